@@ -1,0 +1,13 @@
+# Libraries from Debian's packages (scripts/packages.txt installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+if(MM_TEST_BUILD)
+  find_package(GTest REQUIRED)
+endif()
+if(MM_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
