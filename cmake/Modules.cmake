@@ -6,6 +6,10 @@
 #     compiles every .cpp below the given folders of tests/ into <name>_tests.
 
 set(MM_WARNINGS -Wall -Wextra)
+# g++ 12 reports false -Wrestrict overlaps inside libstdc++'s string code at -O2 and above.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND MM_WARNINGS -Wno-restrict)
+endif()
 
 function(mm_library name)
   cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})

@@ -1,0 +1,114 @@
+#include "engine/core/Engine.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/gui/GuiRecord.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/sys/Random.h"
+#include "engine/sys/Threads.h"
+
+namespace engine {
+
+namespace {
+thread_local Engine* t_current = nullptr;
+
+void PrintLine(LogType type, std::string_view message) {
+  static const char* const kNames[] = {"error", "assert", "warning", "log", "exception"};
+  std::fprintf(stderr, "[%s] %.*s\n", kNames[static_cast<int>(type)], static_cast<int>(message.size()),
+               message.data());
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config) : profile(std::move(config.profile)) {
+  previous_ = t_current;
+  previousStore_ = ObjectStore::Current();
+  t_current = this;
+  ObjectStore::SetCurrent(&store);
+
+  prefs_ = std::make_unique<PrefsStore>(config.prefsPath.empty() ? PrefsStore::Memory()
+                                                                 : PrefsStore::OpenFile(config.prefsPath));
+  inputFeed_ = std::make_unique<InputFeed>();
+  input_ = std::make_unique<InputState>();
+  gui_ = std::make_unique<GuiRecord>();
+  mainQueue_ = std::make_unique<MainThreadQueue>();
+  random_ = profile.randomSeed ? std::make_unique<RandomGenerator>(*profile.randomSeed)
+                               : std::make_unique<RandomGenerator>();
+  Random::SetShared(random_.get());
+
+  app.screenWidth = profile.screen.width;
+  app.screenHeight = profile.screen.height;
+  app.screenDpi = profile.screen.dpi;
+  app.orientation = static_cast<int>(profile.screen.orientation);
+  input_->mouseFollowsTouch = profile.isMobilePlatform();
+  input_->SetScreenSize(profile.screen.width, profile.screen.height);
+  input_->TakeScreenChange();
+
+  activeScene_ = CreateScene("Main", 0);
+  auto ddol = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+  ddolScene_ = ddol.get();
+  scenes_.push_back(std::move(ddol));
+
+  SetLogSink([this](LogType type, std::string_view message, std::string_view stack) {
+    if (type != LogType::Log) PrintLine(type, message);
+    logMessageReceived.Invoke(std::string(message), std::string(stack), type);
+  });
+}
+
+Engine::~Engine() {
+  DestroyAll();
+  Random::SetShared(nullptr);
+  SetLogSink(nullptr);
+  t_current = previous_;
+  ObjectStore::SetCurrent(previousStore_);
+}
+
+Engine* Engine::Current() { return t_current; }
+
+Engine& Engine::Require() {
+  if (!t_current) throw std::logic_error("no engine is running on this thread");
+  return *t_current;
+}
+
+Scene* Engine::CreateScene(std::string name, int buildIndex) {
+  scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex));
+  Scene* s = scenes_.back().get();
+  if (!activeScene_) activeScene_ = s;
+  return s;
+}
+
+void Engine::RemoveScene(Scene* s) {
+  if (!s || s == ddolScene_) return;
+  for (GameObject* root : s->GetRootGameObjects()) lifecycle.DestroyImmediate(root);
+  for (auto it = scenes_.begin(); it != scenes_.end(); ++it) {
+    if (it->get() == s) {
+      scenes_.erase(it);
+      break;
+    }
+  }
+  if (activeScene_ == s) activeScene_ = nullptr;
+}
+
+void Engine::DestroyAll() {
+  for (auto& scene : scenes_) {
+    for (GameObject* root : scene->GetRootGameObjects()) {
+      Ref<GameObject> ref(root);
+      if (ref.get()) lifecycle.DestroyImmediate(root);
+    }
+  }
+  lifecycle.DestroyMarked();
+  // Whatever is left (assets, objects made outside any scene).
+  std::vector<Object*> rest;
+  store.ForEach([&](Object* o) { rest.push_back(o); });
+  for (Object* o : rest) {
+    if (dynamic_cast<Component*>(o)) continue;  // freed with their objects
+    Ref<Object> ref(o);
+    if (ref.get()) lifecycle.DestroyImmediate(o);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Delegate.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/ObjectStore.h"
+#include "engine/device/DeviceProfile.h"
+#include "engine/log/Log.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+class GuiRecord;
+class InputFeed;
+class InputState;
+class MainThreadQueue;
+class PrefsStore;
+class RandomGenerator;
+class Scene;
+
+struct EngineConfig {
+  DeviceProfile profile = DeviceProfile::Phone();
+  // Empty: preferences in memory only; otherwise the file that backs them.
+  std::string prefsPath;
+};
+
+// Work the frame loop runs at fixed points, registered by modules above the core.
+struct FrameHooks {
+  std::vector<std::function<void()>> sceneLoads;   // start of the frame
+  std::vector<std::function<void()>> asyncOps;     // after routines and delayed calls
+  std::vector<std::function<void()>> animation;    // legacy animation step
+  std::vector<std::function<void()>> postLate;     // after every LateUpdate
+  std::vector<std::function<void()>> render;       // the render step
+};
+
+// Application-wide state and the records tests read (opened URLs, vibrations, quality calls).
+struct AppState {
+  bool isPlaying = false;
+  bool quitRequested = false;
+  bool paused = false;
+  bool focused = true;
+  bool runInBackground = false;
+  int targetFrameRate = -1;
+  int screenWidth = 0, screenHeight = 0;
+  float screenDpi = 0;
+  int orientation = 0;
+  bool autorotateToPortrait = true, autorotateToPortraitUpsideDown = true;
+  bool autorotateToLandscapeLeft = true, autorotateToLandscapeRight = true;
+  int sleepTimeout = -2;  // SystemSetting: the engine's default
+  int qualityLevel = 0, antiAliasing = 0, vSyncCount = 1, shadows = 0;
+  float lodBias = 1;
+  int vibrateCount = 0, gcCollectCount = 0;
+  std::string clipboard;
+  std::vector<std::string> openedUrls;
+};
+
+// One run of the engine: objects, scenes, clocks, input, preferences, device facts and the
+// records of what the frame loop did. Tests make one per test.
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this thread; the static facades (Time, Input, Screen, ...) read it.
+  static Engine* Current();
+  static Engine& Require();
+
+  ObjectStore store;
+  Lifecycle lifecycle;
+  RoutineScheduler routines;
+  InvokeScheduler invokes;
+  TimeState time;
+  AppState app;
+  DeviceProfile profile;
+  FrameHooks hooks;
+
+  PrefsStore& prefs() { return *prefs_; }
+  InputFeed& inputFeed() { return *inputFeed_; }
+  InputState& input() { return *input_; }
+  GuiRecord& gui() { return *gui_; }
+  MainThreadQueue& mainThreadQueue() { return *mainQueue_; }
+  RandomGenerator& random() { return *random_; }
+
+  Scene* activeScene() const { return activeScene_; }
+  void SetActiveScene(Scene* s) { activeScene_ = s; }
+  Scene* dontDestroyOnLoadScene() const { return ddolScene_; }
+  // Creates a scene; the first one made becomes active.
+  Scene* CreateScene(std::string name, int buildIndex);
+  void RemoveScene(Scene* s);
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+
+  // Application.logMessageReceived(message, stackTrace, type).
+  Event<const std::string&, const std::string&, LogType> logMessageReceived;
+  // Screen size changes (SetResolution, screen input events).
+  Event<int, int> screenSizeChanged;
+
+  std::size_t LiveObjectCount() const { return store.LiveCount(); }
+  // Destroys every object, with OnDisable and OnDestroy; used at quit and by the destructor.
+  void DestroyAll();
+
+ private:
+  std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<InputFeed> inputFeed_;
+  std::unique_ptr<InputState> input_;
+  std::unique_ptr<GuiRecord> gui_;
+  std::unique_ptr<MainThreadQueue> mainQueue_;
+  std::unique_ptr<RandomGenerator> random_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* activeScene_ = nullptr;
+  Scene* ddolScene_ = nullptr;
+  Engine* previous_ = nullptr;
+  ObjectStore* previousStore_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/reflect/Variant.h"
+
+namespace engine {
+
+class ClassInfo;
+class Component;
+class GameObject;
+
+// A bad argument or an unusable value at a reflected call; the caller reports it.
+class ReflectError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The type of a parameter, field or result, as the callers (templates, messages, Lua) see it.
+struct TypeDesc {
+  enum class Kind : uint8_t {
+    Void, Bool, Integer, Number, String, Bytes, Value, Object, Shared, Enum,
+    Array, Map, Table, Function, Variant,
+  };
+  Kind kind = Kind::Void;
+  VariantKind valueKind = VariantKind::Nil;  // for Value: which value type
+  const ClassInfo* cls = nullptr;            // for Object and Shared
+  const TypeDesc* element = nullptr;         // for Array and Map values
+  bool isOut = false;                        // non-const reference parameter
+  bool isFloat = false;                      // Number: float rather than double
+  const char* name = "";
+};
+
+// Reads the arguments of one reflected call (Lua stack, variant list, template JSON).
+class ArgReader {
+ public:
+  virtual ~ArgReader() = default;
+  virtual int Count() const = 0;
+  virtual bool IsNil(int i) const = 0;
+  virtual bool ReadBool(int i) = 0;
+  virtual double ReadNumber(int i) = 0;
+  virtual int64_t ReadInteger(int i) = 0;
+  virtual std::string_view ReadString(int i) = 0;
+  virtual Vector3 ReadVector3(int i) { return ReadValueAs<Vector3>(i, VariantKind::Vector3); }
+  virtual Object* ReadObject(int i, const ClassInfo& cls, bool optional) = 0;
+  virtual Variant ReadVariant(int i, const TypeDesc& type) = 0;
+
+ protected:
+  template <class T>
+  T ReadValueAs(int i, VariantKind k) {
+    TypeDesc d;
+    d.kind = TypeDesc::Kind::Value;
+    d.valueKind = k;
+    Variant v = ReadVariant(i, d);
+    if (const T* p = v.As<T>()) return *p;
+    throw ReflectError("argument " + std::to_string(i + 1) + ": expected " + VariantKindName(k));
+  }
+};
+
+// Receives the results of one reflected call, in order.
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+  virtual void WriteNil() = 0;
+  virtual void WriteBool(bool v) = 0;
+  virtual void WriteNumber(double v) = 0;
+  virtual void WriteInteger(int64_t v) = 0;
+  virtual void WriteString(std::string_view v) = 0;
+  virtual void WriteVector3(const Vector3& v) { WriteVariant(Variant(v)); }
+  virtual void WriteObject(Object* obj) = 0;
+  virtual void WriteVariant(const Variant& v) = 0;
+};
+
+// self is an Object* for engine-object classes, otherwise a pointer to the declaring class.
+using MethodThunk = std::function<void(void* self, ArgReader& args, ResultWriter& results)>;
+using GetterThunk = std::function<void(void* self, ResultWriter& out)>;
+using SetterThunk = std::function<void(void* self, ArgReader& in, int index)>;
+
+struct MethodInfo {
+  std::string name;
+  std::vector<TypeDesc> params;
+  TypeDesc result;
+  int requiredArgs = 0;  // parameters before the first default
+  std::vector<Variant> defaults;  // for the trailing optional parameters
+  bool isStatic = false;
+  MethodThunk call;
+};
+
+enum MemberFlags : uint32_t {
+  Serialized = 1u << 0,  // set from templates and copied by cloning
+  LuaRead = 1u << 1,
+  LuaWrite = 1u << 2,
+  Static = 1u << 3,
+  IsProperty = 1u << 4,
+};
+
+struct FieldInfo {
+  std::string name;
+  TypeDesc type;
+  uint32_t flags = 0;
+  GetterThunk get;  // empty: write-only
+  SetterThunk set;  // empty: read-only
+};
+
+struct EnumInfo {
+  std::string name;
+  std::vector<std::pair<std::string, int64_t>> values;
+};
+
+enum class ClassKind : uint8_t { EngineObject, Shared, Value, StaticOnly };
+
+// The one declaration of a class's members.
+class ClassInfo {
+ public:
+  ClassInfo(std::string name, const ClassInfo* base, ClassKind kind)
+      : name_(std::move(name)), base_(base), kind_(kind) {}
+
+  const std::string& name() const { return name_; }
+  const ClassInfo* base() const { return base_; }
+  ClassKind kind() const { return kind_; }
+  bool IsA(const ClassInfo& other) const;
+
+  int executionOrder = 0;
+  // Adds the class as a component (engine-object component classes only).
+  std::function<Component*(GameObject&)> addComponent;
+  // Converts a pointer to this class into a pointer to its base (shared classes).
+  void* (*toBase)(void*) = nullptr;
+  // Constructors reached as Class.New(...).
+  std::vector<MethodInfo> constructors;
+
+  // Members declared on this class only.
+  const FieldInfo* FindOwnField(std::string_view n) const;
+  const std::vector<MethodInfo>* FindOwnMethods(std::string_view n) const;
+  // Searches this class, then its bases.
+  const FieldInfo* FindField(std::string_view n) const;
+  const std::vector<MethodInfo>* FindMethods(std::string_view n, const ClassInfo** declaredOn = nullptr) const;
+  const MethodInfo* FindMethod(std::string_view n, int argCount) const;
+
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  const std::vector<std::string>& methodNames() const { return methodOrder_; }
+  const std::vector<EnumInfo>& enums() const { return enums_; }
+
+  FieldInfo& AddField(FieldInfo f);
+  MethodInfo& AddMethod(MethodInfo m);
+  EnumInfo& AddEnum(EnumInfo e);
+
+ private:
+  std::string name_;
+  const ClassInfo* base_;
+  ClassKind kind_;
+  std::vector<FieldInfo> fields_;
+  std::unordered_map<std::string, std::size_t> fieldIndex_;
+  std::unordered_map<std::string, std::vector<MethodInfo>> methods_;
+  std::vector<std::string> methodOrder_;
+  std::vector<EnumInfo> enums_;
+};
+
+// Every declared class by name. Classes declare themselves on first use of StaticClass().
+class Registry {
+ public:
+  static Registry& Get();
+  ClassInfo& Declare(std::string_view name, const ClassInfo* base, ClassKind kind);
+  const ClassInfo* Find(std::string_view name) const;
+  // Top-level enums (KeyCode, ...).
+  EnumInfo& DeclareEnum(std::string_view name);
+  const EnumInfo* FindEnum(std::string_view name) const;
+  const std::vector<ClassInfo*>& classes() const { return order_; }
+  const std::vector<EnumInfo*>& enumList() const { return enumOrder_; }
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> classes_;
+  std::vector<ClassInfo*> order_;
+  std::unordered_map<std::string, std::unique_ptr<EnumInfo>> enums_;
+  std::vector<EnumInfo*> enumOrder_;
+};
+
+}  // namespace engine
+
+// Declares the reflected class of an engine object (Object subclasses).
+#define MM_OBJECT(Type, BaseType)                                                                   \
+ public:                                                                                            \
+  using Super = BaseType;                                                                           \
+  static ::engine::ClassInfo& StaticClass() {                                                       \
+    static ::engine::ClassInfo& c =                                                                 \
+        ::engine::Registry::Get().Declare(#Type, &BaseType::StaticClass(), ::engine::ClassKind::EngineObject); \
+    return c;                                                                                       \
+  }                                                                                                 \
+  const ::engine::ClassInfo& GetClassInfo() const override { return StaticClass(); }               \
+                                                                                                    \
+ private:
+
+// Declares the reflected class of a shared (non engine-object) class. Base may be void.
+#define MM_SHARED(Type)                                                                             \
+ public:                                                                                            \
+  static ::engine::ClassInfo& StaticClass() {                                                       \
+    static ::engine::ClassInfo& c =                                                                 \
+        ::engine::Registry::Get().Declare(#Type, nullptr, ::engine::ClassKind::Shared);             \
+    return c;                                                                                       \
+  }                                                                                                 \
+                                                                                                    \
+ private:
+
+#define MM_SHARED_DERIVED(Type, BaseType)                                                           \
+ public:                                                                                            \
+  static ::engine::ClassInfo& StaticClass() {                                                       \
+    static ::engine::ClassInfo& c = [] () -> ::engine::ClassInfo& {                                 \
+      auto& ci = ::engine::Registry::Get().Declare(#Type, &BaseType::StaticClass(),                 \
+                                                   ::engine::ClassKind::Shared);                    \
+      ci.toBase = [](void* p) -> void* { return static_cast<BaseType*>(static_cast<Type*>(p)); };   \
+      return ci;                                                                                    \
+    }();                                                                                            \
+    return c;                                                                                       \
+  }                                                                                                 \
+                                                                                                    \
+ private:

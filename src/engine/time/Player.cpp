@@ -1,0 +1,196 @@
+#include "engine/time/Player.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gui/Gui.h"
+#include "engine/gui/GuiRecord.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/sys/Threads.h"
+
+namespace engine {
+
+namespace {
+void RunHooks(const std::vector<std::function<void()>>& hooks) {
+  for (std::size_t i = 0; i < hooks.size(); ++i) {
+    try {
+      hooks[i]();
+    } catch (const std::exception& e) {
+      LogMessage(LogType::Exception, e.what(), "");
+    }
+  }
+}
+}  // namespace
+
+Player::Player(Engine& engine, PlayerConfig config) : engine_(engine) {
+  engine_.time.maximumDeltaTime = config.maximumDeltaTime;
+  engine_.time.fixedDeltaTime = config.fixedDeltaTime;
+  engine_.app.isPlaying = true;
+}
+
+Player::~Player() { engine_.app.isPlaying = false; }
+
+void Player::SetTrace(std::function<void(std::string_view, Object*)> trace) {
+  engine_.lifecycle.trace = std::move(trace);
+}
+
+void Player::Step(double realDt) {
+  if (!running_) return;
+  Engine& e = engine_;
+  TimeState& t = e.time;
+  if (e.app.paused) {
+    t.realtimeSinceStartup += realDt;
+    return;
+  }
+  realDt = std::max(0.0, realDt);
+
+  // 0. Scene loads asked for in the previous frame.
+  RunHooks(e.hooks.sceneLoads);
+
+  // 1. Clocks.
+  double clamped = std::min(realDt, t.maximumDeltaTime);
+  t.realtimeSinceStartup += realDt;
+  t.unscaledDeltaTime = realDt;
+  t.unscaledTime += realDt;
+  t.deltaTime = clamped * t.timeScale;
+  t.time += t.deltaTime;
+  t.smoothDeltaTime = t.frameCount == 0 ? t.deltaTime : t.smoothDeltaTime * 0.8 + t.deltaTime * 0.2;
+  ++t.frameCount;
+
+  // 2. Input.
+  e.input().Sample(t.frameCount, static_cast<float>(realDt), e.inputFeed());
+  if (auto size = e.input().TakeScreenChange()) {
+    if (size->first != e.app.screenWidth || size->second != e.app.screenHeight) {
+      e.app.screenWidth = size->first;
+      e.app.screenHeight = size->second;
+      e.screenSizeChanged.Invoke(size->first, size->second);
+    }
+  }
+
+  // 3. Fixed steps.
+  t.fixedAccumulator += t.deltaTime;
+  while (t.fixedAccumulator >= t.fixedDeltaTime && t.fixedDeltaTime > 0) {
+    t.fixedAccumulator -= t.fixedDeltaTime;
+    t.fixedTime += t.fixedDeltaTime;
+    ++t.fixedStepCount;
+    t.inFixedTimeStep = true;
+    e.lifecycle.RunPendingStarts();
+    e.lifecycle.RunPhase(Lifecycle::kFixed);
+    e.routines.Step(RoutineScheduler::Point::FixedStep);
+    t.inFixedTimeStep = false;
+  }
+
+  // 4. Update.
+  e.lifecycle.RunPendingStarts();
+  e.lifecycle.RunPhase(Lifecycle::kUpdate);
+
+  // 5. Routines, delayed calls, asynchronous operations, worker results.
+  e.routines.Step(RoutineScheduler::Point::Frame);
+  e.invokes.Step();
+  RunHooks(e.hooks.asyncOps);
+  e.mainThreadQueue().Drain();
+
+  // 6. Legacy animation.
+  RunHooks(e.hooks.animation);
+
+  // 7. LateUpdate and the hooks after it.
+  e.lifecycle.RunPendingStarts();
+  e.lifecycle.RunPhase(Lifecycle::kLate);
+  RunHooks(e.hooks.postLate);
+
+  // 8. Render.
+  RunHooks(e.hooks.render);
+
+  // 9. Immediate-mode GUI, recorded.
+
+  GuiContext ctx;
+  ctx.record = &e.gui();
+  ctx.input = &e.input();
+  ctx.screenHeight = e.app.screenHeight;
+  GUI::BeginPass(ctx);
+  e.lifecycle.RunPhase(Lifecycle::kGui);
+  GUI::EndPass();
+
+  // 10. End of frame.
+  e.routines.Step(RoutineScheduler::Point::EndOfFrame);
+
+  // 11. Destruction.
+  e.lifecycle.DestroyMarked();
+
+  if (e.app.quitRequested) Quit();
+}
+
+void Player::RunFrames(int frames, double dt) {
+  for (int i = 0; i < frames && running_; ++i) Step(dt);
+}
+
+bool Player::StepUntil(const std::function<bool()>& done, int maxFrames, double dt) {
+  for (int i = 0; i < maxFrames && running_; ++i) {
+    Step(dt);
+    if (done()) return true;
+  }
+  return done();
+}
+
+void Player::RunRealtime(Clock& clock, double maxSeconds, long maxFrames) {
+  double start = clock.Now();
+  double last = start;
+  long frames = 0;
+  while (running_) {
+    int fps = engine_.app.targetFrameRate > 0 ? engine_.app.targetFrameRate : 30;
+    double frameTime = 1.0 / fps;
+    double now = clock.Now();
+    double wait = last + frameTime - now;
+    if (wait > 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+      now = clock.Now();
+    }
+    Step(now - last);
+    last = now;
+    ++frames;
+    if (maxFrames > 0 && frames >= maxFrames) break;
+    if (maxSeconds > 0 && now - start >= maxSeconds) break;
+  }
+}
+
+void Player::Pause(bool paused) {
+  Engine& e = engine_;
+  if (e.app.paused == paused) return;
+  if (paused) {
+    e.lifecycle.Broadcast(kOnApplicationPause, [](Behaviour& b) { b.OnApplicationPause(true); });
+    e.lifecycle.Broadcast(kOnApplicationFocus, [](Behaviour& b) { b.OnApplicationFocus(false); });
+    e.app.paused = true;
+    e.app.focused = false;
+  } else {
+    e.app.paused = false;
+    e.app.focused = true;
+    e.lifecycle.Broadcast(kOnApplicationFocus, [](Behaviour& b) { b.OnApplicationFocus(true); });
+    e.lifecycle.Broadcast(kOnApplicationPause, [](Behaviour& b) { b.OnApplicationPause(false); });
+  }
+}
+
+void Player::Focus(bool focused) {
+  Engine& e = engine_;
+  if (e.app.focused == focused) return;
+  e.app.focused = focused;
+  e.lifecycle.Broadcast(kOnApplicationFocus, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
+}
+
+void Player::AdvanceRealtimeWhilePaused(double seconds) {
+  if (engine_.app.paused) engine_.time.realtimeSinceStartup += seconds;
+}
+
+void Player::Quit() {
+  Engine& e = engine_;
+  e.lifecycle.Broadcast(kOnApplicationQuit, [](Behaviour& b) { b.OnApplicationQuit(); });
+  e.prefs().Save();
+  e.DestroyAll();
+  running_ = false;
+  e.app.isPlaying = false;
+}
+
+}  // namespace engine
