@@ -112,33 +112,32 @@ void CallWith(ArgReader& r, ResultWriter& w, const std::vector<Variant>& default
   Params<A...>::WriteOuts(w, values, std::index_sequence_for<A...>{});
 }
 
-template <class T, class F, class R, class... A>
-MethodInfo MakeMember(const char* name, F fn, std::tuple<A...>*, std::vector<Variant> defaults) {
+// The signature part of a method: parameter and result types, defaults.
+template <class R, class... A>
+MethodInfo Signature(const char* name, std::vector<Variant> defaults) {
   MethodInfo m;
   m.name = name;
   m.params = Params<A...>::Descs();
   m.result = ResultDesc<R>();
   m.requiredArgs = static_cast<int>(m.params.size() - defaults.size());
-  m.defaults = defaults;
-  int required = m.requiredArgs;
-  m.call = [fn, defaults = std::move(defaults), required](void* self, ArgReader& r, ResultWriter& w) {
+  m.defaults = std::move(defaults);
+  return m;
+}
+
+template <class T, class F, class R, class... A>
+MethodInfo MakeMember(const char* name, F fn, std::tuple<A...>*, std::vector<Variant> defaults) {
+  MethodInfo m = Signature<R, A...>(name, std::move(defaults));
+  m.call = [fn, defaults = m.defaults, required = m.requiredArgs](void* self, ArgReader& r, ResultWriter& w) {
     T* obj = SelfAs<T>(self);
-    CallWith<R, A...>(r, w, defaults, required,
-                      [&](auto&... v) -> decltype(auto) { return (obj->*fn)(v...); });
+    CallWith<R, A...>(r, w, defaults, required, [&](auto&... v) -> decltype(auto) { return (obj->*fn)(v...); });
   };
   return m;
 }
 
 template <class T, class F, class R, class Self, class... A>
 MethodInfo MakeLambdaMember(const char* name, F fn, std::tuple<Self, A...>*, std::vector<Variant> defaults) {
-  MethodInfo m;
-  m.name = name;
-  m.params = Params<A...>::Descs();
-  m.result = ResultDesc<R>();
-  m.requiredArgs = static_cast<int>(m.params.size() - defaults.size());
-  m.defaults = defaults;
-  int required = m.requiredArgs;
-  m.call = [fn, defaults = std::move(defaults), required](void* self, ArgReader& r, ResultWriter& w) {
+  MethodInfo m = Signature<R, A...>(name, std::move(defaults));
+  m.call = [fn, defaults = m.defaults, required = m.requiredArgs](void* self, ArgReader& r, ResultWriter& w) {
     T* obj = SelfAs<T>(self);
     CallWith<R, A...>(r, w, defaults, required, [&](auto&... v) -> decltype(auto) { return fn(*obj, v...); });
   };
@@ -147,15 +146,9 @@ MethodInfo MakeLambdaMember(const char* name, F fn, std::tuple<Self, A...>*, std
 
 template <class F, class R, class... A>
 MethodInfo MakeStatic(const char* name, F fn, std::tuple<A...>*, std::vector<Variant> defaults) {
-  MethodInfo m;
-  m.name = name;
-  m.params = Params<A...>::Descs();
-  m.result = ResultDesc<R>();
-  m.requiredArgs = static_cast<int>(m.params.size() - defaults.size());
-  m.defaults = defaults;
+  MethodInfo m = Signature<R, A...>(name, std::move(defaults));
   m.isStatic = true;
-  int required = m.requiredArgs;
-  m.call = [fn, defaults = std::move(defaults), required](void*, ArgReader& r, ResultWriter& w) {
+  m.call = [fn, defaults = m.defaults, required = m.requiredArgs](void*, ArgReader& r, ResultWriter& w) {
     CallWith<R, A...>(r, w, defaults, required, [&](auto&... v) -> decltype(auto) { return fn(v...); });
   };
   return m;
