@@ -1,0 +1,468 @@
+// Walk-map hot paths on a generated map of about 10,000 triangles and 5,000 collider lines.
+// Baselines in the same run: the obvious full scans for the lookups and ray casts, and Detour's
+// findPath + findStraightPath on the same triangles for the path queries.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "walkmap/SceneData.h"
+#include "walkmap/WalkGeometry.h"
+
+#ifdef MM_HAVE_DETOUR
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#endif
+
+using engine::Vector2;
+
+// Allocation count, to show that the steady-state queries allocate nothing. The replacements
+// pair malloc with free; g++ cannot see that once they are inlined, hence the pragma.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<uint64_t> g_allocations{0};
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// 100 x 60 squares of 2 units; pillar squares (odd column, row 1 mod 3) are holes walled by
+// four lines; the border is walled by half-unit segments.
+constexpr int kSquaresX = 100, kSquaresY = 60;
+constexpr float kSquare = 2;
+
+bool IsPillar(int i, int j) { return i % 2 == 1 && j % 3 == 1 && i < kSquaresX - 1 && j < kSquaresY - 1; }
+
+struct MapSource {
+  std::vector<std::array<Vector2, 3>> triangles;
+  std::vector<std::array<Vector2, 2>> lines;
+  std::vector<Vector2> wayPoints;
+  std::vector<std::pair<uint16_t, uint16_t>> links;
+  std::vector<uint16_t> pairLengths;
+};
+
+MapSource BuildSource() {
+  MapSource m;
+  for (int i = 0; i < kSquaresX; ++i) {
+    for (int j = 0; j < kSquaresY; ++j) {
+      const float x0 = i * kSquare, y0 = j * kSquare, x1 = x0 + kSquare, y1 = y0 + kSquare;
+      if (IsPillar(i, j)) {
+        m.lines.push_back({Vector2(x0, y0), Vector2(x1, y0)});
+        m.lines.push_back({Vector2(x1, y0), Vector2(x1, y1)});
+        m.lines.push_back({Vector2(x1, y1), Vector2(x0, y1)});
+        m.lines.push_back({Vector2(x0, y1), Vector2(x0, y0)});
+        continue;
+      }
+      m.triangles.push_back({Vector2(x0, y0), Vector2(x1, y0), Vector2(x1, y1)});
+      m.triangles.push_back({Vector2(x0, y0), Vector2(x1, y1), Vector2(x0, y1)});
+    }
+  }
+  const float w = kSquaresX * kSquare, h = kSquaresY * kSquare;
+  for (float x = 0; x < w; x += 0.5f) {
+    m.lines.push_back({Vector2(x, 0), Vector2(x + 0.5f, 0)});
+    m.lines.push_back({Vector2(x, h), Vector2(x + 0.5f, h)});
+  }
+  for (float y = 0; y < h; y += 0.5f) {
+    m.lines.push_back({Vector2(0, y), Vector2(0, y + 0.5f)});
+    m.lines.push_back({Vector2(w, y), Vector2(w, y + 0.5f)});
+  }
+  // Way points on a lattice of free squares, linked to their lattice neighbours; pair lengths by
+  // shortest route over the links.
+  constexpr int kWx = 10, kWy = 6;
+  for (int a = 0; a < kWx; ++a)
+    for (int b = 0; b < kWy; ++b) m.wayPoints.emplace_back(9 + 20.0f * a, 9 + 20.0f * b);
+  auto id = [](int a, int b) { return static_cast<uint16_t>(a * kWy + b); };
+  for (int a = 0; a < kWx; ++a) {
+    for (int b = 0; b < kWy; ++b) {
+      if (a + 1 < kWx) m.links.emplace_back(id(a, b), id(a + 1, b));
+      if (b + 1 < kWy) m.links.emplace_back(id(a, b), id(a, b + 1));
+    }
+  }
+  const int n = static_cast<int>(m.wayPoints.size());
+  std::vector<float> dist(static_cast<std::size_t>(n * n), std::numeric_limits<float>::infinity());
+  for (int k = 0; k < n; ++k) dist[static_cast<std::size_t>(k * n + k)] = 0;
+  for (const auto& [a, b] : m.links) {
+    const float d = (m.wayPoints[a] - m.wayPoints[b]).magnitude() * 1.2f;  // routes wind around pillars
+    dist[static_cast<std::size_t>(a * n + b)] = dist[static_cast<std::size_t>(b * n + a)] = d;
+  }
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const float via = dist[static_cast<std::size_t>(i * n + k)] + dist[static_cast<std::size_t>(k * n + j)];
+        float& d = dist[static_cast<std::size_t>(i * n + j)];
+        if (via < d) d = via;
+      }
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b) m.pairLengths.push_back(static_cast<uint16_t>(dist[static_cast<std::size_t>(a * n + b)] * 10));
+  return m;
+}
+
+// The walk map file of the source, with its cell grid and neighbours.
+std::vector<uint8_t> WriteWalkMap(const MapSource& m) {
+  std::vector<uint8_t> out;
+  auto raw = [&](const void* p, std::size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  auto u16 = [&](uint16_t v) { raw(&v, 2); };
+  auto vec = [&](Vector2 v) { raw(&v.x, 4), raw(&v.y, 4); };
+  const int32_t w = static_cast<int32_t>(kSquaresX * kSquare), h = static_cast<int32_t>(kSquaresY * kSquare);
+  raw(&w, 4);
+  raw(&h, 4);
+  u16(static_cast<uint16_t>(m.triangles.size()));
+  for (const auto& t : m.triangles) {
+    for (const Vector2& p : t) vec(p);
+    for (int k = 0; k < 3; ++k) vec(Vector2(0, 0));
+    out.push_back(0);
+  }
+  // Neighbours by shared corner pairs.
+  auto key = [](Vector2 p) { return static_cast<int64_t>(p.x * 2) * 100000 + static_cast<int64_t>(p.y * 2); };
+  std::unordered_map<int64_t, std::vector<uint16_t>> byCorner;
+  for (std::size_t k = 0; k < m.triangles.size(); ++k)
+    for (const Vector2& p : m.triangles[k]) byCorner[key(p)].push_back(static_cast<uint16_t>(k));
+  for (std::size_t k = 0; k < m.triangles.size(); ++k) {
+    std::unordered_map<uint16_t, int> shared;
+    for (const Vector2& p : m.triangles[k])
+      for (uint16_t o : byCorner[key(p)])
+        if (o != k) ++shared[o];
+    uint16_t slots[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    int s = 0;
+    std::vector<uint16_t> ids;
+    for (const auto& [o, c] : shared)
+      if (c >= 2) ids.push_back(o);
+    std::sort(ids.begin(), ids.end());
+    for (uint16_t o : ids)
+      if (s < 3) slots[s++] = o;
+    for (uint16_t v : slots) u16(v);
+  }
+  const uint8_t cell = 5;
+  out.push_back(cell);
+  const uint16_t rx = static_cast<uint16_t>(w / cell), ry = static_cast<uint16_t>(h / cell);
+  u16(rx);
+  u16(ry);
+  std::vector<std::vector<uint16_t>> cells(static_cast<std::size_t>(rx) * ry);
+  for (std::size_t k = 0; k < m.triangles.size(); ++k) {
+    float minx = 1e9f, miny = 1e9f, maxx = -1e9f, maxy = -1e9f;
+    for (const Vector2& p : m.triangles[k]) {
+      minx = std::min(minx, p.x), miny = std::min(miny, p.y), maxx = std::max(maxx, p.x), maxy = std::max(maxy, p.y);
+    }
+    for (int i = std::max(0, static_cast<int>((minx - 0.2f) / cell)); i <= std::min(rx - 1, static_cast<int>((maxx + 0.2f) / cell)); ++i)
+      for (int j = std::max(0, static_cast<int>((miny - 0.2f) / cell)); j <= std::min(ry - 1, static_cast<int>((maxy + 0.2f) / cell)); ++j)
+        cells[static_cast<std::size_t>(i) * ry + static_cast<std::size_t>(j)].push_back(static_cast<uint16_t>(k));
+  }
+  for (const auto& c : cells) {
+    out.push_back(static_cast<uint8_t>(c.size()));
+    for (uint16_t id : c) u16(id);
+  }
+  u16(static_cast<uint16_t>(m.wayPoints.size()));
+  for (const Vector2& p : m.wayPoints) vec(p);
+  u16(static_cast<uint16_t>(m.links.size()));
+  for (const auto& [a, b] : m.links) u16(a), u16(b);
+  u16(0);
+  u16(0);
+  u16(static_cast<uint16_t>(m.lines.size()));
+  for (const auto& l : m.lines) vec(l[0]), vec(l[1]);
+  u16(0);
+  for (uint16_t v : m.pairLengths) u16(v);
+  return out;
+}
+
+struct Query {
+  Vector2 start, end;
+};
+
+Vector2 FreePoint(std::mt19937& rng) {
+  std::uniform_int_distribution<int> si(0, kSquaresX - 1), sj(0, kSquaresY - 1);
+  std::uniform_real_distribution<float> off(0.3f, 1.7f);
+  while (true) {
+    const int i = si(rng), j = sj(rng);
+    if (!IsPillar(i, j)) return {i * kSquare + off(rng), j * kSquare + off(rng)};
+  }
+}
+
+struct World {
+  MapSource source = BuildSource();
+  SceneData map;
+  std::vector<Vector2> points;     // free points for lookups
+  std::vector<Query> segments;     // short moves and ray casts
+  std::vector<Query> paths;        // half shorter than the way-point distance, half longer
+  World() {
+    if (!map.LoadData(WriteWalkMap(source))) std::abort();
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> dir(-6, 6);
+    for (int k = 0; k < 1024; ++k) points.push_back(FreePoint(rng));
+    for (int k = 0; k < 1024; ++k) {
+      const Vector2 s = FreePoint(rng);
+      segments.push_back({s, s + Vector2(dir(rng), dir(rng))});
+    }
+    while (paths.size() < 256) {
+      const Vector2 s = FreePoint(rng), e = FreePoint(rng);
+      const bool wantLong = paths.size() % 2 == 1;
+      if (((s - e).sqrMagnitude() >= map.FindWayPathLengthSqrt) == wantLong) paths.push_back({s, e});
+    }
+  }
+};
+
+World& TheWorld() {
+  static World w;
+  return w;
+}
+
+// ---------------------------------------------------------------- point lookup
+
+void BM_GetTriangle_Grid(benchmark::State& state) {
+  World& w = TheWorld();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.map.GetTriangle(w.points[k++ & 1023]));
+  }
+}
+BENCHMARK(BM_GetTriangle_Grid);
+
+void BM_GetTriangle_FullScan(benchmark::State& state) {
+  World& w = TheWorld();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const Vector2 p = w.points[k++ & 1023];
+    uint16_t found = SceneData::NoTriangle;
+    for (const auto& t : w.map.Triangles) {
+      if (t.IsPointIn(p)) {
+        found = t.Id;
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_GetTriangle_FullScan);
+
+// ---------------------------------------------------------------- ray casts and moves
+
+void BM_RayCastAll_Tree(benchmark::State& state) {
+  World& w = TheWorld();
+  std::size_t k = 0;
+  const uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = w.segments[k++ & 1023];
+    SceneData::ColliderHit hit;
+    benchmark::DoNotOptimize(w.map.RayCastAll(q.start, q.end, hit, nullptr, true, true));
+  }
+  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+}
+BENCHMARK(BM_RayCastAll_Tree);
+
+void BM_RayCastAll_FullScan(benchmark::State& state) {
+  World& w = TheWorld();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const Query& q = w.segments[k++ & 1023];
+    float best = std::numeric_limits<float>::max();
+    bool any = false;
+    for (const auto& [id, line] : w.map.LineData) {
+      SceneData::ColliderHit hit;
+      if (line.RayCast(q.start, q.end, &hit, nullptr, true, true)) {
+        any = true;
+        best = std::min(best, (hit.Point - q.start).sqrMagnitude());
+      }
+    }
+    benchmark::DoNotOptimize(any);
+    benchmark::DoNotOptimize(best);
+  }
+}
+BENCHMARK(BM_RayCastAll_FullScan);
+
+void BM_MovePositionClient(benchmark::State& state) {
+  World& w = TheWorld();
+  std::size_t k = 0;
+  const uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = w.segments[k++ & 1023];
+    benchmark::DoNotOptimize(w.map.MovePositionClient(q.start, q.end, 0.5f, nullptr));
+  }
+  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+}
+BENCHMARK(BM_MovePositionClient);
+
+// The same move tested against every line.
+void BM_MovePositionClient_FullScan(benchmark::State& state) {
+  World& w = TheWorld();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const Query& q = w.segments[k++ & 1023];
+    Vector2 result = q.start;
+    if (w.map.GetTriangle(q.start) != SceneData::NoTriangle) {
+      const Vector2 e = WalkGeometry::Unit(q.end - q.start) * 0.5f;
+      float best = std::numeric_limits<float>::max();
+      result = q.end;
+      for (const auto& [id, line] : w.map.LineData) {
+        SceneData::ColliderHit hit;
+        if (line.RayCast(q.start, q.end + e, &hit, nullptr, false, true)) {
+          const float d = (hit.Point - q.start).sqrMagnitude();
+          if (d < best) best = d, result = hit.Point - e;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_MovePositionClient_FullScan);
+
+// ---------------------------------------------------------------- path queries
+
+void BM_FindPath_WalkMap(benchmark::State& state) {
+  World& w = TheWorld();
+  std::vector<Vector2> path;
+  // Warm the reusable storage once, then count what the queries allocate.
+  for (const Query& q : w.paths) w.map.FindPath(q.start, q.end, path);
+  std::size_t k = 0, found = 0, points = 0;
+  const uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = w.paths[k++ & 255];
+    if (w.map.FindPath(q.start, q.end, path)) ++found, points += path.size();
+  }
+  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+  state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
+}
+BENCHMARK(BM_FindPath_WalkMap);
+
+#ifdef MM_HAVE_DETOUR
+
+struct DetourWorld {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+
+  explicit DetourWorld(const SceneData& map) {
+    // Shared vertices of the grid corners, quantised at cell size 1 (every corner is whole).
+    const int vx = kSquaresX * 2 + 1;
+    std::vector<unsigned short> verts;
+    std::unordered_map<int, unsigned short> index;
+    auto vertex = [&](Vector2 p) {
+      const int key = static_cast<int>(p.y) * vx + static_cast<int>(p.x);
+      auto [it, added] = index.emplace(key, static_cast<unsigned short>(verts.size() / 3));
+      if (added) {
+        verts.push_back(static_cast<unsigned short>(p.x));
+        verts.push_back(0);
+        verts.push_back(static_cast<unsigned short>(p.y));
+      }
+      return it->second;
+    };
+    const int nvp = 3;
+    const int polyCount = static_cast<int>(map.Triangles.size());
+    std::vector<unsigned short> polys(static_cast<std::size_t>(polyCount) * 2 * nvp, 0xffff);
+    std::unordered_map<int64_t, std::pair<int, int>> edges;
+    for (int p = 0; p < polyCount; ++p) {
+      const auto& t = map.Triangles[static_cast<std::size_t>(p)];
+      // Detour wants the corners clockwise seen from above (+y), i.e. reversed in the ground plane.
+      const unsigned short v[3] = {vertex(t.Vertex[0]), vertex(t.Vertex[2]), vertex(t.Vertex[1])};
+      for (int k = 0; k < 3; ++k) polys[static_cast<std::size_t>(p * 2 * nvp + k)] = v[k];
+      for (int k = 0; k < 3; ++k) {
+        const unsigned short a = v[k], b = v[(k + 1) % 3];
+        const int64_t key = static_cast<int64_t>(std::min(a, b)) * 65536 + std::max(a, b);
+        auto it = edges.find(key);
+        if (it == edges.end()) {
+          edges.emplace(key, std::make_pair(p, k));
+        } else {
+          polys[static_cast<std::size_t>(p * 2 * nvp + nvp + k)] = static_cast<unsigned short>(it->second.first);
+          polys[static_cast<std::size_t>(it->second.first * 2 * nvp + nvp + it->second.second)] = static_cast<unsigned short>(p);
+        }
+      }
+    }
+    std::vector<unsigned short> flags(static_cast<std::size_t>(polyCount), 1);
+    std::vector<unsigned char> areas(static_cast<std::size_t>(polyCount), 0);
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = verts.data();
+    params.vertCount = static_cast<int>(verts.size() / 3);
+    params.polys = polys.data();
+    params.polyFlags = flags.data();
+    params.polyAreas = areas.data();
+    params.polyCount = polyCount;
+    params.nvp = nvp;
+    params.walkableHeight = 2;
+    params.walkableRadius = 0.5f;
+    params.walkableClimb = 0.5f;
+    params.bmin[0] = 0, params.bmin[1] = 0, params.bmin[2] = 0;
+    params.bmax[0] = kSquaresX * kSquare, params.bmax[1] = 1, params.bmax[2] = kSquaresY * kSquare;
+    params.cs = 1;
+    params.ch = 1;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) std::abort();
+    mesh = dtAllocNavMesh();
+    if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) std::abort();
+    query = dtAllocNavMeshQuery();
+    if (dtStatusFailed(query->init(mesh, 4096))) std::abort();
+    // Guards the corner order: along the open bottom row the straight path has no corners.
+    if (StraightPointCount(Vector2(1, 1), Vector2(190, 1)) != 2) std::abort();
+  }
+
+  int StraightPointCount(Vector2 a, Vector2 b) {
+    const float s[3] = {a.x, 0, a.y}, e[3] = {b.x, 0, b.y}, extents[3] = {1, 1, 1};
+    dtPolyRef sr = 0, er = 0, path[4096];
+    float sp[3], ep[3], straight[64 * 3];
+    int n = 0, ns = 0;
+    query->findNearestPoly(s, extents, &filter, &sr, sp);
+    query->findNearestPoly(e, extents, &filter, &er, ep);
+    query->findPath(sr, er, sp, ep, &filter, path, &n, 4096);
+    query->findStraightPath(sp, ep, path, n, straight, nullptr, nullptr, &ns, 64);
+    return ns;
+  }
+  ~DetourWorld() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+  }
+};
+
+void BM_FindPath_Detour(benchmark::State& state) {
+  World& w = TheWorld();
+  static DetourWorld dw(w.map);
+  constexpr int kMaxPolys = 4096, kMaxStraight = 512;
+  static dtPolyRef polys[kMaxPolys];
+  static float straight[kMaxStraight * 3];
+  const float extents[3] = {1, 1, 1};
+  std::size_t k = 0, found = 0, points = 0;
+  for (auto _ : state) {
+    const Query& q = w.paths[k++ & 255];
+    const float s[3] = {q.start.x, 0, q.start.y}, e[3] = {q.end.x, 0, q.end.y};
+    dtPolyRef sr = 0, er = 0;
+    float sp[3], ep[3];
+    dw.query->findNearestPoly(s, extents, &dw.filter, &sr, sp);
+    dw.query->findNearestPoly(e, extents, &dw.filter, &er, ep);
+    int n = 0, ns = 0;
+    if (sr && er && dtStatusSucceed(dw.query->findPath(sr, er, sp, ep, &dw.filter, polys, &n, kMaxPolys)) && n > 0) {
+      dw.query->findStraightPath(sp, ep, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight);
+      ++found, points += static_cast<std::size_t>(ns);
+    }
+    benchmark::DoNotOptimize(straight);
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+  state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
+}
+BENCHMARK(BM_FindPath_Detour);
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
