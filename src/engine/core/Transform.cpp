@@ -10,16 +10,12 @@
 namespace engine {
 
 void Transform::MarkDirty() {
-  // Every descendant's world values depend on this one.
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    t->dirty_ = true;
-    t->hasChanged = true;
-    ++t->version_;
-    for (Transform* c : t->children_) stack.push_back(c);
-  }
+  // Every descendant's world values depend on this one. Recursion keeps per-frame moves free of
+  // allocation; hierarchies are shallow.
+  dirty_ = true;
+  hasChanged = true;
+  ++version_;
+  for (Transform* c : children_) c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
