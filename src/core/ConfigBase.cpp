@@ -1,0 +1,84 @@
+#include "core/ConfigBase.h"
+
+#include <algorithm>
+
+#include "engine/text/Utf.h"
+
+std::vector<std::string_view> ConfigBase::CutLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("\r\n", start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty()) lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+void ConfigBase::LoadConfig(std::string_view text) {
+  allTabs.clear();
+  std::vector<std::string_view> lines = CutLines(text);
+  if (lines.empty()) return;
+
+  TitleMap.Clear();
+  int32_t column = 0;
+  config_text::ForEachPiece(lines[0], "\t", [&](std::string_view title) {
+    if (!title.empty()) TitleMap.Add(title, column);
+    ++column;
+  });
+
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::shared_ptr<TabBase> row;
+    try {
+      row = LoadTab(lines[i], TitleMap);
+    } catch (const ConfigTableError& e) {
+      // The rows read so far stay; their cells point into a text that is about to go.
+      DropRowCells();
+      throw ConfigTableError("line " + std::to_string(i + 1) + ": " + e.what());
+    }
+    if (!row) continue;
+    // The row's cells go as soon as its columns are read, so no view outlives the text.
+    row->DeleteTitle();
+    allTabs[row->Id] = std::move(row);
+  }
+  DeleteTitle();
+}
+
+void ConfigBase::DeleteTitle() {
+  TitleMap.Clear();
+  DropRowCells();
+}
+
+void ConfigBase::DropRowCells() {
+  for (auto& [id, row] : allTabs)
+    if (row) row->DeleteTitle();
+}
+
+void ConfigBase::AddTab(std::shared_ptr<TabBase> tab) {
+  if (!tab) return;
+  allTabs.try_emplace(tab->Id, std::move(tab));
+}
+
+void ConfigBase::RemoveTab(int32_t id) { allTabs.erase(id); }
+
+int32_t ConfigBase::GetMaxTabId() const {
+  if (allTabs.empty()) return 0;
+  return std::max<int32_t>(0, allTabs.rbegin()->first);
+}
+
+std::string ConfigBase::TitlesToString() const {
+  std::string out;
+  for (const auto& [title, index] : TitleMap.entries()) {
+    out += title;
+    out += '\t';
+  }
+  return out;
+}
+
+int32_t ConfigBase::GetStringHash(std::string_view text) {
+  uint32_t h = 0;
+  engine::ForEachUtf16Unit(text, [&h](char16_t unit) { h = h * 31u + static_cast<uint32_t>(unit); });
+  return static_cast<int32_t>(h);
+}

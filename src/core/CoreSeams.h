@@ -1,0 +1,91 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Services of subsystems that are not built yet, reached through small interfaces. Each real
+// class installs itself with the setter when its subsystem lands; tests install fakes. A setter
+// given null puts the stand-in back.
+
+// ResourceManager.LoadNow of a text asset, and its release after use.
+class IResourceTextSource {
+ public:
+  virtual ~IResourceTextSource() = default;
+  // The text of the asset at the resource path, or nothing when it does not load.
+  virtual std::optional<std::string> LoadNow(std::string_view path) = 0;
+  virtual void Release(std::string_view path) { (void)path; }
+};
+
+// ResourceManager.PreLoadInPakckage (no callback) and ResourceManager.PreLoadRes.
+class IResourcePreload {
+ public:
+  virtual ~IResourcePreload() = default;
+  virtual void PreLoadInPakckage() {}
+  virtual void PreLoadRes() {}
+};
+
+// UITools.GetString: localised text by key (a key without a text comes back unchanged).
+class ILocalizedText {
+ public:
+  virtual ~ILocalizedText() = default;
+  virtual std::string GetString(std::string_view key) { return std::string(key); }
+};
+
+// LanguageManager.LoadLanguage: reload of the current language's table.
+class ILanguageReload {
+ public:
+  virtual ~ILanguageReload() = default;
+  virtual void LoadLanguage() {}
+};
+
+// GrayFix.OnCallAllFix: the reload after the last patch. The stand-in re-reads what the
+// configuration loader owns (ConfigLoader ReInit then Init).
+class IPatchReload {
+ public:
+  virtual ~IPatchReload() = default;
+  virtual void OnCallAllFix();
+};
+
+// AndroidSDK.isNotchScreen and AndroidSDK.GetStatusBarHeight.
+class INotchScreen {
+ public:
+  virtual ~INotchScreen() = default;
+  virtual bool isNotchScreen() { return false; }
+  virtual int GetStatusBarHeight() { return 0; }
+};
+
+// SystemSetting.MaxWidth (the UI design width in pixels) and UIAnchor.FullPhoneScreenOffset.
+class IScreenInset {
+ public:
+  virtual ~IScreenInset() = default;
+  // The stand-in answers the engine's screen width.
+  virtual int MaxWidth();
+  virtual float FullPhoneScreenOffset() { return offset_; }
+  virtual void SetFullPhoneScreenOffset(float offset) { offset_ = offset; }
+
+ private:
+  float offset_ = 0;
+};
+
+class CoreSeams {
+ public:
+  static IResourceTextSource& TextSource();
+  static IResourcePreload& ResourcePreload();
+  static ILocalizedText& LocalizedText();
+  static ILanguageReload& LanguageReload();
+  static IPatchReload& PatchReload();
+  static INotchScreen& NotchScreen();
+  static IScreenInset& ScreenInset();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetTextSource(IResourceTextSource* s);
+  static void SetResourcePreload(IResourcePreload* s);
+  static void SetLocalizedText(ILocalizedText* s);
+  static void SetLanguageReload(ILanguageReload* s);
+  static void SetPatchReload(IPatchReload* s);
+  static void SetNotchScreen(INotchScreen* s);
+  static void SetScreenInset(IScreenInset* s);
+  // Every seam back to its stand-in (the stand-in inset offset back to 0).
+  static void ResetAll();
+};

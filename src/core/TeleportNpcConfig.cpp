@@ -1,0 +1,10 @@
+#include "core/TeleportNpcConfig.h"
+
+std::shared_ptr<TeleportNpcConfig> TeleportNpcConfig::Instance;
+
+void TeleportNpcTab::LoadText() {
+  Surface = ReadString("Surface");
+  name = ReadString("name");
+  teleport_type = ReadInt("sub_type");
+  target_id = ReadInt("target_id");
+}
