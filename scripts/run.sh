@@ -7,4 +7,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release mmoclient
 args=("$@")
 [ ${#args[@]} -eq 0 ] && args=(--seconds 10)
-exec "$root/build/release/src/app/mmoclient" --package "$root/sample" --data "$root/build/run-data" "${args[@]}"
+exec "$root/build/release/src/app/mmoclient" --package "$root/build/release/package" --data "$root/build/run-data" "${args[@]}"

@@ -24,4 +24,6 @@ void Component::SendMessage(std::string_view method, const Variant& arg, bool re
   if (gameObject_) gameObject_->SendMessage(method, arg, requireReceiver);
 }
 
+void Component::CloneInto(Component& copy, CloneContext& ctx) const { ctx.CopySerializedFields(*this, copy); }
+
 }  // namespace engine

@@ -6,6 +6,17 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Component;
+
+// What cloning knows while it copies a hierarchy (filled by Instantiate).
+class CloneContext {
+ public:
+  virtual ~CloneContext() = default;
+  // The copy of `source` when it lies in the cloned hierarchy, else `source` itself.
+  virtual Object* Remap(Object* source) = 0;
+  // Copies the Serialized fields of `from` to `to`, references remapped.
+  virtual void CopySerializedFields(const Component& from, Component& to) = 0;
+};
 
 // Something attached to a game object. Its name and tag are the object's.
 class Component : public Object {
@@ -21,6 +32,10 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
   void SendMessage(std::string_view method, const Variant& arg = {}, bool requireReceiver = true) const;
+
+  // Copies this component's state into its clone before the clone wakes: by default the
+  // Serialized fields; components with run-time state add theirs.
+  virtual void CloneInto(Component& copy, CloneContext& ctx) const;
 
  protected:
   Component() = default;

@@ -101,14 +101,27 @@ void Engine::DestroyAll() {
     }
   }
   lifecycle.DestroyMarked();
-  // Whatever is left (assets, objects made outside any scene).
-  std::vector<Object*> rest;
-  store.ForEach([&](Object* o) { rest.push_back(o); });
-  for (Object* o : rest) {
-    if (dynamic_cast<Component*>(o)) continue;  // freed with their objects
-    Ref<Object> ref(o);
-    if (ref.get()) lifecycle.DestroyImmediate(o);
+  // Whatever is left (assets, objects made outside any scene). Destroying one may free others,
+  // so hold references and look each up again.
+  std::vector<Ref<Object>> rest;
+  store.ForEach([&](Object* o) { rest.emplace_back(o); });
+  for (const Ref<Object>& ref : rest) {
+    Object* o = ref.get();
+    if (!o) continue;
+    if (auto* c = dynamic_cast<Component*>(o)) {
+      if (c->gameObject()) continue;  // freed with its object
+    }
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+      // Only subtree roots: children go with them.
+      if (go->transform() && go->transform()->parent()) continue;
+    }
+    lifecycle.DestroyImmediate(o);
   }
+  // Children of parents outside any scene were skipped above only while the parent lived.
+  std::vector<Ref<Object>> left;
+  store.ForEach([&](Object* o) { left.emplace_back(o); });
+  for (const Ref<Object>& ref : left)
+    if (Object* o = ref.get()) store.Release(o);
 }
 
 }  // namespace engine

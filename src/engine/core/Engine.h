@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,13 +30,15 @@ struct EngineConfig {
   std::string prefsPath;
 };
 
-// Work the frame loop runs at fixed points, registered by modules above the core.
+// Work the frame loop runs at fixed points, registered by modules above the core. A deque, so
+// that a hook may register another one while the list runs.
+using HookList = std::deque<std::function<void()>>;
 struct FrameHooks {
-  std::vector<std::function<void()>> sceneLoads;   // start of the frame
-  std::vector<std::function<void()>> asyncOps;     // after routines and delayed calls
-  std::vector<std::function<void()>> animation;    // legacy animation step
-  std::vector<std::function<void()>> postLate;     // after every LateUpdate
-  std::vector<std::function<void()>> render;       // the render step
+  HookList sceneLoads;  // start of the frame
+  HookList asyncOps;    // after routines and delayed calls
+  HookList animation;   // legacy animation step
+  HookList postLate;    // after every LateUpdate
+  HookList render;      // the render step
 };
 
 // Application-wide state and the records tests read (opened URLs, vibrations, quality calls).

@@ -65,12 +65,7 @@ struct ArgTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
   static TypeDesc Desc() { return detail::Desc<T>(TypeDesc::Kind::Integer, "integer"); }
   static T Read(ArgReader& r, int i) {
     if constexpr (std::is_same_v<T, uint64_t>) {
-      // Full unsigned range: integers beyond int64 come as doubles or 64-bit values.
-      double d = r.ReadNumber(i);
-      if (d >= 9.2233720368547758e18 && d < 1.8446744073709552e19) return static_cast<uint64_t>(d);
-      int64_t v = r.ReadInteger(i);
-      if (v < 0) throw ReflectError("argument " + std::to_string(i + 1) + ": negative value for unsigned");
-      return static_cast<uint64_t>(v);
+      return r.ReadUInt64(i);
     } else {
       int64_t v = r.ReadInteger(i);
       if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
@@ -80,7 +75,9 @@ struct ArgTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
     }
   }
   static void Write(ResultWriter& w, T v) {
-    if constexpr (std::is_same_v<T, uint64_t>) w.WriteVariant(Variant(v));
+    // 64-bit values keep their kind so that script sides can keep them exact.
+    if constexpr (sizeof(T) == 8 && std::is_unsigned_v<T>) w.WriteVariant(Variant(static_cast<uint64_t>(v)));
+    else if constexpr (sizeof(T) == 8 && std::is_signed_v<T>) w.WriteVariant(Variant(static_cast<int64_t>(v)));
     else w.WriteInteger(static_cast<int64_t>(v));
   }
 };
@@ -171,6 +168,17 @@ template <> struct ArgTraits<Quaternion> : ValueArgTraits<Quaternion, VariantKin
 template <> struct ArgTraits<Color> : ValueArgTraits<Color, VariantKind::Color> {};
 template <> struct ArgTraits<Rect> : ValueArgTraits<Rect, VariantKind::Rect> {};
 template <> struct ArgTraits<Bounds> : ValueArgTraits<Bounds, VariantKind::Bounds> {};
+
+// A class token (GetComponent, AddComponent): a script-side token or the class name.
+template <>
+struct ArgTraits<const ClassInfo*> {
+  static TypeDesc Desc() { return detail::Desc<ClassInfo>(TypeDesc::Kind::Class, "Type"); }
+  static const ClassInfo* Read(ArgReader& r, int i) { return r.ReadClass(i); }
+  static void Write(ResultWriter& w, const ClassInfo* c) {
+    if (c) w.WriteString(c->name());
+    else w.WriteNil();
+  }
+};
 
 // Engine objects by pointer: nil is null, a destroyed object is an error.
 template <class T>

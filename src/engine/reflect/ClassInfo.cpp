@@ -2,6 +2,22 @@
 
 namespace engine {
 
+uint64_t ArgReader::ReadUInt64(int i) {
+  double d = ReadNumber(i);
+  if (d >= 9.2233720368547758e18 && d < 1.8446744073709552e19) return static_cast<uint64_t>(d);
+  int64_t v = ReadInteger(i);
+  if (v < 0) throw ReflectError("argument " + std::to_string(i + 1) + ": negative value for unsigned");
+  return static_cast<uint64_t>(v);
+}
+
+const ClassInfo* ArgReader::ReadClass(int i) {
+  if (IsNil(i)) return nullptr;
+  std::string_view name = ReadString(i);
+  const ClassInfo* cls = Registry::Get().Find(name);
+  if (!cls) throw ReflectError("argument " + std::to_string(i + 1) + ": unknown class '" + std::string(name) + "'");
+  return cls;
+}
+
 bool ClassInfo::IsA(const ClassInfo& other) const {
   for (const ClassInfo* c = this; c; c = c->base_)
     if (c == &other) return true;

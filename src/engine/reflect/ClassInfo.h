@@ -28,7 +28,7 @@ class ReflectError : public std::runtime_error {
 struct TypeDesc {
   enum class Kind : uint8_t {
     Void, Bool, Integer, Number, String, Bytes, Value, Object, Shared, Enum,
-    Array, Map, Table, Function, Variant,
+    Array, Map, Table, Function, Variant, Class,
   };
   Kind kind = Kind::Void;
   VariantKind valueKind = VariantKind::Nil;  // for Value: which value type
@@ -49,6 +49,10 @@ class ArgReader {
   virtual double ReadNumber(int i) = 0;
   virtual int64_t ReadInteger(int i) = 0;
   virtual std::string_view ReadString(int i) = 0;
+  // The full unsigned range: beyond int64 the value comes as a double or a 64-bit value.
+  virtual uint64_t ReadUInt64(int i);
+  // A class named by a token of the caller's side, or by its registered name.
+  virtual const ClassInfo* ReadClass(int i);
   virtual Vector3 ReadVector3(int i) { return ReadValueAs<Vector3>(i, VariantKind::Vector3); }
   virtual Object* ReadObject(int i, const ClassInfo& cls, bool optional) = 0;
   virtual Variant ReadVariant(int i, const TypeDesc& type) = 0;

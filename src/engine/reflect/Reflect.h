@@ -251,7 +251,7 @@ class Reflect {
     FieldInfo f;
     f.name = name;
     f.type = ArgTraits<V>::Desc();
-    f.flags = flags | Static;
+    f.flags = flags | MemberFlags::Static;
     f.get = [variable](void*, ResultWriter& w) { ArgTraits<V>::Write(w, *variable); };
     if (flags & LuaWrite) f.set = [variable](void*, ArgReader& r, int i) { *variable = ArgTraits<V>::Read(r, i); };
     cls_.AddField(std::move(f));
@@ -265,7 +265,7 @@ class Reflect {
     f.name = name;
     using GR = ArgStorage<decltype(getter())>;
     f.type = ArgTraits<GR>::Desc();
-    f.flags = LuaRead | Static | IsProperty;
+    f.flags = LuaRead | MemberFlags::Static | IsProperty;
     f.get = [getter](void*, ResultWriter& w) { ArgTraits<GR>::Write(w, getter()); };
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       f.flags |= LuaWrite;

@@ -15,7 +15,7 @@
 namespace engine {
 
 namespace {
-void RunHooks(const std::vector<std::function<void()>>& hooks) {
+void RunHooks(const HookList& hooks) {
   for (std::size_t i = 0; i < hooks.size(); ++i) {
     try {
       hooks[i]();

@@ -1,0 +1,4 @@
+# The Lua binding layer: bound calls against hand-made C functions, handle calls against lua_pcall.
+if(TARGET lua)
+  mm_bench(bench_lua SOURCES ${CMAKE_CURRENT_LIST_DIR}/lua_bench.cpp DEPS lua)
+endif()

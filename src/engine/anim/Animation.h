@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+// The play state of one clip inside an Animation.
+class AnimState {
+  MM_SHARED(AnimState)
+ public:
+  std::string name;
+  Ref<AnimationClip> clip;
+  float time = 0;
+  float speed = 1;
+  float weight = 0;
+  bool enabled = false;
+  WrapMode wrapMode = WrapMode::Default;
+  int layer = 0;
+
+  float length() const;
+  float normalizedTime() const;
+  void set_normalizedTime(float t) { time = t * length(); }
+};
+
+enum class AnimationCullingType { AlwaysAnimate = 0, BasedOnRenderers = 1 };
+enum class PlayMode { StopSameLayer = 0, StopAll = 4 };
+
+// The legacy clip player: clips by name, each with its state. Playing sets the states; stepping
+// the clips over time is not done here.
+class Animation : public Behaviour {
+  MM_OBJECT(Animation, Behaviour)
+ public:
+  Animation() = default;
+
+  AnimationClip* clip() const { return clip_.get(); }
+  // The default clip; joins the clip list under its own name.
+  void set_clip(AnimationClip* c);
+  bool playAutomatically = true;
+  WrapMode wrapMode = WrapMode::Default;
+  AnimationCullingType cullingType = AnimationCullingType::AlwaysAnimate;
+
+  // Replaces a clip of the same name.
+  void AddClip(AnimationClip* clip, const std::string& name);
+  void RemoveClip(const std::string& name);
+  void RemoveClip(AnimationClip* clip);
+  int GetClipCount() const { return static_cast<int>(states_.size()); }
+  AnimationClip* GetClip(const std::string& name) const;
+  // The clips in order, as templates store them.
+  std::vector<AnimationClip*> clips() const;
+  void set_clips(const std::vector<AnimationClip*>& clips);
+
+  // Empty name: the default clip. False when there is no such clip.
+  bool Play(const std::string& name = "", PlayMode mode = PlayMode::StopSameLayer);
+  bool CrossFade(const std::string& name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+  void Stop();
+  void Stop(const std::string& name);
+  bool IsPlaying(const std::string& name) const;
+  bool isPlaying() const;
+  // Writes the enabled states' clips at their times into the transforms.
+  void Sample();
+  AnimState* operator[](const std::string& name) const;
+  std::shared_ptr<AnimState> State(const std::string& name) const;
+  const std::vector<std::shared_ptr<AnimState>>& states() const { return states_; }
+
+  void OnEnable() override;
+
+ private:
+  Ref<AnimationClip> clip_;
+  std::vector<std::shared_ptr<AnimState>> states_;
+};
+
+}  // namespace engine

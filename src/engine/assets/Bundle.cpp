@@ -1,0 +1,463 @@
+#include "engine/assets/Bundle.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "engine/assets/AssetLoaders.h"
+#include "engine/assets/AssetRuntime.h"
+#include "engine/assets/AssetTypes.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/files/Json.h"
+#include "engine/files/Paths.h"
+#include "engine/log/Log.h"
+#include "engine/text/StringUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+std::string ZipErrorText(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  std::string text = zip_error_strerror(&err);
+  zip_error_fini(&err);
+  return text;
+}
+
+std::string FileName(std::string_view name) {
+  std::size_t slash = name.rfind('/');
+  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+std::string WithoutExtension(std::string_view name) {
+  std::size_t slash = name.rfind('/');
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::string Extension(std::string_view name) {
+  std::string file = FileName(name);
+  std::size_t dot = file.rfind('.');
+  return dot == std::string::npos ? std::string() : ToLowerInvariant(std::string_view(file).substr(dot));
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+bool AlreadyOpen(const AssetRuntime& rt, const std::string& canonical) {
+  if (rt.openingFiles.count(canonical)) return true;
+  for (const Bundle* b : rt.bundles)
+    if (b->filePath() == canonical) return true;
+  return false;
+}
+
+// Names being loaded right now, so a template that refers to itself is refused, not recursed.
+thread_local std::set<std::string> t_loading;
+
+}  // namespace
+
+Bundle::~Bundle() {
+  Close();
+  if (Engine* e = Engine::Current())
+    if (AssetRuntime* rt = AssetRuntime::Find(*e)) {
+      auto& list = rt->bundles;
+      list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void Bundle::Close() {
+  if (archive_) zip_discard(archive_);
+  archive_ = nullptr;
+  memory_.reset();
+}
+
+Bundle* Bundle::LoadFromFile(std::string_view path) {
+  RegisterAssetTypes();
+  AssetRuntime& rt = AssetRuntime::Current();
+  std::string resolved = Paths::Resolve(path);
+  std::string canonical = Canonical(resolved);
+  if (AlreadyOpen(rt, canonical)) {
+    LogError("bundle already loaded: '" + std::string(path) + "'");
+    return nullptr;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(canonical, ec)) {
+    LogError("Unable to open bundle '" + std::string(path) + "': no such file");
+    return nullptr;
+  }
+  int code = 0;
+  zip* archive = zip_open(canonical.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!archive) {
+    LogError("Unable to open bundle '" + std::string(path) + "': " + ZipErrorText(code));
+    return nullptr;
+  }
+  return Open(archive, canonical, nullptr, path);
+}
+
+Bundle* Bundle::LoadFromMemory(std::vector<uint8_t> bytes) {
+  RegisterAssetTypes();
+  auto memory = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(memory->data(), memory->size(), 0, &err);
+  zip* archive = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
+  if (!archive) {
+    LogError(std::string("Unable to open bundle from memory: ") + zip_error_strerror(&err));
+    if (src) zip_source_free(src);
+    zip_error_fini(&err);
+    return nullptr;
+  }
+  zip_error_fini(&err);
+  return Open(archive, {}, std::move(memory), "<memory>");
+}
+
+Bundle* Bundle::Open(zip* archive, std::string filePath, std::shared_ptr<std::vector<uint8_t>> memory,
+                     std::string_view displayName) {
+  Bundle* b = Object::New<Bundle>();
+  b->archive_ = archive;
+  b->memory_ = std::move(memory);
+  b->filePath_ = std::move(filePath);
+  std::string error;
+  if (!b->ReadManifest(error)) {
+    LogError("Unable to open bundle '" + std::string(displayName) + "': " + error);
+    Object::DestroyImmediate(b);
+    return nullptr;
+  }
+  AssetRuntime& rt = AssetRuntime::Current();
+  if (FindLoaded(b->manifestName_)) {
+    LogError("bundle already loaded: '" + std::string(displayName) + "' (" + b->manifestName_ + ")");
+    Object::DestroyImmediate(b);
+    return nullptr;
+  }
+  b->set_name(b->manifestName_);
+  rt.bundles.push_back(b);
+  return b;
+}
+
+bool Bundle::ReadEntry(std::string_view entry, std::vector<uint8_t>& out, std::string& error) {
+  if (!archive_) {
+    error = "the bundle is closed";
+    return false;
+  }
+  std::string name(entry);
+  auto found = entries_.find(ToLowerInvariant(name));
+  if (found == entries_.end()) {
+    error = "no entry '" + name + "'";
+    return false;
+  }
+  auto index = static_cast<zip_int64_t>(found->second);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    error = "unreadable entry '" + name + "'";
+    return false;
+  }
+  std::size_t limit = name == "bundle.json" ? BundleLimits::kMaxManifestBytes : BundleLimits::kMaxAssetBytes;
+  if (st.size > limit) {
+    error = "entry '" + name + "' is larger than " + std::to_string(limit) + " bytes";
+    return false;
+  }
+  zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (!f) {
+    error = std::string("cannot read '") + name + "': " + zip_strerror(archive_);
+    return false;
+  }
+  out.assign(static_cast<std::size_t>(st.size), 0);
+  std::size_t got = 0;
+  bool ok = true;
+  while (got < out.size()) {
+    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  // Reading on to the end makes the archive check the stored checksum.
+  uint8_t extra = 0;
+  if (ok && zip_fread(f, &extra, 1) != 0) ok = false;
+  if (!ok) error = std::string("corrupt entry '") + name + "': " + zip_file_strerror(f);
+  zip_fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool Bundle::ReadManifest(std::string& error) {
+  // One pass over the central directory; lookups by name then cost a hash each.
+  zip_int64_t count = zip_get_num_entries(archive_, 0);
+  if (count < 0 || static_cast<uint64_t>(count) > BundleLimits::kMaxAssets + 1) {
+    error = "too many entries";
+    return false;
+  }
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* n = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+    if (n) entries_.emplace(ToLowerInvariant(n), static_cast<uint64_t>(i));
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadEntry("bundle.json", bytes, error)) {
+    error = "no manifest: " + error;
+    return false;
+  }
+  JsonParse parsed = ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!parsed.ok()) {
+    error = "bad manifest: " + parsed.error;
+    return false;
+  }
+  const Json& m = parsed.value;
+  if (!m.is_object()) {
+    error = "bad manifest: not an object";
+    return false;
+  }
+  auto format = m.find("format");
+  if (format == m.end() || !format->is_number_integer() || format->get<int64_t>() != 1) {
+    error = "bad manifest: unknown format";
+    return false;
+  }
+  auto name = m.find("name");
+  if (name == m.end() || !name->is_string() || name->get<std::string>().empty()) {
+    error = "bad manifest: no name";
+    return false;
+  }
+  manifestName_ = name->get<std::string>();
+  auto readList = [&](const char* key, std::vector<std::string>& out, bool mustExist) {
+    auto it = m.find(key);
+    if (it == m.end()) return true;
+    if (!it->is_array() || it->size() > BundleLimits::kMaxAssets) {
+      error = std::string("bad manifest: '") + key + "' is not a list of names";
+      return false;
+    }
+    for (const Json& v : *it) {
+      if (!v.is_string() || v.get<std::string>().empty()) {
+        error = std::string("bad manifest: '") + key + "' is not a list of names";
+        return false;
+      }
+      const std::string& s = v.get_ref<const std::string&>();
+      if (mustExist && !entries_.count(ToLowerInvariant(s))) {
+        error = "bad manifest: '" + s + "' is not in the archive";
+        return false;
+      }
+      out.push_back(s);
+    }
+    return true;
+  };
+  if (!readList("assets", assetNames_, true) || !readList("scenes", scenePaths_, true) ||
+      !readList("dependencies", dependencies_, false))
+    return false;
+  for (std::size_t i = 0; i < assetNames_.size(); ++i) {
+    std::string lower = ToLowerInvariant(assetNames_[i]);
+    if (!byName_.emplace(lower, i).second) {
+      error = "bad manifest: '" + assetNames_[i] + "' is listed twice";
+      return false;
+    }
+    std::set<std::string> forms{WithoutExtension(lower), FileName(lower), WithoutExtension(FileName(lower))};
+    if (lower.rfind("assets/", 0) == 0) {
+      forms.insert(lower.substr(7));
+      forms.insert(WithoutExtension(lower.substr(7)));
+    }
+    for (const std::string& f : forms)
+      if (f != lower) byShortName_[f].push_back(i);
+  }
+  return true;
+}
+
+std::string Bundle::Resolve(std::string_view name, bool& ambiguous) const {
+  ambiguous = false;
+  std::string lower = ToLowerInvariant(name);
+  if (auto it = byName_.find(lower); it != byName_.end()) return assetNames_[it->second];
+  if (auto it = byShortName_.find(lower); it != byShortName_.end()) {
+    if (it->second.size() == 1) return assetNames_[it->second.front()];
+    ambiguous = true;
+  }
+  return {};
+}
+
+bool Bundle::Contains(std::string_view name) const {
+  bool ambiguous = false;
+  return !Resolve(name, ambiguous).empty();
+}
+
+Object* Bundle::LoadAsset(std::string_view name, const ClassInfo* type) {
+  bool ambiguous = false;
+  std::string full = Resolve(name, ambiguous);
+  if (full.empty()) {
+    if (ambiguous)
+      LogWarning("Bundle '" + manifestName_ + "': the name '" + std::string(name) + "' matches several assets");
+    return nullptr;
+  }
+  return LoadResolved(full, type);
+}
+
+Object* Bundle::LoadResolved(const std::string& full, const ClassInfo* type) {
+  auto typeOk = [type](Object* o) { return !type || o->GetClassInfo().IsA(*type); };
+  if (auto it = loaded_.find(full); it != loaded_.end()) {
+    if (Object* o = it->second.get()) return typeOk(o) ? o : nullptr;
+    loaded_.erase(it);
+  }
+  if (!archive_) {
+    LogError("Bundle '" + manifestName_ + "' is unloaded; cannot load '" + full + "'");
+    return nullptr;
+  }
+  std::string key = manifestName_ + "|" + full;
+  if (t_loading.count(key)) {
+    LogError("Bundle '" + manifestName_ + "': '" + full + "' refers to itself");
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadEntry(full, bytes, error)) {
+    LogError("Bundle '" + manifestName_ + "': " + error);
+    return nullptr;
+  }
+  t_loading.insert(key);
+  struct Done {
+    std::string key;
+    ~Done() { t_loading.erase(key); }
+  } done{key};
+
+  Ref<Bundle> self(this);
+  AssetLoadContext ctx;
+  ctx.name = ToLowerInvariant(full);
+  ctx.bytes = bytes;
+  ctx.resolve = [self](std::string_view ref) -> Object* {
+    Bundle* b = self.get();
+    if (!b) return nullptr;
+    if (b->Contains(ref)) return b->LoadAsset(ref);
+    for (const std::string& dep : b->dependencies_) {
+      Bundle* d = FindLoaded(dep);
+      if (!d) {
+        LogWarning("Bundle '" + b->manifestName_ + "': its dependency '" + dep + "' is not loaded");
+        continue;
+      }
+      if (d->Contains(ref)) return d->LoadAsset(ref);
+    }
+    return nullptr;
+  };
+  std::string ext = Extension(full);
+  AssetLoader loader = FindAssetLoader(ext);
+  Object* obj = nullptr;
+  if (!loader) {
+    LogWarning("Bundle '" + manifestName_ + "': unknown asset kind '" + ext + "' of '" + full +
+               "', loaded as bytes");
+    obj = Object::New<TextAsset>(std::move(bytes));
+  } else {
+    try {
+      obj = loader(ctx, error);
+    } catch (const std::exception& ex) {
+      obj = nullptr;
+      error = ex.what();
+    }
+    if (!obj) {
+      LogError("Bundle '" + manifestName_ + "': cannot load '" + full + "': " + (error.empty() ? "refused" : error));
+      return nullptr;
+    }
+  }
+  if (obj->name().empty()) obj->set_name(WithoutExtension(FileName(full)));
+  if (!self.get()) return nullptr;  // a loader's script unloaded the bundle
+  loaded_[full] = Ref<Object>(obj);
+  return typeOk(obj) ? obj : nullptr;
+}
+
+std::vector<Object*> Bundle::LoadAllAssets(const ClassInfo* type) {
+  std::vector<Object*> out;
+  Ref<Bundle> self(this);
+  for (std::size_t i = 0; i < assetNames_.size() && self.get(); ++i)
+    if (Object* o = LoadResolved(assetNames_[i], type)) out.push_back(o);
+  return out;
+}
+
+std::shared_ptr<AssetBundleRequest> Bundle::LoadAssetAsync(std::string_view name, const ClassInfo* type) {
+  auto op = MakeOperation<AssetBundleRequest>();
+  AssetBundleRequest* raw = op.get();
+  Ref<Bundle> self(this);
+  AsyncOperation::Start(op, [raw, self, n = std::string(name), type] {
+    if (Bundle* b = self.get()) raw->asset = Ref<Object>(b->LoadAsset(n, type));
+    return true;
+  });
+  return op;
+}
+
+std::shared_ptr<AssetBundleRequest> Bundle::LoadAllAssetsAsync(const ClassInfo* type) {
+  auto op = MakeOperation<AssetBundleRequest>();
+  AssetBundleRequest* raw = op.get();
+  Ref<Bundle> self(this);
+  AsyncOperation::Start(op, [raw, self, type] {
+    if (Bundle* b = self.get())
+      for (Object* o : b->LoadAllAssets(type)) raw->allAssets.emplace_back(o);
+    if (!raw->allAssets.empty()) raw->asset = raw->allAssets.front();
+    return true;
+  });
+  return op;
+}
+
+void Bundle::Unload(bool unloadAllLoadedObjects) {
+  Close();
+  if (unloadAllLoadedObjects) {
+    for (auto& [name, ref] : loaded_) {
+      Object* o = ref.get();
+      if (!o) continue;
+      // A template lives under its hidden holder: destroy the whole of it.
+      if (auto* go = dynamic_cast<GameObject*>(o)) o = go->transform()->root()->gameObject();
+      Object::DestroyImmediate(o);
+    }
+  }
+  loaded_.clear();
+  Object::DestroyImmediate(this);
+}
+
+std::shared_ptr<AssetBundleCreateRequest> Bundle::LoadFromFileAsync(std::string_view path) {
+  RegisterAssetTypes();
+  auto op = MakeOperation<AssetBundleCreateRequest>();
+  AssetRuntime& rt = AssetRuntime::Current();
+  std::string canonical = Canonical(Paths::Resolve(path));
+  if (AlreadyOpen(rt, canonical)) {
+    LogError("bundle already loaded: '" + std::string(path) + "'");
+    AsyncOperation::Finished(op);
+    return op;
+  }
+  rt.openingFiles.insert(canonical);
+  AssetBundleCreateRequest* raw = op.get();
+  AsyncOperation::Start(op, [raw, canonical, p = std::string(path)] {
+    AssetRuntime::Current().openingFiles.erase(canonical);
+    raw->assetBundle = LoadFromFile(p);
+    return true;
+  });
+  return op;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> Bundle::LoadFromMemoryAsync(std::vector<uint8_t> bytes) {
+  auto op = MakeOperation<AssetBundleCreateRequest>();
+  AssetBundleCreateRequest* raw = op.get();
+  auto data = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  AsyncOperation::Start(op, [raw, data] {
+    raw->assetBundle = LoadFromMemory(std::move(*data));
+    return true;
+  });
+  return op;
+}
+
+std::vector<Bundle*> Bundle::GetAllLoadedBundles() {
+  AssetRuntime* rt = AssetRuntime::Find(Engine::Require());
+  return rt ? rt->bundles : std::vector<Bundle*>{};
+}
+
+std::size_t Bundle::OpenCount() { return GetAllLoadedBundles().size(); }
+
+Bundle* Bundle::FindLoaded(std::string_view name) {
+  std::string lower = ToLowerInvariant(name);
+  for (Bundle* b : GetAllLoadedBundles())
+    if (ToLowerInvariant(b->manifestName_) == lower) return b;
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/render/Shader.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+const ShaderProperty* Shader::FindProperty(std::string_view property) const {
+  for (const ShaderProperty& p : properties_)
+    if (p.name == property) return &p;
+  return nullptr;
+}
+
+void Shader::SetDescription(int renderQueue, int passCount, std::vector<ShaderProperty> properties) {
+  renderQueue_ = renderQueue;
+  passCount_ = passCount;
+  properties_ = std::move(properties);
+}
+
+Shader* Shader::Find(std::string_view name) {
+  Engine& e = Engine::Require();
+  Shader* best = nullptr;
+  e.store.ForEach([&](Object* o) {
+    auto* s = dynamic_cast<Shader*>(o);
+    if (!s || s->builtin_ || s->destroyMarked() || s->name() != name) return;
+    if (!best || s->GetInstanceID() < best->GetInstanceID()) best = s;
+  });
+  if (best) return best;
+  return RenderState::Get().BuiltinShader(name);
+}
+
+Shader* Shader::ErrorShader() { return RenderState::Get().BuiltinShader(kErrorShaderName); }
+
+void Shader::SetGlobalFloat(const std::string& property, float value) { RenderState::Get().globalFloats[property] = value; }
+void Shader::SetGlobalVector(const std::string& property, const Vector4& value) {
+  RenderState::Get().globalVectors[property] = value;
+}
+void Shader::SetGlobalColor(const std::string& property, const Color& value) {
+  RenderState::Get().globalColors[property] = value;
+}
+void Shader::SetGlobalMatrix(const std::string& property, const Matrix4x4& value) {
+  RenderState::Get().globalMatrices[property] = value;
+}
+void Shader::SetGlobalTexture(const std::string& property, Texture* value) {
+  RenderState::Get().globalTextures[property] = value;
+}
+
+float Shader::GetGlobalFloat(const std::string& property) {
+  auto& m = RenderState::Get().globalFloats;
+  auto it = m.find(property);
+  return it == m.end() ? 0.0f : it->second;
+}
+Vector4 Shader::GetGlobalVector(const std::string& property) {
+  auto& m = RenderState::Get().globalVectors;
+  auto it = m.find(property);
+  return it == m.end() ? Vector4(0, 0, 0, 0) : it->second;
+}
+Color Shader::GetGlobalColor(const std::string& property) {
+  auto& m = RenderState::Get().globalColors;
+  auto it = m.find(property);
+  return it == m.end() ? Color(0, 0, 0, 0) : it->second;
+}
+Matrix4x4 Shader::GetGlobalMatrix(const std::string& property) {
+  auto& m = RenderState::Get().globalMatrices;
+  auto it = m.find(property);
+  return it == m.end() ? Matrix4x4::identity() : it->second;
+}
+Texture* Shader::GetGlobalTexture(const std::string& property) {
+  auto& m = RenderState::Get().globalTextures;
+  auto it = m.find(property);
+  return it == m.end() ? nullptr : it->second.get();
+}
+
+void Shader::WarmupAllShaders() { ++RenderState::Get().warmupAllCount; }
+
+int Shader::PropertyToID(std::string_view property) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, int> ids;
+  std::lock_guard lock(mutex);
+  auto [it, added] = ids.try_emplace(std::string(property), static_cast<int>(ids.size()) + 1);
+  (void)added;
+  return it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector4.h"
+
+namespace engine {
+
+class Texture;
+
+enum class ShaderPropertyType { Color = 0, Vector = 1, Float = 2, Range = 3, Texture = 4 };
+
+// One property a shader declares, with its default.
+struct ShaderProperty {
+  std::string name;
+  ShaderPropertyType type = ShaderPropertyType::Float;
+  float defaultFloat = 0;
+  Vector4 defaultVector{0, 0, 0, 0};  // colours as (r, g, b, a)
+};
+
+// A shader as data: its name, queue, passes and declared properties.
+class Shader : public Object {
+  MM_OBJECT(Shader, Object)
+ public:
+  explicit Shader(std::string name) : Object(std::move(name)) {}
+
+  int renderQueue() const { return renderQueue_; }
+  int passCount() const { return passCount_; }
+  bool isSupported() const { return true; }
+  int maximumLOD = -1;
+  const std::vector<ShaderProperty>& properties() const { return properties_; }
+  const ShaderProperty* FindProperty(std::string_view property) const;
+  bool IsErrorShader() const { return name() == kErrorShaderName; }
+  bool isBuiltin() const { return builtin_; }
+
+  void SetDescription(int renderQueue, int passCount, std::vector<ShaderProperty> properties);
+
+  static constexpr const char* kErrorShaderName = "Hidden/ErrorShader";
+  // Loaded shaders first (the earliest loaded wins), then the built-in ones; null when unknown.
+  static Shader* Find(std::string_view name);
+  static Shader* ErrorShader();
+
+  // Global properties, kept for every material to read.
+  static void SetGlobalFloat(const std::string& property, float value);
+  static void SetGlobalInt(const std::string& property, int value) { SetGlobalFloat(property, static_cast<float>(value)); }
+  static void SetGlobalVector(const std::string& property, const Vector4& value);
+  static void SetGlobalColor(const std::string& property, const Color& value);
+  static void SetGlobalMatrix(const std::string& property, const Matrix4x4& value);
+  static void SetGlobalTexture(const std::string& property, Texture* value);
+  static float GetGlobalFloat(const std::string& property);
+  static int GetGlobalInt(const std::string& property) { return static_cast<int>(GetGlobalFloat(property)); }
+  static Vector4 GetGlobalVector(const std::string& property);
+  static Color GetGlobalColor(const std::string& property);
+  static Matrix4x4 GetGlobalMatrix(const std::string& property);
+  static Texture* GetGlobalTexture(const std::string& property);
+  static void WarmupAllShaders();
+  // Stable process-wide ids for property names.
+  static int PropertyToID(std::string_view property);
+
+ private:
+  friend class RenderState;
+  int renderQueue_ = 2000;
+  int passCount_ = 1;
+  bool builtin_ = false;
+  std::vector<ShaderProperty> properties_;
+};
+
+}  // namespace engine

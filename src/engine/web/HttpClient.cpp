@@ -1,0 +1,168 @@
+#include "engine/web/HttpClient.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "engine/web/CurlCommon.h"
+
+namespace engine::http {
+
+using namespace web_detail;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Session {
+  CURL* easy = nullptr;
+  const GetOptions* options = nullptr;
+  const Client::HeadersFn* onHeaders = nullptr;
+  const Client::BlockFn* onBlock = nullptr;
+  const Client* client = nullptr;
+  std::string statusLine;
+  bool headersSent = false;
+  long status = 0;
+  bool httpError = false, stopped = false, cancelled = false, stalled = false;
+  Clock::time_point lastData = Clock::now();
+  char errbuf[CURL_ERROR_SIZE] = {};
+
+  void SendHeaders() {
+    if (headersSent) return;
+    headersSent = true;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    if (*onHeaders) (*onHeaders)(status, length < 0 ? -1 : static_cast<int64_t>(length));
+  }
+
+  static size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto* s = static_cast<Session*>(user);
+    size_t n = size * count;
+    s->lastData = Clock::now();
+    s->SendHeaders();
+    if (s->status >= 400) {
+      s->httpError = true;
+      return 0;
+    }
+    std::size_t block = static_cast<std::size_t>(s->options->blockSize);
+    for (size_t pos = 0; pos < n; pos += block) {
+      if (s->client->cancelled()) {
+        s->cancelled = true;
+        return 0;
+      }
+      size_t len = std::min(block, n - pos);
+      if (*s->onBlock && !(*s->onBlock)(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data) + pos, len))) {
+        s->stopped = true;
+        return 0;
+      }
+    }
+    return n;
+  }
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* s = static_cast<Session*>(user);
+    s->lastData = Clock::now();
+    NoteHeaderLine(std::string_view(data, size * count), s->statusLine);
+    return size * count;
+  }
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* s = static_cast<Session*>(user);
+    if (s->client->cancelled()) {
+      s->cancelled = true;
+      return 1;
+    }
+    auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s->lastData).count();
+    if (quiet > s->options->ioTimeoutMs) {
+      s->stalled = true;
+      return 1;
+    }
+    return 0;
+  }
+};
+
+GetOptions Sane(GetOptions o) {
+  o.blockSize = std::clamp(o.blockSize, 1024, 1 << 20);
+  o.connectTimeoutMs = std::max(o.connectTimeoutMs, 1);
+  o.ioTimeoutMs = std::max(o.ioTimeoutMs, 1);
+  o.rangeFrom = std::max<int64_t>(o.rangeFrom, 0);
+  return o;
+}
+
+}  // namespace
+
+Result Client::Get(const std::string& url, const GetOptions& rawOptions, const HeadersFn& onHeaders,
+                   const BlockFn& onBlock) {
+  GetOptions options = Sane(rawOptions);
+  if (IsFileUrl(url)) return GetFile(url, options, onHeaders, onBlock);
+  EnsureCurlGlobal();
+  Result result;
+  CURL* easy = curl_easy_init();
+  if (!easy) {
+    result.error = "Cannot start the request";
+    return result;
+  }
+  Session s;
+  s.easy = easy;
+  s.options = &options;
+  s.onHeaders = &onHeaders;
+  s.onBlock = &onBlock;
+  s.client = this;
+  ApplySafeDefaults(easy);
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s.errbuf);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Session::OnData);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &s);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Session::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &s);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Session::OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &s);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(options.blockSize));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
+  // A second guard from curl itself, in whole seconds.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>((options.ioTimeoutMs + 999) / 1000));
+  std::string range;
+  if (options.rangeFrom > 0) {
+    range = std::to_string(options.rangeFrom) + "-";
+    curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+  }
+  s.lastData = Clock::now();
+  CURLcode code = curl_easy_perform(easy);
+  if (code == CURLE_OK) s.SendHeaders();
+  result.status = s.status;
+  if (!s.headersSent) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+  if (s.cancelled) result.error = "cancelled";
+  else if (s.stopped) result.error = "stopped by the receiver";
+  else if (s.httpError || (code == CURLE_OK && result.status >= 400)) result.error = HttpErrorText(s.statusLine, result.status);
+  else if (s.stalled) result.error = "time-out: no data for " + std::to_string(options.ioTimeoutMs) + " ms";
+  else if (code == CURLE_OPERATION_TIMEDOUT) result.error = std::string("time-out: ") + s.errbuf;
+  else if (code != CURLE_OK) result.error = DescribeCurlError(code, s.errbuf);
+  curl_easy_cleanup(easy);
+  return result;
+}
+
+Result Client::GetFile(const std::string& url, const GetOptions& options, const HeadersFn& onHeaders,
+                       const BlockFn& onBlock) {
+  Result result;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileUrl(url, bytes, result.error)) return result;
+  std::size_t from = static_cast<std::size_t>(std::min<int64_t>(options.rangeFrom, static_cast<int64_t>(bytes.size())));
+  result.status = options.rangeFrom > 0 ? 206 : 200;
+  if (onHeaders) onHeaders(result.status, static_cast<int64_t>(bytes.size() - from));
+  std::size_t block = static_cast<std::size_t>(options.blockSize);
+  for (std::size_t pos = from; pos < bytes.size(); pos += block) {
+    if (cancelled()) {
+      result.error = "cancelled";
+      return result;
+    }
+    std::size_t len = std::min(block, bytes.size() - pos);
+    if (onBlock && !onBlock(std::span<const uint8_t>(bytes.data() + pos, len))) {
+      result.error = "stopped by the receiver";
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace engine::http

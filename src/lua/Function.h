@@ -1,0 +1,192 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <new>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/reflect/Script.h"
+#include "engine/reflect/Variant.h"
+#include "lua/Core.h"
+#include "lua/Errors.h"
+#include "lua/Marshal.h"
+
+namespace lua {
+
+// The results of one call into Lua; up to eight are kept without touching the heap.
+class Results {
+ public:
+  static constexpr int kInline = 8;
+  Results() = default;
+  Results(const Results& o) { CopyFrom(o); }
+  Results(Results&& o) noexcept { MoveFrom(std::move(o)); }
+  Results& operator=(const Results& o) {
+    if (this != &o) {
+      Clear();
+      CopyFrom(o);
+    }
+    return *this;
+  }
+  Results& operator=(Results&& o) noexcept {
+    if (this != &o) {
+      Clear();
+      MoveFrom(std::move(o));
+    }
+    return *this;
+  }
+  ~Results() { Clear(); }
+
+  int size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const engine::Variant& operator[](int i) const { return i < kInline ? Slot(i) : more_[i - kInline]; }
+  void Add(engine::Variant v) {
+    if (count_ < kInline) new (&slots_[count_ * sizeof(engine::Variant)]) engine::Variant(std::move(v));
+    else more_.push_back(std::move(v));
+    ++count_;
+  }
+  std::vector<engine::Variant> ToVector() const;
+
+ private:
+  // Inline values are constructed only as they arrive, so a call with few results stays cheap.
+  engine::Variant& Slot(int i) { return *std::launder(reinterpret_cast<engine::Variant*>(&slots_[i * sizeof(engine::Variant)])); }
+  const engine::Variant& Slot(int i) const {
+    return *std::launder(reinterpret_cast<const engine::Variant*>(&slots_[i * sizeof(engine::Variant)]));
+  }
+  void Clear() {
+    for (int i = 0; i < count_ && i < kInline; ++i) Slot(i).~Variant();
+    more_.clear();
+    count_ = 0;
+  }
+  void CopyFrom(const Results& o) {
+    for (int i = 0; i < o.count_; ++i) Add(o[i]);
+  }
+  void MoveFrom(Results&& o) {
+    for (int i = 0; i < o.count_ && i < kInline; ++i) Add(std::move(o.Slot(i)));
+    for (auto& v : o.more_) Add(std::move(v));
+    o.Clear();
+  }
+
+  alignas(engine::Variant) unsigned char slots_[kInline * sizeof(engine::Variant)];
+  std::vector<engine::Variant> more_;
+  int count_ = 0;
+};
+
+// A registry reference to one Lua value of a state; stale once the state is disposed.
+class ValueRef {
+ public:
+  ValueRef() = default;
+  ValueRef(std::shared_ptr<detail::Core> core, int ref) : core_(std::move(core)), ref_(ref) {
+    generation_ = core_ ? core_->generation : 0;
+  }
+  ValueRef(const ValueRef&) = delete;
+  ValueRef& operator=(const ValueRef&) = delete;
+  ValueRef(ValueRef&& o) noexcept { *this = std::move(o); }
+  ValueRef& operator=(ValueRef&& o) noexcept;
+  ~ValueRef() { Release(); }
+
+  bool IsValid() const { return core_ && core_->L && core_->generation == generation_ && ref_ != LUA_NOREF; }
+  // Pushes the value; throws StaleHandle when the state is gone.
+  lua_State* Push() const;
+  void Release();
+  const std::shared_ptr<detail::Core>& core() const { return core_; }
+  int ref() const { return ref_; }
+
+ private:
+  std::shared_ptr<detail::Core> core_;
+  uint64_t generation_ = 0;
+  int ref_ = LUA_NOREF;
+};
+
+namespace detail {
+template <class T>
+void PushArg(lua_State* L, Core& c, const T& v) {
+  using D = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<D, bool>) {
+    lua_pushboolean(L, v);
+  } else if constexpr (std::is_enum_v<D>) {
+    lua_pushnumber(L, static_cast<lua_Number>(static_cast<int64_t>(v)));
+  } else if constexpr (std::is_integral_v<D>) {
+    if constexpr (sizeof(D) == 8 && std::is_signed_v<D>) PushInt64(L, c, v);
+    else if constexpr (sizeof(D) == 8) PushUInt64(L, c, v);
+    else lua_pushnumber(L, static_cast<lua_Number>(v));
+  } else if constexpr (std::is_floating_point_v<D>) {
+    lua_pushnumber(L, static_cast<lua_Number>(v));
+  } else if constexpr (std::is_same_v<D, std::nullptr_t>) {
+    lua_pushnil(L);
+  } else if constexpr (std::is_convertible_v<const D&, std::string_view>) {
+    std::string_view s = v;
+    lua_pushlstring(L, s.data(), s.size());
+  } else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<D>>>) {
+    PushObject(L, c, const_cast<engine::Object*>(static_cast<const engine::Object*>(v)));
+  } else if constexpr (std::is_same_v<D, engine::Vector3>) {
+    PushVector3(L, c, v);
+  } else if constexpr (std::is_same_v<D, ValueRef>) {
+    if (v.IsValid() && v.core().get() == &c) lua_rawgeti(L, LUA_REGISTRYINDEX, v.ref());
+    else lua_pushnil(L);
+  } else {
+    PushVariant(L, c, engine::Variant(v));
+  }
+}
+}  // namespace detail
+
+// A Lua function kept as a handle, optionally with a self table (called as f(self, ...)).
+// Doubles as the engine's script function for delegates: equal handles name the same function
+// with the same self table.
+class Function : public engine::IScriptFunction, public std::enable_shared_from_this<Function> {
+ public:
+  Function(std::shared_ptr<detail::Core> core, int fnRef, double fnId, int selfRef, double selfId);
+  ~Function() override;
+  Function(const Function&) = delete;
+  Function& operator=(const Function&) = delete;
+
+  bool IsValid() const { return fn_.IsValid(); }
+
+  template <class... A>
+    requires(!(sizeof...(A) == 1 && (std::is_convertible_v<const A&, std::span<const engine::Variant>> && ...)))
+  Results Call(const A&... args) const {
+    lua_State* L = Begin(static_cast<int>(sizeof...(A)));
+    int base = lua_gettop(L) - (self_.ref() != LUA_NOREF ? 3 : 2);
+    (detail::PushArg(L, *fn_.core(), args), ...);
+    return Finish(L, base);
+  }
+  Results CallArgs(std::span<const engine::Variant> args) const;
+  std::vector<engine::Variant> Call(std::span<const engine::Variant> args) override;
+  bool Equals(const engine::IScriptFunction& other) const override;
+  std::size_t Hash() const override;
+
+  const ValueRef& value() const { return fn_; }
+
+ private:
+  // Checks the handle, pushes the traceback handler, the function and the self table.
+  lua_State* Begin(int argCount) const;
+  // Runs the call prepared above base; collects the results and restores the stack.
+  Results Finish(lua_State* L, int base) const;
+
+  ValueRef fn_;
+  ValueRef self_;
+  double fnId_, selfId_;
+};
+
+// A Lua table kept as a handle. Reads are raw (no metamethods).
+class TableRef : public engine::IScriptTable {
+ public:
+  TableRef(std::shared_ptr<detail::Core> core, int ref) : table_(std::move(core), ref) {}
+  bool IsValid() const { return table_.IsValid(); }
+  int Length() const override;
+  engine::Variant Get(int index) const override;
+  engine::Variant GetField(const char* name) const override;
+  void ForEach(const std::function<void(const engine::Variant& key, const engine::Variant& value)>& fn) const;
+  const ValueRef& value() const { return table_; }
+
+ private:
+  ValueRef table_;
+};
+
+}  // namespace lua

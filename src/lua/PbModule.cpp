@@ -1,0 +1,371 @@
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/message.h>
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "lua/Guard.h"
+#include "lua/Marshal.h"
+#include "lua/NativeModules.h"
+
+// The "pb" module: protocol buffer messages from descriptor sets loaded at run time.
+namespace lua::detail {
+
+namespace {
+
+namespace gp = google::protobuf;
+
+constexpr int kMaxDepth = 64;
+
+struct PbError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PbContext {
+  std::unique_ptr<gp::DescriptorPool> pool = std::make_unique<gp::DescriptorPool>();
+  std::unique_ptr<gp::DynamicMessageFactory> factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
+  void Clear() {
+    factory.reset();  // prototypes refer to the pool's descriptors
+    pool = std::make_unique<gp::DescriptorPool>();
+    factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
+  }
+};
+
+class Collector : public gp::DescriptorPool::ErrorCollector {
+ public:
+  void AddError(const std::string& filename, const std::string& element, const gp::Message*, ErrorLocation,
+                const std::string& message) override {
+    if (text.empty()) text = filename + ": " + element + ": " + message;
+  }
+  std::string text;
+};
+
+PbContext& ContextOf(lua_State* L) { return *static_cast<PbContext*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+int ReturnFailure(lua_State* L, int top, const std::string& message) {
+  lua_settop(L, top);
+  lua_pushnil(L);
+  lua_pushlstring(L, message.data(), message.size());
+  return 2;
+}
+
+std::string FieldLabel(const gp::FieldDescriptor* f) { return "field '" + f->full_name() + "'"; }
+
+int64_t IntegerAt(lua_State* L, Core& c, int idx, const gp::FieldDescriptor* f, int64_t lo, int64_t hi) {
+  int64_t v = 0;
+  uint64_t u = 0;
+  bool high = false;
+  if (!ToInteger64(L, c, idx, v, high, u) || high || v < lo || v > hi)
+    throw PbError(FieldLabel(f) + ": expected an integer in range, got " + TypeNameAt(L, c, idx));
+  return v;
+}
+
+uint64_t UnsignedAt(lua_State* L, Core& c, int idx, const gp::FieldDescriptor* f, uint64_t hi) {
+  int64_t v = 0;
+  uint64_t u = 0;
+  bool high = false;
+  if (!ToInteger64(L, c, idx, v, high, u) || (!high && v < 0))
+    throw PbError(FieldLabel(f) + ": expected an unsigned integer, got " + TypeNameAt(L, c, idx));
+  uint64_t r = high ? u : static_cast<uint64_t>(v);
+  if (r > hi) throw PbError(FieldLabel(f) + ": value out of range");
+  return r;
+}
+
+double NumberAt(lua_State* L, const gp::FieldDescriptor* f, int idx) {
+  if (lua_type(L, idx) != LUA_TNUMBER) throw PbError(FieldLabel(f) + ": expected a number, got " + luaL_typename(L, idx));
+  return lua_tonumber(L, idx);
+}
+
+std::string StringAt(lua_State* L, const gp::FieldDescriptor* f, int idx) {
+  int t = lua_type(L, idx);
+  if (t != LUA_TSTRING && t != LUA_TNUMBER) throw PbError(FieldLabel(f) + ": expected a string, got " + luaL_typename(L, idx));
+  lua_pushvalue(L, idx);  // converting a copy keeps table traversal keys intact
+  size_t n = 0;
+  const char* s = lua_tolstring(L, -1, &n);
+  std::string out(s, n);
+  lua_pop(L, 1);
+  return out;
+}
+
+int EnumAt(lua_State* L, Core& c, const gp::FieldDescriptor* f, int idx) {
+  if (lua_type(L, idx) == LUA_TSTRING) {
+    const gp::EnumValueDescriptor* v = f->enum_type()->FindValueByName(lua_tostring(L, idx));
+    if (!v) throw PbError(FieldLabel(f) + ": unknown enum name '" + std::string(lua_tostring(L, idx)) + "'");
+    return v->number();
+  }
+  return static_cast<int>(IntegerAt(L, c, idx, f, INT32_MIN, INT32_MAX));
+}
+
+void Fill(lua_State* L, Core& c, int idx, gp::Message& msg, int depth);
+
+// Sets (or adds, for repeated fields) one value from the Lua value at idx.
+void SetValue(lua_State* L, Core& c, int idx, gp::Message& msg, const gp::FieldDescriptor* f, int depth) {
+  const gp::Reflection* r = msg.GetReflection();
+  bool rep = f->is_repeated();
+  switch (f->cpp_type()) {
+    case gp::FieldDescriptor::CPPTYPE_INT32: {
+      auto v = static_cast<int32_t>(IntegerAt(L, c, idx, f, INT32_MIN, INT32_MAX));
+      rep ? r->AddInt32(&msg, f, v) : r->SetInt32(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_INT64: {
+      int64_t v = IntegerAt(L, c, idx, f, INT64_MIN, INT64_MAX);
+      rep ? r->AddInt64(&msg, f, v) : r->SetInt64(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_UINT32: {
+      auto v = static_cast<uint32_t>(UnsignedAt(L, c, idx, f, UINT32_MAX));
+      rep ? r->AddUInt32(&msg, f, v) : r->SetUInt32(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_UINT64: {
+      uint64_t v = UnsignedAt(L, c, idx, f, UINT64_MAX);
+      rep ? r->AddUInt64(&msg, f, v) : r->SetUInt64(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_DOUBLE: {
+      double v = NumberAt(L, f, idx);
+      rep ? r->AddDouble(&msg, f, v) : r->SetDouble(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_FLOAT: {
+      auto v = static_cast<float>(NumberAt(L, f, idx));
+      rep ? r->AddFloat(&msg, f, v) : r->SetFloat(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_BOOL: {
+      if (lua_type(L, idx) != LUA_TBOOLEAN) throw PbError(FieldLabel(f) + ": expected a boolean, got " + luaL_typename(L, idx));
+      bool v = lua_toboolean(L, idx) != 0;
+      rep ? r->AddBool(&msg, f, v) : r->SetBool(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_ENUM: {
+      int v = EnumAt(L, c, f, idx);
+      rep ? r->AddEnumValue(&msg, f, v) : r->SetEnumValue(&msg, f, v);
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_STRING: {
+      std::string v = StringAt(L, f, idx);
+      rep ? r->AddString(&msg, f, std::move(v)) : r->SetString(&msg, f, std::move(v));
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_MESSAGE: {
+      if (lua_type(L, idx) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected a table, got " + luaL_typename(L, idx));
+      gp::Message* sub = rep ? r->AddMessage(&msg, f) : r->MutableMessage(&msg, f);
+      Fill(L, c, idx, *sub, depth + 1);
+      break;
+    }
+  }
+}
+
+void Fill(lua_State* L, Core& c, int idx, gp::Message& msg, int depth) {
+  if (depth > kMaxDepth) throw PbError("message nesting is too deep (a table cycle?)");
+  if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
+  const gp::Descriptor* d = msg.GetDescriptor();
+  const gp::Reflection* r = msg.GetReflection();
+  for (int i = 0; i < d->field_count(); ++i) {
+    const gp::FieldDescriptor* f = d->field(i);
+    lua_pushstring(L, f->name().c_str());
+    lua_rawget(L, idx);
+    int v = lua_gettop(L);
+    if (lua_isnil(L, v)) {
+      lua_pop(L, 1);
+      continue;
+    }
+    if (f->is_map()) {
+      if (lua_type(L, v) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected a table for a map");
+      const gp::FieldDescriptor* kf = f->message_type()->map_key();
+      const gp::FieldDescriptor* vf = f->message_type()->map_value();
+      lua_pushnil(L);
+      while (lua_next(L, v) != 0) {
+        gp::Message* entry = r->AddMessage(&msg, f);
+        SetValue(L, c, lua_gettop(L) - 1, *entry, kf, depth + 1);
+        SetValue(L, c, lua_gettop(L), *entry, vf, depth + 1);
+        lua_pop(L, 1);
+      }
+    } else if (f->is_repeated()) {
+      if (lua_type(L, v) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected an array");
+      int n = static_cast<int>(lua_objlen(L, v));
+      for (int k = 1; k <= n; ++k) {
+        lua_rawgeti(L, v, k);
+        SetValue(L, c, lua_gettop(L), msg, f, depth);
+        lua_pop(L, 1);
+      }
+    } else {
+      SetValue(L, c, v, msg, f, depth);
+    }
+    lua_pop(L, 1);
+  }
+}
+
+void PushMessage(lua_State* L, Core& c, const gp::Message& msg, int depth);
+
+void PushValue(lua_State* L, Core& c, const gp::Message& msg, const gp::FieldDescriptor* f, int index, int depth) {
+  const gp::Reflection* r = msg.GetReflection();
+  bool rep = index >= 0;
+  switch (f->cpp_type()) {
+    case gp::FieldDescriptor::CPPTYPE_INT32: lua_pushnumber(L, rep ? r->GetRepeatedInt32(msg, f, index) : r->GetInt32(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_UINT32: lua_pushnumber(L, rep ? r->GetRepeatedUInt32(msg, f, index) : r->GetUInt32(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_INT64: PushInt64(L, c, rep ? r->GetRepeatedInt64(msg, f, index) : r->GetInt64(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_UINT64: PushUInt64(L, c, rep ? r->GetRepeatedUInt64(msg, f, index) : r->GetUInt64(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_DOUBLE: lua_pushnumber(L, rep ? r->GetRepeatedDouble(msg, f, index) : r->GetDouble(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_FLOAT: lua_pushnumber(L, rep ? r->GetRepeatedFloat(msg, f, index) : r->GetFloat(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_BOOL: lua_pushboolean(L, rep ? r->GetRepeatedBool(msg, f, index) : r->GetBool(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_ENUM: lua_pushnumber(L, rep ? r->GetRepeatedEnumValue(msg, f, index) : r->GetEnumValue(msg, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_STRING: {
+      std::string s = rep ? r->GetRepeatedString(msg, f, index) : r->GetString(msg, f);
+      lua_pushlstring(L, s.data(), s.size());
+      break;
+    }
+    case gp::FieldDescriptor::CPPTYPE_MESSAGE:
+      PushMessage(L, c, rep ? r->GetRepeatedMessage(msg, f, index) : r->GetMessage(msg, f), depth + 1);
+      break;
+  }
+}
+
+void PushMessage(lua_State* L, Core& c, const gp::Message& msg, int depth) {
+  if (depth > kMaxDepth) throw PbError("message nesting is too deep");
+  if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
+  const gp::Reflection* r = msg.GetReflection();
+  std::vector<const gp::FieldDescriptor*> fields;
+  r->ListFields(msg, &fields);
+  lua_createtable(L, 0, static_cast<int>(fields.size()));
+  for (const gp::FieldDescriptor* f : fields) {
+    if (f->is_map()) {
+      const gp::FieldDescriptor* kf = f->message_type()->map_key();
+      const gp::FieldDescriptor* vf = f->message_type()->map_value();
+      lua_newtable(L);
+      for (int i = 0, n = r->FieldSize(msg, f); i < n; ++i) {
+        const gp::Message& entry = r->GetRepeatedMessage(msg, f, i);
+        PushValue(L, c, entry, kf, -1, depth + 1);
+        PushValue(L, c, entry, vf, -1, depth + 1);
+        lua_rawset(L, -3);
+      }
+    } else if (f->is_repeated()) {
+      int n = r->FieldSize(msg, f);
+      lua_createtable(L, n, 0);
+      for (int i = 0; i < n; ++i) {
+        PushValue(L, c, msg, f, i, depth);
+        lua_rawseti(L, -2, i + 1);
+      }
+    } else {
+      PushValue(L, c, msg, f, -1, depth);
+    }
+    lua_setfield(L, -2, f->name().c_str());
+  }
+}
+
+std::string_view BytesArg(lua_State* L, int idx) {
+  if (lua_type(L, idx) != LUA_TSTRING) return {};
+  size_t n = 0;
+  const char* s = lua_tolstring(L, idx, &n);
+  return {s, n};
+}
+
+int Load(lua_State* L) {
+  PbContext& ctx = ContextOf(L);
+  return Guarded(L, [&] {
+    int top = lua_gettop(L);
+    if (lua_type(L, 1) != LUA_TSTRING) return ReturnFailure(L, top, "pb.load: expected the bytes of a descriptor set");
+    std::string_view bytes = BytesArg(L, 1);
+    gp::FileDescriptorSet set;
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX) || !set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+      return ReturnFailure(L, top, "pb.load: malformed descriptor set");
+    for (const gp::FileDescriptorProto& file : set.file()) {
+      if (ctx.pool->FindFileByName(file.name())) continue;  // loaded before
+      Collector errors;
+      if (!ctx.pool->BuildFileCollectingErrors(file, &errors))
+        return ReturnFailure(L, top, "pb.load: " + (errors.text.empty() ? file.name() : errors.text));
+    }
+    lua_pushboolean(L, 1);
+    return 1;
+  });
+}
+
+int Encode(lua_State* L) {
+  PbContext& ctx = ContextOf(L);
+  return Guarded(L, [&] {
+    int top = lua_gettop(L);
+    Core& c = *CoreOf(L);
+    if (lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TTABLE)
+      return ReturnFailure(L, top, "pb.encode: expected a type name and a table");
+    std::string name = lua_tostring(L, 1);
+    const gp::Descriptor* d = ctx.pool->FindMessageTypeByName(name);
+    if (!d) return ReturnFailure(L, top, "pb.encode: unknown message type '" + name + "'");
+    std::unique_ptr<gp::Message> msg(ctx.factory->GetPrototype(d)->New());
+    try {
+      Fill(L, c, 2, *msg, 0);
+    } catch (const PbError& e) {
+      return ReturnFailure(L, top, std::string("pb.encode: ") + e.what());
+    }
+    if (!msg->IsInitialized())
+      return ReturnFailure(L, top, "pb.encode: missing required fields: " + msg->InitializationErrorString());
+    std::string out;
+    if (!msg->SerializePartialToString(&out)) return ReturnFailure(L, top, "pb.encode: cannot serialise '" + name + "'");
+    lua_settop(L, top);
+    lua_pushlstring(L, out.data(), out.size());
+    return 1;
+  });
+}
+
+int Decode(lua_State* L) {
+  PbContext& ctx = ContextOf(L);
+  return Guarded(L, [&] {
+    int top = lua_gettop(L);
+    Core& c = *CoreOf(L);
+    if (lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TSTRING)
+      return ReturnFailure(L, top, "pb.decode: expected a type name and bytes");
+    std::string name = lua_tostring(L, 1);
+    const gp::Descriptor* d = ctx.pool->FindMessageTypeByName(name);
+    if (!d) return ReturnFailure(L, top, "pb.decode: unknown message type '" + name + "'");
+    std::string_view bytes = BytesArg(L, 2);
+    std::unique_ptr<gp::Message> msg(ctx.factory->GetPrototype(d)->New());
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
+        !msg->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size())))
+      return ReturnFailure(L, top, "pb.decode: malformed data for '" + name + "'");
+    try {
+      PushMessage(L, c, *msg, 0);
+    } catch (const PbError& e) {
+      return ReturnFailure(L, top, std::string("pb.decode: ") + e.what());
+    }
+    return 1;
+  });
+}
+
+int ClearAll(lua_State* L) {
+  ContextOf(L).Clear();
+  return 0;
+}
+
+int CollectContext(lua_State* L) {
+  auto* ctx = static_cast<PbContext*>(lua_touserdata(L, 1));
+  if (ctx) ctx->~PbContext();
+  return 0;
+}
+
+}  // namespace
+
+int OpenPb(lua_State* L) {
+  auto* ctx = static_cast<PbContext*>(lua_newuserdata(L, sizeof(PbContext)));
+  new (ctx) PbContext();
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, CollectContext);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  int ud = lua_gettop(L);
+  const luaL_Reg fns[] = {{"load", Load}, {"encode", Encode}, {"decode", Decode}, {"clear", ClearAll}, {nullptr, nullptr}};
+  lua_createtable(L, 0, 4);
+  for (const luaL_Reg* r = fns; r->name; ++r) {
+    lua_pushvalue(L, ud);
+    lua_pushcclosure(L, r->func, 1);
+    lua_setfield(L, -2, r->name);
+  }
+  lua_remove(L, ud);
+  return 1;
+}
+
+}  // namespace lua::detail

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/RenderLoaders.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/RenderTestUtil.h"
+
+using namespace engine;
+
+namespace {
+
+Mesh* Triangle() {
+  auto* m = Object::New<Mesh>("tri");
+  m->set_vertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+  m->set_triangles({0, 1, 2});
+  return m;
+}
+
+TEST(MeshTest, SixteenBitIndicesRefuseMoreThan65535Vertices) {
+  Engine engine;
+  ResetLogCounts();
+  Mesh* m = Triangle();
+  m->set_vertices(std::vector<Vector3>(65536, Vector3(0, 0, 0)));
+  EXPECT_EQ(m->vertexCount(), 3);  // refused, old data kept
+  EXPECT_EQ(GetLogCounts().errors, 1);
+  m->set_vertices(std::vector<Vector3>(65535, Vector3(0, 0, 0)));
+  EXPECT_EQ(m->vertexCount(), 65535);
+  m->set_indexFormat(IndexFormat::UInt32);
+  m->set_vertices(std::vector<Vector3>(70000, Vector3(1, 2, 3)));
+  EXPECT_EQ(m->vertexCount(), 70000);
+  m->set_indexFormat(IndexFormat::UInt16);  // cannot address them
+  EXPECT_EQ(m->indexFormat(), IndexFormat::UInt32);
+  EXPECT_EQ(GetLogCounts().errors, 2);
+
+  render_test::Loader loader;
+  std::string big = "{\"vertices\": [";
+  for (int i = 0; i < 65536; ++i) big += i ? ",[0,0,0]" : "[0,0,0]";
+  big += "]}";
+  EXPECT_EQ(loader.Load(&LoadMesh, "assets/big.mesh", render_test::ToBytes(big)), nullptr);
+  EXPECT_NE(loader.error.find("16-bit"), std::string::npos) << loader.error;
+  big.insert(1, "\"indexFormat\": 32, ");
+  auto* loaded = dynamic_cast<Mesh*>(loader.Load(&LoadMesh, "assets/big.mesh", render_test::ToBytes(big)));
+  ASSERT_NE(loaded, nullptr) << loader.error;
+  EXPECT_EQ(loaded->vertexCount(), 65536);
+}
+
+TEST(MeshTest, TrianglesBoundsAndCombining) {
+  Engine engine;
+  ResetLogCounts();
+  Mesh* m = Triangle();
+  EXPECT_EQ(m->bounds().min(), Vector3(0, 0, 0));
+  EXPECT_EQ(m->bounds().max(), Vector3(1, 1, 0));
+  m->set_triangles({0, 1, 3});  // past the last vertex
+  EXPECT_EQ(m->triangles(), (std::vector<int>{0, 1, 2}));
+  m->set_subMeshCount(2);
+  EXPECT_FALSE(m->SetTriangles({0, 1}, 1));
+  EXPECT_FALSE(m->SetTriangles({0, 1, 2}, 2));
+  EXPECT_TRUE(m->SetTriangles({2, 1, 0}, 1));
+  EXPECT_EQ(m->triangles(), (std::vector<int>{0, 1, 2, 2, 1, 0}));
+  EXPECT_EQ(GetLogCounts().errors, 3);
+  m->RecalculateNormals();
+  ASSERT_EQ(m->normals().size(), 3u);
+
+  auto* combined = Object::New<Mesh>("combined");
+  ASSERT_TRUE(combined->CombineMeshes({{Triangle(), Matrix4x4::identity(), 0},
+                                       {Triangle(), Matrix4x4::Translate({10, 0, 0}), 0}}));
+  EXPECT_EQ(combined->vertexCount(), 6);
+  EXPECT_EQ(combined->subMeshCount(), 1);
+  EXPECT_EQ(combined->triangles(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(combined->bounds().max(), Vector3(11, 1, 0));
+}
+
+TEST(RendererTest, MaterialIsInstancedOnFirstAccess) {
+  Engine engine;
+  auto* shared = Object::New<Material>(Shader::Find("Unlit/Texture"));
+  shared->set_name("Hero");
+  GameObject* go = GameObject::Create("hero");
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->set_sharedMaterial(shared);
+  EXPECT_EQ(r->sharedMaterial(), shared);
+
+  Material* inst = r->material();
+  ASSERT_NE(inst, nullptr);
+  EXPECT_NE(inst, shared);
+  EXPECT_EQ(inst->name(), "Hero (Instance)");
+  EXPECT_EQ(inst->shader(), shared->shader());
+  EXPECT_EQ(r->material(), inst);        // made once
+  EXPECT_EQ(r->sharedMaterial(), inst);  // the slot now holds the instance
+  inst->set_color(Color::red());
+  EXPECT_NE(shared->color(), Color::red());
+
+  r->set_sharedMaterial(shared);  // a new shared material is instanced afresh
+  EXPECT_NE(r->material(), inst);
+}
+
+TEST(RendererTest, PrimitivesCarryAMeshFilterAndARenderer) {
+  Engine engine;
+  RegisterRenderTypes();
+  GameObject* cube = GameObject::CreatePrimitive(PrimitiveType::Cube);
+  auto* filter = cube->GetComponent<MeshFilter>();
+  auto* renderer = cube->GetComponent<MeshRenderer>();
+  ASSERT_NE(filter, nullptr);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(filter->sharedMesh(), nullptr);
+  EXPECT_EQ(filter->sharedMesh()->name(), "Cube");
+  EXPECT_EQ(filter->sharedMesh()->vertexCount(), 24);
+  EXPECT_EQ(renderer->sharedMaterial()->name(), "Default-Material");
+  cube->transform()->set_position({1, 2, 3});
+  cube->transform()->set_localScale({2, 4, 6});
+  Bounds b = renderer->bounds();
+  EXPECT_EQ(b.center, Vector3(1, 2, 3));
+  EXPECT_EQ(b.size(), Vector3(2, 4, 6));
+
+  GameObject* other = GameObject::CreatePrimitive(PrimitiveType::Cube);
+  EXPECT_EQ(other->GetComponent<MeshFilter>()->sharedMesh(), filter->sharedMesh());  // shared built-in
+  Mesh* own = filter->mesh();
+  EXPECT_NE(own, other->GetComponent<MeshFilter>()->sharedMesh());
+  EXPECT_EQ(own->name(), "Cube Instance");
+  EXPECT_EQ(own->vertexCount(), 24);
+
+  struct Case {
+    PrimitiveType type;
+    Vector3 size;
+  };
+  const Case cases[] = {{PrimitiveType::Sphere, {1, 1, 1}},   {PrimitiveType::Capsule, {1, 2, 1}},
+                        {PrimitiveType::Cylinder, {1, 2, 1}}, {PrimitiveType::Plane, {10, 0, 10}},
+                        {PrimitiveType::Quad, {1, 1, 0}}};
+  for (const Case& c : cases) {
+    Mesh* mesh = GameObject::CreatePrimitive(c.type)->GetComponent<MeshFilter>()->sharedMesh();
+    Vector3 size = mesh->bounds().size();
+    EXPECT_NEAR(size.x, c.size.x, 1e-4f) << mesh->name();
+    EXPECT_NEAR(size.y, c.size.y, 1e-4f) << mesh->name();
+    EXPECT_NEAR(size.z, c.size.z, 1e-4f) << mesh->name();
+  }
+}
+
+TEST(RendererTest, TemplateFieldsAreSetThroughTheRegistry) {
+  Engine engine;
+  RegisterRenderTypes();
+  auto* mat = Object::New<Material>(Shader::Find("Standard"));
+  GameObject* go = GameObject::Create("line");
+  Component* c = go->AddComponent("LineRenderer");
+  ASSERT_NE(c, nullptr);
+  const ClassInfo& cls = c->GetClassInfo();
+  auto set = [&](const char* field, Variant v) {
+    const FieldInfo* f = cls.FindField(field);
+    ASSERT_NE(f, nullptr) << field;
+    ASSERT_TRUE(f->flags & Serialized) << field;
+    VariantArgReader r(std::span<const Variant>(&v, 1));
+    f->set(static_cast<Object*>(c), r, 0);
+  };
+  set("sharedMaterials", Variant(VariantArray{Variant(static_cast<Object*>(mat))}));
+  set("startColor", Variant(Color::red()));
+  set("startWidth", Variant(0.25f));
+  set("positions", Variant(VariantArray{Variant(Vector3(1, 0, 0)), Variant(Vector3(0, 2, 0))}));
+  auto* line = static_cast<LineRenderer*>(c);
+  EXPECT_EQ(line->sharedMaterial(), mat);
+  EXPECT_EQ(line->startColor, Color::red());
+  EXPECT_FLOAT_EQ(line->startWidth, 0.25f);
+  EXPECT_EQ(line->positionCount(), 2);
+  EXPECT_EQ(line->GetPosition(1), Vector3(0, 2, 0));
+  EXPECT_EQ(line->bounds().max(), Vector3(1, 2, 0));
+}
+
+}  // namespace

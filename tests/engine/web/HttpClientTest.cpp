@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/web/HttpClient.h"
+#include "engine/web/LoopbackServer.h"
+
+using namespace engine;
+
+namespace {
+
+std::string Payload() {
+  std::string s(50000, '\0');
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>('a' + i % 26);
+  return s;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.server.Get("/file.bin", [](const httplib::Request& req, httplib::Response& res) {
+      lastRange() = req.get_header_value("Range");
+      res.set_content(Payload(), "application/octet-stream");  // honours ranges
+    });
+    server.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write("abc", 3);
+        server.WaitForRelease();  // then nothing more until the test ends
+        return false;
+      });
+    });
+    server.Start();
+  }
+  static std::string& lastRange() {
+    static std::string r;
+    return r;
+  }
+
+  struct Received {
+    long status = -2;
+    int64_t length = -2;
+    int headerCalls = 0;
+    std::string body;
+    std::size_t largestBlock = 0;
+  };
+  http::Result Fetch(http::Client& client, const std::string& url, const http::GetOptions& options, Received& got) {
+    return client.Get(
+        url, options,
+        [&](long status, int64_t length) {
+          got.status = status;
+          got.length = length;
+          ++got.headerCalls;
+        },
+        [&](std::span<const uint8_t> block) {
+          got.largestBlock = std::max(got.largestBlock, block.size());
+          got.body.append(reinterpret_cast<const char*>(block.data()), block.size());
+          return true;
+        });
+  }
+
+  web_test::LoopbackServer server;
+};
+
+TEST_F(HttpClientTest, ResumesWithARangeInBlocks) {
+  http::Client client;
+  http::GetOptions options;
+  options.rangeFrom = 20000;
+  options.blockSize = 4096;
+  Received got;
+  http::Result r = Fetch(client, server.Url("/file.bin"), options, got);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(lastRange(), "bytes=20000-");
+  EXPECT_EQ(r.status, 206);
+  EXPECT_EQ(got.headerCalls, 1);
+  EXPECT_EQ(got.length, 30000);
+  EXPECT_EQ(got.body, Payload().substr(20000));
+  EXPECT_LE(got.largestBlock, 4096u);
+
+  Received whole;
+  r = Fetch(client, server.Url("/file.bin"), {}, whole);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(lastRange(), "");
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body.size(), 50000u);
+}
+
+TEST_F(HttpClientTest, AStallingServerEndsInATimeout) {
+  http::Client client;
+  http::GetOptions options;
+  options.ioTimeoutMs = 500;
+  Received got;
+  http::Result r = Fetch(client, server.Url("/stall"), options, got);
+  EXPECT_NE(r.error.find("time-out"), std::string::npos) << r.error;
+  EXPECT_EQ(got.status, 200);
+  EXPECT_EQ(got.length, -1);  // chunked: no content length
+  EXPECT_EQ(got.body, "abc");
+}
+
+TEST_F(HttpClientTest, ErrorStatusCancelAndRefusedConnections) {
+  http::Client client;
+  Received got;
+  http::Result r = Fetch(client, server.Url("/none"), {}, got);
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(r.error, "HTTP/1.1 404 Not Found");
+  EXPECT_TRUE(got.body.empty());
+
+  client.Cancel();
+  Received cancelled;
+  r = Fetch(client, server.Url("/file.bin"), {}, cancelled);
+  EXPECT_EQ(r.error, "cancelled");
+  EXPECT_TRUE(cancelled.body.empty());
+  client.ResetCancel();
+
+  Received refused;
+  r = Fetch(client, "http://127.0.0.1:1/", {}, refused);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(refused.headerCalls, 0);
+}
+
+TEST(HttpClientFileTest, FileUrlsHonourTheRange) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("mm_http_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
+  std::ofstream(path, std::ios::binary) << "0123456789";
+  http::Client client;
+  http::GetOptions options;
+  options.rangeFrom = 4;
+  std::string body;
+  int64_t length = 0;
+  http::Result r = client.Get(
+      "file://" + path.string(), options, [&](long, int64_t n) { length = n; },
+      [&](std::span<const uint8_t> b) {
+        body.append(reinterpret_cast<const char*>(b.data()), b.size());
+        return true;
+      });
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(length, 6);
+  EXPECT_EQ(body, "456789");
+  std::filesystem::remove(path);
+  r = client.Get("file://" + path.string(), {}, nullptr, nullptr);
+  EXPECT_FALSE(r.ok());
+}
+
+}  // namespace

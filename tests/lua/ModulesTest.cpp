@@ -1,0 +1,160 @@
+#include "LuaTestUtil.h"
+
+#include <google/protobuf/descriptor.pb.h>
+
+using luatest::LuaTest;
+
+TEST_F(LuaTest, CJsonModulesAreLoaded) {
+  EXPECT_TRUE(True("package.loaded['cjson'] ~= nil and package.loaded['cjson.safe'] ~= nil"));
+  EXPECT_TRUE(True("require('cjson').decode('{\"a\":[1,2,3]}').a[3] == 3"));
+  EXPECT_EQ(Eval("return require('cjson').encode({ k = 'v' })").ToString(), "{\"k\":\"v\"}");
+  EXPECT_FALSE(True("pcall(require('cjson').decode, '{bad')"));
+  EXPECT_TRUE(True("require('cjson.safe').decode('{bad') == nil"));
+  // Opening again stores fresh module tables.
+  state->DoString("before = package.loaded['cjson']");
+  state->OpenCJson();
+  EXPECT_TRUE(True("package.loaded['cjson'] ~= before"));
+}
+
+TEST_F(LuaTest, LpegMatches) {
+  EXPECT_TRUE(True("package.loaded['lpeg'] ~= nil"));
+  EXPECT_EQ(Eval("local l = require('lpeg') local digits = l.C(l.R('09')^1) return digits:match('2024-01')").ToString(),
+            "2024");
+  EXPECT_TRUE(True("require('lpeg').P('x'):match('y') == nil"));
+}
+
+TEST_F(LuaTest, StructPacksAndUnpacks) {
+  state->DoString("s = struct.pack('<ihs', 1, 2, 'x') a, b, c, nextPos = struct.unpack('<ihs', s)");
+  EXPECT_TRUE(True("#s == 8 and a == 1 and b == 2 and c == 'x' and nextPos == 9"));
+  struct Case {
+    const char* expr;
+  } truths[] = {
+      {"struct.pack('>H', 258) == '\\1\\2'"},
+      {"struct.pack('<H', 258) == '\\2\\1'"},
+      {"struct.unpack('b', '\\255') == -1 and struct.unpack('B', '\\255') == 255"},
+      {"struct.size('<i2 d b x') == 12"},
+      {"struct.size('!4 b i') == 8"},
+      {"select(2, struct.unpack('c3', 'abcdef')) == 4"},
+      {"struct.unpack('c3', 'abcdef') == 'abc'"},
+      {"struct.unpack('>i3', struct.pack('>i3', -5)) == -5"},
+      {"math.abs(struct.unpack('f', struct.pack('f', 1.5)) - 1.5) < 1e-9"},
+      {"struct.unpack('d', struct.pack('d', -0.125)) == -0.125"},
+      {"tostring(struct.unpack('<l', struct.pack('<l', -2))) == '-2LL'"},
+      {"tostring(struct.unpack('<L', struct.pack('<L', 18446744073709551615ULL))) == '18446744073709551615ULL'"},
+      {"select(2, struct.unpack('<h', '\\0\\0\\1\\0', 3)) == 5"},
+  };
+  for (const Case& c : truths) EXPECT_TRUE(True(c.expr)) << c.expr;
+  for (const char* bad : {"struct.pack('q', 1)", "struct.pack('i9', 1)", "struct.unpack('i', 'ab')",
+                          "struct.unpack('s', 'abc')", "struct.pack('i', 'x')", "struct.size('s')",
+                          "struct.unpack('b', 'a', 5)", "struct.pack('!3 i', 1)"}) {
+    EXPECT_THROW(state->DoString(bad), lua::LuaError) << bad;
+  }
+}
+
+namespace {
+
+// A descriptor set with one message of every kind the scripts use.
+std::string DescriptorSet() {
+  namespace gp = google::protobuf;
+  gp::FileDescriptorSet set;
+  gp::FileDescriptorProto* file = set.add_file();
+  file->set_name("game.proto");
+  file->set_package("game");
+  file->set_syntax("proto3");
+  gp::EnumDescriptorProto* kind = file->add_enum_type();
+  kind->set_name("Kind");
+  auto* v0 = kind->add_value();
+  v0->set_name("NONE");
+  v0->set_number(0);
+  auto* v1 = kind->add_value();
+  v1->set_name("HERO");
+  v1->set_number(1);
+
+  gp::DescriptorProto* item = file->add_message_type();
+  item->set_name("Item");
+  auto* f = item->add_field();
+  f->set_name("id");
+  f->set_number(1);
+  f->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+  f->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  auto* child = item->add_field();  // recursive, for cyclic tables
+  child->set_name("child");
+  child->set_number(2);
+  child->set_type(gp::FieldDescriptorProto::TYPE_MESSAGE);
+  child->set_type_name(".game.Item");
+  child->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+
+  gp::DescriptorProto* role = file->add_message_type();
+  role->set_name("Role");
+  auto add = [&](const char* name, int number, gp::FieldDescriptorProto::Type type, bool repeated = false,
+                 const char* typeName = nullptr) {
+    auto* fd = role->add_field();
+    fd->set_name(name);
+    fd->set_number(number);
+    fd->set_type(type);
+    fd->set_label(repeated ? gp::FieldDescriptorProto::LABEL_REPEATED : gp::FieldDescriptorProto::LABEL_OPTIONAL);
+    if (typeName) fd->set_type_name(typeName);
+  };
+  add("name", 1, gp::FieldDescriptorProto::TYPE_STRING);
+  add("uid", 2, gp::FieldDescriptorProto::TYPE_UINT64);
+  add("level", 3, gp::FieldDescriptorProto::TYPE_INT32);
+  add("kind", 4, gp::FieldDescriptorProto::TYPE_ENUM, false, ".game.Kind");
+  add("items", 5, gp::FieldDescriptorProto::TYPE_MESSAGE, true, ".game.Item");
+  add("tags", 6, gp::FieldDescriptorProto::TYPE_STRING, true);
+  add("blob", 7, gp::FieldDescriptorProto::TYPE_BYTES);
+  add("speed", 8, gp::FieldDescriptorProto::TYPE_FLOAT);
+  add("alive", 9, gp::FieldDescriptorProto::TYPE_BOOL);
+  // map<string, int32> stats = 10;
+  gp::DescriptorProto* entry = role->add_nested_type();
+  entry->set_name("StatsEntry");
+  entry->mutable_options()->set_map_entry(true);
+  auto* k = entry->add_field();
+  k->set_name("key");
+  k->set_number(1);
+  k->set_type(gp::FieldDescriptorProto::TYPE_STRING);
+  k->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  auto* v = entry->add_field();
+  v->set_name("value");
+  v->set_number(2);
+  v->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+  v->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  add("stats", 10, gp::FieldDescriptorProto::TYPE_MESSAGE, true, ".game.Role.StatsEntry");
+  return set.SerializeAsString();
+}
+
+}  // namespace
+
+TEST_F(LuaTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
+  const std::string bytes = DescriptorSet();
+  const engine::Variant set(engine::Bytes(bytes.begin(), bytes.end()));
+  state->DoString("function Load(s) return pb.load(s) end");
+  auto r = state->CallFunction("Load", std::span<const engine::Variant>(&set, 1));
+  ASSERT_TRUE(r && (*r)[0].ToBool());
+  state->DoString(R"(
+    bytes = pb.encode("game.Role", {
+      name = "Ann", uid = 18446744073709551615ULL, level = 7, kind = "HERO",
+      items = { { id = 1 }, { id = 2 } }, tags = { "a", "b" }, blob = "\0\1\0",
+      speed = 1.5, alive = true, stats = { hp = 10, mp = 3 }, ignored = "x" })
+    back = pb.decode("game.Role", bytes)
+  )");
+  EXPECT_TRUE(True("type(bytes) == 'string' and #bytes > 0"));
+  EXPECT_TRUE(True("back.name == 'Ann' and back.level == 7 and back.kind == 1 and back.speed == 1.5 and back.alive"));
+  EXPECT_TRUE(True("tostring(back.uid) == '18446744073709551615ULL'"));
+  EXPECT_TRUE(True("#back.items == 2 and back.items[2].id == 2 and back.tags[1] == 'a' and back.tags[2] == 'b'"));
+  EXPECT_TRUE(True("back.blob == '\\0\\1\\0' and back.stats.hp == 10 and back.stats.mp == 3"));
+  EXPECT_TRUE(True("pb.decode('game.Item', pb.encode('game.Item', {})).id == nil"));  // unset fields are absent
+  // Bad input: nil and an error, never a raise.
+  for (const char* code : {"return pb.encode('game.Nope', {})", "return pb.encode('game.Role', { level = 'x' })",
+                           "return pb.encode('game.Role', { kind = 'VILLAIN' })", "return pb.decode('game.Role', '\\255\\255\\255')",
+                           "return pb.load('garbage')", "return pb.encode('game.Role', { level = 2^40 })"}) {
+    auto res = state->DoString(code);
+    ASSERT_EQ(res.size(), 2) << code;
+    EXPECT_EQ(res[0].kind(), engine::VariantKind::Nil) << code;
+    EXPECT_FALSE(res[1].ToString().empty()) << code;
+  }
+  state->DoString("t = { id = 1 } t.child = t cyc, cycErr = pb.encode('game.Item', t)");
+  EXPECT_TRUE(True("pb.decode('game.Item', pb.encode('game.Item', { id = 1, child = { id = 2 } })).child.id == 2"));
+  EXPECT_TRUE(True("cyc == nil and cycErr:find('deep') ~= nil"));
+  state->DoString("pb.clear()");
+  EXPECT_TRUE(True("pb.encode('game.Role', {}) == nil"));
+}
