@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "engine/assets/AssetLoaders.h"
+
+namespace engine {
+
+class Object;
+
+// Reads a font asset (".ttf", ".otf", ".ttc"); null with `error` for bytes that are no font.
+Object* LoadFont(const AssetLoadContext& ctx, std::string& error);
+
+// Declares the font members and registers the font asset loaders. Safe to call more than once.
+void RegisterFontTypes();
+
+}  // namespace engine
