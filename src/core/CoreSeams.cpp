@@ -13,6 +13,8 @@ class NoTextSource : public IResourceTextSource {
 
 struct Standins {
   NoTextSource text;
+  IResourceFolderList folders;
+  IGameVersions versions;
   IResourcePreload preload;
   ILocalizedText localized;
   ILanguageReload language;
@@ -28,6 +30,8 @@ Standins& Defaults() {
 
 struct Installed {
   IResourceTextSource* text = nullptr;
+  IResourceFolderList* folders = nullptr;
+  IGameVersions* versions = nullptr;
   IResourcePreload* preload = nullptr;
   ILocalizedText* localized = nullptr;
   ILanguageReload* language = nullptr;
@@ -58,6 +62,8 @@ void IPatchReload::OnCallAllFix() {
 int IScreenInset::MaxWidth() { return engine::Screen::width(); }
 
 IResourceTextSource& CoreSeams::TextSource() { return Pick<IResourceTextSource>(Current().text, Defaults().text); }
+IResourceFolderList& CoreSeams::FolderList() { return Pick(Current().folders, Defaults().folders); }
+IGameVersions& CoreSeams::GameVersions() { return Pick(Current().versions, Defaults().versions); }
 IResourcePreload& CoreSeams::ResourcePreload() { return Pick(Current().preload, Defaults().preload); }
 ILocalizedText& CoreSeams::LocalizedText() { return Pick(Current().localized, Defaults().localized); }
 ILanguageReload& CoreSeams::LanguageReload() { return Pick(Current().language, Defaults().language); }
@@ -66,6 +72,8 @@ INotchScreen& CoreSeams::NotchScreen() { return Pick(Current().notch, Defaults()
 IScreenInset& CoreSeams::ScreenInset() { return Pick(Current().inset, Defaults().inset); }
 
 void CoreSeams::SetTextSource(IResourceTextSource* s) { Current().text = s; }
+void CoreSeams::SetFolderList(IResourceFolderList* s) { Current().folders = s; }
+void CoreSeams::SetGameVersions(IGameVersions* s) { Current().versions = s; }
 void CoreSeams::SetResourcePreload(IResourcePreload* s) { Current().preload = s; }
 void CoreSeams::SetLocalizedText(ILocalizedText* s) { Current().localized = s; }
 void CoreSeams::SetLanguageReload(ILanguageReload* s) { Current().language = s; }

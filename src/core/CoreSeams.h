@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Services of subsystems that are not built yet, reached through small interfaces. Each real
 // class installs itself with the setter when its subsystem lands; tests install fakes. A setter
@@ -15,6 +16,26 @@ class IResourceTextSource {
   // The text of the asset at the resource path, or nothing when it does not load.
   virtual std::optional<std::string> LoadNow(std::string_view path) = 0;
   virtual void Release(std::string_view path) { (void)path; }
+};
+
+// ResourceManager.GetFolderAllFiles: every indexed resource path that starts with the folder, in
+// the index's order.
+class IResourceFolderList {
+ public:
+  virtual ~IResourceFolderList() = default;
+  virtual std::vector<std::string> GetFolderAllFiles(std::string_view folder) {
+    (void)folder;
+    return {};
+  }
+};
+
+// GameEnter.Instance with its AppVersion and FixVersion; the stand-in has no start-up object.
+class IGameVersions {
+ public:
+  virtual ~IGameVersions() = default;
+  virtual bool HasGameEnter() { return false; }
+  virtual std::string AppVersion() { return {}; }
+  virtual std::string FixVersion() { return {}; }
 };
 
 // ResourceManager.PreLoadInPakckage (no callback) and ResourceManager.PreLoadRes.
@@ -71,6 +92,8 @@ class IScreenInset {
 class CoreSeams {
  public:
   static IResourceTextSource& TextSource();
+  static IResourceFolderList& FolderList();
+  static IGameVersions& GameVersions();
   static IResourcePreload& ResourcePreload();
   static ILocalizedText& LocalizedText();
   static ILanguageReload& LanguageReload();
@@ -80,6 +103,8 @@ class CoreSeams {
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetTextSource(IResourceTextSource* s);
+  static void SetFolderList(IResourceFolderList* s);
+  static void SetGameVersions(IGameVersions* s);
   static void SetResourcePreload(IResourcePreload* s);
   static void SetLocalizedText(ILocalizedText* s);
   static void SetLanguageReload(ILanguageReload* s);

@@ -1,0 +1,59 @@
+#include "core/DelayTimeMgr.h"
+
+#include <algorithm>
+
+#include "core/GameDebug.h"
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "engine/time/Time.h"
+
+void DelayTimeMgr::Awake() { Instance = this; }
+
+void DelayTimeMgr::OnDestroy() {
+  if (Instance.get() == this) Instance.reset();
+}
+
+void DelayTimeMgr::AddDelayEvent(float duration, const std::string& delayCbMsg) {
+  if (duration <= 0 || delayCbMsg.empty()) {
+    GameDebug::log("DelayTimeMgr AddDelayEvent error  duration is zero or delayCbMsg is empty");
+    return;
+  }
+  for (const auto& e : delayList)
+    if (!e->isFinish && e->delayCbMsg == delayCbMsg) return;
+  auto e = std::make_shared<DelayTimeEvent>();
+  e->startTime = engine::Time::time();
+  e->duration = duration;
+  e->endTime = e->startTime + duration;
+  e->delayCbMsg = delayCbMsg;
+  delayList.push_back(std::move(e));
+}
+
+void DelayTimeMgr::Update() {
+  if (delayList.empty()) return;
+  const float now = engine::Time::time();
+  // By index: the called script may append timers, which this pass examines too.
+  for (std::size_t i = 0; i < delayList.size();) {
+    std::shared_ptr<DelayTimeEvent> e = delayList[i];
+    if (e->isFinish || e->endTime > now) {
+      ++i;
+      continue;
+    }
+    if (LuaClient* host = LuaClient::Instance.get()) {
+      // A failing script must not stall this timer and every one after it.
+      try {
+        host->CallFunction("DelayTimeFinish", e->delayCbMsg);
+      } catch (const std::exception& ex) {
+        std::string text = "DelayTimeFinish(" + e->delayCbMsg + "): " + ex.what();
+        if (const auto* le = dynamic_cast<const lua::LuaError*>(&ex); le && !le->traceback().empty())
+          text += "\n" + le->traceback();
+        LogManager::LogError(text);
+      }
+    }
+    e->isFinish = true;
+    auto it = std::find(delayList.begin(), delayList.end(), e);
+    if (it != delayList.end()) {
+      i = static_cast<std::size_t>(it - delayList.begin());
+      delayList.erase(it);
+    }
+  }
+}

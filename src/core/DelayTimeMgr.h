@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+struct DelayTimeEvent {
+  MM_SHARED(DelayTimeEvent)
+ public:
+  float startTime = 0;
+  float duration = 0;
+  float endTime = 0;
+  std::string delayCbMsg;
+  bool isFinish = false;
+};
+
+// One-shot timers on game time that all end in the Lua function "DelayTimeFinish"(key).
+class DelayTimeMgr : public engine::Behaviour {
+  MM_OBJECT(DelayTimeMgr, engine::Behaviour)
+ public:
+  static inline engine::Ref<DelayTimeMgr> Instance;
+
+  DelayTimeMgr() = default;
+
+  // Refused for a duration of 0 or less or an empty key; ignored while a timer with the key is
+  // pending.
+  void AddDelayEvent(float duration, const std::string& delayCbMsg);
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // In the order of addition.
+  std::vector<std::shared_ptr<DelayTimeEvent>> delayList;
+};

@@ -1,0 +1,15 @@
+#include "core/GameObjectCallLuaFunc.h"
+
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "engine/core/GameObject.h"
+
+void GameObjectCallLuaFunc::OnDisable() {
+  LuaClient* host = LuaClient::Instance.get();
+  if (!host) return;
+  try {
+    host->CallFunction("OnGameObjectHide", gameObject()->name());
+  } catch (const std::exception& e) {
+    LogManager::LogError(std::string("OnGameObjectHide: ") + e.what());
+  }
+}

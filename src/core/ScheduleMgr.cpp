@@ -1,0 +1,112 @@
+#include "core/ScheduleMgr.h"
+
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "engine/time/Time.h"
+
+namespace {
+
+// The report of a failed timer call: the error's full text, with the Lua traceback if any.
+void ReportFailure(const std::string& what, const std::exception& e) {
+  std::string text = "ScheduleMgr " + what + ": " + e.what();
+  if (const auto* le = dynamic_cast<const lua::LuaError*>(&e); le && !le->traceback().empty())
+    text += "\n" + le->traceback();
+  LogManager::LogError(text);
+}
+
+}  // namespace
+
+std::shared_ptr<ScheduleMgr> ScheduleMgr::Instance() {
+  static const std::shared_ptr<ScheduleMgr> instance = std::make_shared<ScheduleMgr>();
+  return instance;
+}
+
+float ScheduleMgr::Now() { return engine::Time::realtimeSinceStartup(); }
+
+void ScheduleMgr::RegisterSchedule(ScheduleEvent cb, float timeDelay, int repeat, float repeatTime) {
+  if (actionList.ContainsKey(cb)) return;
+  ActionCallBackEntry e;
+  e.expiredTime = Now() + timeDelay;
+  e.cb = cb;
+  e.repeat = repeat;
+  e.repeatTime = repeatTime;
+  actionList.TryAdd(cb, std::move(e));
+}
+
+void ScheduleMgr::RegisterScriptSchedule(const std::string& funcName, float timeDelay, int repeat, float repeatTime) {
+  RegisterScriptScheduleParam(funcName, timeDelay, repeat, repeatTime, "");
+}
+
+void ScheduleMgr::RegisterScriptScheduleParam(const std::string& funcName, float timeDelay, int repeat,
+                                              float repeatTime, const std::string& param) {
+  if (scriptList.ContainsKey(funcName)) return;
+  ScriptCallBackEntry e;
+  e.expiredTime = Now() + timeDelay;
+  e.funcName = funcName;
+  e.param = param;
+  e.repeat = repeat;
+  e.repeatTime = repeatTime;
+  scriptList.TryAdd(funcName, std::move(e));
+}
+
+void ScheduleMgr::UnregisterSchedule(const ScheduleEvent& cb) { actionList.Remove(cb); }
+
+void ScheduleMgr::UnregisterScriptSchedule(const std::string& funcName) { scriptList.Remove(funcName); }
+
+void ScheduleMgr::RemoveAtCallBack(const std::string& funcName) {
+  if (ScriptCallBackEntry* e = scriptList.Find(funcName)) e->repeat = 0;
+}
+
+void ScheduleMgr::Update() {
+  // A callback that steps the table again would pull the collected lists from under this step.
+  if (updating_) return;
+  updating_ = true;
+  // Host timers: collect, call, then drop the finished ones.
+  for (auto& [cb, e] : actionList) {
+    if (e.expiredTime > Now()) continue;
+    e.expiredTime = e.repeatTime + Now();
+    if (e.cb) actionCallBackList.emplace_back(e.cb, e.param);
+    if (e.repeat == -1) continue;
+    const int before = e.repeat--;
+    if (before <= 1) keyArr.push_back(cb);
+  }
+  for (std::size_t i = 0; i < actionCallBackList.size(); ++i) {
+    auto& [cb, param] = actionCallBackList[i];
+    try {
+      cb(param);
+    } catch (const std::exception& ex) {
+      ReportFailure("callback", ex);
+    } catch (...) {
+      LogManager::LogError("ScheduleMgr callback: unknown error");
+    }
+  }
+  actionCallBackList.clear();
+  for (const ScheduleEvent& cb : keyArr) actionList.Remove(cb);
+  keyArr.clear();
+
+  // Script timers, the same way.
+  for (auto& [name, e] : scriptList) {
+    if (e.expiredTime > Now()) continue;
+    e.expiredTime = e.repeatTime + Now();
+    scriptCallBackList.emplace_back(e.funcName, e.param);
+    if (e.repeat == -1) continue;
+    const int before = e.repeat--;
+    if (before <= 1) strList.push_back(name);
+  }
+  for (std::size_t i = 0; i < scriptCallBackList.size(); ++i) {
+    const auto& [funcName, param] = scriptCallBackList[i];
+    LuaClient* host = LuaClient::Instance.get();
+    if (!host) continue;
+    try {
+      host->CallFunction(funcName, param);
+    } catch (const std::exception& ex) {
+      ReportFailure(funcName, ex);
+    } catch (...) {
+      LogManager::LogError("ScheduleMgr " + funcName + ": unknown error");
+    }
+  }
+  scriptCallBackList.clear();
+  for (const std::string& name : strList) scriptList.Remove(name);
+  strList.clear();
+  updating_ = false;
+}
