@@ -24,7 +24,7 @@ class LoopbackServer {
     port_ = server.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server.listen_after_bind(); });
     // A stop before the listen loop has begun would be missed and the loop would run for ever.
-    while (!server.is_running()) std::this_thread::yield();
+    while (port_ > 0 && !server.is_running()) std::this_thread::yield();
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
