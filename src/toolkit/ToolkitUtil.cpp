@@ -1,0 +1,118 @@
+#include "toolkit/ToolkitUtil.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Application.h"
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
+#include "toolkit/Hooks.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+using engine::GameObject;
+
+float ToolkitUtil::soundVolume = 1;
+
+std::vector<ToolkitUtil::SoundCall>& ToolkitUtil::soundCalls() {
+  static std::vector<SoundCall> calls;
+  return calls;
+}
+
+GameObject* ToolkitUtil::AddChild(GameObject* parent, GameObject* templateObject) {
+  GameObject* go = nullptr;
+  if (templateObject) {
+    go = engine::Instantiate(templateObject, parent ? parent->transform() : nullptr, false);
+    if (!go) {
+      engine::LogError("ToolkitUtil.AddChild: the template could not be copied");
+      return nullptr;
+    }
+  } else {
+    go = GameObject::Create("GameObject");
+    if (parent) go->transform()->SetParent(parent->transform(), false);
+  }
+  engine::Transform* t = go->transform();
+  t->set_localPosition(engine::Vector3(0, 0, 0));
+  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+  t->set_localScale(engine::Vector3(1, 1, 1));
+  if (parent) go->set_layer(parent->layer());
+  return go;
+}
+
+int ToolkitUtil::CalculateNextDepth(GameObject* go) {
+  if (!go) return 0;
+  int highest = INT_MIN;
+  for (UIWidget* w : go->GetComponentsInChildren<UIWidget>(true)) highest = std::max(highest, w->depth());
+  return highest == INT_MIN ? 0 : highest + 1;
+}
+
+int ToolkitUtil::AdjustDepth(GameObject* go, int adjustment) {
+  if (!go || adjustment == 0) return 0;
+  for (UIWidget* w : go->GetComponentsInChildren<UIWidget>(true)) w->set_depth(w->depth() + adjustment);
+  return adjustment;
+}
+
+void ToolkitUtil::SetActive(GameObject* go, bool state) {
+  if (!go) return;
+  if (state) {
+    // Children first, so that the subtree wakes together.
+    std::vector<GameObject*> stack;
+    for (engine::Transform* c : go->transform()->children()) stack.push_back(c->gameObject());
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->SetActive(true);
+      for (engine::Transform* c : g->transform()->children()) stack.push_back(c->gameObject());
+    }
+    go->SetActive(true);
+  } else {
+    go->SetActive(false);
+  }
+}
+
+void ToolkitUtil::SetActiveSelf(GameObject* go, bool state) {
+  if (go) go->SetActive(state);
+}
+
+void ToolkitUtil::MoveTop(GameObject* go, GameObject* pTarget) {
+  if (!go || !pTarget) return;
+  const int d = CalculateNextDepth(pTarget);
+  for (UIWidget* w : go->GetComponentsInChildren<UIWidget>()) w->set_depth(w->depth() + d);
+}
+
+void ToolkitUtil::MarkParentAsChanged(GameObject* go) {
+  if (!go) return;
+  for (UIWidget* w : go->GetComponentsInChildren<UIWidget>()) {
+    w->RemoveFromPanel();
+    w->CreatePanel();
+  }
+}
+
+GameObject* ToolkitUtil::GetRoot(GameObject* go) {
+  if (!go) return nullptr;
+  return go->transform()->root()->gameObject();
+}
+
+engine::Vector2 ToolkitUtil::screenSize() {
+  return {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+}
+
+void ToolkitUtil::PlaySound(engine::AudioClip* clip, float volume, float pitch) {
+  if (!clip) return;
+  static std::string lastClip;
+  static float lastTime = -1;
+  const float now = engine::Time::realtimeSinceStartup();
+  // The same clip twice within a tenth of a second plays once.
+  if (clip->name() == lastClip && lastTime >= 0 && now - lastTime < 0.1f && now >= lastTime) return;
+  lastClip = clip->name();
+  lastTime = now;
+  volume *= soundVolume * Hooks::SoundVolume();
+  if (volume <= 0.01f) return;
+  soundCalls().push_back({clip->name(), volume, pitch});
+}
+
+}  // namespace toolkit

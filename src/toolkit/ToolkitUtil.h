@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/math/Vector2.h"
+
+namespace engine {
+class AudioClip;
+}
+
+namespace toolkit {
+
+class UIWidget;
+
+// Helpers for children, depths and activation, and the UI sound calls.
+class ToolkitUtil {
+ public:
+  // A new child (or a copy of `templateObject`) under `parent`, on the parent's layer, with a
+  // reset local pose.
+  static engine::GameObject* AddChild(engine::GameObject* parent, engine::GameObject* templateObject = nullptr);
+  template <class T>
+  static T* AddWidget(engine::GameObject* go);
+  template <class T>
+  static T* AddWidget(engine::GameObject* go, int depth);
+  // One above the highest widget depth under go (and its panel's widgets); 0 when none.
+  static int CalculateNextDepth(engine::GameObject* go);
+  // Adds to the depth of every widget under go; returns the adjustment.
+  static int AdjustDepth(engine::GameObject* go, int adjustment);
+  // Activates go and its whole subtree (every child's own flag), or deactivates go.
+  static void SetActive(engine::GameObject* go, bool state);
+  static void SetActiveSelf(engine::GameObject* go, bool state);
+  static void SetactiveSelf(engine::GameObject* go, bool state) { SetActiveSelf(go, state); }
+  // Lifts go's active widgets above pTarget's.
+  static void MoveTop(engine::GameObject* go, engine::GameObject* pTarget);
+  // Widgets under go look for their panel again.
+  static void MarkParentAsChanged(engine::GameObject* go);
+  template <class T>
+  static T* FindInParents(engine::GameObject* go) {
+    return go ? go->GetComponentInParent<T>(true) : nullptr;
+  }
+  static engine::GameObject* GetRoot(engine::GameObject* go);
+  static engine::Vector2 screenSize();
+
+  // UI sounds: recorded until the audio model lands. Volume is scaled by the volume hook.
+  struct SoundCall {
+    std::string clip;
+    float volume = 1, pitch = 1;
+  };
+  static void PlaySound(engine::AudioClip* clip, float volume = 1, float pitch = 1);
+  static float soundVolume;
+  static std::vector<SoundCall>& soundCalls();
+};
+
+template <class T>
+T* ToolkitUtil::AddWidget(engine::GameObject* go) {
+  return AddWidget<T>(go, CalculateNextDepth(go));
+}
+
+template <class T>
+T* ToolkitUtil::AddWidget(engine::GameObject* go, int depth) {
+  engine::GameObject* child = AddChild(go);
+  if (!child) return nullptr;
+  T* w = child->AddComponent<T>();
+  w->set_depth(depth);
+  return w;
+}
+
+}  // namespace toolkit

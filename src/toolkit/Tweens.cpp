@@ -1,0 +1,126 @@
+#include "toolkit/Tweens.h"
+
+#include <cmath>
+
+#include "engine/math/Mathf.h"
+#include "toolkit/UIRect.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+using engine::Vector3;
+
+float TweenAlpha::value() const {
+  auto* r = gameObject()->GetComponent<UIRect>();
+  return r ? r->alpha() : 1.0f;
+}
+
+void TweenAlpha::set_value(float v) {
+  if (auto* r = gameObject()->GetComponent<UIRect>()) r->set_alpha(v);
+}
+
+void TweenAlpha::OnUpdate(float f, bool) { set_value(engine::Mathf::LerpUnclamped(from, to, f)); }
+
+TweenAlpha* TweenAlpha::Begin(engine::GameObject* go, float duration, float alpha) {
+  TweenAlpha* t = UITween::Begin<TweenAlpha>(go, duration);
+  if (!t) return nullptr;
+  t->from = t->value();
+  t->to = alpha;
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+void TweenScale::OnUpdate(float f, bool) { set_value(from * (1 - f) + to * f); }
+
+TweenScale* TweenScale::Begin(engine::GameObject* go, float duration, Vector3 scale) {
+  TweenScale* t = UITween::Begin<TweenScale>(go, duration);
+  if (!t) return nullptr;
+  t->from = t->value();
+  t->to = scale;
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+Vector3 TweenPosition::value() const {
+  return worldSpace ? transform()->position() : transform()->localPosition();
+}
+
+void TweenPosition::set_value(const Vector3& v) {
+  if (worldSpace) transform()->set_position(v);
+  else transform()->set_localPosition(v);
+}
+
+void TweenPosition::OnUpdate(float f, bool) { set_value(from * (1 - f) + to * f); }
+
+TweenPosition* TweenPosition::Begin(engine::GameObject* go, float duration, Vector3 pos, bool worldSpace) {
+  TweenPosition* t = UITween::Begin<TweenPosition>(go, duration);
+  if (!t) return nullptr;
+  t->worldSpace = worldSpace;
+  t->from = t->value();
+  t->to = pos;
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+void TweenRotation::OnUpdate(float f, bool) {
+  set_value(engine::Quaternion::Slerp(engine::Quaternion::Euler(from), engine::Quaternion::Euler(to), f));
+}
+
+TweenRotation* TweenRotation::Begin(engine::GameObject* go, float duration, engine::Quaternion rot) {
+  TweenRotation* t = UITween::Begin<TweenRotation>(go, duration);
+  if (!t) return nullptr;
+  t->from = t->value().eulerAngles();
+  t->to = rot.eulerAngles();
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+engine::Color TweenColor::value() const {
+  auto* w = gameObject()->GetComponent<UIWidget>();
+  return w ? w->color() : engine::Color::white();
+}
+
+void TweenColor::set_value(const engine::Color& c) {
+  if (auto* w = gameObject()->GetComponent<UIWidget>()) w->set_color(c);
+}
+
+void TweenColor::OnUpdate(float f, bool) { set_value(engine::Color::LerpUnclamped(from, to, f)); }
+
+TweenColor* TweenColor::Begin(engine::GameObject* go, float duration, engine::Color color) {
+  TweenColor* t = UITween::Begin<TweenColor>(go, duration);
+  if (!t) return nullptr;
+  t->from = t->value();
+  t->to = color;
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+void TweenWidth::OnUpdate(float f, bool) {
+  if (auto* w = gameObject()->GetComponent<UIWidget>())
+    w->set_width(static_cast<int>(std::lround(static_cast<float>(from) * (1 - f) + static_cast<float>(to) * f)));
+}
+
+TweenWidth* TweenWidth::Begin(UIWidget* widget, float duration, int width) {
+  if (!widget) return nullptr;
+  TweenWidth* t = UITween::Begin<TweenWidth>(widget->gameObject(), duration);
+  t->from = widget->width();
+  t->to = width;
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+void TweenHeight::OnUpdate(float f, bool) {
+  if (auto* w = gameObject()->GetComponent<UIWidget>())
+    w->set_height(static_cast<int>(std::lround(static_cast<float>(from) * (1 - f) + static_cast<float>(to) * f)));
+}
+
+TweenHeight* TweenHeight::Begin(UIWidget* widget, float duration, int height) {
+  if (!widget) return nullptr;
+  TweenHeight* t = UITween::Begin<TweenHeight>(widget->gameObject(), duration);
+  t->from = widget->height();
+  t->to = height;
+  if (duration <= 0) t->Sample(1, true);
+  return t;
+}
+
+}  // namespace toolkit

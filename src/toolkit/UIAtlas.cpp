@@ -1,0 +1,45 @@
+#include "toolkit/UIAtlas.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "toolkit/UISprite.h"
+
+namespace toolkit {
+
+engine::Texture* UIAtlas::texture() const {
+  engine::Material* m = spriteMaterial.get();
+  return m ? m->mainTexture() : nullptr;
+}
+
+const UISpriteData* UIAtlas::GetSprite(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (const auto& s : spriteList)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::vector<std::string> UIAtlas::GetListOfSprites() const {
+  std::vector<std::string> out;
+  out.reserve(spriteList.size());
+  for (const auto& s : spriteList) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::string> UIAtlas::GetListOfSprites(std::string_view match) const {
+  std::vector<std::string> out;
+  for (const auto& s : spriteList)
+    if (s.name.find(match) != std::string::npos) out.push_back(s.name);
+  return out;
+}
+
+void UIAtlas::MarkAsChanged() {
+  ++changeCount_;
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  e->store.ForEach([this](engine::Object* o) {
+    if (auto* s = dynamic_cast<UISprite*>(o); s && !s->destroyMarked() && s->atlas.get() == this) s->MarkAsChanged();
+  });
+}
+
+}  // namespace toolkit

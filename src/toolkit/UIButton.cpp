@@ -1,0 +1,83 @@
+#include "toolkit/UIButton.h"
+
+#include <exception>
+
+#include "engine/physics/Collider.h"
+#include "toolkit/Hooks.h"
+#include "toolkit/UISprite.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+UIButton* UIButton::current = nullptr;
+
+UIWidget* UIButton::TargetWidget() const {
+  engine::GameObject* go = tweenTarget.get() ? tweenTarget.get() : gameObject();
+  return go->GetComponent<UIWidget>();
+}
+
+void UIButton::Awake() {
+  if (!tweenTarget.get()) tweenTarget = gameObject();
+  if (UIWidget* w = TargetWidget()) {
+    defaultColor = w->color();
+    colorCaptured_ = true;
+    if (auto* s = dynamic_cast<UISprite*>(w); s && normalSprite.empty()) normalSprite = s->spriteName();
+  }
+}
+
+void UIButton::OnEnable() { SetState(isEnabled() ? State::Normal : State::Disabled, true); }
+
+bool UIButton::isEnabled() const {
+  if (!enabled()) return false;
+  auto* c = gameObject()->GetComponent<engine::Collider>();
+  return c && c->enabled();
+}
+
+void UIButton::set_isEnabled(bool v) {
+  if (auto* c = gameObject()->GetComponent<engine::Collider>()) c->set_enabled(v);
+  else set_enabled(v);
+  SetState(v ? State::Normal : State::Disabled, false);
+}
+
+void UIButton::SetState(State s, bool) {
+  state_ = s;
+  UIWidget* w = TargetWidget();
+  if (!w) return;
+  // Colour transitions over `duration` are not modelled; the state colour applies at once.
+  switch (s) {
+    case State::Normal: w->set_color(defaultColor); break;
+    case State::Hover: w->set_color(hover); break;
+    case State::Pressed: w->set_color(pressed); break;
+    case State::Disabled: w->set_color(disabledColor); break;
+  }
+  if (auto* sp = dynamic_cast<UISprite*>(w)) {
+    const std::string* name = &normalSprite;
+    if (s == State::Hover && !hoverSprite.empty()) name = &hoverSprite;
+    if (s == State::Pressed && !pressedSprite.empty()) name = &pressedSprite;
+    if (s == State::Disabled && !disabledSprite.empty()) name = &disabledSprite;
+    if (!name->empty()) sp->set_spriteName(*name);
+  }
+}
+
+void UIButton::OnClick() {
+  if (current || !isEnabled()) return;
+  current = this;
+  try {
+    onClick.Execute();
+  } catch (const std::exception& e) {
+    Hooks::ReportError(std::string("UIButton.onClick: ") + e.what());
+  }
+  current = nullptr;
+}
+
+void UIButton::OnPress(bool isPressed) {
+  if (!isEnabled()) return;
+  SetState(isPressed ? State::Pressed : State::Normal, false);
+}
+
+void UIButton::OnHover(bool isOver) {
+  if (!isEnabled()) return;
+  SetState(isOver ? State::Hover : State::Normal, false);
+}
+
+}  // namespace toolkit

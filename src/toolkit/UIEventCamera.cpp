@@ -1,0 +1,364 @@
+#include "toolkit/UIEventCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/time/Time.h"
+#include "toolkit/RegisterToolkitTypes.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIRegistry.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+UIEventCamera* UIEventCamera::currentCamera = nullptr;
+UIEventCamera::MouseOrTouch* UIEventCamera::currentTouch = nullptr;
+int UIEventCamera::currentTouchID = -100;
+UIEventCamera::ControlScheme UIEventCamera::currentScheme = UIEventCamera::ControlScheme::Touch;
+Vector2 UIEventCamera::lastEventPosition{0, 0};
+bool UIEventCamera::isDragging = false;
+std::function<void(GameObject*)> UIEventCamera::onClick;
+std::function<void(GameObject*, bool)> UIEventCamera::onPress;
+std::function<void(GameObject*, Vector2)> UIEventCamera::onDrag;
+std::function<void(GameObject*)> UIEventCamera::onDragStart;
+std::function<void(GameObject*)> UIEventCamera::onDragEnd;
+
+namespace {
+
+constexpr float kDoubleClickTime = 0.25f;
+
+// Distance along the ray to an oriented box (the collider in its object's space), or a
+// negative value when the ray misses it. UI boxes are flat: a zero thickness still counts.
+float RayBox(const engine::Ray& worldRay, const engine::BoxCollider& box) {
+  const engine::Transform* t = box.transform();
+  Vector3 o = t->InverseTransformPoint(worldRay.origin);
+  Vector3 d = t->InverseTransformDirection(worldRay.direction);
+  Vector3 s = t->lossyScale();
+  // InverseTransformDirection drops scale; put it back so that the box test is in local units.
+  d = Vector3(s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0);
+  Vector3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;
+  float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
+  for (int a = 0; a < 3; ++a) {
+    if (std::fabs(d[a]) < 1e-12f) {
+      if (o[a] < lo[a] || o[a] > hi[a]) return -1;
+      continue;
+    }
+    float t1 = (lo[a] - o[a]) / d[a], t2 = (hi[a] - o[a]) / d[a];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return -1;
+  }
+  if (tmax < 0) return -1;
+  Vector3 local = o + d * std::max(tmin, 0.0f);
+  return Vector3::Distance(worldRay.origin, t->TransformPoint(local));
+}
+
+// Depth of a hit object: its widget's, else the highest of the widgets below it.
+bool WidgetDepth(GameObject* go, int& panelDepth, int& widgetDepth) {
+  UIWidget* w = go->GetComponent<UIWidget>();
+  if (!w) {
+    for (UIWidget* c : go->GetComponentsInChildren<UIWidget>())
+      if (!w || c->depth() > w->depth()) w = c;
+  }
+  if (!w) return false;
+  UIPanel* p = w->panel() ? w->panel() : UIPanel::Find(go->transform());
+  panelDepth = p ? p->depth() : 0;
+  widgetDepth = w->depth();
+  return true;
+}
+
+// Inside the clip of every clipping panel above the object.
+bool InsideClips(GameObject* go, const Vector3& worldPoint) {
+  for (engine::Transform* t = go->transform(); t; t = t->parent())
+    if (auto* p = t->gameObject()->GetComponent<UIPanel>(); p && p->hasClipping() && !p->IsVisible(worldPoint))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+engine::Camera* UIEventCamera::cachedCamera() const { return gameObject()->GetComponent<engine::Camera>(); }
+
+GameObject* UIEventCamera::Raycast(Vector2 screenPos) const {
+  engine::Camera* cam = cachedCamera();
+  engine::Engine* e = engine::Engine::Current();
+  if (!cam || !e) return nullptr;
+  engine::Ray ray = cam->ScreenPointToRay(Vector3(screenPos.x, screenPos.y, 0));
+  const float maxDist = rangeDistance > 0 ? rangeDistance : cam->farClipPlane() - cam->nearClipPlane();
+  const int mask = eventReceiverMask & cam->cullingMask;
+  const bool ui = eventType == EventType::UI_3D || eventType == EventType::UI_2D;
+  GameObject* best = nullptr;
+  int bestPanel = 0, bestWidget = 0;
+  float bestDist = 0;
+  e->store.ForEach([&](engine::Object* o) {
+    auto* box = dynamic_cast<engine::BoxCollider*>(o);
+    if (!box || box->destroyMarked() || !box->enabled()) return;
+    GameObject* go = box->gameObject();
+    if (!go || !go->activeInHierarchy() || !(mask & (1 << go->layer()))) return;
+    float dist = RayBox(ray, *box);
+    if (dist < 0 || dist > maxDist) return;
+    if (!ui) {
+      if (!best || dist < bestDist || (dist == bestDist && go->GetInstanceID() < best->GetInstanceID()))
+        best = go, bestDist = dist;
+      return;
+    }
+    if (!InsideClips(go, ray.GetPoint(dist))) return;
+    int pd = 0, wd = 0;
+    WidgetDepth(go, pd, wd);
+    bool better = !best || pd > bestPanel || (pd == bestPanel && wd > bestWidget) ||
+                  (pd == bestPanel && wd == bestWidget && dist < bestDist);
+    if (better) best = go, bestPanel = pd, bestWidget = wd, bestDist = dist;
+  });
+  return best;
+}
+
+GameObject* UIEventCamera::RaycastAll(Vector2 screenPos) {
+  std::vector<UIEventCamera*> cams = list();
+  std::stable_sort(cams.begin(), cams.end(), [](UIEventCamera* a, UIEventCamera* b) {
+    engine::Camera* x = a->cachedCamera();
+    engine::Camera* y = b->cachedCamera();
+    return (x ? x->depth : 0) > (y ? y->depth : 0);
+  });
+  for (UIEventCamera* c : cams)
+    if (GameObject* go = c->Raycast(screenPos)) return go;
+  return nullptr;
+}
+
+std::vector<UIEventCamera*> UIEventCamera::list() {
+  std::vector<UIEventCamera*> out;
+  if (UIRegistry* r = UIRegistry::Find())
+    for (const auto& ref : r->eventCameras)
+      if (UIEventCamera* c = ref.get(); c && c->isActiveAndEnabled()) out.push_back(c);
+  return out;
+}
+
+GameObject* UIEventCamera::hoveredObject() {
+  UIRegistry* r = UIRegistry::Find();
+  return r ? r->hoveredObject.get() : nullptr;
+}
+
+GameObject* UIEventCamera::selectedObject() {
+  UIRegistry* r = UIRegistry::Find();
+  return r ? r->selectedObject.get() : nullptr;
+}
+
+void UIEventCamera::set_selectedObject(GameObject* go) {
+  UIRegistry& r = UIRegistry::Get();
+  GameObject* old = r.selectedObject.get();
+  if (old == go) return;
+  r.selectedObject = go;
+  if (old) Notify(old, "OnSelect", false);
+  if (go) Notify(go, "OnSelect", true);
+}
+
+bool UIEventCamera::IsPressed(const GameObject* go) {
+  if (!go) return false;
+  for (UIEventCamera* c : list()) {
+    for (const auto& t : c->touches_)
+      if (t.active && t.pressed.get() == go) return true;
+    for (const auto& m : c->mouse_)
+      if (m.active && m.pressed.get() == go) return true;
+  }
+  return false;
+}
+
+void UIEventCamera::Notify(GameObject* go, const char* message, const engine::Variant& arg) {
+  if (!go || !go->activeInHierarchy()) return;
+  go->SendMessage(message, arg, false);
+}
+
+void UIEventCamera::Awake() { RegisterToolkitTypes(); }
+
+void UIEventCamera::OnEnable() {
+  auto& reg = UIRegistry::Get();
+  for (const auto& r : reg.eventCameras)
+    if (r.get() == this) return;
+  reg.eventCameras.emplace_back(this);
+}
+
+void UIEventCamera::OnDisable() {
+  if (UIRegistry* reg = UIRegistry::Find())
+    std::erase_if(reg->eventCameras, [this](const engine::Ref<UIEventCamera>& r) { return !r.get() || r.get() == this; });
+}
+
+UIEventCamera::MouseOrTouch& UIEventCamera::TouchFor(int id) {
+  for (auto& t : touches_)
+    if (t.id == id) return t;
+  touches_.push_back(MouseOrTouch{});
+  touches_.back().id = id;
+  return touches_.back();
+}
+
+void UIEventCamera::Update() {
+  // Only the first enabled event camera reads the input; the others answer hit tests.
+  if (UIRegistry* r = UIRegistry::Find()) {
+    for (const auto& ref : r->eventCameras) {
+      UIEventCamera* c = ref.get();
+      if (!c || !c->isActiveAndEnabled()) continue;
+      if (c != this) return;
+      break;
+    }
+  }
+  if (useTouch && engine::Input::touchCount() > 0) {
+    ProcessTouches();
+  } else if (useMouse && !engine::Application::isMobilePlatform()) {
+    // Phones have no mouse: theirs only mirrors the first finger.
+    ProcessMouse();
+  }
+  currentTouch = nullptr;
+  currentCamera = nullptr;
+}
+
+void UIEventCamera::ProcessTouches() {
+  currentScheme = ControlScheme::Touch;
+  const int n = engine::Input::touchCount();
+  for (int i = 0; i < n; ++i) {
+    engine::Touch touch = engine::Input::GetTouch(i);
+    if (!allowMultiTouch && touch.fingerId != 0) continue;
+    MouseOrTouch& t = TouchFor(touch.fingerId);
+    if (!t.active && touch.phase != engine::TouchPhase::Began) continue;
+    const bool began = touch.phase == engine::TouchPhase::Began;
+    const bool ended = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+    if (began) {
+      t.totalDelta = Vector2(0, 0);
+      t.delta = Vector2(0, 0);
+      t.lastPos = touch.position;
+    } else {
+      t.lastPos = t.pos;
+      t.delta = touch.position - t.pos;
+      t.totalDelta += t.delta;
+    }
+    t.pos = touch.position;
+    currentTouchID = touch.fingerId;
+    ProcessPress(t, began, ended, touchDragThreshold, touchClickThreshold);
+  }
+  // A lifted finger is kept while a second tap could still make a double click.
+  const float now = engine::Time::unscaledTime();
+  std::erase_if(touches_, [now](const MouseOrTouch& t) { return !t.active && now - t.clickTime > kDoubleClickTime; });
+  currentTouchID = -100;
+}
+
+void UIEventCamera::ProcessMouse() {
+  Vector3 mp = engine::Input::mousePosition();
+  Vector2 pos(mp.x, mp.y);
+  bool anyHeld = false;
+  for (int b = 0; b < 3; ++b) {
+    MouseOrTouch& m = mouse_[b];
+    const bool down = engine::Input::GetMouseButtonDown(b);
+    const bool up = engine::Input::GetMouseButtonUp(b);
+    if (!down && !up && !m.active) continue;
+    currentScheme = ControlScheme::Mouse;
+    if (down) {
+      m.totalDelta = Vector2(0, 0);
+      m.delta = Vector2(0, 0);
+      m.lastPos = pos;
+    } else {
+      m.lastPos = m.pos;
+      m.delta = pos - m.pos;
+      m.totalDelta += m.delta;
+    }
+    m.pos = pos;
+    currentTouchID = -1 - b;
+    ProcessPress(m, down, up, mouseDragThreshold, mouseClickThreshold);
+    anyHeld = anyHeld || m.active;
+  }
+  currentTouchID = -100;
+  if (!anyHeld) {
+    // Hover follows the pointer while no button is held.
+    GameObject* over = RaycastAll(pos);
+    if (over != hover_.get()) {
+      currentCamera = this;
+      if (GameObject* old = hover_.get()) Notify(old, "OnHover", false);
+      hover_ = over;
+      UIRegistry::Get().hoveredObject = over;
+      if (over) Notify(over, "OnHover", true);
+    }
+    Vector2 scroll = engine::Input::mouseScrollDelta();
+    if (scroll.y != 0 && over) Notify(over, "OnScroll", scroll.y);
+  }
+}
+
+void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, float dragThreshold,
+                                 float clickThreshold) {
+  currentCamera = this;
+  currentTouch = &t;
+  lastEventPosition = t.pos;
+  GameObject* under = RaycastAll(t.pos);
+
+  if (pressed) {
+    t.active = true;
+    t.dragStarted = false;
+    t.current = under;
+    t.pressed = under;
+    t.dragged = under;
+    t.last = under;
+    t.pressTime = engine::Time::unscaledTime();
+    if (onPress && under) onPress(under, true);
+    Notify(under, "OnPress", true);
+    set_selectedObject(under);
+  } else if (t.active) {
+    // Movement: a drag starts past the threshold and then reports each frame's delta.
+    if (!t.dragStarted && t.pressed.get() && t.totalDelta.magnitude() > dragThreshold) {
+      t.dragStarted = true;
+      isDragging = true;
+      t.dragged = t.pressed;
+      if (onDragStart) onDragStart(t.dragged.get());
+      Notify(t.dragged.get(), "OnDragStart");
+      Notify(under, "OnDragOver", t.dragged.get());
+      isDragging = false;
+    }
+    if (t.dragStarted && t.delta.sqrMagnitude() > 0) {
+      isDragging = true;
+      if (under != t.last.get()) {
+        Notify(t.last.get(), "OnDragOut", t.dragged.get());
+        Notify(under, "OnDragOver", t.dragged.get());
+      }
+      if (onDrag) onDrag(t.dragged.get(), t.delta);
+      Notify(t.dragged.get(), "OnDrag", t.delta);
+      isDragging = false;
+    }
+    t.last = under;
+    t.current = under;
+  }
+
+  if (released && t.active) {
+    GameObject* press = t.pressed.get();
+    if (onPress && press) onPress(press, false);
+    Notify(press, "OnPress", false);
+    if (t.dragStarted) {
+      if (onDragEnd) onDragEnd(t.dragged.get());
+      Notify(t.dragged.get(), "OnDragEnd");
+      Notify(under, "OnDrop", t.dragged.get());
+    }
+    const bool click = press && under == press && t.totalDelta.magnitude() < clickThreshold;
+    if (click) {
+      const float now = engine::Time::unscaledTime();
+      if (onClick) onClick(press);
+      Notify(press, "OnClick");
+      if (t.lastClicked.get() == press && now - t.clickTime < kDoubleClickTime) {
+        Notify(press, "OnDoubleClick");
+        t.clickTime = -1000;
+      } else {
+        t.clickTime = now;
+      }
+      t.lastClicked = press;
+    }
+    t.active = false;
+    t.dragStarted = false;
+    t.pressed.reset();
+    t.dragged.reset();
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace toolkit {
+
+// Turns the frame's touches and mouse into widget events: a hit test through the camera on
+// the same object, then "OnPress", "OnSelect", "OnDragStart", "OnDrag", "OnDragOver",
+// "OnDragOut", "OnDragEnd", "OnDrop", "OnClick", "OnDoubleClick", "OnHover" and "OnScroll"
+// sent to the components of the objects concerned.
+class UIEventCamera : public engine::Behaviour {
+  MM_OBJECT(UIEventCamera, engine::Behaviour)
+ public:
+  enum class EventType { World_3D = 0, UI_3D = 1, World_2D = 2, UI_2D = 3 };
+  enum class ControlScheme { Mouse = 0, Touch = 1, Controller = 2 };
+
+  // One pointer: a finger or a mouse button.
+  struct MouseOrTouch {
+    int id = 0;
+    engine::Vector2 pos, lastPos, delta, totalDelta;
+    engine::Ref<engine::GameObject> current, pressed, dragged, last;
+    bool dragStarted = false;
+    bool touchBegan = false;
+    float pressTime = 0, clickTime = -1000;
+    engine::Ref<engine::GameObject> lastClicked;
+    bool active = false;
+  };
+
+  UIEventCamera() = default;
+
+  EventType eventType = EventType::UI_3D;
+  int eventReceiverMask = -1;
+  bool useMouse = true;
+  bool useTouch = true;
+  bool useKeyboard = true;
+  bool useController = true;
+  bool allowMultiTouch = true;
+  float mouseDragThreshold = 4;
+  float mouseClickThreshold = 10;
+  float touchDragThreshold = 40;
+  float touchClickThreshold = 40;
+  float tooltipDelay = 1;
+  bool longPressTooltip = false;
+  float rangeDistance = -1;  // -1: the camera's far plane
+
+  engine::Camera* cachedCamera() const;
+
+  // The object under a screen point: the hit with the highest depth for UI event types, the
+  // nearest for world ones; null when nothing is hit.
+  engine::GameObject* Raycast(engine::Vector2 screenPos) const;
+  // The same over every event camera, highest camera depth first.
+  static engine::GameObject* RaycastAll(engine::Vector2 screenPos);
+
+  // During an event: the camera, pointer and scheme that raised it.
+  static UIEventCamera* currentCamera;
+  static MouseOrTouch* currentTouch;
+  static int currentTouchID;
+  static ControlScheme currentScheme;
+  static engine::Vector2 lastEventPosition;
+  static engine::GameObject* hoveredObject();
+  static engine::GameObject* selectedObject();
+  static void set_selectedObject(engine::GameObject* go);
+  static bool isDragging;
+  static bool IsPressed(const engine::GameObject* go);
+  static std::vector<UIEventCamera*> list();
+
+  // Global listeners, told of every event before the object is.
+  static std::function<void(engine::GameObject*)> onClick;
+  static std::function<void(engine::GameObject*, bool)> onPress;
+  static std::function<void(engine::GameObject*, engine::Vector2)> onDrag;
+  static std::function<void(engine::GameObject*)> onDragStart;
+  static std::function<void(engine::GameObject*)> onDragEnd;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  void ProcessTouches();
+  void ProcessMouse();
+  void ProcessPress(MouseOrTouch& t, bool pressed, bool released, float dragThreshold, float clickThreshold);
+  MouseOrTouch& TouchFor(int id);
+  static void Notify(engine::GameObject* go, const char* message, const engine::Variant& arg = {});
+
+  std::vector<MouseOrTouch> touches_;
+  MouseOrTouch mouse_[3];
+  engine::Ref<engine::GameObject> hover_;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,303 @@
+#include "toolkit/UILabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/font/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "toolkit/Hooks.h"
+#include "toolkit/UIFont.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIRegistry.h"
+
+namespace toolkit {
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// A rebuilt font texture moves every glyph: labels on that font refill their quads.
+void OnFontRebuilt(engine::Font* font) {
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  e->store.ForEach([font](engine::Object* o) {
+    if (auto* l = dynamic_cast<UILabel*>(o); l && !l->destroyMarked() && l->trueTypeFont() == font) l->MarkAsChanged();
+  });
+}
+
+// The font event belongs to the engine run; the registry remembers that it listens.
+void ListenForFontRebuilds() {
+  UIRegistry& r = UIRegistry::Get();
+  if (r.listensToFonts) return;
+  r.listensToFonts = true;
+  engine::Font::textureRebuilt() += engine::Delegate<void(engine::Font*)>(&OnFontRebuilt);
+}
+
+}  // namespace
+
+void UILabel::OnInit() { ListenForFontRebuilds(); }
+
+void UILabel::Invalidate() {
+  shouldBeProcessed_ = true;
+  MarkAsChanged();
+  // A label that sizes itself shows its new size at once.
+  if ((overflow_ == Overflow::ResizeFreely || overflow_ == Overflow::ResizeHeight) &&
+      (trueTypeFont_.get() || bitmapFont_.get()))
+    ProcessTextNow();
+}
+
+#define MM_LABEL_SETTER(name, field, type) \
+  void UILabel::name(type v) {             \
+    if (field == v) return;                \
+    field = v;                             \
+    Invalidate();                          \
+  }
+MM_LABEL_SETTER(set_fontSize, fontSize_, int)
+MM_LABEL_SETTER(set_fontStyle, fontStyle_, engine::FontStyle)
+MM_LABEL_SETTER(set_alignment, alignment_, Alignment)
+MM_LABEL_SETTER(set_overflowMethod, overflow_, Overflow)
+MM_LABEL_SETTER(set_maxLineCount, maxLineCount_, int)
+MM_LABEL_SETTER(set_supportEncoding, encoding_, bool)
+MM_LABEL_SETTER(set_effectStyle, effect_, Effect)
+MM_LABEL_SETTER(set_effectColor, effectColor_, const Color&)
+MM_LABEL_SETTER(set_effectDistance, effectDistance_, const Vector2&)
+MM_LABEL_SETTER(set_spacingX, spacingX_, int)
+MM_LABEL_SETTER(set_spacingY, spacingY_, int)
+MM_LABEL_SETTER(set_useFloatSpacing, useFloatSpacing_, bool)
+MM_LABEL_SETTER(set_floatSpacingX, floatSpacingX_, float)
+MM_LABEL_SETTER(set_floatSpacingY, floatSpacingY_, float)
+MM_LABEL_SETTER(set_applyGradient, gradient_, bool)
+MM_LABEL_SETTER(set_gradientTop, gradientTop_, const Color&)
+MM_LABEL_SETTER(set_gradientBottom, gradientBottom_, const Color&)
+#undef MM_LABEL_SETTER
+
+void UILabel::set_text(const std::string& value) {
+  std::string v = isInput ? value : Hooks::LookupText(value);
+  if (v == text_) {
+    if (isAnchored() && Hooks::updateChildsAnchors) Hooks::updateChildsAnchors(*this);
+    return;
+  }
+  if (v.empty()) {
+    text_.clear();
+    Invalidate();
+  } else {
+    text_ = std::move(v);
+    Invalidate();
+    if (isAnchored() && Hooks::updateChildsAnchors) Hooks::updateChildsAnchors(*this);
+  }
+  if (autoResizeBoxCollider) {
+    EnsureProcessed();
+    ResizeCollider();
+  }
+  isInitText = true;
+}
+
+void UILabel::set_trueTypeFont(engine::Font* f) {
+  if (trueTypeFont_.get() == f) return;
+  trueTypeFont_ = f;
+  if (f) bitmapFont_.reset();
+  Invalidate();
+  if (UIPanel* p = panel()) p->RebuildAllDrawCalls();
+}
+
+void UILabel::set_bitmapFont(UIFont* f) {
+  if (bitmapFont_.get() == f) return;
+  bitmapFont_ = f;
+  if (f) trueTypeFont_.reset();
+  Invalidate();
+  if (UIPanel* p = panel()) p->RebuildAllDrawCalls();
+}
+
+engine::Material* UILabel::material() const {
+  if (engine::Material* m = UIWidget::material()) return m;
+  if (UIFont* bf = bitmapFont_.get()) return bf->GetMaterial();
+  if (engine::Font* f = trueTypeFont_.get()) return f->material();
+  return nullptr;
+}
+
+engine::Texture* UILabel::mainTexture() const {
+  if (UIFont* bf = bitmapFont_.get()) return bf->texture();
+  if (engine::Font* f = trueTypeFont_.get()) return f->texture();
+  return UIWidget::mainTexture();
+}
+
+const std::string& UILabel::processedText() {
+  EnsureProcessed();
+  return processedText_;
+}
+
+Vector2 UILabel::printedSize() {
+  EnsureProcessed();
+  return printedSize_;
+}
+
+void UILabel::EnsureProcessed() {
+  if (shouldBeProcessed_) ProcessTextNow();
+}
+
+void UILabel::UpdatePrinterSettings() {
+  auto& s = TextPrinter::settings;
+  s.dynamicFont = bitmapFont_.get() ? nullptr : trueTypeFont_.get();
+  s.bitmapFont = bitmapFont_.get();
+  s.fontSize = fontSize_;
+  s.fontScale = fontScale_;
+  s.fontStyle = fontStyle_;
+  s.spacingX = useFloatSpacing_ ? floatSpacingX_ : static_cast<float>(spacingX_);
+  s.spacingY = useFloatSpacing_ ? floatSpacingY_ : static_cast<float>(spacingY_);
+  s.rectWidth = overflow_ == Overflow::ResizeFreely ? 1000000 : width_;
+  s.rectHeight = (overflow_ == Overflow::ResizeFreely || overflow_ == Overflow::ResizeHeight) ? 1000000 : height_;
+  s.maxLines = maxLineCount_;
+  s.alignment = alignment_ == Alignment::Automatic ? PivotAlignment() : alignment_;
+  s.encoding = encoding_;
+  s.symbolStyle = symbolStyle;
+  s.gradient = gradient_;
+  s.gradientTop = gradientTop_;
+  s.gradientBottom = gradientBottom_;
+  Color tint = color_;
+  tint.a = finalAlpha();
+  s.tint = tint;
+}
+
+TextPrinter::Alignment UILabel::PivotAlignment() const {
+  switch (pivot_) {
+    case Pivot::TopRight:
+    case Pivot::Right:
+    case Pivot::BottomRight: return Alignment::Right;
+    case Pivot::Top:
+    case Pivot::Center:
+    case Pivot::Bottom: return Alignment::Center;
+    default: return Alignment::Left;
+  }
+}
+
+bool UILabel::Wrap(const std::string& text, std::string& final) { return Wrap(text, final, 1000000); }
+
+bool UILabel::Wrap(const std::string& text, std::string& final, int height) {
+  UpdatePrinterSettings();
+  TextPrinter::settings.rectHeight = height;
+  TextPrinter::Prepare(text);
+  return TextPrinter::WrapText(text, final, true, false, noWrap);
+}
+
+void UILabel::ProcessText() {
+  ProcessTextNow();
+  MarkAsChanged();
+}
+
+void UILabel::ProcessTextNow() {
+  shouldBeProcessed_ = false;
+  fontScale_ = 1;
+  UpdatePrinterSettings();
+  TextPrinter::Prepare(text_);
+  bool fits = TextPrinter::WrapText(text_, processedText_, true, false, noWrap);
+  if (!fits && overflow_ == Overflow::ShrinkContent && fontSize_ > 1) {
+    // Smaller sizes until the text fits, one pixel at a time.
+    for (int ps = fontSize_ - 1; ps >= 1; --ps) {
+      fontScale_ = static_cast<float>(ps) / static_cast<float>(fontSize_);
+      TextPrinter::settings.fontScale = fontScale_;
+      if (TextPrinter::WrapText(text_, processedText_, true, false, noWrap)) break;
+    }
+  }
+  printedSize_ = TextPrinter::CalculatePrintedSize(processedText_);
+  if (overflow_ == Overflow::ResizeFreely) {
+    ApplySize(static_cast<int>(std::ceil(printedSize_.x)), static_cast<int>(std::ceil(printedSize_.y)));
+  } else if (overflow_ == Overflow::ResizeHeight) {
+    ApplySize(width_, static_cast<int>(std::ceil(printedSize_.y)));
+  }
+}
+
+int UILabel::GetCharacterIndexAtPosition(Vector3 localPos) {
+  EnsureProcessed();
+  UpdatePrinterSettings();
+  engine::Vector4 d = drawingDimensions();
+  // Printer space: from the rectangle's top-left corner.
+  Vector2 p(localPos.x - d.x, localPos.y - d.w);
+  return TextPrinter::GetCharacterIndexAtPosition(processedText_, p);
+}
+
+void UILabel::MakePixelPerfect() {
+  UIWidget::MakePixelPerfect();
+  if (overflow_ == Overflow::ResizeFreely) return;
+  Overflow keep = overflow_;
+  overflow_ = Overflow::ResizeFreely;
+  ProcessTextNow();
+  overflow_ = keep;
+  shouldBeProcessed_ = true;
+}
+
+void UILabel::ApplyEffect(std::vector<Vector3>& verts, std::vector<Vector2>& uvs, std::vector<Color>& cols,
+                          std::size_t start, std::size_t end, float dx, float dy) {
+  Color ec = effectColor_;
+  ec.a *= finalAlpha();
+  for (std::size_t i = start; i < end; ++i) {
+    Vector3 v = verts[i];
+    Vector2 uv = uvs[i];
+    Color c = ec;
+    c.a *= cols[i].a / std::max(finalAlpha(), 1e-6f);
+    verts.push_back(Vector3(v.x + dx, v.y + dy, v.z));
+    uvs.push_back(uv);
+    cols.push_back(c);
+  }
+}
+
+void UILabel::OnFill(std::vector<Vector3>& verts, std::vector<Vector2>& uvs, std::vector<Color>& cols) {
+  if (!trueTypeFont_.get() && !bitmapFont_.get()) return;
+  EnsureProcessed();
+  UpdatePrinterSettings();
+  TextPrinter::Prepare(processedText_);
+  const std::size_t start = verts.size();
+  std::span<const uint8_t> alphas;
+  if (!mTweenAlpha.empty()) alphas = std::span<const uint8_t>(mTweenAlpha.data(), mTweenAlpha.size());
+  TextPrinter::Print(processedText_, verts, uvs, cols, alphas);
+  const std::size_t end = verts.size();
+
+  // From printer space (top-left origin) to the widget's rectangle, vertically aligned by pivot.
+  engine::Vector4 d = drawingDimensions();
+  float yOff = d.w;
+  Vector2 po = pivotOffset();
+  float room = static_cast<float>(height_) - printedSize_.y;
+  if (po.y == 0.5f) yOff -= std::floor(room * 0.5f);
+  else if (po.y == 0) yOff -= room;
+  for (std::size_t i = start; i < end; ++i) {
+    verts[i].x += d.x;
+    verts[i].y += yOff;
+  }
+  if (effect_ == Effect::None) return;
+  // The effect copies are drawn first, under the text.
+  const float ex = effectDistance_.x, ey = effectDistance_.y;
+  std::vector<Vector3>& v = verts;
+  if (effect_ == Effect::Shadow) {
+    ApplyEffect(verts, uvs, cols, start, end, ex, -ey);
+  } else {
+    static const float k4[4][2] = {{1, -1}, {-1, 1}, {1, 1}, {-1, -1}};
+    static const float k8[8][2] = {{1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    int n = effect_ == Effect::Outline ? 4 : 8;
+    for (int k = 0; k < n; ++k) {
+      const float* o = effect_ == Effect::Outline ? k4[k] : k8[k];
+      ApplyEffect(verts, uvs, cols, start, end, ex * o[0], ey * o[1]);
+    }
+  }
+  // Move the text quads behind the copies so that the copies come first.
+  std::rotate(v.begin() + static_cast<std::ptrdiff_t>(start), v.begin() + static_cast<std::ptrdiff_t>(end), v.end());
+  std::rotate(uvs.begin() + static_cast<std::ptrdiff_t>(start), uvs.begin() + static_cast<std::ptrdiff_t>(end), uvs.end());
+  std::rotate(cols.begin() + static_cast<std::ptrdiff_t>(start), cols.begin() + static_cast<std::ptrdiff_t>(end), cols.end());
+}
+
+void UILabel::OnEnable() {
+  UIWidget::OnEnable();
+  shouldBeProcessed_ = true;
+}
+
+void UILabel::LateUpdate() {
+  if (mResizeBoxCollider) {
+    mResizeBoxCollider = false;
+    EnsureProcessed();
+    ResizeCollider();
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector2.h"
+#include "toolkit/UICallbackList.h"
+
+namespace toolkit {
+
+class UIWidget;
+
+// A value from 0 to 1 shown by a foreground widget over a background one.
+class UIProgressBar : public engine::Behaviour {
+  MM_OBJECT(UIProgressBar, engine::Behaviour)
+ public:
+  enum class FillDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+
+  UIProgressBar() = default;
+
+  engine::Ref<UIWidget> foregroundWidget, backgroundWidget;
+  engine::Ref<engine::Transform> thumb;
+  FillDirection fillDirection = FillDirection::LeftToRight;
+  int numberOfSteps = 0;  // 0: continuous
+  UICallbackList onChange;
+
+  float value() const { return value_; }
+  void set_value(float v);
+  float alpha() const;
+  void set_alpha(float a);
+  // Shows the value on the widgets.
+  virtual void ForceUpdate();
+
+  static UIProgressBar* current;
+
+  void Start() override;
+
+ protected:
+  // The value at a screen point (along the fill direction over the background).
+  float ValueAt(engine::Vector2 screenPos) const;
+  float value_ = 1;
+  engine::Vector2 fullSize_{0, 0};
+  bool sized_ = false;
+};
+
+// A bar whose value follows a press and drag on it.
+class UISlider : public UIProgressBar {
+  MM_OBJECT(UISlider, UIProgressBar)
+ public:
+  UISlider() = default;
+  void OnPress(bool pressed);
+  void OnDrag(engine::Vector2 delta);
+};
+
+// A bar that shows and drives a scroll view's position; barSize is the visible fraction.
+class UIScrollBar : public UIProgressBar {
+  MM_OBJECT(UIScrollBar, UIProgressBar)
+ public:
+  UIScrollBar() = default;
+  float barSize() const { return barSize_; }
+  void set_barSize(float s);
+
+ private:
+  float barSize_ = 1;
+};
+
+}  // namespace toolkit

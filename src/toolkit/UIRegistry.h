@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Delegate.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace toolkit {
+
+class UIPanel;
+class UIRoot;
+class UIEventCamera;
+
+// The toolkit state of one engine run: panels in order, roots, event cameras, the selection.
+// A hidden engine object, so it ends with its engine; made on first use, when it also joins the
+// engine's post-late hook (panel updates and the render-queue pass) and its screen-size event.
+class UIRegistry : public engine::Object {
+  MM_OBJECT(UIRegistry, engine::Object)
+ public:
+  UIRegistry() : engine::Object("UIRegistry") {}
+
+  static UIRegistry& Get();
+  static UIRegistry* Find();
+
+  // Panels by depth, then instance id.
+  const std::vector<engine::Ref<UIPanel>>& panels() const { return panels_; }
+  void AddPanel(UIPanel* p);
+  void RemovePanel(UIPanel* p);
+  void SortPanels();
+
+  std::vector<engine::Ref<UIRoot>> roots;          // creation order
+  std::vector<engine::Ref<UIEventCamera>> eventCameras;  // creation order
+
+  engine::Ref<engine::GameObject> selectedObject;
+  engine::Ref<engine::GameObject> hoveredObject;
+  engine::Ref<engine::Object> inputSelection;  // the text field being edited
+
+  bool listensToFonts = false;
+
+  // Raised when the screen changes size.
+  engine::Event<> onScreenResize;
+
+  // Every panel updates itself, then the render-queue pass runs.
+  void LateUpdatePanels();
+  int frame() const { return frame_; }
+
+ private:
+  std::vector<engine::Ref<UIPanel>> panels_;
+  int frame_ = 0;
+};
+
+}  // namespace toolkit

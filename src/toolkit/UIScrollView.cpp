@@ -1,0 +1,203 @@
+#include "toolkit/UIScrollView.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
+#include "toolkit/UIEventCamera.h"
+#include "toolkit/UIMath.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIProgressBar.h"
+#include "toolkit/UIRoot.h"
+
+namespace toolkit {
+
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+UIPanel* UIScrollView::panel() const { return panel_.get(); }
+
+void UIScrollView::Awake() {
+  panel_ = gameObject()->GetComponent<UIPanel>();
+  if (!panel_.get()) {
+    engine::LogError("UIScrollView '" + name() + "' needs a panel on its object");
+    return;
+  }
+  if (panel_->clipping() == UIPanel::Clipping::None) panel_->set_clipping(UIPanel::Clipping::ConstrainButDontClip);
+  // An animated clip-height change moves the content with it.
+  panel_->onPanelSizeChange = [ref = engine::Ref<UIScrollView>(this)](Vector2 d) {
+    if (UIScrollView* sv = ref.get()) sv->MoveRelative(Vector3(d.x, d.y, 0));
+  };
+}
+
+void UIScrollView::Start() { UpdateScrollbars(true); }
+
+const engine::Bounds& UIScrollView::bounds() {
+  if (!boundsValid_) {
+    bounds_ = UIMath::CalculateRelativeWidgetBounds(transform(), transform());
+    boundsValid_ = true;
+  }
+  return bounds_;
+}
+
+bool UIScrollView::shouldMove() {
+  UIPanel* p = panel_.get();
+  if (!p) return false;
+  if (!disableDragIfFits) return true;
+  const engine::Bounds& b = bounds();
+  Vector4 clip = p->finalClipRegion();
+  Vector2 soft = p->clipSoftness();
+  float hx = clip.z * 0.5f - soft.x, hy = clip.w * 0.5f - soft.y;
+  bool wide = b.min().x < clip.x - hx || b.max().x > clip.x + hx;
+  bool tall = b.min().y < clip.y - hy || b.max().y > clip.y + hy;
+  if (movement == Movement::Horizontal) return wide;
+  if (movement == Movement::Vertical) return tall;
+  return wide || tall;
+}
+
+void UIScrollView::Press(bool pressed) {
+  if (!panel_.get()) return;
+  if (pressed) {
+    pressed_ = true;
+    currentMomentum = Vector3(0, 0, 0);
+    InvalidateBounds();
+    return;
+  }
+  pressed_ = false;
+  if (restrictWithinPanel && panel_->clipping() != UIPanel::Clipping::None) RestrictWithinBounds(true);
+  if (dragging_) {
+    dragging_ = false;
+    onDragFinished.Execute();
+  }
+  onStoppedMoving.Execute();
+}
+
+void UIScrollView::Drag() {
+  if (UIEventCamera::currentTouch) Drag(UIEventCamera::currentTouch->delta);
+}
+
+void UIScrollView::Drag(Vector2 screenDelta) {
+  if (!pressed_ || !panel_.get() || !shouldMove()) return;
+  if (!dragging_) {
+    dragging_ = true;
+    onDragStarted.Execute();
+  }
+  // Screen pixels to the panel's units.
+  float adj = UIRoot::GetPixelSizeAdjustment(gameObject());
+  Vector3 offset(screenDelta.x * adj, screenDelta.y * adj, 0);
+  switch (movement) {
+    case Movement::Horizontal: offset.y = 0; break;
+    case Movement::Vertical: offset.x = 0; break;
+    case Movement::Custom:
+      offset.x *= customMovement.x;
+      offset.y *= customMovement.y;
+      break;
+    case Movement::Unrestricted: break;
+  }
+  MoveRelative(offset);
+  UpdateScrollbars(false);
+}
+
+void UIScrollView::Scroll(float delta) {
+  if (!panel_.get() || !shouldMove() || delta == 0) return;
+  float d = delta * scrollWheelFactor * 100;
+  if (movement == Movement::Horizontal) MoveRelative(Vector3(-d, 0, 0));
+  else MoveRelative(Vector3(0, -d, 0));
+  if (restrictWithinPanel) RestrictWithinBounds(true);
+}
+
+void UIScrollView::MoveRelative(Vector3 relative) {
+  UIPanel* p = panel_.get();
+  if (!p) return;
+  engine::Transform* t = transform();
+  t->set_localPosition(t->localPosition() + relative);
+  Vector2 co = p->clipOffset();
+  p->set_clipOffset(Vector2(co.x - relative.x, co.y - relative.y));
+  InvalidateBounds();
+}
+
+void UIScrollView::MoveAbsolute(Vector3 absolute) {
+  engine::Transform* t = transform();
+  Vector3 a = t->InverseTransformPoint(absolute);
+  Vector3 b = t->InverseTransformPoint(Vector3(0, 0, 0));
+  MoveRelative(a - b);
+}
+
+void UIScrollView::SetDragAmount(float x, float y, bool updateScrollbars) {
+  UIPanel* p = panel_.get();
+  if (!p) return;
+  InvalidateBounds();
+  const engine::Bounds& b = bounds();
+  Vector4 clip = p->finalClipRegion();
+  Vector2 soft = p->clipSoftness();
+  float hx = clip.z * 0.5f, hy = clip.w * 0.5f;
+  if (p->clipping() == UIPanel::Clipping::SoftClip) hx -= soft.x, hy -= soft.y;
+  const float viewLeft = clip.x - hx, viewRight = clip.x + hx, viewBottom = clip.y - hy, viewTop = clip.y + hy;
+  Vector3 move(0, 0, 0);
+  if (movement != Movement::Vertical)
+    move.x = engine::Mathf::Lerp(viewLeft - b.min().x, viewRight - b.max().x, x);
+  if (movement != Movement::Horizontal)
+    move.y = engine::Mathf::Lerp(viewTop - b.max().y, viewBottom - b.min().y, y);
+  MoveRelative(move);
+  if (updateScrollbars) UpdateScrollbars(false);
+}
+
+void UIScrollView::ResetPosition() {
+  Vector2 po = UIWidget::PivotOffset(contentPivot);
+  SetDragAmount(po.x, 1.0f - po.y, false);
+  SetDragAmount(po.x, 1.0f - po.y, true);
+}
+
+bool UIScrollView::RestrictWithinBounds(bool, bool horizontal, bool vertical) {
+  UIPanel* p = panel_.get();
+  if (!p) return false;
+  const engine::Bounds& b = bounds();
+  Vector3 c = p->CalculateConstrainOffset(Vector2(b.min().x, b.min().y), Vector2(b.max().x, b.max().y));
+  if (!horizontal || movement == Movement::Vertical) c.x = 0;
+  if (!vertical || movement == Movement::Horizontal) c.y = 0;
+  if (c.sqrMagnitude() <= 0.1f) return false;
+  // Springs come with momentum; without them the content snaps back at once.
+  MoveRelative(c);
+  currentMomentum = Vector3(0, 0, 0);
+  return true;
+}
+
+void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
+  if (recalculateBounds) InvalidateBounds();
+  UIPanel* p = panel_.get();
+  if (!p) return;
+  const engine::Bounds& b = bounds();
+  Vector4 clip = p->finalClipRegion();
+  auto amount = [](float contentMin, float contentMax, float viewMin, float viewMax) {
+    float room = (contentMax - contentMin) - (viewMax - viewMin);
+    if (room <= 0) return 0.0f;
+    return engine::Mathf::Clamp01((viewMin - contentMin) / room);
+  };
+  if (UIProgressBar* h = horizontalScrollBar.get())
+    h->set_value(amount(b.min().x, b.max().x, clip.x - clip.z * 0.5f, clip.x + clip.z * 0.5f));
+  if (UIProgressBar* v = verticalScrollBar.get())
+    v->set_value(1.0f - amount(b.min().y, b.max().y, clip.y - clip.w * 0.5f, clip.y + clip.w * 0.5f));
+}
+
+void UIScrollView::UpdatePosition() { ResetPosition(); }
+
+UIScrollView* UIDragScrollView::FindScrollView() {
+  if (!scrollView.get()) scrollView = gameObject()->GetComponentInParent<UIScrollView>();
+  return scrollView.get();
+}
+
+void UIDragScrollView::OnPress(bool pressed) {
+  if (UIScrollView* sv = FindScrollView()) sv->Press(pressed);
+}
+
+void UIDragScrollView::OnDrag(Vector2 delta) {
+  if (UIScrollView* sv = FindScrollView()) sv->Drag(delta);
+}
+
+void UIDragScrollView::OnScroll(float delta) {
+  if (UIScrollView* sv = FindScrollView()) sv->Scroll(delta);
+}
+
+}  // namespace toolkit

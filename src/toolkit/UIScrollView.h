@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "toolkit/UICallbackList.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+class UIPanel;
+class UIProgressBar;
+
+// Content that scrolls inside a clipping panel on the same object: a drag moves the panel and
+// the opposite way its clip offset, so the content seems to move under a fixed window.
+class UIScrollView : public engine::Behaviour {
+  MM_OBJECT(UIScrollView, engine::Behaviour)
+ public:
+  enum class Movement { Horizontal = 0, Vertical = 1, Unrestricted = 2, Custom = 3 };
+  enum class DragEffect { None = 0, Momentum = 1, MomentumAndSpring = 2 };
+  enum class ShowCondition { Always = 0, OnlyIfNeeded = 1, WhenDragging = 2 };
+
+  UIScrollView() = default;
+
+  Movement movement = Movement::Horizontal;
+  engine::Vector2 customMovement{1, 0};
+  DragEffect dragEffect = DragEffect::MomentumAndSpring;
+  bool restrictWithinPanel = true;
+  bool disableDragIfFits = false;
+  bool smoothDragStart = true;
+  float scrollWheelFactor = 0.25f;
+  float momentumAmount = 35;
+  UIWidget::Pivot contentPivot = UIWidget::Pivot::TopLeft;
+  engine::Ref<UIProgressBar> horizontalScrollBar, verticalScrollBar;
+  ShowCondition showScrollBars = ShowCondition::OnlyIfNeeded;
+
+  UICallbackList onDragStarted, onDragFinished, onMomentumMove, onStoppedMoving;
+
+  UIPanel* panel() const;
+  // The content's box in the panel's space; cached until InvalidateBounds.
+  const engine::Bounds& bounds();
+  void InvalidateBounds() { boundsValid_ = false; }
+  bool isDragging() const { return dragging_; }
+  engine::Vector3 currentMomentum{0, 0, 0};
+  bool shouldMove();
+
+  void Press(bool pressed);
+  // Moves by the current touch's delta (from the event camera).
+  void Drag();
+  void Drag(engine::Vector2 screenDelta);
+  void Scroll(float delta);
+  void MoveRelative(engine::Vector3 relative);
+  void MoveAbsolute(engine::Vector3 absolute);
+  // 0..1 along each axis: 0 shows the content's left/top edge, 1 its right/bottom edge.
+  void SetDragAmount(float x, float y, bool updateScrollbars);
+  void ResetPosition();
+  bool RestrictWithinBounds(bool instant, bool horizontal = true, bool vertical = true);
+  void DisableSpring() {}
+  void UpdateScrollbars(bool recalculateBounds);
+  void UpdatePosition();
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  engine::Ref<UIPanel> panel_;
+  engine::Bounds bounds_;
+  bool boundsValid_ = false;
+  bool pressed_ = false;
+  bool dragging_ = false;
+};
+
+// Hands an item's press, drag and scroll to its scroll view.
+class UIDragScrollView : public engine::Behaviour {
+  MM_OBJECT(UIDragScrollView, engine::Behaviour)
+ public:
+  UIDragScrollView() = default;
+  engine::Ref<UIScrollView> scrollView;
+  UIScrollView* FindScrollView();
+  void OnPress(bool pressed);
+  void OnDrag(engine::Vector2 delta);
+  void OnScroll(float delta);
+};
+
+}  // namespace toolkit

@@ -1,0 +1,66 @@
+#include "toolkit/UIToggle.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "toolkit/Hooks.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+UIToggle* UIToggle::current = nullptr;
+
+namespace {
+std::vector<UIToggle*> GroupMembers(int group) {
+  std::vector<UIToggle*> out;
+  if (group == 0) return out;
+  if (engine::Engine* e = engine::Engine::Current())
+    e->store.ForEach([&](engine::Object* o) {
+      if (auto* t = dynamic_cast<UIToggle*>(o); t && !t->destroyMarked() && t->group == group) out.push_back(t);
+    });
+  return out;
+}
+}  // namespace
+
+UIToggle* UIToggle::GetActiveToggle(int group) {
+  for (UIToggle* t : GroupMembers(group))
+    if (t->value() && t->isActiveAndEnabled()) return t;
+  return nullptr;
+}
+
+void UIToggle::Start() {
+  if (!started_) {
+    started_ = true;
+    if (startsActive && !value_) Set(true, false);
+    else if (UIWidget* w = activeSprite.get()) w->set_alpha(value_ ? 1.0f : 0.0f);
+  }
+}
+
+void UIToggle::OnClick() {
+  if (!enabled()) return;
+  // In a group, clicking the active one keeps it on unless none may be chosen.
+  if (group != 0 && value_ && !optionCanBeNone) return;
+  Set(!value_, true);
+}
+
+void UIToggle::Set(bool state, bool notify) {
+  if (validator && !validator(state)) return;
+  if (state == value_) return;
+  value_ = state;
+  if (state && group != 0)
+    for (UIToggle* t : GroupMembers(group))
+      if (t != this && t->value_) t->Set(false, notify);
+  if (UIWidget* w = activeSprite.get()) w->set_alpha(state ? 1.0f : 0.0f);
+  if (!notify) return;
+  UIToggle* previous = current;
+  current = this;
+  try {
+    onChange.Execute();
+  } catch (const std::exception& e) {
+    Hooks::ReportError(std::string("UIToggle.onChange: ") + e.what());
+  }
+  current = previous;
+}
+
+}  // namespace toolkit
