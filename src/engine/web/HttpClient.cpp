@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/web/CurlCommon.h"
@@ -21,6 +23,7 @@ struct Session {
   const Client::BlockFn* onBlock = nullptr;
   const Client* client = nullptr;
   std::string statusLine;
+  std::vector<std::pair<std::string, std::string>> fields;  // of the latest response only
   bool headersSent = false;
   long status = 0;
   bool httpError = false, stopped = false, cancelled = false, stalled = false;
@@ -33,6 +36,8 @@ struct Session {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    if (options->onHeaderField)
+      for (const auto& [name, value] : fields) options->onHeaderField(name, value);
     if (*onHeaders) (*onHeaders)(status, length < 0 ? -1 : static_cast<int64_t>(length));
   }
 
@@ -62,7 +67,18 @@ struct Session {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<Session*>(user);
     s->lastData = Clock::now();
-    NoteHeaderLine(std::string_view(data, size * count), s->statusLine);
+    std::string_view line(data, size * count);
+    NoteHeaderLine(line, s->statusLine);
+    if (line.substr(0, 5) == "HTTP/") {
+      s->fields.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      auto trim = [](std::string_view v) {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+        return v;
+      };
+      s->fields.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
     return size * count;
   }
   static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

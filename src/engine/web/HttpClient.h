@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace engine::http {
 
@@ -13,6 +14,9 @@ struct GetOptions {
   int connectTimeoutMs = 5000;
   int ioTimeoutMs = 10000;       // the longest wait without data
   int blockSize = 16384;         // the most bytes handed over at once
+  // Optional: each header field of the final response (name as sent, value trimmed), just
+  // before onHeaders. Redirect responses are not reported.
+  std::function<void(std::string_view name, std::string_view value)> onHeaderField;
 };
 
 struct Result {

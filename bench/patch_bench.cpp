@@ -1,0 +1,250 @@
+// Patch store and downloader hot paths, each against a baseline in the same run:
+// - download of a 256 MiB file from a loopback server through CustomDownloader (worker thread,
+//   flushed blocks, main-thread hand-over) against plain libcurl writing to a file;
+// - GrayFix::GetFileFolderPath over 50,000 files with 10 versions each on a 20-node chain
+//   (versions parsed once) against the same answer computed from the version strings on each call.
+#include <benchmark/benchmark.h>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "resource/CustomDownloader.h"
+#include "resource/GrayFix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Download
+
+constexpr std::size_t kFileBytes = std::size_t{256} << 20;
+
+class Server {
+ public:
+  Server() : pattern_(std::size_t{1} << 20, '\0') {
+    for (std::size_t i = 0; i < pattern_.size(); ++i) pattern_[i] = static_cast<char>(i * 131 + 7);
+    server_.Get("/big.bytes", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kFileBytes, "application/octet-stream",
+                               [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 std::size_t at = offset % pattern_.size();
+                                 std::size_t n = std::min(length, pattern_.size() - at);
+                                 return sink.write(pattern_.data() + at, n);
+                               });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~Server() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big.bytes"; }
+
+ private:
+  std::string pattern_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+Server& TheServer() {
+  static Server server;
+  return server;
+}
+
+fs::path Target(const char* name) { return fs::temp_directory_path() / ("mm_bench_patch_" + std::string(name)); }
+
+void BM_CustomDownloader(benchmark::State& state) {
+  const std::string url = TheServer().Url();
+  const fs::path target = Target("downloader.bytes");
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(target);
+    fs::remove(target.string() + ".temp");
+    state.ResumeTiming();
+    bool done = false, failed = false;
+    CustomDownloader::download(
+        CustomDownloader::DownloadUnit(url, target.string()),
+        [&](int64_t cur, int64_t all) { done = cur == all; }, nullptr,
+        [&](const CustomDownloader::DownloadUnit&, const std::string&) { failed = true; });
+    // The hand-over as a 60 fps main loop would run it.
+    while (!done && !failed) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      CustomDownloader::DeliverPending();
+    }
+    if (failed) state.SkipWithError("download failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  CustomDownloader::stop();
+  fs::remove(target);
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
+  return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+}
+
+void BM_PlainCurlToFile(benchmark::State& state) {
+  const std::string url = TheServer().Url();
+  const fs::path target = Target("curl.bytes");
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+    CURLcode code = curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    std::fclose(file);
+    if (code != CURLE_OK) state.SkipWithError("curl failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  fs::remove(target);
+}
+
+BENCHMARK(BM_PlainCurlToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_CustomDownloader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+// ---- Folder lookup
+
+constexpr int kFiles = 50000, kVersionsPerFile = 10, kChain = 20;
+const std::string kResourceVersion = "1.0.0.15";
+
+std::string VersionOf(int i) { return "1.0.0." + std::to_string(i); }
+std::string KeyOf(int file) { return "bundles/ui/panel_" + std::to_string(file) + ".bytes"; }
+std::string PathOf(int file) { return "Bundles/UI/Panel_" + std::to_string(file) + ".prefab"; }
+// Ten distinct chain versions per file, ascending.
+std::vector<int> VersionsOfFile(int file) {
+  std::vector<int> out;
+  for (int k = 0; k < kVersionsPerFile; ++k) out.push_back(1 + (file + k * 2) % kChain);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+GrayFix& Store() {
+  static GrayFix* fix = [] {
+    auto* g = new GrayFix();
+    std::string data;
+    for (int i = 1; i < kChain; ++i) data += VersionOf(i) + "|" + VersionOf(i + 1) + "|a_0123456789abcdef0123456789abcdef;";
+    g->SetFixData(data, "", "");
+    for (int f = 0; f < kFiles; ++f)
+      for (int v : VersionsOfFile(f)) g->RecordFixedFile(KeyOf(f), VersionOf(v));
+    return g;
+  }();
+  return *fix;
+}
+
+std::vector<std::string> Paths() {
+  std::vector<std::string> p;
+  for (int f = 0; f < kFiles; ++f) p.push_back(PathOf((f * 7919) % kFiles));
+  return p;
+}
+
+void BM_GetFileFolderPath(benchmark::State& state) {
+  GrayFix& fix = Store();
+  const auto paths = Paths();
+  std::size_t i = 0, found = 0;
+  for (auto _ : state) {
+    std::string folder = fix.GetFileFolderPath(paths[i], kResourceVersion);
+    found += !folder.empty();
+    benchmark::DoNotOptimize(folder);
+    if (++i == paths.size()) i = 0;
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+}
+
+// The obvious form: a map of version strings, each comparison splitting and parsing them, each
+// chain step a lookup by version text.
+struct NaiveStore {
+  struct Node {
+    std::string version;
+    std::string last;
+  };
+  std::unordered_map<std::string, Node> graph;
+  std::unordered_map<std::string, std::vector<std::string>> table;
+
+  static std::vector<std::string> SplitDots(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+      if (c == '.') {
+        out.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(c);
+      }
+    }
+    out.push_back(cur);
+    return out;
+  }
+  static bool Compare(const std::string& a, const std::string& b) {
+    auto x = SplitDots(a), y = SplitDots(b);
+    if (x.size() < 4 || y.size() < 4) return false;
+    for (int i = 0; i < 3; ++i)
+      if (std::stoi(x[i]) != std::stoi(y[i])) return std::stoi(x[i]) > std::stoi(y[i]);
+    return std::stoi(x[3]) >= std::stoi(y[3]);
+  }
+  bool IsSub(const std::string& client, const std::string& file) const {
+    if (!graph.count(client) || !graph.count(file)) return true;
+    std::string at = client;
+    for (;;) {
+      auto it = graph.find(at);
+      if (it == graph.end()) return false;
+      if (it->second.version == file) return true;
+      if (it->second.last.empty()) return false;
+      at = it->second.last;
+    }
+  }
+  std::string Folder(const std::string& path, const std::string& version) const {
+    std::string key = path.substr(0, path.rfind('.')) + ".bytes";
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = table.find(key);
+    if (it == table.end()) return "";
+    for (auto v = it->second.rbegin(); v != it->second.rend(); ++v)
+      if (Compare(version, *v) && IsSub(version, *v)) return "versiondata/" + *v;
+    return "";
+  }
+};
+
+NaiveStore& Naive() {
+  static NaiveStore* s = [] {
+    auto* n = new NaiveStore();
+    for (int i = 1; i <= kChain; ++i) n->graph[VersionOf(i)] = {VersionOf(i), i > 1 ? VersionOf(i - 1) : ""};
+    for (int f = 0; f < kFiles; ++f)
+      for (int v : VersionsOfFile(f)) n->table[KeyOf(f)].push_back(VersionOf(v));
+    return n;
+  }();
+  return *s;
+}
+
+void BM_NaiveFolderLookup(benchmark::State& state) {
+  NaiveStore& naive = Naive();
+  const auto paths = Paths();
+  std::size_t i = 0, found = 0;
+  for (auto _ : state) {
+    std::string folder = naive.Folder(paths[i], kResourceVersion);
+    found += !folder.empty();
+    benchmark::DoNotOptimize(folder);
+    if (++i == paths.size()) i = 0;
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+}
+
+BENCHMARK(BM_NaiveFolderLookup);
+BENCHMARK(BM_GetFileFolderPath);
+
+}  // namespace
+
+BENCHMARK_MAIN();
