@@ -1,4 +1,5 @@
 #include "resource/ResourceManager.h"
+#include "resource/ResourceGuard.h"
 
 #include <exception>
 
@@ -55,16 +56,7 @@ constexpr const char* kDuplicateInCallback = "禁止在loadfinish回调中加载
 constexpr const char* kSecondManager = "检查场景中物件，不能挂载ResourceManager";
 constexpr const char* kTemplateSuffix = ".prefab";
 
-template <class F>
-void Guarded(const char* what, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    LogManager::LogError(std::string(what) + ": " + e.what());
-  } catch (...) {
-    LogManager::LogError(std::string(what) + ": unknown exception");
-  }
-}
+using resource_detail::Guarded;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/SceneManager.h"
 #include "resource/ResourceConfig.h"
+#include "resource/ResourceGuard.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
 #include "resource/ResourceSeams.h"
@@ -31,16 +32,7 @@ constexpr const char* kScriptFolder = "ulua/lua/";
 // The intermediate scene "empty" sits at this build index; its load does not end a level load.
 constexpr int kEmptySceneBuildIndex = 1;
 
-template <class F>
-void Guarded(const char* what, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    LogManager::LogError(std::string(what) + ": " + e.what());
-  } catch (...) {
-    LogManager::LogError(std::string(what) + ": unknown exception");
-  }
-}
+using resource_detail::Guarded;
 
 // "scene/map01.scene" -> "map01": the text before the first '.', after the last '/'.
 std::string SceneNameOf(const std::string& lowerPath) {

@@ -10,6 +10,7 @@
 #include "engine/web/WebForm.h"
 #include "engine/web/WebRequest.h"
 #include "resource/ResourceManager.h"
+#include "resource/ResourceGuard.h"
 #include "resource/ResourcePath.h"
 
 using engine::WebRequest;
@@ -20,16 +21,7 @@ namespace {
 
 constexpr const char* kCacheBusterKey = "abc";
 
-template <class F>
-void Guarded(const char* what, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    LogManager::LogError(std::string(what) + ": " + e.what());
-  } catch (...) {
-    LogManager::LogError(std::string(what) + ": unknown exception");
-  }
-}
+using resource_detail::Guarded;
 
 std::vector<std::string> SplitAtBars(const std::string& text) {
   std::vector<std::string> out;

@@ -61,6 +61,8 @@ bool Match(std::string_view s, std::string_view p) {
 }
 }  // namespace
 
+bool Directory::WildcardMatch(std::string_view text, std::string_view pattern) { return Match(text, pattern); }
+
 bool Directory::MatchesPattern(std::string_view name, std::string_view pattern) {
   if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
   return Match(name, pattern);

@@ -21,6 +21,8 @@ class Directory {
                                                  bool recursive = false);
 
   static bool MatchesPattern(std::string_view name, std::string_view pattern);
+  // The plain wildcard match: '*' any run, '?' one character, linear time.
+  static bool WildcardMatch(std::string_view text, std::string_view pattern);
 };
 
 }  // namespace engine

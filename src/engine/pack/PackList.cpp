@@ -1,5 +1,7 @@
 #include "engine/pack/PackList.h"
 
+#include "engine/files/Directory.h"
+
 #include <sstream>
 
 namespace engine::pack {
@@ -13,25 +15,7 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
-bool MatchSegment(std::string_view s, std::string_view p) {
-  std::size_t si = 0, pi = 0, star = std::string_view::npos, mark = 0;
-  while (si < s.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == s[si])) {
-      ++si;
-      ++pi;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = si;
-    } else if (star != std::string_view::npos) {
-      pi = star + 1;
-      si = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
-}
+bool MatchSegment(std::string_view s, std::string_view p) { return engine::Directory::WildcardMatch(s, p); }
 
 std::vector<std::string_view> Parts(std::string_view s) {
   std::vector<std::string_view> out;
