@@ -1,0 +1,327 @@
+#include "ui/UIManager.h"
+
+#include <algorithm>
+
+#include "core/LogManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/InputState.h"
+#include "engine/core/Transform.h"
+#include "ui/UIPanelBase.h"
+#include "ui/UIPanelConfig.h"
+#include "ui/UiSeams.h"
+
+UIManager::~UIManager() = default;
+
+void UIManager::Awake() {
+  Instance = this;
+  UIRoot = transform();
+  engine::Object::DontDestroyOnLoad(gameObject());
+  checklist = {"UIMoney1", "UIMoney2", "UIChatEmotion"};
+  notcloselist = {"UIDead", "WorldMsg", "Login", "UIGuide", "UITalk", "UIVoiceMic", "UIMovie", "UIPropertyChange",
+                  "CgPlayer", "CSRole", "UIFirstPerson", "UINpcIntro", "EquipRoll", "CSRoleName", "UIPVPMainShow",
+                  "UIPVPBattleFinish", "ArenaResult", "ArenaEquitable", "EquipRollEnd", "MiniMap",
+                  "UIActivityMatchConfirm", "UILoading", "UIDialog", "VerticalMsg", "UIDialogEx", "UIDialogSure",
+                  "GetItemPromptEffect", "UIDialogTab", "UIBattle", "DupStatistics", "DanmuMsg", "UIBubble",
+                  "SkillSlider", "UITeamAuction", "UIBoxStartEffect", "GuildAttackFinish"};
+}
+
+void UIManager::OnDestroy() {
+  if (Instance.get() == this) Instance = nullptr;
+}
+
+const UIPanelTab* UIManager::RowOf(const PanelEntry& e) {
+  UIPanelBase* p = e.panel.get();
+  return p ? p->Tab.get() : nullptr;
+}
+
+int32_t UIManager::GetPanelByName(std::string_view name) const {
+  for (std::size_t i = 0; i < AllPanel.size(); ++i) {
+    const UIPanelTab* row = RowOf(AllPanel[i]);
+    if (row && row->Name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+UIPanelBase* UIManager::GetPanel(std::string_view name) const {
+  int32_t i = GetPanelByName(name);
+  return i < 0 ? nullptr : AllPanel[i].panel.get();
+}
+
+bool UIManager::IsPanelLoadFinish(std::string_view name) const {
+  UIPanelBase* p = GetPanel(name);
+  return p && p->LoadOver;
+}
+
+bool UIManager::IsPanelActived(std::string_view sPanelName) const {
+  UIPanelBase* p = GetPanel(sPanelName);
+  return p && p->gameObject()->activeSelf();
+}
+
+bool UIManager::IsOnRemove(std::string_view sPanelName) const {
+  int32_t i = GetPanelByName(sPanelName);
+  return i >= 0 && AllPanel[i].state == PanelState::Remove;
+}
+
+bool UIManager::checkbRemovePanel(std::string_view name) const {
+  int32_t i = GetPanelByName(name);
+  return i >= 0 && (AllPanel[i].state == PanelState::Remove || AllPanel[i].state == PanelState::LoadingRemove);
+}
+
+bool UIManager::checkBLoadingPanel(std::string_view name) const {
+  int32_t i = GetPanelByName(name);
+  return i >= 0 && AllPanel[i].state == PanelState::Loading;
+}
+
+int32_t UIManager::GetTopPanelCount() const {
+  int32_t n = 0;
+  for (const PanelEntry& e : AllPanel) {
+    const UIPanelTab* row = RowOf(e);
+    if (row && row->Layer >= 0 && row->Layer <= 2) ++n;
+  }
+  return n;
+}
+
+UIPanelBase* UIManager::CreatePanelComponent(engine::GameObject& go, const UIPanelTab& row) {
+  if (row.LuaPanel) return go.AddComponent<UIPanelBase>();
+  if (const UiSeams::NativePanelFactory* make = UiSeams::NativePanel(row.Name)) return (*make)(go);
+  return nullptr;
+}
+
+void UIManager::AssignNextDepth(PanelEntry& e) {
+  UIPanelBase* p = e.panel.get();
+  if (!p || !p->Tab) return;
+  int32_t layer = p->Tab->Layer;
+  // A layer without a band keeps depth 0 and moves no counter.
+  if (!ValidLayer(layer)) return;
+  PanelLayerMaxDepth[layer] += 50;
+  int32_t d = PanelLayerMaxDepth[layer] + layer * PanelLayerDepth;
+  if (e.state == PanelState::Loading)
+    p->PanelDepth = d;
+  else
+    p->SetDepth(d);
+}
+
+void UIManager::RenumberAll() {
+  std::fill(std::begin(PanelLayerMaxDepth), std::end(PanelLayerMaxDepth), 0);
+  for (std::size_t i = 0; i < AllPanel.size(); ++i) AssignNextDepth(AllPanel[i]);
+}
+
+void UIManager::RefreshPanelDepthMax() {
+  bool over = std::any_of(std::begin(PanelLayerMaxDepth), std::end(PanelLayerMaxDepth),
+                          [](int32_t c) { return c > 9999; });
+  if (over) RenumberAll();
+}
+
+void UIManager::OpenPanel(const std::string& name, const std::string& vCommand) {
+  std::shared_ptr<UIPanelTab> row = UIPanelConfig::Find(name);
+  if (!row) return;
+  int32_t idx = GetPanelByName(name);
+  if (idx >= 0) {
+    PanelEntry& e = AllPanel[idx];
+    const UIPanelTab* registered = RowOf(e);
+    bool fullScreen = registered && registered->FullScreen;
+    switch (e.state) {
+      case PanelState::Loading:
+      case PanelState::Active:
+        if (fullScreen) RefreshFullScreenShowHide();
+        return;
+      case PanelState::Remove:
+        e.state = PanelState::Active;
+        if (fullScreen) RefreshFullScreenShowHide();
+        return;
+      case PanelState::LoadingRemove:
+        e.state = PanelState::Loading;
+        return;
+    }
+    return;
+  }
+
+  engine::Transform* root = UIRoot.get();
+  engine::Transform* parent = root && root->childCount() > 0 ? root->GetChild(0) : root;
+  engine::GameObject* go = engine::GameObject::Create(name);
+  if (parent) go->transform()->SetParent(parent, false);
+  go->transform()->set_localPosition(engine::Vector3(0, 0, 0));
+  go->transform()->set_localScale(engine::Vector3(1, 1, 1));
+  go->transform()->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+
+  UIPanelBase* panel = CreatePanelComponent(*go, *row);
+  if (!panel) {
+    // Refused whole: nothing may stay in the registry or the open order.
+    LogManager::LogError("UIManager.OpenPanel: no native panel class for \"" + name + "\"");
+    engine::Object::DestroyImmediate(go);
+    return;
+  }
+  panel->LuaPanel = row->LuaPanel;
+  panel->Tab = row;
+  panel->sCommand = vCommand;
+
+  PanelEntry entry{PanelState::Loading, panel};
+  AssignNextDepth(entry);
+  auto at = std::find_if(AllPanel.begin(), AllPanel.end(), [&](const PanelEntry& e) {
+    UIPanelBase* p = e.panel.get();
+    return p && p->PanelDepth > panel->PanelDepth;
+  });
+  AllPanel.insert(at, entry);
+  st.push_back(name);
+  RefreshPanelDepthMax();
+  panel->OnOpen();
+}
+
+void UIManager::EraseFirstFromOpenOrder(std::string_view name) {
+  auto it = std::find(st.begin(), st.end(), name);
+  if (it != st.end()) st.erase(it);
+}
+
+void UIManager::ClosePanel(const std::string& name) {
+  int32_t idx = GetPanelByName(name);
+  if (idx < 0) return;
+  PanelEntry& e = AllPanel[idx];
+  e.state = e.state == PanelState::Loading ? PanelState::LoadingRemove : PanelState::Remove;
+  const UIPanelTab* row = RowOf(e);
+  if (row && row->FullScreen) RefreshFullScreenShowHide();
+  EraseFirstFromOpenOrder(name);
+}
+
+void UIManager::DestroyPanel(UIPanelBase* panel) {
+  // The end of the frame takes it: a caller inside one of its callbacks keeps a live object.
+  if (panel) engine::Object::Destroy(panel->gameObject());
+}
+
+void UIManager::ReOpenPanel(const std::string& name) {
+  int32_t idx = GetPanelByName(name);
+  if (idx < 0) return;
+  PanelEntry e = AllPanel[idx];
+  AllPanel.erase(AllPanel.begin() + idx);
+  UIPanelBase* panel = e.panel.get();
+  bool fullScreen = panel && panel->Tab && panel->Tab->FullScreen;
+  if (panel) {
+    try {
+      panel->OnClose();
+    } catch (const std::exception& ex) {
+      LogManager::LogError(ex.what());
+    }
+  }
+  RemoveBlur(name);
+  DestroyPanel(panel);
+  if (fullScreen) RefreshFullScreenShowHide();
+  OpenPanel(name);
+}
+
+void UIManager::ShowHide(const std::string& name, bool show) {
+  UIPanelBase* p = GetPanel(name);
+  if (!p) return;
+  p->ShowHide(show);
+  RefreshFullScreenShowHide();
+}
+
+void UIManager::OnPanelLoadFinish(const std::string& name) {
+  int32_t idx = GetPanelByName(name);
+  if (idx >= 0) {
+    AllPanel[idx].state = PanelState::Active;
+    UIPanelBase* p = AllPanel[idx].panel.get();
+    if (p->Tab && p->Tab->FullScreen) RefreshFullScreenShowHide();
+    // The refresh may have moved entries; the panel itself stays valid.
+    p->OnLoadFinish();
+  }
+  CheckMainCamBlur();
+}
+
+void UIManager::SetPanelToTop(const std::string& panelName) {
+  int32_t idx = GetPanelByName(panelName);
+  if (idx < 0) return;
+  PanelEntry e = AllPanel[idx];
+  AllPanel.erase(AllPanel.begin() + idx);
+  const UIPanelTab* row = RowOf(e);
+  std::size_t at = AllPanel.size();
+  for (std::size_t j = 0; j + 1 < AllPanel.size(); ++j) {
+    const UIPanelTab* a = RowOf(AllPanel[j]);
+    const UIPanelTab* b = RowOf(AllPanel[j + 1]);
+    if (a && row && a->Layer == row->Layer && (!b || b->Layer != row->Layer)) {
+      at = j + 1;
+      break;
+    }
+  }
+  AllPanel.insert(AllPanel.begin() + at, e);
+  AssignNextDepth(AllPanel[at]);
+  RefreshPanelDepthMax();
+  RefreshFullScreenShowHide();
+}
+
+void UIManager::SetMoreDepth(const std::string& panelName, const std::string& setPanelName) {
+  int32_t first = GetPanelByName(panelName);
+  int32_t second = GetPanelByName(setPanelName);
+  if (first < 0 || second < 0 || first == second) return;
+  UIPanelTab* a = AllPanel[first].panel->Tab.get();
+  UIPanelTab* b = AllPanel[second].panel->Tab.get();
+  if (second == first + 1) {
+    if (a->Layer == static_cast<int32_t>(PanelLayer::BackGround) && b->Layer == static_cast<int32_t>(PanelLayer::Middle))
+      return;
+    if (a->Layer == b->Layer) return;
+  }
+  b->Layer = a->Layer == static_cast<int32_t>(PanelLayer::BackGround) ? static_cast<int32_t>(PanelLayer::Middle)
+                                                                      : a->Layer;
+  PanelEntry moved = AllPanel[second];
+  AllPanel.erase(AllPanel.begin() + second);
+  int32_t after = GetPanelByName(panelName);
+  AllPanel.insert(AllPanel.begin() + after + 1, moved);
+  RenumberAll();
+  RefreshFullScreenShowHide();
+  RefreshPanelDepthMax();
+}
+
+void UIManager::Update() {
+  for (std::size_t i = 0; i < AllPanel.size(); ++i) {
+    PanelEntry& e = AllPanel[i];
+    UIPanelBase* p = e.panel.get();
+    if (e.state != PanelState::Loading || !p || !p->Tab || p->DependentLoaded != p->NeedLoad) continue;
+    try {
+      p->OnLoadDependent();
+    } catch (const std::exception& ex) {
+      LogManager::LogError(ex.what());
+    }
+  }
+  if (UiSeams::Input().Exists()) UiSeams::Input().Sample();
+  engine::Engine* eng = engine::Engine::Current();
+  if (UiSeams::Facade().Exists() && eng && eng->input().GetKeyUp(engine::KeyCode::Escape)) {
+    try {
+      BackKey();
+    } catch (const std::exception& ex) {
+      LogManager::LogError(ex.what());
+    }
+  }
+}
+
+void UIManager::LateUpdate() {
+  for (std::size_t i = 0; i < AllPanel.size(); ++i) {
+    if (AllPanel[i].state != PanelState::Active) continue;
+    UIPanelBase* p = AllPanel[i].panel.get();
+    if (!p || !p->IsShow || !p->IsFullScreenShow) continue;
+    try {
+      p->OnUpdate();
+    } catch (const std::exception& ex) {
+      LogManager::LogError(ex.what());
+    }
+  }
+  for (std::size_t i = AllPanel.size(); i-- > 0;) {
+    if (i >= AllPanel.size()) continue;
+    PanelState s = AllPanel[i].state;
+    if (s != PanelState::Remove && s != PanelState::LoadingRemove) continue;
+    CloseList.push_back(AllPanel[i]);
+    AllPanel.erase(AllPanel.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (std::size_t i = 0; i < CloseList.size(); ++i) {
+    UIPanelBase* p = CloseList[i].panel.get();
+    if (!p) continue;
+    std::string name = p->PanelName();
+    try {
+      p->OnClose();
+    } catch (const std::exception& ex) {
+      LogManager::LogError(ex.what());
+    }
+    RemoveBlur(name);
+    DestroyPanel(p);
+  }
+  CloseList.clear();
+  CheckMainCamBlur();
+}

@@ -1,0 +1,279 @@
+#include "ui/UIPanelBase.h"
+
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/text/StringUtil.h"
+#include "engine/time/Time.h"
+#include "lua/Function.h"
+#include "resource/ResourceConfig.h"
+#include "resource/ResourceManager.h"
+#include "toolkit/UIPanel.h"
+#include "ui/UIManager.h"
+#include "ui/UiSeams.h"
+
+namespace {
+
+constexpr const char* kBattle = "UIBattle";
+constexpr const char* kBattlePcRes = "GUIResource/UIPanel/UIBattle/UIBattlePC.prefab";
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+UIPanelBase::~UIPanelBase() = default;
+
+const std::string& UIPanelBase::PanelName() const {
+  static const std::string empty;
+  return Tab ? Tab->Name : empty;
+}
+
+bool UIPanelBase::RunsLua() const { return LuaPanel && LuaClient::Instance.get() != nullptr; }
+
+void UIPanelBase::OnLuaFailure(const std::exception& e, bool spareBattle) {
+  LogManager::LogError(e.what());
+  if (spareBattle && PanelName() == kBattle) return;
+  if (UIManager* m = UIManager::Instance.get()) m->ClosePanel(PanelName());
+}
+
+void UIPanelBase::CallPanelFunction(std::string_view suffix) {
+  std::string name = PanelName() + "Panel." + std::string(suffix);
+  LuaClient::Instance->CallFunction(name);
+}
+
+void UIPanelBase::CallHook(std::string_view hook) {
+  std::string name = "SystemCallBackFunction." + std::string(hook);
+  LuaClient::Instance->CallFunction(name, PanelName());
+}
+
+void UIPanelBase::OnOpen() {
+  DependentLoaded = 0;
+  LastUpdateTime = engine::Time::time();
+  NeedLoad = Tab ? static_cast<int32_t>(Tab->DependentList.size()) : 0;
+  PreLoadPath.clear();
+  if (RunsLua()) {
+    try {
+      LuaClient* host = LuaClient::Instance.get();
+      updateFn_ = host->GetFunction(PanelName() + "Panel.OnUpdate");
+      frameFn_ = host->GetFunction(PanelName() + "Panel.OnFrameUpdate");
+      host->CallFunction(PanelName() + "Panel.OnOpen", engine::Variant(gameObject()), sCommand);
+    } catch (const std::exception& e) {
+      OnLuaFailure(e, true);
+    }
+  }
+  if (!Tab) return;
+  // A copy: a Lua call may change the row's list under the walk.
+  const std::vector<std::string> deps = Tab->DependentList;
+  for (const std::string& path : deps) {
+    ResourceManager* rm = ResourceManager::Instance.get();
+    if (!rm || !ResourceConfig::Instance || !ResourceConfig::Instance->GetTab(std::string_view(path))) {
+      ++DependentLoaded;
+      continue;
+    }
+    engine::Ref<UIPanelBase> self(this);
+    rm->Load(path, LoadCachType::AssetBundle, LoadModelType::UI, true, engine::Variant(path),
+             AsyncLoadCallBack([self, path](engine::Variant, engine::Object*) {
+               // Whatever arrived, the dependency is done: a failed bundle must not hold the template.
+               UIPanelBase* p = self.get();
+               if (!p) return;
+               p->PreLoadPath[path] = true;
+               UiSeams::Facade().AddResCount(path);
+               ++p->DependentLoaded;
+             }));
+  }
+}
+
+bool UIPanelBase::DependentLoadOver() const { return Tab && DependentLoaded == NeedLoad; }
+
+void UIPanelBase::OnLoadDependent() {
+  if (IsLoadPanel || !Tab) return;
+  IsLoadPanel = true;
+  std::string path = Tab->PanelRes;
+  if (PanelName() == kBattle && UiSeams::Keyboard().IsQwGameAssistant()) path = kBattlePcRes;
+  ResourceManager* rm = ResourceManager::Instance.get();
+  if (!rm) {
+    LogManager::LogError("panel " + PanelName() + ": no resource manager to load " + path);
+    return;
+  }
+  engine::Ref<UIPanelBase> self(this);
+  rm->Load(path, LoadCachType::None, LoadModelType::UI, true, engine::Variant(),
+           AsyncLoadCallBack([self](engine::Variant, engine::Object* asset) {
+             if (UIPanelBase* p = self.get()) p->OnTemplateLoaded(asset);
+           }));
+}
+
+void UIPanelBase::OnTemplateLoaded(engine::Object* asset) {
+  auto* templ = dynamic_cast<engine::GameObject*>(asset);
+  if (!Tab) return;
+  if (!templ) {
+    LogManager::LogError("panel " + PanelName() + ": template " + Tab->PanelRes + " did not load");
+    return;
+  }
+  // Closed and waiting for destruction: nothing more to show.
+  UIManager* m = UIManager::Instance.get();
+  if (!m || m->GetPanel(PanelName()) != this) return;
+  auto* go = engine::Instantiate(templ, transform(), false);
+  if (!go) return;
+  engine::Transform* t = go->transform();
+  t->set_rotation(engine::Quaternion(0, 0, 0, 1));
+  t->set_localScale(engine::Vector3(1, 1, 1));
+  t->set_localPosition(engine::Vector3(0, 0, 0));
+  m->OnPanelLoadFinish(PanelName());
+}
+
+void UIPanelBase::OnLoadFinish() {
+  LoadOver = true;
+  SetDepth(PanelDepth);
+  if (!RunsLua()) return;
+  try {
+    CallHook("OnBeforeOpenPanel");
+    CallPanelFunction("OnLoadFinish");
+    CallHook("OnOpenPanel");
+  } catch (const std::exception& e) {
+    OnLuaFailure(e, true);
+  }
+}
+
+void UIPanelBase::OnRefresh() {
+  if (!RunsLua()) return;
+  try {
+    CallPanelFunction("OnRefresh");
+  } catch (const std::exception& e) {
+    OnLuaFailure(e, true);
+  }
+}
+
+void UIPanelBase::OnClose() {
+  if (RunsLua()) {
+    try {
+      CallPanelFunction("OnClose");
+      CallHook("OnClosePanel");
+    } catch (const std::exception& e) {
+      LogManager::LogError(e.what());
+    }
+  }
+  for (const auto& [path, held] : PreLoadPath) UiSeams::Facade().DeleteResCount(path);
+}
+
+void UIPanelBase::OnUpdate() {
+  if (!RunsLua()) return;
+  try {
+    float now = engine::Time::time();
+    if (now > LastUpdateTime + 1) {
+      float elapsed = now - LastUpdateTime;
+      LastUpdateTime = now;
+      if (updateFn_) updateFn_->Call(elapsed);
+    }
+    if (frameFn_) frameFn_->Call();
+  } catch (const std::exception& e) {
+    OnLuaFailure(e, true);
+  }
+}
+
+void UIPanelBase::OnShow() {
+  if (!RunsLua()) return;
+  try {
+    CallHook("OnBeforePanelShow");
+    CallPanelFunction("OnShow");
+  } catch (const std::exception& e) {
+    OnLuaFailure(e, false);
+  }
+}
+
+void UIPanelBase::OnHide() {
+  if (!RunsLua()) return;
+  try {
+    CallHook("OnBeforePanelHide");
+    CallPanelFunction("OnHide");
+  } catch (const std::exception& e) {
+    OnLuaFailure(e, false);
+  }
+}
+
+void UIPanelBase::ShowHide(bool show) {
+  bool changed = IsShow != show;
+  IsShow = show;
+  if (!IsFullScreenShow || !changed) return;
+  gameObject()->SetActive(show);
+  if (show)
+    OnShow();
+  else
+    OnHide();
+}
+
+void UIPanelBase::FullScreenShowHide(bool show) {
+  bool was = IsFullScreenShow && IsShow;
+  IsFullScreenShow = show;
+  bool now = show && IsShow;
+  if (was == now) return;
+  gameObject()->SetActive(now);
+  if (now)
+    OnShow();
+  else
+    OnHide();
+}
+
+void UIPanelBase::AddDepthBelow(engine::GameObject* go, int32_t delta, bool relative) {
+  for (toolkit::UIPanel* p : go->GetComponentsInChildren<toolkit::UIPanel>(true))
+    p->set_depth(relative ? delta + (p->depth() - lastPanelDepth) : p->depth() + delta);
+}
+
+void UIPanelBase::SetDepth(int32_t depth) {
+  AddDepthBelow(gameObject(), depth, true);
+  PanelDepth = lastPanelDepth = depth;
+}
+
+void UIPanelBase::BindControll(engine::GameObject* go, engine::Transform* parent) {
+  if (!parent || !go) return;
+  go->transform()->SetParent(parent, false);
+  go->transform()->set_localScale(engine::Vector3(1, 1, 1));
+  go->transform()->set_localPosition(engine::Vector3(0, 0, 0));
+  AddDepthBelow(go, PanelDepth, false);
+}
+
+void UIPanelBase::LoadRes(const std::string& path, engine::Variant contex, AsyncLoadCallBack callback) {
+  std::string key = engine::ToLowerInvariant(path);
+  if (!PreLoadPath.count(key)) {
+    PreLoadPath[key] = true;
+    UiSeams::Facade().AddResCount(key);
+  }
+  ResourceManager* rm = ResourceManager::Instance.get();
+  if (!rm) {
+    LogManager::LogError("panel " + PanelName() + ": no resource manager to load " + path);
+    return;
+  }
+  rm->Load(key, EndsWith(key, "prefab") ? LoadCachType::AssetBundle : LoadCachType::Obj, LoadModelType::UI, true,
+           std::move(contex), std::move(callback));
+}
+
+void UIPanelBase::PreLoadRes(const std::string& path) {
+  if (path.empty()) return;
+  std::string key = engine::ToLowerInvariant(path);
+  ResourceManager* rm = ResourceManager::Instance.get();
+  // Without a resource manager the load could never report back and would hold the template.
+  if (!rm || rm->IsResInCache(key) || PreLoadPath.count(key)) return;
+  ++NeedLoad;
+  engine::Ref<UIPanelBase> self(this);
+  LoadRes(key, engine::Variant(), AsyncLoadCallBack([self](engine::Variant, engine::Object*) {
+            if (UIPanelBase* p = self.get()) ++p->DependentLoaded;
+          }));
+}
+
+void UIPanelBase::DeleteRes(const std::string& path) {
+  if (path.empty()) return;
+  std::string key = engine::ToLowerInvariant(path);
+  auto it = PreLoadPath.find(key);
+  if (it == PreLoadPath.end()) return;
+  PreLoadPath.erase(it);
+  UiSeams::Facade().DeleteResCount(key);
+}
+
+engine::Object* UIPanelBase::GetPreLoadRes(const std::string& path) const {
+  if (path.empty()) return nullptr;
+  ResourceManager* rm = ResourceManager::Instance.get();
+  return rm ? rm->LoadFromCache(engine::ToLowerInvariant(path)) : nullptr;
+}

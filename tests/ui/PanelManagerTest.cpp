@@ -1,0 +1,212 @@
+#include "UiTestSupport.h"
+
+using uitest::UiTest;
+using State = UIManager::PanelState;
+
+TEST_F(UiTest, TheTableKeysRowsByNameAndFeedsTheResourceManager) {
+  auto row = UIPanelConfig::Find("UIDeps");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->Layer, 1);
+  EXPECT_TRUE(row->LuaPanel);
+  EXPECT_EQ(row->DependentList, (std::vector<std::string>{"ui/dep_a.prefab", "ui/not_indexed.prefab"}));
+  EXPECT_TRUE(UIPanelConfig::Find("UIBag")->DependentList.empty());
+  EXPECT_TRUE(UIPanelConfig::Find("UIGuildSys")->FullScreen);
+  EXPECT_EQ(ResourceSeams::PanelTable().DependentList("UIDeps")->size(), 2u);
+  EXPECT_FALSE(ResourceSeams::PanelTable().DependentList("Nope"));
+
+  // A later row of the same name wins; a reload makes a new table.
+  auto before = UIPanelConfig::Instance;
+  ResourceSeams::PanelTable().LoadPanelTable("ID\tName\tLayer\r\n1\tA\t1\r\n2\tA\t2\r\n");
+  EXPECT_NE(UIPanelConfig::Instance, before);
+  EXPECT_EQ(UIPanelConfig::Find("A")->Layer, 2);
+  EXPECT_FALSE(UIPanelConfig::Find("UIBag"));
+}
+
+TEST_F(UiTest, DepthsComeFromPerLayerBandsAndOrderTheRegistry) {
+  ui->OpenPanel("UIBag");
+  ui->OpenPanel("UITips");
+  ui->OpenPanel("UIShop");
+  EXPECT_EQ(DepthOf("UIBag"), 10050);
+  EXPECT_EQ(DepthOf("UITips"), 20050);
+  EXPECT_EQ(DepthOf("UIShop"), 10100);
+  EXPECT_EQ(Registry(), (std::vector<std::string>{"UIBag", "UIShop", "UITips"}));
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIBag", "UITips", "UIShop"}));
+  // Outside the four layers: depth 0, no counter moves.
+  ui->OpenPanel("UIOdd");
+  EXPECT_EQ(DepthOf("UIOdd"), 0);
+  EXPECT_EQ(ui->GetTopPanelCount(), 3);
+  // No row, no panel.
+  ui->OpenPanel("Nope");
+  EXPECT_FALSE(ui->IsPanelOpen("Nope"));
+}
+
+TEST_F(UiTest, TheOpenThatLiftsACounterTo10000RenumbersEveryPanel) {
+  ui->OpenPanel("UITips");
+  OpenLoaded("UIBag");
+  // Cycles of UIShop on the Middle layer; UIBag holds the first 50.
+  for (int n = 2; n < 200; ++n) {
+    ui->OpenPanel("UIShop");
+    ASSERT_LT(ui->PanelLayerMaxDepth[1], 10000);
+    ui->ClosePanel("UIShop");
+    Step();
+  }
+  EXPECT_EQ(ui->PanelLayerMaxDepth[1], 9950);
+  auto* bagPanel = ui->GetPanel("UIBag");
+  ui->OpenPanel("UIShop");  // the 200th open on the layer
+  EXPECT_EQ(Registry(), (std::vector<std::string>{"UIBag", "UIShop", "UITips"}));
+  EXPECT_EQ(DepthOf("UIBag"), 10050);
+  EXPECT_EQ(DepthOf("UIShop"), 10100);
+  EXPECT_EQ(DepthOf("UITips"), 20050);
+  EXPECT_EQ(bagPanel->lastPanelDepth, 10050);  // an active panel's widgets moved too
+  EXPECT_EQ(ui->PanelLayerMaxDepth[1], 100);
+}
+
+TEST_F(UiTest, ACloseAndOpenInOneFrameReviveTheSamePanel) {
+  OpenLoaded("UIShop", "first");
+  UIPanelBase* before = ui->GetPanel("UIShop");
+  ClearCalls();
+  ui->ClosePanel("UIShop");
+  EXPECT_TRUE(ui->IsOnRemove("UIShop"));
+  ui->OpenPanel("UIShop", "second");
+  Step(3);
+  EXPECT_EQ(ui->GetPanel("UIShop"), before);
+  EXPECT_EQ(before->sCommand, "first");
+  EXPECT_EQ(Calls(), "");  // no second OnOpen, no OnClose
+  EXPECT_TRUE(ui->st.empty());
+
+  // Closed while still loading, then opened again: back to Loading.
+  ui->OpenPanel("UIBag");
+  ui->ClosePanel("UIBag");
+  EXPECT_TRUE(ui->checkbRemovePanel("UIBag"));
+  EXPECT_FALSE(ui->IsOnRemove("UIBag"));
+  ui->OpenPanel("UIBag");
+  EXPECT_TRUE(ui->checkBLoadingPanel("UIBag"));
+}
+
+TEST_F(UiTest, ReOpenClosesAtOnceAndOpensAFreshPanel) {
+  ui->ReOpenPanel("UIShop");  // not registered: nothing
+  EXPECT_FALSE(ui->IsPanelOpen("UIShop"));
+  OpenLoaded("UIShop");
+  UIPanelBase* before = ui->GetPanel("UIShop");
+  ClearCalls();
+  ui->ReOpenPanel("UIShop");
+  EXPECT_EQ(Calls(), "UIShop.OnClose Closed:UIShop UIShop.OnOpen(UIShop,)");
+  EXPECT_NE(ui->GetPanel("UIShop"), before);
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIShop", "UIShop"}));
+}
+
+TEST_F(UiTest, TheLuaContractRunsInOrder) {
+  ui->OpenPanel("UIShop", "cmd1");
+  EXPECT_EQ(Calls(), "UIShop.OnOpen(UIShop,cmd1)");
+  ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIShop"); }, 30));
+  EXPECT_EQ(Calls(), "UIShop.OnOpen(UIShop,cmd1) BeforeOpen:UIShop UIShop.OnLoadFinish Open:UIShop");
+  UIPanelBase* p = ui->GetPanel("UIShop");
+  EXPECT_EQ(p->transform()->childCount(), 1);
+  EXPECT_EQ(p->transform()->parent()->gameObject()->name(), "Camera");
+  ClearCalls();
+  ui->ShowHide("UIShop", false);
+  ui->ShowHide("UIShop", true);
+  ui->ClosePanel("UIShop");
+  EXPECT_EQ(Calls(), "BeforeHide:UIShop UIShop.OnHide BeforeShow:UIShop UIShop.OnShow");
+  Step();
+  EXPECT_EQ(Calls(), "BeforeHide:UIShop UIShop.OnHide BeforeShow:UIShop UIShop.OnShow UIShop.OnClose Closed:UIShop");
+  EXPECT_FALSE(ui->IsPanelOpen("UIShop"));
+}
+
+TEST_F(UiTest, UpdatesComeAfterMoreThanASecondFrameUpdatesEveryFrame) {
+  OpenLoaded("UIBag");
+  int framesAtLoad = std::stoi(Lua("frames"));
+  EXPECT_GT(framesAtLoad, 0);
+  Step(15);
+  EXPECT_EQ(Lua("#updates"), "0");
+  ASSERT_TRUE(player->StepUntil([&] { return Lua("#updates") == "1"; }, 30));
+  // Everything since the open, which was more than a second ago.
+  EXPECT_GT(std::stod(Lua("updates[1]")), 1.0);
+  int f = std::stoi(Lua("frames"));
+  Step(29);
+  EXPECT_EQ(Lua("#updates"), "1");
+  EXPECT_EQ(std::stoi(Lua("frames")), f + 29);
+  Step(2);
+  ASSERT_EQ(Lua("#updates"), "2");
+  EXPECT_NEAR(std::stod(Lua("updates[2]")), 31.0 / 30, 0.01);
+  f = std::stoi(Lua("frames"));
+  // Hidden panels get no per-frame calls.
+  ui->ShowHide("UIBag", false);
+  Step(3);
+  EXPECT_EQ(std::stoi(Lua("frames")), f);
+}
+
+struct FailCase {
+  const char* panel;
+  const char* step;
+  bool survives;
+};
+
+TEST_F(UiTest, AFailingCallbackClosesThePanelExceptTheBattleScreen) {
+  const FailCase cases[] = {
+      {"UIBroken", "OnOpen", false},      {"UIBroken", "OnLoadFinish", false}, {"UIBroken", "OnUpdate", false},
+      {"UIBroken", "OnShow", false},      {"UIBattle", "OnOpen", true},        {"UIBattle", "OnLoadFinish", true},
+      {"UIBattle", "OnUpdate", true},     {"UIBattle", "OnRefresh", true},     {"UIBattle", "OnShow", false},
+      {"UIBattle", "OnHide", false},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(std::string(c.panel) + " " + c.step);
+    host->luaState->DoString(std::string("failing = {") + c.step + " = true}");
+    errors.clear();
+    ui->OpenPanel(c.panel);
+    player->StepUntil([&] { return !ui->IsPanelOpen(c.panel) || ui->IsPanelLoadFinish(c.panel); }, 30);
+    std::string step = c.step;
+    if (step == "OnUpdate") Step(40);
+    if (step == "OnShow" || step == "OnHide") {
+      ui->ShowHide(c.panel, false);
+      if (step == "OnShow") ui->ShowHide(c.panel, true);
+    }
+    if (step == "OnRefresh") ui->OnRefresh();
+    Step(2);
+    EXPECT_TRUE(HasError(std::string(c.panel) + " fails in " + c.step));
+    EXPECT_EQ(ui->IsPanelOpen(c.panel), c.survives);
+    host->luaState->DoString("failing = {}");
+    ui->ClosePanel(c.panel);
+    Step();
+  }
+}
+
+TEST_F(UiTest, DependentBundlesGateTheTemplateAndAreCountedUntilClose) {
+  Index({"1\tui/dep_a.prefab\t"});
+  engine::TemplateBuilder dep("Dep");
+  Single("ui/dep_a.prefab", dep.ToText());
+  ui->OpenPanel("UIDeps");
+  UIPanelBase* p = ui->GetPanel("UIDeps");
+  EXPECT_EQ(p->NeedLoad, 2);
+  EXPECT_EQ(p->DependentLoaded, 1);  // the path without an index row counts at once
+  EXPECT_FALSE(p->IsLoadPanel);
+  ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIDeps"); }, 30));
+  EXPECT_EQ(facade.added, (std::vector<std::string>{"ui/dep_a.prefab"}));
+  ui->ClosePanel("UIDeps");
+  Step();
+  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/dep_a.prefab"}));
+}
+
+TEST_F(UiTest, ANonLuaRowWithoutANativeClassIsRefusedWhole) {
+  ui->OpenPanel("UINative");
+  EXPECT_FALSE(ui->IsPanelOpen("UINative"));
+  EXPECT_TRUE(ui->st.empty());
+  EXPECT_TRUE(HasError("UINative"));
+  EXPECT_EQ(engine::GameObject::Find("UINative"), nullptr);
+}
+
+TEST_F(UiTest, SetPanelToTopAndSetMoreDepthReorder) {
+  ui->OpenPanel("UIBag");
+  ui->OpenPanel("UIShop");
+  ui->OpenPanel("UITips");
+  ui->SetPanelToTop("UIBag");
+  EXPECT_EQ(Registry(), (std::vector<std::string>{"UIShop", "UIBag", "UITips"}));
+  EXPECT_EQ(DepthOf("UIBag"), 10150);
+  // Tips onto Bag's layer, directly above it; the table row changes too.
+  ui->SetMoreDepth("UIShop", "UITips");
+  EXPECT_EQ(Registry(), (std::vector<std::string>{"UIShop", "UITips", "UIBag"}));
+  EXPECT_EQ(UIPanelConfig::Find("UITips")->Layer, 1);
+  EXPECT_EQ(DepthOf("UIShop"), 10050);
+  EXPECT_EQ(DepthOf("UITips"), 10100);
+  EXPECT_EQ(DepthOf("UIBag"), 10150);
+}

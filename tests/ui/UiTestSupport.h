@@ -1,0 +1,133 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/HostTestSupport.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/KeyCode.h"
+#include "resource/ResourceTestSupport.h"
+#include "ui/RegisterUiTypes.h"
+#include "ui/UIManager.h"
+#include "ui/UIPanelBase.h"
+#include "ui/UIPanelConfig.h"
+#include "ui/UiSeams.h"
+
+namespace uitest {
+
+inline std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(MM_SOURCE_DIR) + "/tests/fixtures/ui/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct FakeFacade : IUiFacade {
+  bool exists = true;
+  std::vector<std::string> added, deleted;
+  bool Exists() override { return exists; }
+  void AddResCount(std::string_view p) override { added.emplace_back(p); }
+  void DeleteResCount(std::string_view p) override { deleted.emplace_back(p); }
+};
+
+struct FakeDialogs : IUiDialogs {
+  bool exists = true;
+  int asked = 0;
+  std::function<void()> yes, no;
+  std::vector<std::string> removed;
+  bool Exists() override { return exists; }
+  void Destriyself(std::string_view family, engine::GameObject* child) override {
+    removed.push_back(std::string(family) + ":" + child->name());
+    engine::Object::DestroyImmediate(child);
+  }
+  void AskQuit(std::function<void()> y, std::function<void()> n) override {
+    ++asked;
+    yes = std::move(y);
+    no = std::move(n);
+  }
+};
+
+struct FakeBlur : ISceneBlur {
+  bool cutScene = false;
+  std::vector<std::string> calls;
+  bool CutScenePlaying() override { return cutScene; }
+  bool SceneManagerExists() override { return true; }
+  void BeginBlur(uint32_t id, int32_t degree) override {
+    calls.push_back("Begin(" + std::to_string(id) + "," + std::to_string(degree) + ")");
+  }
+  void EndBlur(uint32_t id) override { calls.push_back("End(" + std::to_string(id) + ")"); }
+};
+
+// A package with one template bundle per panel of the sample table, the Lua host running the
+// sample panel scripts, and the panel manager on "UIRoot".
+class UiTest : public restest::ResourceTest {
+ protected:
+  void SetUp() override {
+    restest::ResourceTest::SetUp();
+    LogManager::ResetForTests();
+    RegisterUiTypes();
+    UiSeams::SetFacade(&facade);
+    UiSeams::SetDialogs(&dialogs);
+    UiSeams::SetBlur(&blur);
+    ResourceSeams::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
+    for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) {
+      engine::TemplateBuilder b(name + "Root");
+      b.Child("lb_text");
+      Single(row->PanelRes, b.ToText());
+    }
+    lua.texts["ulua/lua/Main.bytes"] = ReadFixture("panels.lua") + "\nfunction Main() end";
+    CoreSeams::SetTextSource(&lua);
+    CoreSeams::SetFolderList(&lua);
+    luaObject = engine::GameObject::Create("GameStart");
+    host = luaObject->AddComponent<LuaManager>();
+    auto* root = engine::GameObject::Create("UIRoot");
+    engine::GameObject::Create("Camera")->transform()->SetParent(root->transform(), false);
+    ui = root->AddComponent<UIManager>();
+  }
+  void TearDown() override {
+    UiSeams::ResetAll();
+    UIPanelConfig::Instance.reset();
+    restest::ResourceTest::TearDown();
+    LogManager::ResetForTests();
+  }
+
+  std::string Lua(const std::string& expr) {
+    lua::Results r = host->luaState->DoString("return " + expr);
+    return r.empty() ? std::string() : r[0].ToString();
+  }
+  std::string Calls() { return Lua("table.concat(calls, ' ')"); }
+  void ClearCalls() { host->luaState->DoString("calls = {}"); }
+  // Opens and steps until the template is in place.
+  void OpenLoaded(const std::string& name, const std::string& cmd = "") {
+    ui->OpenPanel(name, cmd);
+    ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish(name); }, 30)) << name;
+  }
+  void PressBack() {
+    engine->inputFeed().Key(engine::KeyCode::Escape, true);
+    Step();
+    engine->inputFeed().Key(engine::KeyCode::Escape, false);
+    Step();
+  }
+  int32_t DepthOf(const std::string& name) { return ui->GetPanel(name)->PanelDepth; }
+  std::vector<std::string> Registry() {
+    std::vector<std::string> out;
+    for (const auto& e : ui->AllPanel) out.push_back(e.panel->Tab->Name);
+    return out;
+  }
+
+  coretest::FakeResources lua;
+  FakeFacade facade;
+  FakeDialogs dialogs;
+  FakeBlur blur;
+  engine::GameObject* luaObject = nullptr;
+  LuaManager* host = nullptr;
+  UIManager* ui = nullptr;
+};
+
+}  // namespace uitest
