@@ -155,6 +155,17 @@ void BM_HandleCall(benchmark::State& st) {
   }
 }
 
+// The typed single-result form of the same calls.
+void BM_HandleCallR(benchmark::State& st) {
+  int args = static_cast<int>(st.range(0));
+  auto f = Fix().state->GetFunction(args == 0 ? "F0" : args == 2 ? "F2" : "F5");
+  for (auto _ : st) {
+    if (args == 0) benchmark::DoNotOptimize(f->CallR<double>());
+    else if (args == 2) benchmark::DoNotOptimize(f->CallR<double>(1.0, 2.0));
+    else benchmark::DoNotOptimize(f->CallR<double>(1.0, 2.0, 3.0, 4.0, 5.0));
+  }
+}
+
 void BM_HandPcall(benchmark::State& st) {
   int args = static_cast<int>(st.range(0));
   lua_State* L = Fix().state->L();
@@ -177,6 +188,7 @@ BENCHMARK(BM_PropertyHand);
 BENCHMARK(BM_Vector3Bound);
 BENCHMARK(BM_Vector3Hand);
 BENCHMARK(BM_HandleCall)->Arg(0)->Arg(2)->Arg(5);
+BENCHMARK(BM_HandleCallR)->Arg(0)->Arg(2)->Arg(5);
 BENCHMARK(BM_HandPcall)->Arg(0)->Arg(2)->Arg(5);
 
 }  // namespace

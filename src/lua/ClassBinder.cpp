@@ -40,19 +40,33 @@ end
 // The self object of an instance member, checked against the declaring class. The member's
 // name is only put together for an error.
 void* SelfAt(lua_State* L, int idx, const ClassInfo& cls, const std::string& member) {
-  if (ObjectBox* b = ToObjectBox(L, idx)) {
+  BoxAt box = ProbeBox(L, idx);
+  if (ObjectBox* b = box.object) {
     engine::Object* obj = b->ref.get();
     if (!obj) throw ReflectError("the " + b->cls->name() + " has been destroyed");
     if (!obj->GetClassInfo().IsA(cls))
       throw ReflectError(cls.name() + "." + member + ": self is a " + obj->GetClassInfo().name() + ", not a " + cls.name());
     return obj;
   }
-  if (SharedBox* b = ToSharedBox(L, idx)) {
+  if (SharedBox* b = box.shared) {
+    if (b->cls == &cls) return b->ptr.get();  // the usual case, no walk up the bases
     void* p = engine::detail::UpcastShared(b->ptr.get(), b->cls, &cls);
     if (!p) throw ReflectError(cls.name() + "." + member + ": self is not a " + cls.name());
     return p;
   }
   throw ReflectError(cls.name() + "." + member + ": needs a " + cls.name() + " as self (call it with ':')");
+}
+
+// The self object when it is plainly of the member's class; null leaves the checks and the
+// messages to SelfAt.
+void* QuickSelf(lua_State* L, int idx, const ClassInfo& cls) {
+  BoxAt box = ProbeBox(L, idx);
+  if (box.shared) return box.shared->cls == &cls ? box.shared->ptr.get() : nullptr;
+  if (box.object) {
+    engine::Object* obj = box.object->ref.get();
+    return obj && obj->GetClassInfo().IsA(cls) ? obj : nullptr;
+  }
+  return nullptr;
 }
 
 int MinArgs(const MethodInfo& m) {
@@ -89,10 +103,11 @@ int Score(lua_State* L, Core& c, int idx, const TypeDesc& p) {
     case TypeDesc::Kind::Shared: {
       if (t == LUA_TNIL) return 1;
       const ClassInfo* actual = nullptr;
-      if (ObjectBox* b = ToObjectBox(L, idx)) {
+      BoxAt box = ProbeBox(L, idx);
+      if (ObjectBox* b = box.object) {
         engine::Object* o = b->ref.get();
         actual = o ? &o->GetClassInfo() : b->cls;
-      } else if (SharedBox* b = ToSharedBox(L, idx)) {
+      } else if (SharedBox* b = box.shared) {
         actual = b->cls;
       }
       if (!actual || !p.cls) return -1;
@@ -145,6 +160,34 @@ const MethodInfo& Choose(lua_State* L, BoundMethods& bm, int first, int argc) {
   return *best;
 }
 
+// The number form of a method (see MethodInfo::callNumbers) when the call fits it exactly:
+// numbers only, one per parameter. -1 when it does not fit; the general path then takes the call
+// and makes any error message, so both paths behave alike.
+int CallNumbers(lua_State* L, BoundMethods& bm) {
+  int first = bm.isStatic ? 1 : 2;
+  int argc = lua_gettop(L) - first + 1;
+  if (argc != bm.numberArgs) return -1;
+  double args[engine::kMaxNumberArgs];
+  for (int i = 0; i < argc; ++i) {
+    if (lua_type(L, first + i) != LUA_TNUMBER) return -1;
+    args[i] = lua_tonumber(L, first + i);
+  }
+  void* self = nullptr;
+  if (!bm.isStatic) {
+    self = QuickSelf(L, 1, *bm.cls);
+    if (!self) self = SelfAt(L, 1, *bm.cls, bm.name);
+  }
+  double result;
+  try {
+    result = bm.numbers->callNumbers(self, args);
+  } catch (const ReflectError& e) {
+    throw ReflectError(bm.cls->name() + "." + bm.name + ": " + e.what());
+  }
+  if (!bm.numberResult) return 0;
+  lua_pushnumber(L, result);
+  return 1;
+}
+
 int InvokeMethods(lua_State* L, BoundMethods& bm) {
   int top = lua_gettop(L);
   bool instance = !bm.isStatic && !bm.isConstructor;
@@ -169,7 +212,11 @@ int InvokeMethods(lua_State* L, BoundMethods& bm) {
 
 int CallMethod(lua_State* L) {
   auto* bm = static_cast<BoundMethods*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return Guarded(L, [&] { return InvokeMethods(L, *bm); });
+  return Guarded(L, [&] {
+    if (bm->numbers)
+      if (int n = CallNumbers(L, *bm); n >= 0) return n;
+    return InvokeMethods(L, *bm);
+  });
 }
 
 int GetField(lua_State* L) {
@@ -215,20 +262,17 @@ int MissingSet(lua_State* L) {
 }
 
 int Equal(lua_State* L) {
-  if (ObjectBox* a = ToObjectBox(L, 1)) {
-    ObjectBox* b = ToObjectBox(L, 2);
-    lua_pushboolean(L, b && a->ref == b->ref);
-    return 1;
-  }
-  SharedBox* a = ToSharedBox(L, 1);
-  SharedBox* b = ToSharedBox(L, 2);
-  lua_pushboolean(L, a && b && a->ptr == b->ptr);
+  BoxAt a = ProbeBox(L, 1);
+  BoxAt b = ProbeBox(L, 2);
+  if (a.object) lua_pushboolean(L, b.object && a.object->ref == b.object->ref);
+  else lua_pushboolean(L, a.shared && b.shared && a.shared->ptr == b.shared->ptr);
   return 1;
 }
 
 int ToString(lua_State* L) {
   return Guarded(L, [&] {
-    if (ObjectBox* b = ToObjectBox(L, 1)) {
+    BoxAt box = ProbeBox(L, 1);
+    if (ObjectBox* b = box.object) {
       engine::Object* o = b->ref.get();
       if (!o) {
         lua_pushliteral(L, "null");
@@ -238,7 +282,7 @@ int ToString(lua_State* L) {
       lua_pushlstring(L, s.data(), s.size());
       return 1;
     }
-    if (SharedBox* b = ToSharedBox(L, 1)) {
+    if (SharedBox* b = box.shared) {
       lua_pushfstring(L, "%s: %p", b->cls ? b->cls->name().c_str() : "object", b->ptr.get());
       return 1;
     }
@@ -263,8 +307,9 @@ int NativeIsNil(lua_State* L) {
 int NativeTypeof(lua_State* L) {
   Core* c = static_cast<Core*>(lua_touserdata(L, lua_upvalueindex(1)));
   const ClassInfo* cls = nullptr;
-  if (ObjectBox* b = ToObjectBox(L, 1)) cls = b->cls;
-  else if (SharedBox* s = ToSharedBox(L, 1)) cls = s->cls;
+  BoxAt box = ProbeBox(L, 1);
+  if (box.object) cls = box.object->cls;
+  else if (box.shared) cls = box.shared->cls;
   else cls = ToClass(L, *c, 1);
   if (cls && c->classes.count(cls)) {
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
@@ -291,6 +336,11 @@ BoundMethods& MethodsFor(Core& c, const ClassInfo* declaring, const std::vector<
     bm.single = &m;
   }
   if (candidates != 1) bm.single = nullptr;
+  if (bm.single && bm.single->callNumbers && !isConstructor) {
+    bm.numbers = bm.single;
+    bm.numberArgs = static_cast<int>(bm.single->params.size());
+    bm.numberResult = bm.single->result.kind != TypeDesc::Kind::Void;
+  }
   return bm;
 }
 

@@ -38,6 +38,9 @@ struct BoundMethods {
   bool isStatic = false;
   bool isConstructor = false;
   const engine::MethodInfo* single = nullptr;  // the one candidate, when there is only one
+  const engine::MethodInfo* numbers = nullptr;  // single, when it has a number form
+  int numberArgs = 0;                            // its parameter count
+  bool numberResult = false;                     // it returns a value
 };
 
 struct BoundField {

@@ -40,6 +40,29 @@ Function::Function(std::shared_ptr<detail::Core> core, int fnRef, double fnId, i
 
 Function::~Function() = default;
 
+namespace {
+
+// One result as a variant; the plain kinds are built in place.
+void AddResult(Results& r, lua_State* L, detail::Core& c, int idx) {
+  switch (lua_type(L, idx)) {
+    case LUA_TNIL: r.Emplace(); return;
+    case LUA_TNUMBER: r.Emplace(static_cast<double>(lua_tonumber(L, idx))); return;
+    case LUA_TBOOLEAN: r.Emplace(lua_toboolean(L, idx) != 0); return;
+    default: r.Add(detail::ToVariant(L, c, idx)); return;
+  }
+}
+
+Variant ResultAt(lua_State* L, detail::Core& c, int idx) {
+  switch (lua_type(L, idx)) {
+    case LUA_TNIL: return {};
+    case LUA_TNUMBER: return Variant(static_cast<double>(lua_tonumber(L, idx)));
+    case LUA_TBOOLEAN: return Variant(lua_toboolean(L, idx) != 0);
+    default: return detail::ToVariant(L, c, idx);
+  }
+}
+
+}  // namespace
+
 lua_State* Function::Begin(int argCount) const {
   if (!fn_.IsValid()) throw StaleHandle();
   detail::Core& c = *fn_.core();
@@ -52,29 +75,49 @@ lua_State* Function::Begin(int argCount) const {
   return L;
 }
 
-Results Function::Finish(lua_State* L, int base) const {
+Results Function::Finish(lua_State* L, int base, int argCount) const {
   detail::Core& c = *fn_.core();
-  int nargs = lua_gettop(L) - base - 2;
-  int status = lua_pcall(L, nargs, LUA_MULTRET, base + 1);
-  if (status != 0) {
-    std::string message = detail::ErrorText(L, -1);
-    std::string traceback = std::move(c.lastTraceback);
-    c.lastTraceback.clear();
-    lua_settop(L, base);
-    throw LuaError(message, traceback);
-  }
+  int nargs = argCount + (self_.ref() != LUA_NOREF ? 1 : 0);
+  if (lua_pcall(L, nargs, LUA_MULTRET, base + 1) != 0) Fail(L, base);
   Results r;
   int top = lua_gettop(L);
-  for (int i = base + 2; i <= top; ++i) r.Add(detail::ToVariant(L, c, i));
+  for (int i = base + 2; i <= top; ++i) AddResult(r, L, c, i);
   lua_settop(L, base);
   return r;
+}
+
+// The single-result forms address the stack from the top, so they need not read it first:
+// the handler sits below the function and its arguments, and below the result afterwards.
+Variant Function::FinishOne(lua_State* L, int argCount) const {
+  int nargs = argCount + (self_.ref() != LUA_NOREF ? 1 : 0);
+  if (lua_pcall(L, nargs, 1, -(nargs + 2)) != 0) Fail(L, -3);
+  Variant r = ResultAt(L, *fn_.core(), -1);
+  lua_settop(L, -3);
+  return r;
+}
+
+double Function::FinishNumber(lua_State* L, int argCount) const {
+  int nargs = argCount + (self_.ref() != LUA_NOREF ? 1 : 0);
+  if (lua_pcall(L, nargs, 1, -(nargs + 2)) != 0) Fail(L, -3);
+  double r = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : ResultAt(L, *fn_.core(), -1).ToDouble();
+  lua_settop(L, -3);
+  return r;
+}
+
+void Function::Fail(lua_State* L, int restoreTop) const {
+  detail::Core& c = *fn_.core();
+  std::string message = detail::ErrorText(L, -1);
+  std::string traceback = std::move(c.lastTraceback);
+  c.lastTraceback.clear();
+  lua_settop(L, restoreTop);
+  throw LuaError(message, traceback);
 }
 
 Results Function::CallArgs(std::span<const Variant> args) const {
   lua_State* L = Begin(static_cast<int>(args.size()));
   int base = lua_gettop(L) - (self_.ref() != LUA_NOREF ? 3 : 2);
   for (const Variant& v : args) detail::PushVariant(L, *fn_.core(), v);
-  return Finish(L, base);
+  return Finish(L, base, static_cast<int>(args.size()));
 }
 
 std::vector<Variant> Function::Call(std::span<const Variant> args) { return CallArgs(args).ToVector(); }

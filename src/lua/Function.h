@@ -46,9 +46,12 @@ class Results {
   int size() const { return count_; }
   bool empty() const { return count_ == 0; }
   const engine::Variant& operator[](int i) const { return i < kInline ? Slot(i) : more_[i - kInline]; }
-  void Add(engine::Variant v) {
-    if (count_ < kInline) new (&slots_[count_ * sizeof(engine::Variant)]) engine::Variant(std::move(v));
-    else more_.push_back(std::move(v));
+  void Add(engine::Variant v) { Emplace(std::move(v)); }
+  // Builds the value in place, sparing the move of a whole variant.
+  template <class... V>
+  void Emplace(V&&... v) {
+    if (count_ < kInline) new (&slots_[count_ * sizeof(engine::Variant)]) engine::Variant(std::forward<V>(v)...);
+    else more_.emplace_back(std::forward<V>(v)...);
     ++count_;
   }
   std::vector<engine::Variant> ToVector() const;
@@ -154,7 +157,22 @@ class Function : public engine::IScriptFunction, public std::enable_shared_from_
     lua_State* L = Begin(static_cast<int>(sizeof...(A)));
     int base = lua_gettop(L) - (self_.ref() != LUA_NOREF ? 3 : 2);
     (detail::PushArg(L, *fn_.core(), args), ...);
-    return Finish(L, base);
+    return Finish(L, base, static_cast<int>(sizeof...(A)));
+  }
+  // The first result only, read as Variant::ToDouble / ToInt64 / ToBool read Call(args...)[0]
+  // (0 or false when there is none): a single fixed result spares collecting them all.
+  template <class T, class... A>
+  T CallR(const A&... args) const {
+    static_assert(std::is_arithmetic_v<T>, "CallR reads numbers and booleans");
+    lua_State* L = Begin(static_cast<int>(sizeof...(A)));
+    (detail::PushArg(L, *fn_.core(), args), ...);
+    if constexpr (std::is_floating_point_v<T>) {
+      return static_cast<T>(FinishNumber(L, static_cast<int>(sizeof...(A))));
+    } else {
+      engine::Variant r = FinishOne(L, static_cast<int>(sizeof...(A)));
+      if constexpr (std::is_same_v<T, bool>) return r.ToBool();
+      else return static_cast<T>(r.ToInt64());
+    }
   }
   Results CallArgs(std::span<const engine::Variant> args) const;
   std::vector<engine::Variant> Call(std::span<const engine::Variant> args) override;
@@ -166,8 +184,15 @@ class Function : public engine::IScriptFunction, public std::enable_shared_from_
  private:
   // Checks the handle, pushes the traceback handler, the function and the self table.
   lua_State* Begin(int argCount) const;
-  // Runs the call prepared above base; collects the results and restores the stack.
-  Results Finish(lua_State* L, int base) const;
+  // Runs the call prepared above base with argCount arguments after the self table; collects
+  // the results and restores the stack.
+  Results Finish(lua_State* L, int base, int argCount) const;
+  // As Finish for a call just pushed, keeping the first result only (as a variant, or as
+  // Variant::ToDouble reads it).
+  engine::Variant FinishOne(lua_State* L, int argCount) const;
+  double FinishNumber(lua_State* L, int argCount) const;
+  // Raises the error on top of the stack as a LuaError, then sets the stack top to restoreTop.
+  [[noreturn]] void Fail(lua_State* L, int restoreTop) const;
 
   ValueRef fn_;
   ValueRef self_;

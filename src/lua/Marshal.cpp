@@ -264,17 +264,9 @@ void PushVector3(lua_State* L, Core& c, const engine::Vector3& v) {
   SetValueMeta(L, c, VariantKind::Vector3);
 }
 
-ObjectBox* ToObjectBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(ObjectBox)) return nullptr;
-  auto* b = static_cast<ObjectBox*>(lua_touserdata(L, idx));
-  return b->magic == kObjectMagic ? b : nullptr;
-}
+ObjectBox* ToObjectBox(lua_State* L, int idx) { return ProbeBox(L, idx).object; }
 
-SharedBox* ToSharedBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(SharedBox)) return nullptr;
-  auto* b = static_cast<SharedBox*>(lua_touserdata(L, idx));
-  return b->magic == kSharedMagic ? b : nullptr;
-}
+SharedBox* ToSharedBox(lua_State* L, int idx) { return ProbeBox(L, idx).shared; }
 
 bool IsNilAt(lua_State* L, int idx) {
   if (lua_isnoneornil(L, idx)) return true;
@@ -484,8 +476,9 @@ const engine::ClassInfo* ToClass(lua_State* L, Core& c, int idx) {
 std::string TypeNameAt(lua_State* L, Core& c, int idx) {
   int t = lua_type(L, idx);
   if (t == LUA_TUSERDATA) {
-    if (ObjectBox* b = ToObjectBox(L, idx)) return b->cls->name();
-    if (SharedBox* b = ToSharedBox(L, idx)) return b->cls ? b->cls->name() : "userdata";
+    BoxAt box = ProbeBox(L, idx);
+    if (ObjectBox* b = box.object) return b->cls->name();
+    if (SharedBox* b = box.shared) return b->cls ? b->cls->name() : "userdata";
   }
   if (t == LUA_TTABLE) {
     VariantKind k = ValueKindOf(L, c, idx);
@@ -529,8 +522,9 @@ Variant ToVariant(lua_State* L, Core& c, int idx) {
     }
     case LUA_TFUNCTION: return Variant(std::shared_ptr<engine::IScriptFunction>(MakeFunction(L, c, idx)));
     case LUA_TUSERDATA: {
-      if (ObjectBox* b = ToObjectBox(L, idx)) return b->ref.get() ? Variant(b->ref) : Variant();
-      if (SharedBox* b = ToSharedBox(L, idx)) return Variant(engine::SharedObject{b->ptr, b->cls});
+      BoxAt box = ProbeBox(L, idx);
+      if (ObjectBox* b = box.object) return b->ref.get() ? Variant(b->ref) : Variant();
+      if (SharedBox* b = box.shared) return Variant(engine::SharedObject{b->ptr, b->cls});
       return {};
     }
     case LUA_TLIGHTUSERDATA: {

@@ -34,6 +34,24 @@ int Kind64(lua_State* L, Core& c, int idx);
 // An integral value from a number, a boxed 64-bit integer or a decimal string.
 bool ToInteger64(lua_State* L, Core& c, int idx, int64_t& out, bool& isUnsignedHigh, uint64_t& uout);
 bool ReadVector3At(lua_State* L, int idx, engine::Vector3& out);
+// Which of our boxes the value at idx is, found with one probe; both null for anything else.
+struct BoxAt {
+  ObjectBox* object = nullptr;
+  SharedBox* shared = nullptr;
+};
+inline BoxAt ProbeBox(lua_State* L, int idx) {
+  // Only userdata have a pointer; of those, a light one has length 0, so the size tells a full
+  // userdata large enough to hold the magic.
+  void* p = lua_touserdata(L, idx);
+  if (!p) return {};
+  size_t n = lua_objlen(L, idx);
+  BoxAt box;
+  auto* object = static_cast<ObjectBox*>(p);
+  auto* shared = static_cast<SharedBox*>(p);
+  if (n == sizeof(ObjectBox) && object->magic == kObjectMagic) box.object = object;
+  else if (n == sizeof(SharedBox) && shared->magic == kSharedMagic) box.shared = shared;
+  return box;
+}
 ObjectBox* ToObjectBox(lua_State* L, int idx);
 SharedBox* ToSharedBox(lua_State* L, int idx);
 // True for nil, none and a destroyed object.

@@ -217,3 +217,24 @@ TEST_F(LuaTest, OverloadsPreferTheExactClass) {
   r = state->CallFunction("LookAtPoint", a->transform());
   EXPECT_NEAR((*r)[0].As<engine::Vector3>()->x, 1, 1e-4);
 }
+
+TEST_F(LuaTest, NumberOnlyMethodsTakeTheFastPathAndFallBackOtherwise) {
+  state->DoString("p = Probe.New()");
+  // Plain numbers: the direct call; anything else goes the general way with its usual errors.
+  EXPECT_DOUBLE_EQ(Eval("return p:Add(1.5, 2)").ToDouble(), 3.5);
+  EXPECT_DOUBLE_EQ(Eval("local s = 0 for i = 1, 100 do s = p:Add(s, i) end return s").ToDouble(), 5050);
+  EXPECT_THROW(state->DoString("p:Add(1)"), lua::LuaError);
+  EXPECT_THROW(state->DoString("p:Add(1, 2, 3)"), lua::LuaError);
+  EXPECT_THROW(state->DoString("p:Add('x', 1)"), lua::LuaError);
+}
+
+TEST_F(LuaTest, TypedSingleResultCalls) {
+  state->DoString("function Sum(a, b) return a + b, 'ignored' end function Yes() return true end");
+  auto sum = state->GetFunction("Sum");
+  ASSERT_TRUE(sum);
+  EXPECT_DOUBLE_EQ(sum->CallR<double>(2.0, 3.5), 5.5);
+  EXPECT_EQ(sum->CallR<int>(2, 3), 5);
+  EXPECT_TRUE(state->GetFunction("Yes")->CallR<bool>());
+  state->DoString("function Fails() error('no') end");
+  EXPECT_THROW(state->GetFunction("Fails")->CallR<double>(), lua::LuaError);
+}

@@ -87,6 +87,10 @@ class ResultWriter {
 using MethodThunk = std::function<void(void* self, ArgReader& args, ResultWriter& results)>;
 using GetterThunk = std::function<void(void* self, ResultWriter& out)>;
 using SetterThunk = std::function<void(void* self, ArgReader& in, int index)>;
+// The direct form of a method on plain numbers (see MethodInfo::callNumbers): one value per
+// parameter in, the result (0 for void) out.
+using NumberThunk = std::function<double(void* self, const double* args)>;
+constexpr int kMaxNumberArgs = 8;
 
 struct MethodInfo {
   std::string name;
@@ -96,6 +100,11 @@ struct MethodInfo {
   std::vector<Variant> defaults;  // for the trailing optional parameters
   bool isStatic = false;
   MethodThunk call;
+  // Set when every parameter is a floating-point value taken by value or const reference, there
+  // are at most kMaxNumberArgs of them and the result is void or floating-point. Lets a caller
+  // holding exactly params.size() numbers skip the readers and writers; `call` stays the
+  // reference behaviour.
+  NumberThunk callNumbers;
 };
 
 enum MemberFlags : uint32_t {

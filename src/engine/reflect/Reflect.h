@@ -112,6 +112,30 @@ void CallWith(ArgReader& r, ResultWriter& w, const std::vector<Variant>& default
   Params<A...>::WriteOuts(w, values, std::index_sequence_for<A...>{});
 }
 
+template <class R, class... A>
+constexpr bool NumbersOnly = sizeof...(A) <= kMaxNumberArgs &&
+                             (std::is_void_v<R> || std::is_floating_point_v<ArgStorage<R>>) &&
+                             ((std::is_floating_point_v<ArgStorage<A>> && !IsOut<A>) && ...);
+
+// The number form of `invoke`: the same conversions the readers and writers make for numbers.
+template <class R, class... A, class Invoke>
+NumberThunk NumberForm(Invoke invoke) {
+  if constexpr (NumbersOnly<R, A...>) {
+    return [invoke](void* self, [[maybe_unused]] const double* args) -> double {
+      return [&]<std::size_t... I>(std::index_sequence<I...>) -> double {
+        if constexpr (std::is_void_v<R>) {
+          invoke(self, static_cast<ArgStorage<A>>(args[I])...);
+          return 0;
+        } else {
+          return static_cast<double>(invoke(self, static_cast<ArgStorage<A>>(args[I])...));
+        }
+      }(std::index_sequence_for<A...>{});
+    };
+  } else {
+    return {};
+  }
+}
+
 // The signature part of a method: parameter and result types, defaults.
 template <class R, class... A>
 MethodInfo Signature(const char* name, std::vector<Variant> defaults) {
@@ -131,6 +155,7 @@ MethodInfo MakeMember(const char* name, F fn, std::tuple<A...>*, std::vector<Var
     T* obj = SelfAs<T>(self);
     CallWith<R, A...>(r, w, defaults, required, [&](auto&... v) -> decltype(auto) { return (obj->*fn)(v...); });
   };
+  m.callNumbers = NumberForm<R, A...>([fn](void* self, auto... v) -> R { return (SelfAs<T>(self)->*fn)(v...); });
   return m;
 }
 
@@ -141,6 +166,7 @@ MethodInfo MakeLambdaMember(const char* name, F fn, std::tuple<Self, A...>*, std
     T* obj = SelfAs<T>(self);
     CallWith<R, A...>(r, w, defaults, required, [&](auto&... v) -> decltype(auto) { return fn(*obj, v...); });
   };
+  m.callNumbers = NumberForm<R, A...>([fn](void* self, auto... v) -> R { return fn(*SelfAs<T>(self), v...); });
   return m;
 }
 
@@ -151,6 +177,7 @@ MethodInfo MakeStatic(const char* name, F fn, std::tuple<A...>*, std::vector<Var
   m.call = [fn, defaults = m.defaults, required = m.requiredArgs](void*, ArgReader& r, ResultWriter& w) {
     CallWith<R, A...>(r, w, defaults, required, [&](auto&... v) -> decltype(auto) { return fn(v...); });
   };
+  m.callNumbers = NumberForm<R, A...>([fn](void*, auto... v) -> R { return fn(v...); });
   return m;
 }
 
