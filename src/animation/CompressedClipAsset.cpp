@@ -8,16 +8,27 @@ namespace {
 
 using nlohmann::json;
 
-// Reads an array of integers in [lo, hi]; false with `error` naming the field otherwise.
-template <class T>
-bool ReadInts(const json& obj, const char* field, int64_t lo, int64_t hi, std::vector<T>& out, std::string& error) {
-  out.clear();
+// The array stored under `field`: null when absent (or null), false with `error` when not an array.
+bool FindArray(const json& obj, const char* field, const json*& arr, std::string& error) {
+  arr = nullptr;
   auto it = obj.find(field);
   if (it == obj.end() || it->is_null()) return true;
   if (!it->is_array()) {
     error = std::string(field) + " is not an array";
     return false;
   }
+  arr = &*it;
+  return true;
+}
+
+// Reads an array of integers in [lo, hi]; false with `error` naming the field otherwise.
+template <class T>
+bool ReadInts(const json& obj, const char* field, int64_t lo, int64_t hi, std::vector<T>& out, std::string& error) {
+  out.clear();
+  const json* arr = nullptr;
+  if (!FindArray(obj, field, arr, error)) return false;
+  if (!arr) return true;
+  auto it = arr;
   out.reserve(it->size());
   for (const json& v : *it) {
     if (!v.is_number_integer()) {
@@ -52,12 +63,10 @@ bool ReadVector(const json& obj, const char* field, engine::Vector3& out, std::s
 template <class Curve, class Fill>
 bool ReadCurves(const json& obj, const char* field, std::vector<Curve>& out, std::string& error, Fill fill) {
   out.clear();
-  auto it = obj.find(field);
-  if (it == obj.end() || it->is_null()) return true;
-  if (!it->is_array()) {
-    error = std::string(field) + " is not an array";
-    return false;
-  }
+  const json* arr = nullptr;
+  if (!FindArray(obj, field, arr, error)) return false;
+  if (!arr) return true;
+  auto it = arr;
   out.reserve(it->size());
   for (const json& c : *it) {
     if (!c.is_object()) {
