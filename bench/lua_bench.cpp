@@ -1,9 +1,12 @@
 // Bound calls through the registry against the same work written as hand-made lua_CFunctions,
-// and calls through kept handles against lua_pcall written by hand, in the same run.
+// and calls through kept handles against lua_pcall written by hand, in the same run. The
+// BM_*OverHand rows give the figures as ratios of batches run alternately; the single rows show
+// the absolute times.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -110,11 +113,18 @@ struct Fixture {
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
     lua_setglobal(L, "handProp");
+    // The loops are compiled once per object, so that each side has traces of its own.
+    for (const char* side : {"bound", "hand", "handProp"}) {
+      std::string loops = R"(
+        local o = OBJECT
+        CallLoop_OBJECT = function(n) local s = 0 for i = 1, n do s = o:Add(s, 1) end return s end
+        PropLoop_OBJECT = function(n) local s = 0 for i = 1, n do s = s + o.mass end return s end
+        VectorLoop_OBJECT = function(n) local v = setmetatable({x = 1, y = 1, z = 1}, Vector3)
+          for i = 1, n do v = o:Twice(v) v.x, v.y, v.z = 1, 1, 1 end return v.x end)";
+      for (std::size_t at; (at = loops.find("OBJECT")) != std::string::npos;) loops.replace(at, 6, side);
+      state->DoString(loops);
+    }
     state->DoString(R"(
-      function CallLoop(name, n) local o = _G[name] local s = 0 for i = 1, n do s = o:Add(s, 1) end return s end
-      function PropLoop(name, n) local o = _G[name] local s = 0 for i = 1, n do s = s + o.mass end return s end
-      function VectorLoop(name, n) local o = _G[name] local v = setmetatable({x = 1, y = 1, z = 1}, Vector3)
-        for i = 1, n do v = o:Twice(v) v.x, v.y, v.z = 1, 1, 1 end return v end
       function F0() return 1 end
       function F2(a, b) return a end
       function F5(a, b, c, d, e) return e end
@@ -132,9 +142,13 @@ Fixture& Fix() {
 
 constexpr int kLoop = 1000;
 
-void RunLoop(benchmark::State& st, const char* fn, const char* obj) {
-  auto f = Fix().state->GetFunction(fn);
-  for (auto _ : st) benchmark::DoNotOptimize(f->Call(obj, kLoop));
+std::shared_ptr<lua::Function> Loop(const char* loop, const char* obj) {
+  return Fix().state->GetFunction(std::string(loop) + "_" + obj);
+}
+
+void RunLoop(benchmark::State& st, const char* loop, const char* obj) {
+  auto f = Loop(loop, obj);
+  for (auto _ : st) benchmark::DoNotOptimize(f->CallR<double>(kLoop));
   st.SetItemsProcessed(st.iterations() * kLoop);
 }
 
@@ -145,40 +159,131 @@ void BM_PropertyHand(benchmark::State& st) { RunLoop(st, "PropLoop", "handProp")
 void BM_Vector3Bound(benchmark::State& st) { RunLoop(st, "VectorLoop", "bound"); }
 void BM_Vector3Hand(benchmark::State& st) { RunLoop(st, "VectorLoop", "hand"); }
 
-void BM_HandleCall(benchmark::State& st) {
-  int args = static_cast<int>(st.range(0));
-  auto f = Fix().state->GetFunction(args == 0 ? "F0" : args == 2 ? "F2" : "F5");
-  for (auto _ : st) {
-    if (args == 0) benchmark::DoNotOptimize(f->Call());
-    else if (args == 2) benchmark::DoNotOptimize(f->Call(1.0, 2.0));
-    else benchmark::DoNotOptimize(f->Call(1.0, 2.0, 3.0, 4.0, 5.0));
-  }
+// The figures themselves. On a shared machine two rows measured one after the other drift apart,
+// so the forms compared run in alternating batches inside one benchmark and the counters give
+// each form's time over the baseline's.
+using Clock = std::chrono::steady_clock;
+
+template <class Work>
+void TimeBatch(Clock::duration& total, int batch, Work&& work) {
+  auto start = Clock::now();
+  for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(work());
+  total += Clock::now() - start;
 }
 
-// The typed single-result form of the same calls.
-void BM_HandleCallR(benchmark::State& st) {
-  int args = static_cast<int>(st.range(0));
-  auto f = Fix().state->GetFunction(args == 0 ? "F0" : args == 2 ? "F2" : "F5");
-  for (auto _ : st) {
-    if (args == 0) benchmark::DoNotOptimize(f->CallR<double>());
-    else if (args == 2) benchmark::DoNotOptimize(f->CallR<double>(1.0, 2.0));
-    else benchmark::DoNotOptimize(f->CallR<double>(1.0, 2.0, 3.0, 4.0, 5.0));
-  }
+double Ratio(Clock::duration form, Clock::duration baseline) {
+  return std::chrono::duration<double>(form).count() / std::chrono::duration<double>(baseline).count();
 }
+
+// Arg 0: method calls, 1: property reads, 2: Vector3 crossings; bound against hand-made.
+void BM_BoundOverHand(benchmark::State& st) {
+  static const char* const kLoops[][3] = {
+      {"CallLoop", "bound", "hand"}, {"PropLoop", "bound", "handProp"}, {"VectorLoop", "bound", "hand"}};
+  const auto& loop = kLoops[st.range(0)];
+  auto boundLoop = Loop(loop[0], loop[1]);
+  auto handLoop = Loop(loop[0], loop[2]);
+  Clock::duration bound{}, hand{};
+  for (auto _ : st) {
+    TimeBatch(hand, 1, [&] { return handLoop->CallR<double>(kLoop); });
+    TimeBatch(bound, 1, [&] { return boundLoop->CallR<double>(kLoop); });
+  }
+  st.counters["bound/hand"] = Ratio(bound, hand);
+  st.SetLabel(st.range(0) == 0 ? "method" : st.range(0) == 1 ? "property" : "Vector3");
+}
+
+// The handle calls. The Lua side returns a number, which every form reads.
+const char* HandleTarget(int args) { return args == 0 ? "F0" : args == 2 ? "F2" : "F5"; }
+
+// The general form: every result collected as a variant.
+struct GeneralCall {
+  double operator()(const lua::Function& f, int args) const {
+    lua::Results r = args == 0 ? f.Call() : args == 2 ? f.Call(1.0, 2.0) : f.Call(1.0, 2.0, 3.0, 4.0, 5.0);
+    return r[0].ToDouble();
+  }
+};
+
+// The typed form: one number read straight from the stack.
+struct TypedCall {
+  double operator()(const lua::Function& f, int args) const {
+    return args == 0 ? f.CallR<double>() : args == 2 ? f.CallR<double>(1.0, 2.0) : f.CallR<double>(1.0, 2.0, 3.0, 4.0, 5.0);
+  }
+};
+
+// The hand-written call doing the same work: the function from its registry reference, the
+// arguments, lua_pcall under a traceback handler kept in the registry, the number read, the
+// stack restored.
+int HandTraceback(lua_State* L) {
+  luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  return 1;
+}
+
+struct HandCall {
+  HandCall(lua_State* l, int args) : L(l) {
+    lua_pushcfunction(L, HandTraceback);
+    handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_getglobal(L, HandleTarget(args));
+    fnRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  ~HandCall() {
+    luaL_unref(L, LUA_REGISTRYINDEX, fnRef);
+    luaL_unref(L, LUA_REGISTRYINDEX, handlerRef);
+  }
+  double operator()(int args) const {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
+    for (int i = 1; i <= args; ++i) lua_pushnumber(L, i);
+    double r = 0;
+    if (lua_pcall(L, args, 1, -(args + 2)) == 0) r = lua_tonumber(L, -1);
+    lua_pop(L, 2);
+    return r;
+  }
+  lua_State* L;
+  int handlerRef, fnRef;
+};
+
+// Every form must give the value the function returns, or the figures compare nothing.
+bool ReturnsExpected(benchmark::State& st, double got, int args) {
+  double expected = args == 0 ? 1.0 : args == 2 ? 1.0 : 5.0;
+  if (got == expected) return true;
+  st.SkipWithError("the call returned the wrong value");
+  return false;
+}
+
+template <class Form>
+void RunHandle(benchmark::State& st) {
+  int args = static_cast<int>(st.range(0));
+  auto f = Fix().state->GetFunction(HandleTarget(args));
+  Form call;
+  if (!ReturnsExpected(st, call(*f, args), args)) return;
+  for (auto _ : st) benchmark::DoNotOptimize(call(*f, args));
+}
+
+void BM_HandleCall(benchmark::State& st) { RunHandle<GeneralCall>(st); }
+void BM_HandleCallR(benchmark::State& st) { RunHandle<TypedCall>(st); }
 
 void BM_HandPcall(benchmark::State& st) {
   int args = static_cast<int>(st.range(0));
-  lua_State* L = Fix().state->L();
-  lua_getglobal(L, args == 0 ? "F0" : args == 2 ? "F2" : "F5");
-  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  HandCall call(Fix().state->L(), args);
+  if (!ReturnsExpected(st, call(args), args)) return;
+  for (auto _ : st) benchmark::DoNotOptimize(call(args));
+}
+
+// Handle calls in alternating batches, as above: each form's time over the hand-written call's.
+void BM_HandleOverHand(benchmark::State& st) {
+  constexpr int kBatch = 200;
+  int args = static_cast<int>(st.range(0));
+  auto f = Fix().state->GetFunction(HandleTarget(args));
+  HandCall hand(Fix().state->L(), args);
+  GeneralCall general;
+  TypedCall typed;
+  Clock::duration tHand{}, tGeneral{}, tTyped{};
   for (auto _ : st) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    for (int i = 1; i <= args; ++i) lua_pushnumber(L, i);
-    if (lua_pcall(L, args, 1, 0) != 0) st.SkipWithError("pcall failed");
-    benchmark::DoNotOptimize(lua_tonumber(L, -1));
-    lua_pop(L, 1);
+    TimeBatch(tHand, kBatch, [&] { return hand(args); });
+    TimeBatch(tGeneral, kBatch, [&] { return general(*f, args); });
+    TimeBatch(tTyped, kBatch, [&] { return typed(*f, args); });
   }
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  st.counters["Call/hand"] = Ratio(tGeneral, tHand);
+  st.counters["CallR/hand"] = Ratio(tTyped, tHand);
 }
 
 BENCHMARK(BM_MethodBound);
@@ -190,6 +295,8 @@ BENCHMARK(BM_Vector3Hand);
 BENCHMARK(BM_HandleCall)->Arg(0)->Arg(2)->Arg(5);
 BENCHMARK(BM_HandleCallR)->Arg(0)->Arg(2)->Arg(5);
 BENCHMARK(BM_HandPcall)->Arg(0)->Arg(2)->Arg(5);
+BENCHMARK(BM_BoundOverHand)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_HandleOverHand)->Arg(0)->Arg(2)->Arg(5);
 
 }  // namespace
 

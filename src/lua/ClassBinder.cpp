@@ -19,7 +19,7 @@ using engine::TypeDesc;
 namespace {
 
 // Index functions in Lua, so that member lookups stay in the compiled traces.
-const char kIndexFactory[] = R"(
+const char kIndexFactory[] = R"lua(
 return function(methods, getters, missing)
   return function(self, k)
     local m = methods[k]
@@ -34,8 +34,33 @@ end, function(setters, missing)
     if s ~= nil then return s(self, v) end
     return missing(self, k, v)
   end
-end
-)";
+end, (function()
+  -- Methods with a number form are called through a Lua wrapper: the argument count and the
+  -- number checks then run in the compiled trace, and the native side only reads the numbers.
+  -- Any other call goes to the general entry with its arguments exactly as given.
+  local concat, unpack, loadstring, assert, select, type = table.concat, unpack, loadstring, assert, select, type
+  local makers = {}
+  return function(n, static, fast, general)
+    local key = n * 2 + (static and 1 or 0)
+    local make = makers[key]
+    if make == nil then
+      local params, checks = {}, {}
+      for i = 1, n do
+        params[i] = "a" .. i
+        checks[i] = "type(a" .. i .. ") == 'number'"
+      end
+      local list = concat(static and params or { "self", unpack(params) }, ", ")
+      local body = n > 0 and ("if " .. concat(checks, " and ") .. " then return fast(" .. list .. ") end return general(" .. list .. ")")
+        or ("return fast(" .. list .. ")")
+      make = assert(loadstring("local fast, general, select, type = ... local function exact(" .. list .. ") " .. body ..
+        " end return function(...) if select('#', ...) == " .. (static and n or n + 1) ..
+        " then return exact(...) end return general(...) end", "=binding"))
+      makers[key] = make
+    end
+    return make(fast, general, select, type)
+  end
+end)()
+)lua";
 
 // The self object of an instance member, checked against the declaring class. The member's
 // name is only put together for an error.
@@ -160,18 +185,8 @@ const MethodInfo& Choose(lua_State* L, BoundMethods& bm, int first, int argc) {
   return *best;
 }
 
-// The number form of a method (see MethodInfo::callNumbers) when the call fits it exactly:
-// numbers only, one per parameter. -1 when it does not fit; the general path then takes the call
-// and makes any error message, so both paths behave alike.
-int CallNumbers(lua_State* L, BoundMethods& bm) {
-  int first = bm.isStatic ? 1 : 2;
-  int argc = lua_gettop(L) - first + 1;
-  if (argc != bm.numberArgs) return -1;
-  double args[engine::kMaxNumberArgs];
-  for (int i = 0; i < argc; ++i) {
-    if (lua_type(L, first + i) != LUA_TNUMBER) return -1;
-    args[i] = lua_tonumber(L, first + i);
-  }
+// Runs the number form with its arguments already read.
+int RunNumbers(lua_State* L, BoundMethods& bm, const double* args) {
   void* self = nullptr;
   if (!bm.isStatic) {
     self = QuickSelf(L, 1, *bm.cls);
@@ -186,6 +201,21 @@ int CallNumbers(lua_State* L, BoundMethods& bm) {
   if (!bm.numberResult) return 0;
   lua_pushnumber(L, result);
   return 1;
+}
+
+// The number form of a method (see MethodInfo::callNumbers) when the call fits it exactly:
+// numbers only, one per parameter. -1 when it does not fit; the general path then takes the call
+// and makes any error message, so both paths behave alike.
+int CallNumbers(lua_State* L, BoundMethods& bm) {
+  int first = bm.isStatic ? 1 : 2;
+  int argc = lua_gettop(L) - first + 1;
+  if (argc != bm.numberArgs) return -1;
+  double args[engine::kMaxNumberArgs];
+  for (int i = 0; i < argc; ++i) {
+    if (lua_type(L, first + i) != LUA_TNUMBER) return -1;
+    args[i] = lua_tonumber(L, first + i);
+  }
+  return RunNumbers(L, bm, args);
 }
 
 int InvokeMethods(lua_State* L, BoundMethods& bm) {
@@ -216,6 +246,18 @@ int CallMethod(lua_State* L) {
     if (bm->numbers)
       if (int n = CallNumbers(L, *bm); n >= 0) return n;
     return InvokeMethods(L, *bm);
+  });
+}
+
+// The number form reached through its Lua wrapper, which has checked that exactly numberArgs
+// numbers follow the self object.
+int CallNumberForm(lua_State* L) {
+  auto* bm = static_cast<BoundMethods*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return Guarded(L, [&] {
+    int first = bm->isStatic ? 1 : 2;
+    double args[engine::kMaxNumberArgs];
+    for (int i = 0; i < bm->numberArgs; ++i) args[i] = lua_tonumber(L, first + i);
+    return RunNumbers(L, *bm, args);
   });
 }
 
@@ -347,6 +389,16 @@ BoundMethods& MethodsFor(Core& c, const ClassInfo* declaring, const std::vector<
 void PushMethodClosure(lua_State* L, BoundMethods& bm) {
   lua_pushlightuserdata(L, &bm);
   lua_pushcclosure(L, CallMethod, 1);
+  if (!bm.numbers) return;
+  // numberForm(n, static, fast, general) -> the wrapper, which replaces the general entry.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, bm.core->numberFormRef);
+  lua_pushinteger(L, bm.numberArgs);
+  lua_pushboolean(L, bm.isStatic);
+  lua_pushlightuserdata(L, &bm);
+  lua_pushcclosure(L, CallNumberForm, 1);
+  lua_pushvalue(L, -5);
+  lua_call(L, 4, 1);
+  lua_remove(L, -2);
 }
 
 void PushFieldClosure(lua_State* L, Core& c, const ClassInfo* cls, const engine::FieldInfo* f, bool setter) {
@@ -490,7 +542,8 @@ void BindClass(lua_State* L, Core& c, const ClassInfo* cls) {
 
 void PrepareBinding(lua_State* L, Core& c) {
   if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=binding") != 0) lua_error(L);
-  lua_call(L, 0, 2);
+  lua_call(L, 0, 3);
+  c.numberFormRef = luaL_ref(L, LUA_REGISTRYINDEX);
   c.newIndexFactoryRef = luaL_ref(L, LUA_REGISTRYINDEX);
   c.indexFactoryRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, Equal);

@@ -91,6 +91,7 @@ struct Core : std::enable_shared_from_this<Core> {
   int box64Ref = LUA_NOREF;         // pointer -> boxed int64 / uint64
   int kind64Ref = LUA_NOREF;        // value -> 0 none, 1 int64, 2 uint64
   int indexFactoryRef = LUA_NOREF, newIndexFactoryRef = LUA_NOREF;
+  int numberFormRef = LUA_NOREF;    // wrappers of methods with a number form
   int eqRef = LUA_NOREF, tostringRef = LUA_NOREF, gcRef = LUA_NOREF;
   int valueMeta[kValueKinds];
   double nextInternId = 1;

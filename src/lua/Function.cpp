@@ -52,28 +52,11 @@ void AddResult(Results& r, lua_State* L, detail::Core& c, int idx) {
   }
 }
 
-Variant ResultAt(lua_State* L, detail::Core& c, int idx) {
-  switch (lua_type(L, idx)) {
-    case LUA_TNIL: return {};
-    case LUA_TNUMBER: return Variant(static_cast<double>(lua_tonumber(L, idx)));
-    case LUA_TBOOLEAN: return Variant(lua_toboolean(L, idx) != 0);
-    default: return detail::ToVariant(L, c, idx);
-  }
-}
-
 }  // namespace
 
-lua_State* Function::Begin(int argCount) const {
-  if (!fn_.IsValid()) throw StaleHandle();
-  detail::Core& c = *fn_.core();
-  c.CheckThread();
-  lua_State* L = c.L;
-  if (!lua_checkstack(L, argCount + 4)) throw LuaError("too many arguments for a Lua call", "");
-  lua_rawgeti(L, LUA_REGISTRYINDEX, c.tracebackRef);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, fn_.ref());
-  if (self_.ref() != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, self_.ref());
-  return L;
-}
+void Function::ThrowStale() { throw StaleHandle(); }
+
+void Function::ThrowStackFull() { throw LuaError("too many arguments for a Lua call", ""); }
 
 Results Function::Finish(lua_State* L, int base, int argCount) const {
   detail::Core& c = *fn_.core();
@@ -86,23 +69,7 @@ Results Function::Finish(lua_State* L, int base, int argCount) const {
   return r;
 }
 
-// The single-result forms address the stack from the top, so they need not read it first:
-// the handler sits below the function and its arguments, and below the result afterwards.
-Variant Function::FinishOne(lua_State* L, int argCount) const {
-  int nargs = argCount + (self_.ref() != LUA_NOREF ? 1 : 0);
-  if (lua_pcall(L, nargs, 1, -(nargs + 2)) != 0) Fail(L, -3);
-  Variant r = ResultAt(L, *fn_.core(), -1);
-  lua_settop(L, -3);
-  return r;
-}
-
-double Function::FinishNumber(lua_State* L, int argCount) const {
-  int nargs = argCount + (self_.ref() != LUA_NOREF ? 1 : 0);
-  if (lua_pcall(L, nargs, 1, -(nargs + 2)) != 0) Fail(L, -3);
-  double r = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : ResultAt(L, *fn_.core(), -1).ToDouble();
-  lua_settop(L, -3);
-  return r;
-}
+Variant Function::ResultAt(lua_State* L, int idx) const { return detail::ToVariant(L, *fn_.core(), idx); }
 
 void Function::Fail(lua_State* L, int restoreTop) const {
   detail::Core& c = *fn_.core();

@@ -63,9 +63,15 @@ class Results {
     return *std::launder(reinterpret_cast<const engine::Variant*>(&slots_[i * sizeof(engine::Variant)]));
   }
   void Clear() {
-    for (int i = 0; i < count_ && i < kInline; ++i) Slot(i).~Variant();
+    // A number, boolean or value type has nothing to release: its destructor is skipped.
+    for (int i = 0; i < count_ && i < kInline; ++i)
+      if (!HoldsPlainValue(Slot(i).kind())) Slot(i).~Variant();
     more_.clear();
     count_ = 0;
+  }
+  static bool HoldsPlainValue(engine::VariantKind k) {
+    using K = engine::VariantKind;
+    return k <= K::Double || (k >= K::Vector2 && k <= K::Bounds);
   }
   void CopyFrom(const Results& o) {
     for (int i = 0; i < o.count_; ++i) Add(o[i]);
@@ -159,19 +165,42 @@ class Function : public engine::IScriptFunction, public std::enable_shared_from_
     (detail::PushArg(L, *fn_.core(), args), ...);
     return Finish(L, base, static_cast<int>(sizeof...(A)));
   }
-  // The first result only, read as Variant::ToDouble / ToInt64 / ToBool read Call(args...)[0]
-  // (0 or false when there is none): a single fixed result spares collecting them all.
+  // The typed form for hot paths: the arguments are pushed as they are and no variant is built
+  // for a number result. The first result is read as Variant::ToDouble / ToInt64 / ToBool read
+  // Call(args...)[0] (0 or false when there is none), except that a numeric string reads as its
+  // number, as Lua's tonumber reads it. CallR<void> keeps no result at all.
   template <class T, class... A>
   T CallR(const A&... args) const {
-    static_assert(std::is_arithmetic_v<T>, "CallR reads numbers and booleans");
-    lua_State* L = Begin(static_cast<int>(sizeof...(A)));
+    static_assert(std::is_void_v<T> || std::is_arithmetic_v<T>, "CallR reads numbers and booleans");
+    constexpr int argCount = static_cast<int>(sizeof...(A));
+    lua_State* L = Begin(argCount);
     (detail::PushArg(L, *fn_.core(), args), ...);
-    if constexpr (std::is_floating_point_v<T>) {
-      return static_cast<T>(FinishNumber(L, static_cast<int>(sizeof...(A))));
+    // The handler sits below the function, the self table and the arguments.
+    const int nargs = argCount + (self_.ref() != LUA_NOREF ? 1 : 0);
+    if constexpr (std::is_void_v<T>) {
+      if (lua_pcall(L, nargs, 0, -(nargs + 2)) != 0) [[unlikely]] Fail(L, -3);
+      lua_settop(L, -2);
     } else {
-      engine::Variant r = FinishOne(L, static_cast<int>(sizeof...(A)));
-      if constexpr (std::is_same_v<T, bool>) return r.ToBool();
-      else return static_cast<T>(r.ToInt64());
+      if (lua_pcall(L, nargs, 1, -(nargs + 2)) != 0) [[unlikely]] Fail(L, -3);
+      T r;
+      if constexpr (std::is_same_v<T, bool>) {
+        const int type = lua_type(L, -1);
+        r = type == LUA_TBOOLEAN ? lua_toboolean(L, -1) != 0 : type == LUA_TNIL ? false : ResultAt(L, -1).ToBool();
+      } else {
+        // One read for the usual number; 0 may also mean none, a boxed 64-bit integer or a value
+        // that is no number, which the variant then reads.
+        const double d = lua_tonumber(L, -1);
+        if (d != 0) [[likely]] {
+          if constexpr (std::is_floating_point_v<T>) r = static_cast<T>(d);
+          else r = static_cast<T>(engine::Variant(d).ToInt64());  // truncation, 0 for NaN or out of range
+        } else {
+          const engine::Variant v = ResultAt(L, -1);
+          if constexpr (std::is_floating_point_v<T>) r = static_cast<T>(v.ToDouble());
+          else r = static_cast<T>(v.ToInt64());
+        }
+      }
+      lua_settop(L, -3);
+      return r;
     }
   }
   Results CallArgs(std::span<const engine::Variant> args) const;
@@ -182,15 +211,27 @@ class Function : public engine::IScriptFunction, public std::enable_shared_from_
   const ValueRef& value() const { return fn_; }
 
  private:
-  // Checks the handle, pushes the traceback handler, the function and the self table.
-  lua_State* Begin(int argCount) const;
+  // Checks the handle, pushes the traceback handler, the function and the self table. Inline:
+  // it runs on every call.
+  lua_State* Begin(int argCount) const {
+    if (!fn_.IsValid()) [[unlikely]] ThrowStale();
+    detail::Core& c = *fn_.core();
+    c.CheckThread();
+    lua_State* L = c.L;
+    // A call made from inside a bound function may find little room left on the stack.
+    if (!lua_checkstack(L, argCount + 4)) [[unlikely]] ThrowStackFull();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c.tracebackRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fn_.ref());
+    if (self_.ref() != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, self_.ref());
+    return L;
+  }
+  [[noreturn]] static void ThrowStale();
+  [[noreturn]] static void ThrowStackFull();
   // Runs the call prepared above base with argCount arguments after the self table; collects
   // the results and restores the stack.
   Results Finish(lua_State* L, int base, int argCount) const;
-  // As Finish for a call just pushed, keeping the first result only (as a variant, or as
-  // Variant::ToDouble reads it).
-  engine::Variant FinishOne(lua_State* L, int argCount) const;
-  double FinishNumber(lua_State* L, int argCount) const;
+  // The value at idx as a variant, for the results that are not plain numbers or booleans.
+  engine::Variant ResultAt(lua_State* L, int idx) const;
   // Raises the error on top of the stack as a LuaError, then sets the stack top to restoreTop.
   [[noreturn]] void Fail(lua_State* L, int restoreTop) const;
 

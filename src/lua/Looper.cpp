@@ -26,7 +26,7 @@ void Looper::Raise(std::shared_ptr<Function>& fn, const A&... args) {
     return;
   }
   try {
-    fn->Call(args...);
+    fn->CallR<void>(args...);
   } catch (const LuaError& e) {
     engine::LogMessage(engine::LogType::Error, e.what(), e.traceback());
   }

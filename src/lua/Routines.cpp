@@ -16,7 +16,7 @@ struct PendingResume {
   ValueRef coroutine;
   std::shared_ptr<Function> resume;
   void Resume() {
-    if (coroutine.IsValid() && resume && resume->IsValid()) resume->Call(coroutine);
+    if (coroutine.IsValid() && resume && resume->IsValid()) resume->CallR<void>(coroutine);
   }
 };
 
