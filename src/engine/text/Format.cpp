@@ -113,7 +113,12 @@ std::string FormatArg::ToText(std::string_view format) const {
       value_);
 }
 
-std::string FormatWith(std::string_view format, std::span<const FormatArg> args) {
+namespace {
+
+// The formatted text; `error` is set where the runtime throws, and `malformed` when the format
+// string itself is unusable.
+std::string FormatCore(std::string_view format, std::span<const FormatArg> args, std::string& error,
+                       bool& malformed) {
   std::string out;
   out.reserve(format.size() + 16 * args.size());
   std::string itemFormat;
@@ -152,25 +157,41 @@ std::string FormatWith(std::string_view format, std::span<const FormatArg> args)
     }
     out += Align(args[static_cast<std::size_t>(index)].ToText(itemFormat), alignment);
   }
-  if (!failure.reason.empty()) {
-    std::string m = "Format: ";
-    m += failure.reason;
-    m += " at position ";
-    m += std::to_string(i);
-    m += " of \"";
-    m += format;
-    m += '"';
-    LogError(m);
-    return std::string(format);
+  malformed = !failure.reason.empty();
+  if (malformed) {
+    error = "Format: ";
+    error += failure.reason;
+    error += " at position ";
+    error += std::to_string(i);
+    error += " of \"";
+    error += format;
+    error += '"';
+  } else if (missing) {
+    error = "Format: an index is beyond the ";
+    error += std::to_string(args.size());
+    error += " argument(s) of \"";
+    error += format;
+    error += '"';
   }
-  if (missing) {
-    std::string m = "Format: an index is beyond the ";
-    m += std::to_string(args.size());
-    m += " argument(s) of \"";
-    m += format;
-    m += '"';
-    LogError(m);
-  }
+  return out;
+}
+
+}  // namespace
+
+std::string FormatWith(std::string_view format, std::span<const FormatArg> args) {
+  std::string error;
+  bool malformed = false;
+  std::string out = FormatCore(format, args, error, malformed);
+  if (!error.empty()) LogError(error);
+  if (malformed) return std::string(format);
+  return out;
+}
+
+std::string FormatStrict(std::string_view format, std::span<const FormatArg> args) {
+  std::string error;
+  bool malformed = false;
+  std::string out = FormatCore(format, args, error, malformed);
+  if (!error.empty()) throw FormatError(error);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,6 +53,17 @@ class FormatArg {
 //  - an item whose index has no argument is left in the text as written, and the
 //    rest of the text is formatted.
 std::string FormatWith(std::string_view format, std::span<const FormatArg> args);
+
+// A format string that FormatStrict cannot use.
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// As FormatWith, but fails where the runtime throws: a malformed format string or an item whose
+// index has no argument throws FormatError with the text FormatWith would log, and nothing is
+// logged. For callers whose failures belong to their own caller.
+std::string FormatStrict(std::string_view format, std::span<const FormatArg> args);
 
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {
