@@ -1,9 +1,13 @@
 #include "ui/RegisterUiTypes.h"
 
 #include "engine/reflect/Reflect.h"
+#include "ui/LanguageManager.h"
+#include "ui/UIDialog.h"
 #include "ui/UIManager.h"
+#include "ui/UINetConnectPanel.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UiSeams.h"
 
 namespace {
 
@@ -96,11 +100,20 @@ void RegisterManager() {
       .Method("GetAllFullScreenPanel", &M::GetAllFullScreenPanel);
 }
 
+void RegisterNativePanels() {
+  engine::Reflect<UINetConnectPanel>();
+  UiSeams::SetNativePanel(UINetConnectPanel::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UINetConnectPanel>(); });
+}
+
 }  // namespace
 
 void RegisterUiTypes() {
   RegisterPanelTable();
   RegisterPanelBase();
   RegisterManager();
+  RegisterNativePanels();
+  RegisterDialogTypes();
   UIPanelConfig::InstallPanelTable();
+  RegisterLanguageTypes();
 }

@@ -24,6 +24,9 @@ void UIManager::Awake() {
                   "UIActivityMatchConfirm", "UILoading", "UIDialog", "VerticalMsg", "UIDialogEx", "UIDialogSure",
                   "GetItemPromptEffect", "UIDialogTab", "UIBattle", "DupStatistics", "DanmuMsg", "UIBubble",
                   "SkillSlider", "UITeamAuction", "UIBoxStartEffect", "GuildAttackFinish"};
+  // Components of later services; each joins once its class is installed.
+  for (const char* component : {"GameNotification", "ItemFlyEffectManager", "LoadAndPlayEffect", "UIShare"})
+    if (const UiSeams::ManagerComponentFactory* add = UiSeams::ManagerComponent(component)) (*add)(*gameObject());
 }
 
 void UIManager::OnDestroy() {

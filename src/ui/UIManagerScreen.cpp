@@ -5,10 +5,13 @@
 
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "toolkit/UIEventCamera.h"
+#include "toolkit/UIRegistry.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
@@ -30,6 +33,17 @@ void CallLua(const char* name) {
       LogManager::LogError(e.what());
     }
   }
+}
+
+// The camera of the UI event camera raising the current event, else of the first event camera
+// (the one that reads the input): the toolkit names a current camera only during its events,
+// and the interface hidden from outside an event must come back from outside one too.
+engine::Camera* CurrentUiCamera() {
+  if (toolkit::UIEventCamera* current = toolkit::UIEventCamera::currentCamera) return current->cachedCamera();
+  if (toolkit::UIRegistry* registry = toolkit::UIRegistry::Find())
+    for (const auto& ref : registry->eventCameras)
+      if (toolkit::UIEventCamera* c = ref.get()) return c->cachedCamera();
+  return nullptr;
 }
 
 }  // namespace
@@ -84,13 +98,17 @@ void UIManager::CheckMainCamBlur() {
   if (blur.CutScenePlaying()) return;
   int32_t degree = 0;
   uint32_t id = 0;
-  for (const PanelEntry& e : AllPanel) {
-    UIPanelBase* p = e.panel.get();
-    if (e.state != PanelState::Active || !p || !p->Tab || !p->IsShow || !p->gameObject()->activeSelf()) continue;
-    auto it = MainCamBlurDic.find(p->Tab->Name);
-    if (it == MainCamBlurDic.end()) continue;
-    degree = p->Tab->Blur;
-    if (it->second != 0) id = it->second;
+  // Runs at the end of every frame: without an asking panel there is nothing to look for.
+  if (!MainCamBlurDic.empty()) {
+    for (const PanelEntry& e : AllPanel) {
+      if (e.state != PanelState::Active) continue;
+      UIPanelBase* p = e.panel.get();
+      if (!p || !p->Tab || !p->IsShow || !p->gameObject()->activeSelf()) continue;
+      auto it = MainCamBlurDic.find(p->Tab->Name);
+      if (it == MainCamBlurDic.end()) continue;
+      degree = p->Tab->Blur;
+      if (it->second != 0) id = it->second;
+    }
   }
   if (!blur.SceneManagerExists()) return;
   if (degree < 1)
@@ -100,7 +118,7 @@ void UIManager::CheckMainCamBlur() {
 }
 
 void UIManager::HideAll(bool hide) {
-  (void)hide;
+  if (engine::Camera* camera = CurrentUiCamera()) camera->set_enabled(!hide);
   CheckMainCamBlur();
 }
 

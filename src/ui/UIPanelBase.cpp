@@ -3,6 +3,7 @@
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/assets/Instantiate.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/text/StringUtil.h"
@@ -10,6 +11,7 @@
 #include "lua/Function.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
+#include "toolkit/Tweens.h"
 #include "toolkit/UIPanel.h"
 #include "ui/UIManager.h"
 #include "ui/UiSeams.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr const char* kBattle = "UIBattle";
 constexpr const char* kBattlePcRes = "GUIResource/UIPanel/UIBattle/UIBattlePC.prefab";
+constexpr const char* kOpenFlash = "Prefab/Effect/UI_tongyong/eff_guangxiao.prefab";
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -135,7 +138,32 @@ void UIPanelBase::OnLoadFinish() {
     CallHook("OnOpenPanel");
   } catch (const std::exception& e) {
     OnLuaFailure(e, true);
+    return;
   }
+  PlayOpenAnimation();
+}
+
+void UIPanelBase::PlayOpenAnimation() {
+  if (!Tab || Tab->OpenType == 0 || UiSeams::Setting().GetCurUIEffectQulity() != 1) return;
+  engine::Transform* self = transform();
+  if (self->childCount() == 0) return;
+  engine::GameObject* instance = self->GetChild(0)->gameObject();
+  auto* panel = instance->GetComponent<toolkit::UIPanel>();
+  if (!panel) return;
+  panel->set_alpha(0);
+  toolkit::TweenAlpha::Begin(instance, 0.3f, 1);
+  self->set_localScale(engine::Vector3(0.9f, 0.9f, 1));
+  toolkit::TweenScale::Begin(gameObject(), 0.2f, engine::Vector3(1, 1, 1));
+  const int width = engine::Screen::width();
+  const int height = engine::Screen::height();
+  UiSeams::Tween().MoveTo(instance, engine::Vector3(-0.1f * width, 0.1f * height, 100), engine::Vector3(0, 0, 0), 0.2f,
+                          0, nullptr, ITweenLite::eLocalLine);
+  UIManager* manager = UIManager::Instance.get();
+  if (!manager) return;
+  engine::GameObject& managerObject = *manager->gameObject();
+  ILoadAndPlayEffect& effect = UiSeams::PanelEffect();
+  if (effect.IsOn(managerObject))
+    effect.Play(managerObject, kOpenFlash, 2, engine::Vector3(static_cast<float>(-(width / 2)), static_cast<float>(height / 2), 0));
 }
 
 void UIPanelBase::OnRefresh() {
@@ -166,9 +194,9 @@ void UIPanelBase::OnUpdate() {
     if (now > LastUpdateTime + 1) {
       float elapsed = now - LastUpdateTime;
       LastUpdateTime = now;
-      if (updateFn_) updateFn_->Call(elapsed);
+      if (updateFn_) updateFn_->CallR<void>(elapsed);
     }
-    if (frameFn_) frameFn_->Call();
+    if (frameFn_) frameFn_->CallR<void>();
   } catch (const std::exception& e) {
     OnLuaFailure(e, true);
   }

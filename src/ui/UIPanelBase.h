@@ -74,6 +74,9 @@ class UIPanelBase : public engine::Behaviour {
 
  private:
   void OnTemplateLoaded(engine::Object* asset);
+  // The template fades, grows and slides in, with a flash, when the row asks for it and the UI
+  // effect quality allows it.
+  void PlayOpenAnimation();
   void AddDepthBelow(engine::GameObject* go, int32_t delta, bool relative);
 
   std::shared_ptr<lua::Function> updateFn_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/Vector3.h"
+
 namespace engine {
 class GameObject;
 }
@@ -42,13 +44,65 @@ class ISceneBlur {
   virtual void EndBlur(uint32_t uniqueId) { (void)uniqueId; }
 };
 
-// UITools: its existence (the back key waits for it) and the UI resource counts.
+// UITools: its existence (the back key waits for it), the UI resource counts, the descendant
+// lookup by name and the label filler the native panels use.
 class IUiFacade {
  public:
   virtual ~IUiFacade() = default;
   virtual bool Exists() { return false; }
   virtual void AddResCount(std::string_view path) { (void)path; }
   virtual void DeleteResCount(std::string_view path) { (void)path; }
+  // UITools.FindGameObject: the first object of that name in a pre-order walk that starts with
+  // `go` itself (inactive ones included); null when `go` is null or nothing matches.
+  virtual engine::GameObject* FindGameObject(engine::GameObject* go, std::string_view name);
+  // UITools.FillLabel(labelObj, keyWord): the object's label shows the localised text of the key.
+  virtual void FillLabel(engine::GameObject* labelObj, std::string_view keyWord);
+};
+
+// SystemSetting.GetCurUIEffectQulity: the panels' open animation runs only at quality 1.
+class IUiEffectSetting {
+ public:
+  virtual ~IUiEffectSetting() = default;
+  // The stand-in has no UI effects.
+  virtual int32_t GetCurUIEffectQulity() { return 0; }
+};
+
+// TweenLite.MoveTo(obj, from, to, duration, delay, onEnd, eType). The stand-in starts no tween,
+// so the object stays where it is.
+class ITweenLite {
+ public:
+  // Move type: the local position moves linearly from `from` to `to`.
+  static constexpr int32_t eLocalLine = 5;
+  virtual ~ITweenLite() = default;
+  virtual void MoveTo(engine::GameObject* obj, const engine::Vector3& from, const engine::Vector3& to, float duration,
+                      float delay, std::function<void()> onEnd, int32_t eType) {
+    (void)obj;
+    (void)from;
+    (void)to;
+    (void)duration;
+    (void)delay;
+    (void)onEnd;
+    (void)eType;
+  }
+};
+
+// The LoadAndPlayEffect component on the panel manager's object.
+class ILoadAndPlayEffect {
+ public:
+  virtual ~ILoadAndPlayEffect() = default;
+  // The object carries a LoadAndPlayEffect.
+  virtual bool IsOn(engine::GameObject& managerObject) {
+    (void)managerObject;
+    return false;
+  }
+  // LoadAndPlayEffect.Play(prefabPath, timeValue, pos) of that object's component.
+  virtual void Play(engine::GameObject& managerObject, std::string_view prefabPath, float timeValue,
+                    const engine::Vector3& pos) {
+    (void)managerObject;
+    (void)prefabPath;
+    (void)timeValue;
+    (void)pos;
+  }
 };
 
 // UIDialog and its three sibling families, as the back key needs them.
@@ -76,6 +130,9 @@ class UiSeams {
   static ISceneBlur& Blur();
   static IUiFacade& Facade();
   static IUiDialogs& Dialogs();
+  static IUiEffectSetting& Setting();
+  static ITweenLite& Tween();
+  static ILoadAndPlayEffect& PanelEffect();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IUiInput* s);
@@ -83,12 +140,23 @@ class UiSeams {
   static void SetBlur(ISceneBlur* s);
   static void SetFacade(IUiFacade* s);
   static void SetDialogs(IUiDialogs* s);
+  static void SetSetting(IUiEffectSetting* s);
+  static void SetTween(ITweenLite* s);
+  static void SetPanelEffect(ILoadAndPlayEffect* s);
 
   // The native panel classes add their component to a new panel object; by panel name.
   using NativePanelFactory = std::function<UIPanelBase*(engine::GameObject&)>;
   static void SetNativePanel(std::string_view name, NativePanelFactory factory);
   // Null when no native class is installed for that name.
   static const NativePanelFactory* NativePanel(std::string_view name);
+
+  // The components of later services that the panel manager adds to its own object when it is
+  // created, by class name ("GameNotification", "ItemFlyEffectManager", "LoadAndPlayEffect",
+  // "UIShare"). Each real class installs its factory; a name without one is left out.
+  using ManagerComponentFactory = std::function<void(engine::GameObject&)>;
+  static void SetManagerComponent(std::string_view name, ManagerComponentFactory factory);
+  // Null when no class is installed for that name.
+  static const ManagerComponentFactory* ManagerComponent(std::string_view name);
 
   static void ResetAll();
 };

@@ -1,5 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "engine/camera/Camera.h"
+#include "toolkit/UIEventCamera.h"
+
 using uitest::UiTest;
 
 TEST_F(UiTest, BackClosesTheNewestPanelWithItsCompanion) {
@@ -94,4 +97,138 @@ TEST_F(UiTest, BlurFollowsTheTopmostAskingPanel) {
   Step();
   EXPECT_EQ(blur.calls.front(), "End(77)");
   EXPECT_TRUE(ui->MainCamBlurDic.empty());
+}
+
+TEST_F(UiTest, ConfirmingTheQuitQuestionQuitsTheGame) {
+  OpenLoaded("UIBattle");
+  PressBack();
+  ASSERT_EQ(dialogs.asked, 1);
+  EXPECT_FALSE(ui->isSDKLogout);
+  ClearCalls();
+  dialogs.yes();
+  EXPECT_EQ(Calls(), "KD707QuitGame");
+  EXPECT_FALSE(ui->isQuitBoxMsgShow);
+  EXPECT_TRUE(engine->app.quitRequested);
+}
+
+namespace {
+
+// The four dialog families as the back key finds them: each with its template instance, plus
+// the named open dialogs.
+void MakeDialogFamilies(const std::vector<std::pair<std::string, std::string>>& open) {
+  for (const char* family : {"UIDialog", "UIDialogEx", "UIDialogSure", "UIDialogTab"}) {
+    auto* go = engine::GameObject::Create(family);
+    engine::GameObject::Create(std::string(family) + "(Clone)")->transform()->SetParent(go->transform(), false);
+  }
+  for (const auto& [family, dialog] : open)
+    engine::GameObject::Create(dialog)->transform()->SetParent(engine::GameObject::Find(family)->transform(), false);
+}
+
+}  // namespace
+
+TEST_F(UiTest, BackRemovesOpenDialogsAndOnlyAfterLoginTheMainDialogs) {
+  OpenLoaded("UIBattle");
+  OpenLoaded("UIGuildSys");
+  MakeDialogFamilies({{"UIDialog", "quit"}, {"UIDialogTab", "tab1"}});
+  ClearCalls();
+  PressBack();
+  EXPECT_EQ(dialogs.removed, (std::vector<std::string>{"UIDialogTab:tab1"}));
+  EXPECT_EQ(Calls(), "ChangeOut");
+  EXPECT_TRUE(ui->isSDKLogout);
+  EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));  // the dialogs took the key
+
+  ui->LoginSuccess();
+  PressBack();
+  EXPECT_EQ(dialogs.removed, (std::vector<std::string>{"UIDialogTab:tab1", "UIDialog:quit"}));
+  EXPECT_FALSE(ui->isSDKLogout);
+  EXPECT_FALSE(ui->isQuitBoxMsgShow);
+  // Only template instances left: the panel rule again.
+  PressBack();
+  EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
+}
+
+TEST_F(UiTest, BackOnTheLoginScreenStepsBackOnceThenFallsThrough) {
+  OpenLoaded("UIBattle");
+  OpenLoaded("UIGuildSys");
+  engine::GameObject::Create("Login");
+  ui->OpenServerList();
+  ClearCalls();
+  PressBack();
+  EXPECT_EQ(Calls(), "onClickReturn");
+  EXPECT_FALSE(ui->isOpenServerList);
+  EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));
+  PressBack();
+  EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
+  EXPECT_EQ(Calls().find("onClickReturn", 1), std::string::npos);
+}
+
+TEST_F(UiTest, AFullScreenPanelShownHiddenCoversNothing) {
+  OpenLoaded("UIShop");
+  OpenLoaded("UIGuildSys");
+  ui->ShowHide("UIGuildSys", false);
+  EXPECT_TRUE(ui->GetPanel("UIShop")->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->IsOpenedFullScreen);
+  EXPECT_TRUE(ui->IsTopPanel("UIShop"));
+  EXPECT_EQ(ui->GetAllFullScreenPanel(), "|UIGuildSys");
+}
+
+TEST_F(UiTest, TheDeathScreenCoversButLeavesTheWorldItsTouches) {
+  OpenLoaded("UIShop");
+  OpenLoaded("UIDead");
+  EXPECT_FALSE(ui->GetPanel("UIShop")->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->IsOpenedFullScreen);
+  // A covered non-exempt full-screen panel below still counts.
+  OpenLoaded("UIGuildSys");
+  EXPECT_FALSE(ui->GetPanel("UIGuildSys")->gameObject()->activeSelf());
+  EXPECT_TRUE(ui->IsOpenedFullScreen);
+}
+
+TEST_F(UiTest, MiddleFullScreenPopUpsAreNeverClosedByStacking) {
+  OpenLoaded("UIGuildSys");
+  OpenLoaded("UIMidPopA");
+  OpenLoaded("UIMidPopB");
+  Step();
+  EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));
+  EXPECT_EQ(ui->GetAllOpenPanelName(), "|UIGuildSys|UIMidPopA|UIMidPopB");
+}
+
+TEST_F(UiTest, TopPanelQueriesLookOnlyAtFullScreenCovers) {
+  EXPECT_FALSE(ui->IsTopPanel("UIShop"));  // not registered
+  OpenLoaded("UIShop");
+  OpenLoaded("UITips");
+  EXPECT_TRUE(ui->IsTopPanel("UIShop"));  // under a pop-up that is not full-screen
+  OpenLoaded("UIGuildSys");
+  OpenLoaded("UINetConnect");
+  EXPECT_TRUE(ui->IsTopPanel("UINetConnect"));  // the Top layer is never covered
+  EXPECT_FALSE(ui->IsTopPanel("UIShop"));
+  // A cover closing this frame covers nothing any more, though it still shows.
+  ui->ClosePanel("UIGuildSys");
+  EXPECT_TRUE(ui->IsTopPanel("UIShop"));
+  EXPECT_TRUE(ui->OpenContainPanel("UIShop"));
+  EXPECT_FALSE(ui->OpenContainPanel("UINetConnect"));
+}
+
+TEST_F(UiTest, HideAllSwitchesTheUiCameraAndRechecksTheBlur) {
+  auto* uiCamera = engine::GameObject::Create("UICamera");
+  auto* camera = uiCamera->AddComponent<engine::Camera>();
+  uiCamera->AddComponent<toolkit::UIEventCamera>();
+  blur.calls.clear();
+  ui->HideAll(true);
+  EXPECT_FALSE(camera->enabled());
+  EXPECT_EQ(blur.calls, (std::vector<std::string>{"End(0)"}));
+  // Shown again from outside any UI event: the same camera comes back.
+  ui->HideAll(false);
+  EXPECT_TRUE(camera->enabled());
+}
+
+TEST_F(UiTest, TheManagerAddsTheComponentsOfLaterServicesOnceInstalled) {
+  std::vector<std::string> added;
+  for (const char* name : {"UIShare", "GameNotification", "LoadAndPlayEffect", "ItemFlyEffectManager"})
+    UiSeams::SetManagerComponent(name, [&added, name](engine::GameObject& go) { added.push_back(go.name() + ":" + name); });
+  auto* root = engine::GameObject::Create("UIRoot2");
+  auto* second = root->AddComponent<UIManager>();
+  EXPECT_EQ(added, (std::vector<std::string>{"UIRoot2:GameNotification", "UIRoot2:ItemFlyEffectManager",
+                                             "UIRoot2:LoadAndPlayEffect", "UIRoot2:UIShare"}));
+  EXPECT_EQ(UIManager::Instance.get(), second);
+  EXPECT_EQ(second->UIRoot.get(), root->transform());
 }

@@ -13,6 +13,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/KeyCode.h"
 #include "resource/ResourceTestSupport.h"
+#include "toolkit/RegisterToolkitTypes.h"
 #include "ui/RegisterUiTypes.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
@@ -64,6 +65,37 @@ struct FakeBlur : ISceneBlur {
   void EndBlur(uint32_t id) override { calls.push_back("End(" + std::to_string(id) + ")"); }
 };
 
+struct FakeSetting : IUiEffectSetting {
+  int32_t quality = 1;
+  int32_t GetCurUIEffectQulity() override { return quality; }
+};
+
+struct FakeTween : ITweenLite {
+  struct Move {
+    std::string object;
+    engine::Vector3 from, to;
+    float duration, delay;
+    bool hasEnd;
+    int32_t type;
+  };
+  std::vector<Move> moves;
+  void MoveTo(engine::GameObject* obj, const engine::Vector3& from, const engine::Vector3& to, float duration,
+              float delay, std::function<void()> onEnd, int32_t eType) override {
+    moves.push_back({obj->name(), from, to, duration, delay, static_cast<bool>(onEnd), eType});
+  }
+};
+
+struct FakeEffect : ILoadAndPlayEffect {
+  bool on = true;
+  std::vector<std::string> played;
+  bool IsOn(engine::GameObject&) override { return on; }
+  void Play(engine::GameObject& managerObject, std::string_view path, float time, const engine::Vector3& pos) override {
+    std::ostringstream s;
+    s << managerObject.name() << ":" << path << ":" << time << ":(" << pos.x << "," << pos.y << "," << pos.z << ")";
+    played.push_back(s.str());
+  }
+};
+
 // A package with one template bundle per panel of the sample table, the Lua host running the
 // sample panel scripts, and the panel manager on "UIRoot".
 class UiTest : public restest::ResourceTest {
@@ -71,14 +103,17 @@ class UiTest : public restest::ResourceTest {
   void SetUp() override {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
+    toolkit::RegisterToolkitTypes();
     RegisterUiTypes();
     UiSeams::SetFacade(&facade);
     UiSeams::SetDialogs(&dialogs);
     UiSeams::SetBlur(&blur);
     ResourceSeams::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) {
+      // A toolkit panel on the template's root and a label below it, as real panels have.
       engine::TemplateBuilder b(name + "Root");
-      b.Child("lb_text");
+      b.Component("UIPanel").Field("depth", 0);
+      b.Child("lb_text").Component("UILabel").Field("text", "template text");
       Single(row->PanelRes, b.ToText());
     }
     lua.texts["ulua/lua/Main.bytes"] = ReadFixture("panels.lua") + "\nfunction Main() end";

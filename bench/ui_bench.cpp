@@ -1,0 +1,162 @@
+// The panel manager's late step with 40 registered panels, 10 shown, each shown panel with a Lua
+// update (due once per second of game time) and a Lua frame update, against the same Lua calls
+// made alone through the same kind of held handles, in the same run. Each iteration is one frame
+// of 1/30 s. The ratio of the two times is the figure: the manager's own walk (update, close and
+// blur passes) should add little to the calls it makes. "allocs/iter" counts heap allocations
+// inside the timed loop.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CoreSeams.h"
+#include "core/LuaManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "lua/Function.h"
+#include "resource/ResourceSeams.h"
+#include "ui/RegisterUiTypes.h"
+#include "ui/UIManager.h"
+#include "ui/UIPanelBase.h"
+#include "ui/UIPanelConfig.h"
+
+namespace {
+
+std::atomic<long> g_allocs{0};
+
+void ReportAllocs(benchmark::State& state, long before) {
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
+}
+
+constexpr int kPanels = 40;
+constexpr int kShown = 10;
+constexpr double kFrame = 1.0 / 30;
+
+class BenchResources : public IResourceTextSource {
+ public:
+  std::map<std::string, std::string> texts;
+  std::optional<std::string> LoadNow(std::string_view path) override {
+    auto it = texts.find(std::string(path));
+    if (it != texts.end()) return it->second;
+    if (path == "ulua/lua/luasupport/BindingSupport.bytes") {
+      std::ifstream in(std::string(MM_SOURCE_DIR) + "/sample/" + std::string(path), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      return s.str();
+    }
+    return std::nullopt;
+  }
+};
+
+std::string PanelName(int i) { return "UIBench" + std::to_string(i); }
+
+// 40 Lua panels, all loaded; every fourth is shown, the others hidden by the scripts.
+struct Fixture {
+  Fixture() {
+    std::string scripts = "updates = 0 frames = 0\n";
+    std::string table = "ID\tName\tPanelRes\tLayer\tLuaPanel\r\n";
+    for (int i = 0; i < kPanels; ++i) {
+      scripts += PanelName(i) + "Panel = { OnUpdate = function(dt) updates = updates + 1 end, " +
+                 "OnFrameUpdate = function() frames = frames + 1 end }\n";
+      table += std::to_string(i + 1) + "\t" + PanelName(i) + "\tui/" + PanelName(i) + ".prefab\t" +
+               std::to_string(i % 3) + "\t1\r\n";
+    }
+    res.texts["ulua/lua/Main.bytes"] = scripts + "function Main() end";
+    CoreSeams::SetTextSource(&res);
+    host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
+    RegisterUiTypes();
+    ResourceSeams::PanelTable().LoadPanelTable(table);
+    ui = engine::GameObject::Create("UIRoot")->AddComponent<UIManager>();
+    for (int i = 0; i < kPanels; ++i) {
+      ui->OpenPanel(PanelName(i));
+      ui->OnPanelLoadFinish(PanelName(i));
+      if (i % 4 != 0) ui->ShowHide(PanelName(i), false);
+    }
+    for (int i = 0; i < kPanels; i += 4) {
+      updateFns.push_back(host->GetFunction(PanelName(i) + "Panel.OnUpdate"));
+      frameFns.push_back(host->GetFunction(PanelName(i) + "Panel.OnFrameUpdate"));
+    }
+  }
+  void NextFrame() { engine.time.time += kFrame; }
+
+  BenchResources res;
+  engine::Engine engine;
+  LuaManager* host = nullptr;
+  UIManager* ui = nullptr;
+  std::vector<std::shared_ptr<lua::Function>> updateFns, frameFns;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+bool SetupHolds(benchmark::State& state) {
+  Fixture& f = F();
+  int shown = 0;
+  for (const auto& e : f.ui->AllPanel)
+    if (e.state == UIManager::PanelState::Active && e.panel->IsShow && e.panel->IsFullScreenShow) ++shown;
+  if (f.ui->AllPanel.size() != static_cast<std::size_t>(kPanels) || shown != kShown ||
+      f.frameFns.size() != static_cast<std::size_t>(kShown)) {
+    state.SkipWithError("setup");
+    return false;
+  }
+  return true;
+}
+
+void BM_LateStep_UIManager(benchmark::State& state) {
+  if (!SetupHolds(state)) return;
+  Fixture& f = F();
+  long before = g_allocs.load();
+  for (auto _ : state) {
+    f.NextFrame();
+    f.ui->LateUpdate();
+  }
+  ReportAllocs(state, before);
+}
+BENCHMARK(BM_LateStep_UIManager);
+
+// The Lua calls of the same frames alone: each shown panel's update when due, then its frame update.
+void BM_LateStep_BareLuaCalls(benchmark::State& state) {
+  if (!SetupHolds(state)) return;
+  Fixture& f = F();
+  std::vector<float> lastUpdate(kShown, engine::Time::time());
+  long before = g_allocs.load();
+  for (auto _ : state) {
+    f.NextFrame();
+    const float now = engine::Time::time();
+    for (int i = 0; i < kShown; ++i) {
+      if (now > lastUpdate[i] + 1) {
+        f.updateFns[i]->Call(now - lastUpdate[i]);
+        lastUpdate[i] = now;
+      }
+      f.frameFns[i]->Call();
+    }
+  }
+  ReportAllocs(state, before);
+}
+BENCHMARK(BM_LateStep_BareLuaCalls);
+
+}  // namespace
+
+// The counting operator new is a malloc wrapper; g++ cannot see that the matching delete frees it
+// with free and warns at inlined call sites.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+__attribute__((noinline)) void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();

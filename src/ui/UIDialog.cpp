@@ -1,0 +1,220 @@
+#include "ui/UIDialog.h"
+
+#include <exception>
+#include <string>
+
+#include "core/LogManager.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "toolkit/UIEventListener.h"
+#include "toolkit/UISprite.h"
+#include "toolkit/UIToggle.h"
+#include "ui/UITools.h"
+
+void UIDialog::OnLoadFinish() {
+  Instance = this;
+  TakeTemplate();
+}
+
+DialogPanel* UIDialog::ShowDialog(int32_t state, bool ismode, const std::string& str_text,
+                                  const std::string& str_yes, const std::string& str_no, const std::string& sParams) {
+  engine::GameObject* clone = CloneTemplate();
+  if (!clone) return nullptr;
+  engine::GameObject* yes = Child(clone, "sp_yes");
+  engine::GameObject* no = Child(clone, "sp_no");
+  if (!yes || !no) {
+    // Without both buttons the dialog could never be answered.
+    LogManager::LogError("UIDialog: the dialog template has no \"sp_yes\" or no \"sp_no\"; nothing shown");
+    engine::Object::DestroyImmediate(clone);
+    return nullptr;
+  }
+  int32_t id = NextDialogId();
+  clone->set_name(std::to_string(id));
+  ++SubDepth;
+
+  SetActive(Child(clone, "dialog"), true);
+  SetActive(Child(clone, "UIBattleGetTtile"), false);
+  if (engine::GameObject* timeLabel = Child(clone, "time")) {
+    timeLabel->SetActive(isShowTime);
+    isShowTime = false;
+  }
+  if (state == static_cast<int32_t>(TypeofDialog::Confirm)) no->SetActive(false);
+  SetActive(Child(clone, "sp_bg"), ismode);
+  SetText(Child(clone, "lb_text"), str_text);
+  SetText(Child(clone, "lb_yes"), str_yes);
+  SetText(Child(clone, "lb_no"), str_no);
+  AttachClick(yes, &UIDialog::OnClickYes);
+  AttachClick(no, &UIDialog::OnClickNo);
+  if (engine::GameObject* table = Child(clone, "tb_btn")) Widgets().RequestReposition(table);
+
+  DialogPanel d;
+  d.Root = clone;
+  d.YesButton = yes;
+  d.NoButton = no;
+  d.Time = time;
+  d.DialogId = id;
+  d.Params = sParams;
+  time = -1;
+  PanelList.push_back(std::move(d));
+  return &PanelList.back();
+}
+
+void UIDialog::ShowNaTil(int32_t state, bool ismode, std::function<void()> yescallback,
+                         std::function<void()> nocallback, const std::string& str_text, const std::string& str_yes,
+                         const std::string& str_no) {
+  DialogPanel* d = ShowDialog(state, ismode, str_text, str_yes, str_no, "");
+  if (!d) return;
+  d->YesCall = std::move(yescallback);
+  d->NoCall = std::move(nocallback);
+}
+
+int32_t UIDialog::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, LuaCallback nocallback,
+                          const std::string& str_text, const std::string& str_yes, const std::string& str_no,
+                          const std::string& sParams) {
+  return ShowLua(state, ismode, std::move(yescallback), std::move(nocallback), nullptr, str_text, str_yes, str_no,
+                 sParams);
+}
+
+int32_t UIDialog::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, LuaCallback nocallback,
+                          LuaCallback timeoutcallback, const std::string& str_text, const std::string& str_yes,
+                          const std::string& str_no, const std::string& sParams) {
+  DialogPanel* d = ShowDialog(state, ismode, str_text, str_yes, str_no, sParams);
+  if (!d) return 0;
+  d->LuaYesCall = std::move(yescallback);
+  d->LuaNoCall = std::move(nocallback);
+  d->LuaTimeoutCall = std::move(timeoutcallback);
+  return d->DialogId;
+}
+
+int32_t UIDialog::showToggleLua(int32_t state, bool ismode, LuaCallback yescallback, LuaCallback nocallback,
+                                LuaCallback timeoutcallback, const std::string& str_text, const std::string& str_yes,
+                                const std::string& str_no, const std::string& toggleLabel,
+                                const std::string& dissStr_text, bool defTogState) {
+  DialogPanel* d = ShowDialog(state, ismode, str_text, str_yes, str_no, "");
+  if (!d) return 0;
+  d->LuaYesCall = std::move(yescallback);
+  d->LuaNoCall = std::move(nocallback);
+  d->LuaTimeoutCall = std::move(timeoutcallback);
+  engine::GameObject* clone = d->Root.get();
+  engine::GameObject* group = Child(clone, "toggleType");
+  SetActive(group, true);
+  engine::GameObject* toggleObj = Child(group, "Toggle");
+  toolkit::UIToggle* toggle = toggleObj ? toggleObj->GetComponent<toolkit::UIToggle>() : nullptr;
+  if (!toggle) {
+    LogManager::LogError("UIDialog: the dialog template has no \"Toggle\" under \"toggleType\"");
+    return d->DialogId;
+  }
+  engine::Ref<engine::GameObject> text(Child(clone, "lb_text"));
+  engine::Ref<toolkit::UIToggle> toggleRef(toggle);
+  AttachClickFn(toggleObj, [text, toggleRef, str_text, dissStr_text](engine::GameObject*) {
+    toolkit::UIToggle* t = toggleRef.get();
+    if (dissStr_text.empty() || !t) return;
+    SetText(text.get(), t->value() ? str_text : dissStr_text);
+  });
+  // The toggle's own start-up state must not undo the default.
+  toggle->startsActive = defTogState;
+  toggle->Set(defTogState, false);
+  SetText(text.get(), !defTogState && !dissStr_text.empty() ? dissStr_text : str_text);
+  SetText(Child(toggleObj, "Label"), toggleLabel);
+  d->toggle = toggle;
+  AttachClick(d->YesButton.get(), &UIDialog::OnClickToggleYes);
+  AttachClick(d->NoButton.get(), &UIDialog::OnClickToggleNo);
+  return d->DialogId;
+}
+
+int32_t UIDialog::showTitleLua(int32_t state, bool ismode, LuaCallback yescallback, LuaCallback nocallback,
+                               LuaCallback timeoutcallback, const std::string& str_text, const std::string& str_yes,
+                               const std::string& str_top, const std::string& sParams) {
+  (void)str_top;
+  (void)sParams;
+  DialogPanel* d = ShowDialog(state, ismode, "", str_yes, "", "");
+  if (!d) return 0;
+  d->LuaYesCall = std::move(yescallback);
+  d->LuaNoCall = std::move(nocallback);
+  d->LuaTimeoutCall = std::move(timeoutcallback);
+  int32_t id = d->DialogId;
+  engine::GameObject* clone = d->Root.get();
+  SetActive(Child(clone, "dialog"), false);
+  engine::GameObject* title = Child(clone, "UIBattleGetTtile");
+  SetActive(title, true);
+  SetText(Child(title, "TitleName"), "");
+  engine::GameObject* spriteObj = Child(title, "TitleName_bg");
+  if (engine::GameObject* check = Child(title, "checkbtn")) {
+    d->YesButton = check;
+    AttachClick(check, &UIDialog::OnClickYes);
+  }
+  if (toolkit::UISprite* sprite = spriteObj ? spriteObj->GetComponent<toolkit::UISprite>() : nullptr) {
+    engine::Ref<toolkit::UISprite> spriteRef(sprite);
+    // Loaded last: a load served at once may call back before this returns.
+    UITools::LoadRes(kPanelName, str_text, engine::Variant(sprite),
+                     AsyncLoadCallBack([spriteRef](engine::Variant, engine::Object* asset) {
+                       toolkit::UISprite* s = spriteRef.get();
+                       if (!s || !asset) return;
+                       auto* effect = dynamic_cast<engine::GameObject*>(
+                           engine::InstantiateObject(asset, engine::InstantiateOptions{}));
+                       if (!effect) return;
+                       effect->SetActive(true);
+                       Widgets().AddUIEffect(effect, s->transform(), s);
+                       effect->transform()->set_localScale(engine::Vector3(160, 160, 0));
+                     }));
+  }
+  return id;
+}
+
+void UIDialog::AnswerToggle(engine::GameObject* go, bool yes) {
+  for (const engine::Ref<engine::GameObject>& root : DialogsWithButton(go, yes)) {
+    DialogPanel* d = Find(root.get());
+    if (!d) continue;
+    LuaCallback lua = yes ? d->LuaYesCall : d->LuaNoCall;
+    toolkit::UIToggle* toggle = d->toggle.get();
+    if (lua && toggle) CallLua(lua, engine::Variant(toggle->value()));
+    Remove(root.get());
+  }
+}
+
+void UIDialog::OnClickToggleYes(engine::GameObject* go) { AnswerToggle(go, true); }
+void UIDialog::OnClickToggleNo(engine::GameObject* go) { AnswerToggle(go, false); }
+
+bool UIDialog::RefreshTime(int32_t dialogId, int32_t seconds) {
+  for (std::size_t i = PanelList.size(); i-- > 0;) {
+    if (PanelList[i].DialogId != dialogId) continue;
+    PanelList[i].Time = static_cast<float>(seconds);
+    return true;
+  }
+  return false;
+}
+
+engine::GameObject* UIDialog::GetDialogByID(int32_t DialogId) {
+  std::string name = std::to_string(DialogId);
+  for (std::size_t i = PanelList.size(); i-- > 0;) {
+    engine::GameObject* clone = PanelList[i].Root.get();
+    if (clone && clone->name() == name) return clone;
+  }
+  return nullptr;
+}
+
+void UIDialog::OnUpdate() {
+  StepCountdowns(
+      [](DialogPanel& d, int32_t seconds) { SetText(Child(d.Root.get(), "time"), std::to_string(seconds)); },
+      [this](const engine::Ref<engine::GameObject>& root) {
+        DialogPanel* d = Find(root.get());
+        if (!d) return;
+        if (LuaCallback timeout = d->LuaTimeoutCall) CallLua(timeout, engine::Variant(std::string(d->Params)));
+        if (endOnClick)
+          PressArmedButton(root);
+        else
+          Remove(root.get());
+      });
+  RunCloseRequest();
+}
+
+void UIDialog::RunCloseRequest() {
+  if (CloseDialogId == 0) return;
+  std::string name = std::to_string(CloseDialogId);
+  for (std::size_t i = PanelList.size(); i-- > 0;) {
+    engine::GameObject* clone = PanelList[i].Root.get();
+    if (CloseDialogId == -1 || (clone && clone->name() == name)) RemoveAt(i);
+  }
+  CloseDialogId = 0;
+}

@@ -1,0 +1,251 @@
+#include "ui/UIDialogFamily.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/text/Format.h"
+#include "engine/time/Time.h"
+#include "toolkit/UIEventListener.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UIPanel.h"
+#include "ui/UIDialog.h"
+#include "ui/UIDialogEx.h"
+#include "ui/UIDialogSure.h"
+#include "ui/UIDialogTab.h"
+#include "ui/UITools.h"
+#include "ui/UiSeams.h"
+
+namespace {
+
+IDialogWidgets standInWidgets;
+IDialogWidgets* currentWidgets = nullptr;
+
+// The dialog families as the panel manager's back key needs them.
+class FamilyDialogs : public IUiDialogs {
+ public:
+  bool Exists() override { return UIDialog::Instance.get() != nullptr; }
+
+  void Destriyself(std::string_view family, engine::GameObject* child) override {
+    if (UIDialogFamily* panel = ByFamily(family)) panel->Destriyself(child);
+  }
+
+  void AskQuit(std::function<void()> yes, std::function<void()> no) override {
+    UIDialog* dialog = UIDialog::Instance.get();
+    if (!dialog) return;
+    UITools::setDialogShowTime(0, false);
+    std::size_t before = dialog->PanelList.size();
+    UITools::ShowDialogWindow_Natil("quitgame", static_cast<int32_t>(TypeofDialog::yesNo), true, std::move(yes),
+                                    std::move(no), "ok", "cancel");
+    if (dialog->PanelList.size() <= before) return;
+    // Above every layer.
+    if (engine::GameObject* clone = dialog->PanelList.back().Root.get())
+      if (auto* panel = clone->GetComponent<toolkit::UIPanel>()) panel->set_depth(panel->depth() + 10000);
+  }
+
+ private:
+  static UIDialogFamily* ByFamily(std::string_view family) {
+    if (family == UIDialog::kPanelName) return UIDialog::Instance.get();
+    if (family == UIDialogEx::kPanelName) return UIDialogEx::Instance.get();
+    if (family == UIDialogSure::kPanelName) return UIDialogSure::Instance.get();
+    if (family == UIDialogTab::kPanelName) return UIDialogTab::Instance.get();
+    return nullptr;
+  }
+};
+
+FamilyDialogs familyDialogs;
+std::vector<engine::Ref<UIDialogFamily>> livePanels;
+
+}  // namespace
+
+void IDialogWidgets::AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
+  if (!go || !parent || !widget) return;
+  engine::Transform* t = go->transform();
+  t->SetParent(parent, false);
+  t->set_localPosition(engine::Vector3(0, 0, 0));
+  t->set_localScale(engine::Vector3(1, 1, 1));
+  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+}
+
+IDialogWidgets& UIDialogFamily::Widgets() { return currentWidgets ? *currentWidgets : standInWidgets; }
+void UIDialogFamily::SetWidgets(IDialogWidgets* widgets) { currentWidgets = widgets; }
+
+int32_t UIDialogFamily::NextDialogId() {
+  static int32_t next = 0;
+  // 0 and -1 mean "none" and "all" to the close requests.
+  next = next == std::numeric_limits<int32_t>::max() ? 1 : next + 1;
+  return next;
+}
+
+void UIDialogFamily::Awake() {
+  livePanels.emplace_back(this);
+  UiSeams::SetDialogs(&familyDialogs);
+}
+
+void UIDialogFamily::OnDestroy() {
+  std::erase_if(livePanels, [this](const engine::Ref<UIDialogFamily>& p) { return !p.get() || p.get() == this; });
+  if (livePanels.empty() && &UiSeams::Dialogs() == &familyDialogs) UiSeams::SetDialogs(nullptr);
+}
+
+void UIDialogFamily::TakeTemplate() {
+  UIPanelBase::OnLoadFinish();
+  engine::Transform* t = transform();
+  Root = t->childCount() > 0 ? t->GetChild(0)->gameObject() : nullptr;
+  if (engine::GameObject* root = Root.get()) root->SetActive(false);
+}
+
+engine::GameObject* UIDialogFamily::CloneTemplate() {
+  engine::GameObject* root = Root.get();
+  if (!root) return nullptr;
+  auto* clone = engine::Instantiate(root, transform(), false);
+  if (!clone) return nullptr;
+  engine::Transform* t = clone->transform();
+  t->set_localPosition(engine::Vector3(0, 0, 0));
+  t->set_localScale(engine::Vector3(1, 1, 1));
+  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+  clone->SetActive(true);
+  if (auto* panel = clone->GetComponent<toolkit::UIPanel>()) panel->set_depth(PanelDepth + SubDepth);
+  return clone;
+}
+
+engine::GameObject* UIDialogFamily::Child(engine::GameObject* clone, std::string_view name) {
+  return UITools::Instance()->FindGameObject(clone, name);
+}
+
+engine::GameObject* UIDialogFamily::RequiredChild(engine::GameObject* clone, std::string_view name) const {
+  engine::GameObject* go = Child(clone, name);
+  if (!go)
+    throw std::runtime_error(PanelName() + ": the dialog template has no \"" + std::string(name) + "\"");
+  return go;
+}
+
+void UIDialogFamily::SetText(engine::GameObject* labelObj, const std::string& text) {
+  if (!labelObj) return;
+  if (auto* label = labelObj->GetComponent<toolkit::UILabel>()) label->set_text(text);
+}
+
+void UIDialogFamily::SetActive(engine::GameObject* go, bool active) {
+  if (go) go->SetActive(active);
+}
+
+void UIDialogFamily::AttachClickFn(engine::GameObject* go, std::function<void(engine::GameObject*)> handler) {
+  toolkit::UIEventListener* listener = toolkit::UIEventListener::Get(go);
+  if (!listener) return;
+  listener->onClick.Clear();
+  listener->onClick += toolkit::UIEventListener::GoEvent::Handler(std::move(handler));
+}
+
+DialogPanel* UIDialogFamily::Find(const engine::GameObject* root) {
+  if (!root) return nullptr;
+  for (DialogPanel& d : PanelList)
+    if (d.Root.get() == root) return &d;
+  return nullptr;
+}
+
+void UIDialogFamily::RemoveAt(std::size_t i) {
+  if (i >= PanelList.size()) return;
+  engine::Ref<engine::GameObject> root = PanelList[i].Root;
+  PanelList.erase(PanelList.begin() + static_cast<std::ptrdiff_t>(i));
+  if (engine::GameObject* go = root.get()) {
+    // Gone from sight at once; the object itself goes at the end of the frame, so a handler
+    // still running on it keeps a live object.
+    go->SetActive(false);
+    engine::Object::Destroy(go);
+  }
+}
+
+void UIDialogFamily::Remove(const engine::GameObject* root) {
+  if (!root) return;
+  for (std::size_t i = PanelList.size(); i-- > 0;)
+    if (PanelList[i].Root.get() == root) RemoveAt(i);
+}
+
+void UIDialogFamily::Destriyself(engine::GameObject* go) { Remove(go); }
+
+std::vector<engine::Ref<engine::GameObject>> UIDialogFamily::DialogsWithButton(engine::GameObject* go,
+                                                                               bool yes) const {
+  std::vector<engine::Ref<engine::GameObject>> out;
+  if (!go) return out;
+  for (std::size_t i = PanelList.size(); i-- > 0;) {
+    const DialogPanel& d = PanelList[i];
+    if ((yes ? d.YesButton : d.NoButton).get() == go) out.push_back(d.Root);
+  }
+  return out;
+}
+
+void UIDialogFamily::Answer(engine::GameObject* go, bool yes) {
+  for (const engine::Ref<engine::GameObject>& root : DialogsWithButton(go, yes)) {
+    DialogPanel* d = Find(root.get());
+    if (!d) continue;
+    // Copies: a callback may show or close dialogs and so move the records.
+    std::function<void()> native = yes ? d->YesCall : d->NoCall;
+    std::shared_ptr<engine::IScriptFunction> lua = yes ? d->LuaYesCall : d->LuaNoCall;
+    std::string params = d->Params;
+    if (native) native();
+    if (lua) CallLua(lua, engine::Variant(params));
+    Remove(root.get());
+  }
+}
+
+void UIDialogFamily::StepCountdowns(const std::function<void(DialogPanel&, int32_t)>& show,
+                                    const std::function<void(const engine::Ref<engine::GameObject>&)>& expired) {
+  float dt = engine::Time::deltaTime();
+  // The dialogs present when the step began, newest first; callbacks may change the list.
+  std::vector<engine::Ref<engine::GameObject>> roots;
+  for (std::size_t i = PanelList.size(); i-- > 0;) roots.push_back(PanelList[i].Root);
+  for (const engine::Ref<engine::GameObject>& root : roots) {
+    DialogPanel* d = Find(root.get());
+    if (!d || d->Time <= 0) continue;
+    d->Time -= dt;
+    show(*d, static_cast<int32_t>(d->Time));
+    if (d->Time <= 0) expired(root);
+  }
+}
+
+void UIDialogFamily::StepTimedDialogs() {
+  StepCountdowns(
+      [](DialogPanel& d, int32_t seconds) {
+        SetText(Child(d.Root.get(), "lb_time"), engine::Format(UITools::GetNaTilString("time001"), std::to_string(seconds)));
+      },
+      [this](const engine::Ref<engine::GameObject>& root) {
+        if (endOnClick)
+          PressArmedButton(root);
+        else
+          Remove(root.get());
+      });
+}
+
+void UIDialogFamily::PressArmedButton(const engine::Ref<engine::GameObject>& root) {
+  DialogPanel* d = Find(root.get());
+  if (!d) return;
+  bool yes = isYesOrNo;
+  engine::GameObject* button = (yes ? d->YesButton : d->NoButton).get();
+  // Disarmed first: the click applies to this dialog alone, and a callback may arm it again.
+  endOnClick = false;
+  if (!button) {
+    Remove(root.get());
+    return;
+  }
+  if (yes)
+    OnClickYes(button);
+  else
+    OnClickNo(button);
+}
+
+void UIDialogFamily::OnClickYes(engine::GameObject* go) { Answer(go, true); }
+void UIDialogFamily::OnClickNo(engine::GameObject* go) { Answer(go, false); }
+
+void UIDialogFamily::CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& arg) {
+  std::array<engine::Variant, 1> args{arg};
+  fn->Call(args);
+}
+
+void UIDialogFamily::CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& a,
+                             const engine::Variant& b) {
+  std::array<engine::Variant, 2> args{a, b};
+  fn->Call(args);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/reflect/Script.h"
+#include "ui/UIPanelBase.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+namespace toolkit {
+class UIToggle;
+class UIWidget;
+}  // namespace toolkit
+
+// The widget services the dialog panels use of classes that are not built yet: the table layout
+// (UITable) and the binding of an effect to a widget's draw order (UITools.addUIEffect). The
+// real classes install themselves with UIDialogFamily::SetWidgets; tests install fakes.
+class IDialogWidgets {
+ public:
+  virtual ~IDialogWidgets() = default;
+  // UITable.repositionNow = true on the object's table: a fresh layout late in the frame.
+  virtual void RequestReposition(engine::GameObject* table) { (void)table; }
+  // UITable.Reposition on the object's table: a layout at once.
+  virtual void Reposition(engine::GameObject* table) { (void)table; }
+  // UITools.addUIEffect(go, parent, widget). The stand-in only attaches `go` under `parent`
+  // (zero position, unit scale, no rotation); it does not bind the draw order.
+  virtual void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
+};
+
+// Kinds of every dialog panel: Confirm hides the no button.
+enum class TypeofDialog : int32_t { Confirm = 1, yesNo = 2 };
+
+// One open dialog of a dialog panel.
+struct DialogPanel {
+  engine::Ref<engine::GameObject> Root;
+  engine::Ref<engine::GameObject> YesButton;
+  engine::Ref<engine::GameObject> NoButton;
+  std::function<void()> YesCall;
+  std::function<void()> NoCall;
+  std::shared_ptr<engine::IScriptFunction> LuaYesCall;
+  std::shared_ptr<engine::IScriptFunction> LuaNoCall;
+  std::shared_ptr<engine::IScriptFunction> LuaTimeoutCall;
+  std::string Params;
+  float Time = -1;
+  int32_t DialogId = -1;
+  engine::Ref<toolkit::UIToggle> toggle;
+};
+
+// What the four dialog panels share: the inactive template, the stack of open dialogs, their
+// draw depths and ids, the settings armed for the next dialog, and the removal of dialogs.
+class UIDialogFamily : public UIPanelBase {
+  MM_OBJECT(UIDialogFamily, UIPanelBase)
+ public:
+  UIDialogFamily() = default;
+
+  // The template: the panel object's first child, kept inactive.
+  engine::Ref<engine::GameObject> Root;
+  // Open dialogs, oldest first.
+  std::vector<DialogPanel> PanelList;
+  // Added to PanelDepth for the next dialog; only ever grows.
+  int32_t SubDepth = 1;
+  // Armed for the next dialog shown (one-shot) and for the next countdown that runs out.
+  float time = -1;
+  bool isShowTime = false;
+  bool endOnClick = false;
+  bool isYesOrNo = false;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void setDialogShowTime(float seconds, bool show) {
+    time = seconds;
+    isShowTime = show;
+  }
+  void setEndOnClick(bool isOkOnClick, bool isOnclick) {
+    isYesOrNo = isOkOnClick;
+    endOnClick = isOnclick;
+  }
+  // The click handlers of the yes and no buttons; `go` is the clicked object. The dialogs whose
+  // button it is get their callbacks and go.
+  virtual void OnClickYes(engine::GameObject* go);
+  virtual void OnClickNo(engine::GameObject* go);
+  // Closes at once, without callbacks, every open dialog whose clone is `go`.
+  void Destriyself(engine::GameObject* go);
+
+  static IDialogWidgets& Widgets();
+  // Not owned; null puts the stand-in back.
+  static void SetWidgets(IDialogWidgets* widgets);
+
+  // Dialog ids grow over the whole run and are never given twice, so an id a script holds never
+  // names a later dialog.
+  static int32_t NextDialogId();
+
+ protected:
+  // The load-finish step of every dialog panel (after the subclass set its Instance).
+  void TakeTemplate();
+  // A clone of the template under the panel, placed, active, at the next depth; null without a
+  // template or when cloning fails.
+  engine::GameObject* CloneTemplate();
+  // The descendant of that name (the clone itself included), or null.
+  static engine::GameObject* Child(engine::GameObject* clone, std::string_view name);
+  // As Child; throws std::runtime_error naming the panel and the child when it is missing.
+  engine::GameObject* RequiredChild(engine::GameObject* clone, std::string_view name) const;
+  static void SetText(engine::GameObject* labelObj, const std::string& text);
+  static void SetActive(engine::GameObject* go, bool active);
+  // Replaces the object's click handlers with `handler(clicked object)` on this panel.
+  template <class P>
+  void AttachClick(engine::GameObject* go, void (P::*handler)(engine::GameObject*));
+  void AttachClickFn(engine::GameObject* go, std::function<void(engine::GameObject*)> handler);
+
+  // The record whose clone is `root`, or null.
+  DialogPanel* Find(const engine::GameObject* root);
+  // Destroys the clone and removes its record.
+  void Remove(const engine::GameObject* root);
+  void RemoveAt(std::size_t i);
+  // The clones of the open dialogs whose yes (or no) button is `go`, newest first.
+  std::vector<engine::Ref<engine::GameObject>> DialogsWithButton(engine::GameObject* go, bool yes) const;
+  // The common answer: the native callback, then the Lua one with the parameter text; then
+  // the dialog goes.
+  void Answer(engine::GameObject* go, bool yes);
+  // Counts the open dialogs' countdowns down by the frame's delta. `show` puts the remaining
+  // whole seconds on the dialog; `expired` handles a dialog whose countdown ran out.
+  void StepCountdowns(const std::function<void(DialogPanel&, int32_t)>& show,
+                      const std::function<void(const engine::Ref<engine::GameObject>&)>& expired);
+  // The countdown of the sure and tab panels: "lb_time" shows the "time001" text with the whole
+  // seconds left; a countdown that runs out presses the armed button or closes the dialog.
+  void StepTimedDialogs();
+  // Presses the dialog's armed yes or no button through OnClickYes or OnClickNo, disarming the
+  // automatic click first.
+  void PressArmedButton(const engine::Ref<engine::GameObject>& root);
+
+  static void CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& arg);
+  static void CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& a,
+                      const engine::Variant& b);
+};
+
+template <class P>
+void UIDialogFamily::AttachClick(engine::GameObject* go, void (P::*handler)(engine::GameObject*)) {
+  engine::Ref<P> self(static_cast<P*>(this));
+  AttachClickFn(go, [self, handler](engine::GameObject* clicked) {
+    if (P* p = self.get()) (p->*handler)(clicked);
+  });
+}

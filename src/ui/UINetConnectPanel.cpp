@@ -1,0 +1,11 @@
+#include "ui/UINetConnectPanel.h"
+
+#include "engine/core/GameObject.h"
+#include "ui/UiSeams.h"
+
+void UINetConnectPanel::OnLoadFinish() {
+  UIPanelBase::OnLoadFinish();
+  if (sCommand.empty()) return;
+  IUiFacade& facade = UiSeams::Facade();
+  if (engine::GameObject* label = facade.FindGameObject(gameObject(), "lb_text")) facade.FillLabel(label, sCommand);
+}

@@ -1,0 +1,216 @@
+#include "UiTestSupport.h"
+
+#include "toolkit/UILabel.h"
+#include "toolkit/UIPanel.h"
+#include "ui/UINetConnectPanel.h"
+#include "ui/UITools.h"
+
+using uitest::UiTest;
+
+namespace {
+
+toolkit::UIPanel* TemplatePanel(UIPanelBase* p) {
+  return p->transform()->GetChild(0)->gameObject()->GetComponent<toolkit::UIPanel>();
+}
+
+}  // namespace
+
+class OpenAnimationTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    UiSeams::SetSetting(&setting);
+    UiSeams::SetTween(&tween);
+    UiSeams::SetPanelEffect(&effect);
+    engine->app.screenWidth = 1281;
+    engine->app.screenHeight = 721;
+  }
+  uitest::FakeSetting setting;
+  uitest::FakeTween tween;
+  uitest::FakeEffect effect;
+};
+
+TEST_F(OpenAnimationTest, APanelWithAnOpenTypeFadesGrowsSlidesAndFlashes) {
+  OpenLoaded("UIAnim");
+  UIPanelBase* p = ui->GetPanel("UIAnim");
+  EXPECT_FLOAT_EQ(TemplatePanel(p)->alpha(), 0);
+  EXPECT_EQ(p->transform()->localScale(), engine::Vector3(0.9f, 0.9f, 1));
+  ASSERT_EQ(tween.moves.size(), 1u);
+  const uitest::FakeTween::Move& m = tween.moves[0];
+  EXPECT_EQ(m.object, "UIAnimRoot(Clone)");
+  EXPECT_NEAR(m.from.x, -128.1f, 1e-3);
+  EXPECT_NEAR(m.from.y, 72.1f, 1e-3);
+  EXPECT_EQ(m.from.z, 100);
+  EXPECT_EQ(m.to, engine::Vector3(0, 0, 0));
+  EXPECT_FLOAT_EQ(m.duration, 0.2f);
+  EXPECT_EQ(m.delay, 0);
+  EXPECT_FALSE(m.hasEnd);
+  EXPECT_EQ(m.type, ITweenLite::eLocalLine);
+  // Half the screen in whole pixels: 1281 and 721 give 640 and 360.
+  EXPECT_EQ(effect.played,
+            (std::vector<std::string>{"UIRoot:Prefab/Effect/UI_tongyong/eff_guangxiao.prefab:2:(-640,360,0)"}));
+  // The toolkit's tweens bring it to full alpha and scale.
+  Step(15);
+  EXPECT_FLOAT_EQ(TemplatePanel(p)->alpha(), 1);
+  EXPECT_EQ(p->transform()->localScale(), engine::Vector3(1, 1, 1));
+}
+
+struct NoAnimationCase {
+  const char* panel;
+  int32_t quality;
+  bool effectOn;
+  bool moved;
+};
+
+TEST_F(OpenAnimationTest, TheAnimationNeedsTheRowTheQualityAndForTheFlashTheEffectComponent) {
+  const NoAnimationCase cases[] = {
+      {"UIAnim", 2, true, false},   // quality other than 1: shown at once
+      {"UIAnim", 0, true, false},
+      {"UIShop", 1, true, false},   // OpenType 0
+      {"UIAnim", 1, false, true},   // no LoadAndPlayEffect on the manager: no flash
+  };
+  for (const NoAnimationCase& c : cases) {
+    SCOPED_TRACE(std::string(c.panel) + " quality " + std::to_string(c.quality));
+    setting.quality = c.quality;
+    effect.on = c.effectOn;
+    tween.moves.clear();
+    effect.played.clear();
+    OpenLoaded(c.panel);
+    UIPanelBase* p = ui->GetPanel(c.panel);
+    EXPECT_EQ(tween.moves.size(), c.moved ? 1u : 0u);
+    EXPECT_TRUE(effect.played.empty());
+    if (!c.moved) {
+      EXPECT_FLOAT_EQ(TemplatePanel(p)->alpha(), 1);
+      EXPECT_EQ(p->transform()->localScale(), engine::Vector3(1, 1, 1));
+    }
+    ui->ClosePanel(c.panel);
+    Step();
+  }
+}
+
+TEST_F(OpenAnimationTest, AFailingLoadFinishSkipsTheAnimation) {
+  ResourceSeams::PanelTable().LoadPanelTable(
+      "ID\tName\tPanelRes\tLayer\tLuaPanel\tOpenType\r\n1\tUIBroken\tGUIResource/UIPanel/UIBroken.prefab\t1\t1\t1\r\n");
+  host->luaState->DoString("failing = {OnLoadFinish = true}");
+  ui->OpenPanel("UIBroken");
+  Step(10);
+  EXPECT_TRUE(HasError("UIBroken fails in OnLoadFinish"));
+  EXPECT_TRUE(tween.moves.empty());
+  EXPECT_FALSE(ui->IsPanelOpen("UIBroken"));
+}
+
+TEST_F(UiTest, TheReconnectNoticeShowsTheTextOfItsCommand) {
+  OpenLoaded("UINetConnect", "micro_zipping");
+  UIPanelBase* p = ui->GetPanel("UINetConnect");
+  ASSERT_NE(dynamic_cast<UINetConnectPanel*>(p), nullptr);
+  EXPECT_FALSE(p->LuaPanel);
+  auto* label = IUiFacade().FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
+  EXPECT_EQ(label->text(), UITools::GetString("micro_zipping"));
+  EXPECT_EQ(Calls(), "");  // a native panel calls no Lua
+  ui->ClosePanel("UINetConnect");
+  Step();
+
+  // Without a command the template's text stays.
+  OpenLoaded("UINetConnect");
+  p = ui->GetPanel("UINetConnect");
+  label = IUiFacade().FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
+  EXPECT_EQ(label->text(), "template text");
+}
+
+TEST_F(UiTest, TheFacadeStandInFindsDescendantsInPreOrder) {
+  auto* a = engine::GameObject::Create("a");
+  auto* b = engine::GameObject::Create("b");
+  auto* deep = engine::GameObject::Create("x");
+  auto* later = engine::GameObject::Create("x");
+  b->transform()->SetParent(a->transform(), false);
+  deep->transform()->SetParent(b->transform(), false);
+  later->transform()->SetParent(a->transform(), false);
+  b->SetActive(false);
+  IUiFacade stand;
+  EXPECT_EQ(stand.FindGameObject(a, "a"), a);
+  EXPECT_EQ(stand.FindGameObject(a, "x"), deep);  // a child's descendant before the next child
+  EXPECT_EQ(stand.FindGameObject(a, "none"), nullptr);
+  EXPECT_EQ(stand.FindGameObject(nullptr, "a"), nullptr);
+}
+
+TEST_F(UiTest, UpdateFunctionsAreLookedUpOnceAtTheOpen) {
+  OpenLoaded("UIFrameOnly");
+  OpenLoaded("UIShop");
+  host->luaState->DoString(
+      "shopCalls = 0 UIShopPanel.OnFrameUpdate = function() shopCalls = shopCalls + 1 end "
+      "UIShopPanel.OnUpdate = function() shopCalls = shopCalls + 1 end");
+  int before = std::stoi(Lua("frameOnly"));
+  Step(40);
+  // Only per-frame calls for the panel without an update function.
+  EXPECT_EQ(std::stoi(Lua("frameOnly")), before + 40);
+  // Defined after the open: never called for that panel.
+  EXPECT_EQ(Lua("shopCalls"), "0");
+}
+
+TEST_F(UiTest, DepthsMoveTheTemplatePanelsTogether) {
+  OpenLoaded("UIShop");
+  UIPanelBase* p = ui->GetPanel("UIShop");
+  auto* inner = engine::GameObject::Create("Inner");
+  auto* innerPanel = inner->AddComponent<toolkit::UIPanel>();
+  inner->transform()->SetParent(p->transform()->GetChild(0), false);
+  inner->SetActive(false);  // inactive ones move too
+  p->SetDepth(1000);
+  innerPanel->set_depth(1003);
+  p->SetDepth(5000);
+  EXPECT_EQ(TemplatePanel(p)->depth(), 5000);
+  EXPECT_EQ(innerPanel->depth(), 5003);
+  EXPECT_EQ(p->lastPanelDepth, 5000);
+
+  // A bound control is lifted into the panel's depth.
+  auto* control = engine::GameObject::Create("Control");
+  auto* controlPanel = control->AddComponent<toolkit::UIPanel>();
+  controlPanel->set_depth(2);
+  p->BindControll(control, p->transform());
+  EXPECT_EQ(controlPanel->depth(), 5002);
+  EXPECT_EQ(control->transform()->parent(), p->transform());
+  p->BindControll(engine::GameObject::Create("Loose"), nullptr);  // no parent: nothing
+}
+
+TEST_F(UiTest, PreloadsAskedBeforeTheTemplateLoadHoldItBack) {
+  Index({"1\tui/pre.prefab\t", "2\tui/late.prefab\t"});
+  Single("ui/pre.prefab", engine::TemplateBuilder("Pre").ToText());
+  Single("ui/late.prefab", engine::TemplateBuilder("Late").ToText());
+  ui->OpenPanel("UIShop");
+  UIPanelBase* p = ui->GetPanel("UIShop");
+  p->PreLoadRes("UI/Pre.prefab");
+  EXPECT_EQ(p->NeedLoad, 1);
+  EXPECT_EQ(facade.added, (std::vector<std::string>{"ui/pre.prefab"}));
+  ASSERT_TRUE(player->StepUntil([&] { return p->IsLoadPanel; }, 30));
+  EXPECT_TRUE(rm->IsResInCache("ui/pre.prefab"));  // in before the template was asked for
+  // After the template request it only preloads.
+  p->PreLoadRes("ui/late.prefab");
+  ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIShop"); }, 30));
+  EXPECT_EQ(p->NeedLoad, 2);
+
+  // A cached path neither counts nor delays; an empty one is ignored.
+  OpenLoaded("UIBag");
+  UIPanelBase* bag = ui->GetPanel("UIBag");
+  bag->PreLoadRes("ui/pre.prefab");
+  bag->PreLoadRes("");
+  EXPECT_EQ(bag->NeedLoad, 0);
+  EXPECT_TRUE(bag->PreLoadPath.empty());
+  EXPECT_NE(bag->GetPreLoadRes("UI/PRE.prefab"), nullptr);
+  EXPECT_EQ(bag->GetPreLoadRes("ui/absent.prefab"), nullptr);
+
+  // Counts are given up by DeleteRes and at the close.
+  p->DeleteRes("ui/late.prefab");
+  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/late.prefab"}));
+  ui->ClosePanel("UIShop");
+  Step();
+  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/late.prefab", "ui/pre.prefab"}));
+}
+
+TEST_F(UiTest, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFinish) {
+  OpenLoaded("UIPopA");
+  ClearCalls();
+  OpenLoaded("UIGuildSys");  // Middle: below the High cover
+  EXPECT_EQ(Calls(),
+            "UIGuildSys.OnOpen(UIGuildSys,) BeforeHide:UIGuildSys UIGuildSys.OnHide BeforeOpen:UIGuildSys "
+            "UIGuildSys.OnLoadFinish Open:UIGuildSys");
+  EXPECT_FALSE(ui->GetPanel("UIGuildSys")->gameObject()->activeSelf());
+}
