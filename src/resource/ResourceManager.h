@@ -194,7 +194,9 @@ class ResourceManager : public engine::Behaviour {
   bool CheckPanelRes(const std::string& panel, const std::string& path) const;
 
   // Package preload, scenes and folder listings.
-  void PreLoadInPakckage(PreloadCallBack callback);
+  // False when the index or the panel table did not load: the preload stopped and the callback
+  // will never run.
+  bool PreLoadInPakckage(PreloadCallBack callback);
   void LoadLevel(const std::string& path) { LoadLevel(path, false); }
   void LoadLevel(const std::string& path, bool force);
   void LoadSceneAdd(const std::string& path, LuaSceneCallBack callback);

@@ -110,10 +110,10 @@ std::optional<std::string> TakeText(ResourceManager& manager, const char* path) 
 
 }  // namespace
 
-void ResourceManager::PreLoadInPakckage(PreloadCallBack callback) {
+bool ResourceManager::PreLoadInPakckage(PreloadCallBack callback) {
   InitShader();
   std::optional<std::string> indexText = TakeText(*this, kIndexPath);
-  if (!indexText) return;
+  if (!indexText) return false;
   std::shared_ptr<ResourceConfig> index = ResourceConfig::New();
   try {
     index->LoadConfig(*indexText);
@@ -122,12 +122,13 @@ void ResourceManager::PreLoadInPakckage(PreloadCallBack callback) {
     LogManager::LogError(std::string(kIndexPath) + ": " + e.what());
   }
   std::optional<std::string> panelText = TakeText(*this, kPanelTablePath);
-  if (!panelText) return;
+  if (!panelText) return false;
   Guarded(kPanelTablePath, [&] { ResourceSeams::PanelTable().LoadPanelTable(*panelText); });
   Load(ConstDefine::ResourcePaht::UIEmptyAtlas, LoadCachType::AssetBundle, LoadModelType::UI, true, false,
        engine::Variant(), AsyncLoadCallBack([callback](engine::Variant, engine::Object*) {
          if (callback) callback();
        }));
+  return true;
 }
 
 // ---- scenes ----

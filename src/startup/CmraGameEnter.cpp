@@ -1,0 +1,32 @@
+#include "startup/CmraGameEnter.h"
+
+#include "core/ConfigLoader.h"
+#include "core/LuaManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "resource/ResourceManager.h"
+#include "startup/StartupSeams.h"
+#include "ui/LanguageManager.h"
+#include "ui/UIManager.h"
+
+void CmraGameEnter::Awake() {
+  // Not the player's start-up: the end-of-start-up panels and objects are not made.
+  ResourceManager::IsInGame = false;
+  StartupSeams::Settings().InitGame();
+  engine::GameObject& go = *gameObject();
+  engine::Object::DontDestroyOnLoad(&go);
+  go.AddComponent<ResourceManager>();
+  // Every table at once.
+  ConfigLoader::bUpdateProgress = false;
+  ConfigLoader* loader = go.AddComponent<ConfigLoader>();
+  loader->ReInit();
+  StartupSeams::SceneLayers().AddSceneManager(go, true);
+  StartupSeams::Sound().Init();
+  StartupSeams::Settings().InitPlatformSetting();
+  StartupSeams::SceneLayers().AddRoleResManager(go);
+  go.AddComponent<LanguageManager>();
+  go.AddComponent<LuaManager>();
+  StartupSeams::SceneLayers().AddHeadNameManager(go);
+  if (engine::GameObject* root = engine::GameObject::Find("UIRoot")) root->AddComponent<UIManager>();
+  engine::GC::Collect();
+}

@@ -1,0 +1,16 @@
+#include "startup/FirstEnterGame.h"
+
+#include "core/LogManager.h"
+#include "resource/ResourceManager.h"
+
+void FirstEnterGame::Awake() { LogManager::Log("FirstEnterGame created"); }
+
+void FirstEnterGame::Update() {
+  ResourceManager* rm = ResourceManager::Instance.get();
+  if (!rm || rm->IsWorking()) return;
+  // Taken first: the callback may add a new one or destroy this object.
+  std::function<void()> done = std::move(EndCallBack);
+  EndCallBack = nullptr;
+  engine::Object::Destroy(this);
+  if (done) done();
+}

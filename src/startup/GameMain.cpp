@@ -1,0 +1,76 @@
+#include "startup/GameMain.h"
+
+#include <exception>
+#include <string>
+
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "core/ScheduleMgr.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/time/Time.h"
+#include "startup/MainLoopSeams.h"
+
+namespace {
+
+// Calls a Lua function with one argument when the host exists; a failure inside is reported
+// and the caller goes on.
+template <class A>
+void CallLua(const char* name, const A& arg) {
+  LuaClient* host = LuaClient::Instance.get();
+  if (!host) return;
+  try {
+    host->CallFunction(name, arg);
+  } catch (const std::exception& e) {
+    LogManager::LogError(std::string(name) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+void GameMain::SetDeviceInfo() { CallLua("SetDeviceInfo", int32_t{1}); }
+
+void GameMain::SetChannelInfo() { CallLua("SetChannelInfo", int32_t{4}); }
+
+void GameMain::GameActive() { MainLoopSeams::Sleep().Reset(); }
+
+void GameMain::Awake() {
+  MainLoopSeams::NetWork().Init();
+  engine::QualitySettings::SetQualityLevel(kQualityLevel);
+  engine::QualitySettings::set_antiAliasing(0);
+  engine::QualitySettings::set_vSyncCount(0);
+  engine::Screen::set_sleepTimeout(engine::Screen::NeverSleep);
+  SetDeviceInfo();
+  SetChannelInfo();
+  LogManager::Start(false);
+  MainLoopSeams::Immersive().AddTo(*gameObject());
+}
+
+void GameMain::Update() {
+  if (MainLoopSeams::NetWork().IsInit()) {
+    MainLoopSeams::NetWork().OnUpdate();
+    MainLoopSeams::AreaMap().Update();
+    ScheduleMgr::Instance()->Update();
+    MainLoopSeams::Sound().Update();
+  }
+  try {
+    if (engine::Input::anyKey() || engine::Input::touchCount() > 0)
+      GameActive();
+    else
+      MainLoopSeams::Sleep().OnUpdate(engine::Time::deltaTime());
+  } catch (const std::exception& e) {
+    LogManager::LogError(e.what());
+  }
+}
+
+void GameMain::OnApplicationPause(bool paused) {
+  MainLoopSeams::Sleep().SetState(paused);
+  CallLua("OnApplicationPause", paused);
+}
+
+void GameMain::OnApplicationQuit() { MainLoopSeams::Sleep().SetState(false); }
+
+void GameMain::OnDestroy() {
+  if (MainLoopSeams::NetWork().IsInit()) MainLoopSeams::NetWork().Close();
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/AsyncOperation.h"
+#include "engine/render/Texture.h"
+#include "startup/GameStartTestSupport.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UIProgressBar.h"
+#include "toolkit/UITexture.h"
+
+namespace starttest {
+namespace {
+
+struct FakePatchRun : IPatchRun {
+  int32_t finished = 1, need = 3;
+  int64_t current = 0, total = 0;
+  std::string next;
+  int32_t FinishFixCount() override { return finished; }
+  int32_t NeedFixCount() override { return need; }
+  int64_t CurDownLoadSize() override { return current; }
+  int64_t AllDownLoadSize() override { return total; }
+  std::string NextVersion() override { return next; }
+};
+
+// Records the append-form fills and otherwise fills as the stand-in does.
+struct RecordingUi : ILoadingUi {
+  std::vector<std::pair<std::string, std::string>> fills;
+  void FillLabel(engine::GameObject* labelObj, std::string_view key, std::string_view append) override {
+    fills.emplace_back(std::string(key), std::string(append));
+    ILoadingUi::FillLabel(labelObj, key, append);
+  }
+};
+
+constexpr int64_t kMegabyte = 1 << 20;
+
+class LoadingPanelTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    MainLoopSeams::SetPatchRun(&patch);
+    MainLoopSeams::SetLoadingUi(&recording);
+    startObject->AddComponent<LuaManager>();
+    panel = OpenLoading();
+    ASSERT_NE(panel, nullptr);
+  }
+  void ClearCalls() { LuaClient::Instance->luaState->DoString("calls = {}"); }
+  static bool Active(const engine::Ref<toolkit::UILabel>& l) { return l && l->gameObject()->activeSelf(); }
+  std::string Text(const engine::Ref<toolkit::UILabel>& l) { return l ? l->text() : "<none>"; }
+
+  FakePatchRun patch;
+  RecordingUi recording;
+  LoadingPanel* panel = nullptr;
+};
+
+TEST_F(LoadingPanelTest, LoadFinishFindsItsPartsAndShowsTheStartingLine) {
+  for (const auto* l : {&panel->downloadStateLabel, &panel->downloadSpeedLabel, &panel->versionLabel,
+                        &panel->tipsLable, &panel->gameStateLabel, &panel->percentLabel})
+    EXPECT_TRUE(*l);
+  ASSERT_TRUE(panel->downloadSlider && panel->loadLevelSlider && panel->bgTexture && panel->BlackGround);
+  EXPECT_FALSE(panel->BlackGround->activeSelf());
+  EXPECT_EQ(panel->downloadSlider->value(), 0);
+  EXPECT_EQ(panel->loadLevelSlider->value(), 0);
+  EXPECT_EQ(Text(panel->percentLabel), "");
+  EXPECT_EQ(Text(panel->gameStateLabel), "GameStarting");
+  // No start-up object, so no version: the line stays hidden.
+  EXPECT_FALSE(Active(panel->versionLabel));
+  EXPECT_TRUE(panel->LoadingStateIsNone());
+  EXPECT_NE(panel->bgTexture->mainTexture(), nullptr);
+  ASSERT_TRUE(panel->SliderEffect);
+  EXPECT_EQ(panel->SliderEffect->transform()->parent()->gameObject()->name(), "Sprite");
+}
+
+TEST_F(LoadingPanelTest, StartUpBarApproachesTheProgressByAtMostAStepAndNeverPassesIt) {
+  panel->BeginGameInit();
+  ClearCalls();
+  struct Case {
+    float progress, bar;
+    const char* percent;
+  };
+  const Case cases[] = {{0.12f, 0.05f, "5%"}, {0.12f, 0.10f, "10%"}, {0.12f, 0.12f, "12%"},
+                        {0.12f, 0.12f, "12%"}, {0.9f, 0.17f, "17%"},  {1.0f, 0.22f, "22%"}};
+  for (const Case& c : cases) {
+    GameStart::fLoadProgress = c.progress;
+    Step();
+    EXPECT_NEAR(panel->SliderValue(), c.bar, 1e-6);
+    EXPECT_EQ(panel->downloadSlider->value(), panel->SliderValue());
+    EXPECT_EQ(Text(panel->percentLabel), c.percent);
+  }
+}
+
+TEST_F(LoadingPanelTest, LevelLoadBarIsAtLeastHalfTheSceneProgressThenCreeps) {
+  ResourceManager* rm = ResourceManager::Instance.get();
+  rm->mAsync = engine::AsyncOperation::Finished(engine::MakeOperation<engine::AsyncOperation>());
+  panel->BeginLoading();
+  EXPECT_EQ(rm->mAsync, nullptr);
+  bool allow = false;
+  rm->mAsync = engine::AsyncOperation::Start(engine::MakeOperation<engine::AsyncOperation>(), [&] { return allow; });
+  rm->mAsync->allowSceneActivation = false;
+  Step(3);
+  const float p = rm->GetLoadLevelProcess();
+  ASSERT_GT(p, 0.5f);
+  ASSERT_LT(p, 0.99f);
+  EXPECT_GE(panel->SliderValue(), p * 0.5f);
+  allow = true;
+  rm->mAsync->allowSceneActivation = true;
+  ASSERT_TRUE(player->StepUntil([&] { return panel->curState == LoadingType::LoadingRes; }, 10));
+  EXPECT_GE(panel->SliderValue(), 0.5f);
+  const float before = panel->SliderValue();
+  Step(30);  // one second of real time
+  EXPECT_NEAR(panel->SliderValue(), before + 0.02f, 1e-4);
+}
+
+TEST_F(LoadingPanelTest, FinishingEaseReachesOneAtTheDelayThenHidesAndTellsTheScripts) {
+  panel->BeginLoading();
+  panel->SetSliderValue(0.4f);
+  panel->EndLoading();
+  ClearCalls();
+  Step(3);  // 0.1 s
+  EXPECT_EQ(panel->EndLoadingDelay, 0.7f);
+  EXPECT_NEAR(panel->SliderValue(), 0.4f + 0.1f / 0.7f * 0.6f, 1e-4);
+  Step(17);  // 0.67 s: not there yet
+  EXPECT_TRUE(panel->IsShow);
+  EXPECT_LT(panel->SliderValue(), 1.0f);
+  EXPECT_GT(panel->SliderValue(), 0.95f);
+  // Exactly at the delay's end: a full bar, still shown. The delay is set to the elapsed time as
+  // the panel computes it, so the comparison is exact.
+  const float now = engine::Time::realtimeSinceStartup();
+  panel->EndLoadingTime = now - 0.5f;
+  panel->EndLoadingDelay = now - panel->EndLoadingTime;
+  panel->OnUpdate();
+  EXPECT_EQ(panel->SliderValue(), 1.0f);
+  EXPECT_TRUE(panel->IsShow);
+  EXPECT_EQ(Calls(), "");
+  Step();
+  EXPECT_EQ(panel->SliderValue(), 1.0f);
+  EXPECT_FALSE(panel->IsShow);
+  EXPECT_TRUE(panel->LoadingStateIsNone());
+  EXPECT_TRUE(panel->NormalLoading);
+  EXPECT_EQ(Calls(), "HideLoading");
+  Step(5);
+  EXPECT_EQ(Calls(), "HideLoading");
+}
+
+TEST_F(LoadingPanelTest, ShowingCallsTheScriptsAndABlackCoverFollowsNormalLoading) {
+  panel->BeginGameInit();
+  ui->ShowHide(LoadingPanel::kPanelName, false);
+  ClearCalls();
+  panel->NormalLoading = false;
+  panel->BeginLoading();
+  EXPECT_EQ(Calls(), "ShowLoading");
+  EXPECT_TRUE(panel->BlackGround->activeSelf());
+  EXPECT_EQ(panel->curState, LoadingType::LoadingLevel);
+  EXPECT_EQ(Text(panel->gameStateLabel), "GameLoadingLevel");
+}
+
+TEST_F(LoadingPanelTest, PatchFiguresRefreshAtOnceThenAtMostOncePerSecond) {
+  patch.current = 3 * kMegabyte / 2;
+  patch.total = 3 * kMegabyte;
+  patch.next = "1.0.0.2";
+  panel->BenginFix();
+  recording.fills.clear();
+  Step();
+  ASSERT_GE(recording.fills.size(), 1u);
+  EXPECT_EQ(recording.fills[0], (std::pair<std::string, std::string>{"DownLoad", "2,3,1.5,3"}));
+  EXPECT_NEAR(panel->SliderValue(), 0.5f, 1e-6);
+  EXPECT_TRUE(Active(panel->downloadSpeedLabel));
+  EXPECT_TRUE(Active(panel->versionLabel));
+  EXPECT_EQ(Text(panel->versionLabel), "GameVersion1.0.0.2");
+  recording.fills.clear();
+  patch.current = 3 * kMegabyte;
+  Step(10);
+  EXPECT_TRUE(recording.fills.empty());
+  Step(25);
+  ASSERT_FALSE(recording.fills.empty());
+  EXPECT_EQ(recording.fills[0].second, "2,3,3,3");
+}
+
+TEST_F(LoadingPanelTest, APatchUnderATenthOfAMegabyteLeavesTheBar) {
+  patch.current = kMegabyte / 40;
+  patch.total = kMegabyte / 20;
+  panel->BenginFix();
+  panel->SetSliderValue(0.3f);
+  recording.fills.clear();
+  Step();
+  EXPECT_EQ(panel->SliderValue(), 0.3f);
+  EXPECT_EQ(recording.fills[0].second, "2,3,0,0");
+}
+
+TEST_F(LoadingPanelTest, BackgroundsComeFromTheListAndAnEmptiedListBringsTheBaseBack) {
+  Single("GUIResource/UITexture/Loading/a.png", restest::TinyPng());
+  LuaClient::Instance->luaState->DoString(
+      "LoadingPanel.Instance:SetLoadingTexList({'GUIResource/UITexture/Loading/a.png'})");
+  ASSERT_EQ(panel->LoadingTexture.size(), 1u);
+  engine::Texture* base = panel->bgTexture->mainTexture();
+  ASSERT_NE(base, nullptr);
+  engine::Ref<engine::Texture> baseRef(base);
+  ui->ShowHide(LoadingPanel::kPanelName, false);
+  // The texture shown before is destroyed, not only dropped.
+  EXPECT_FALSE(baseRef);
+  ASSERT_NE(panel->bgTexture->mainTexture(), nullptr);
+  EXPECT_EQ(panel->bgTexture->mainTexture()->name().find("loading_base"), std::string::npos)
+      << panel->bgTexture->mainTexture()->name();
+  LuaClient::Instance->luaState->DoString("LoadingPanel.Instance:SetLoadingTexList(nil)");
+  EXPECT_TRUE(panel->LoadingTexture.empty());
+  ui->ShowHide(LoadingPanel::kPanelName, true);
+  ui->ShowHide(LoadingPanel::kPanelName, false);
+  ASSERT_NE(panel->bgTexture->mainTexture(), nullptr);
+  EXPECT_NE(panel->bgTexture->mainTexture()->name().find("loading_base"), std::string::npos)
+      << panel->bgTexture->mainTexture()->name();
+}
+
+TEST_F(LoadingPanelTest, TipsFollowTheTableAndThePlayerLevel) {
+  panel->ShowGameStateLabel(false);
+  panel->BeginGameInit();  // no tips table yet
+  EXPECT_FALSE(Active(panel->tipsLable));
+  auto table = NewConfigInstance<LoadingTipsConfig>();
+  table->LoadConfig("ID\tlevel\tlanKeys\r\n1\t5\ttip_a|tip_b\r\n2\t0\ttip_c\r\n");
+  ASSERT_EQ(table->GetTab(1)->Keys, (std::vector<std::string>{"tip_a", "tip_b"}));
+  panel->BeginGameInit();
+  EXPECT_TRUE(Active(panel->tipsLable));
+  EXPECT_EQ(Text(panel->tipsLable), "Asia_C_4");
+  panel->tipsLable->set_text("kept");
+  table = NewConfigInstance<LoadingTipsConfig>();
+  table->LoadConfig("ID\tlevel\tlanKeys\r\n1\t5\ttip_a\r\n");
+  panel->BeginGameInit();
+  EXPECT_EQ(Text(panel->tipsLable), "kept");
+}
+
+}  // namespace
+}  // namespace starttest
