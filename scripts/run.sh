@@ -1,10 +1,67 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the client and runs its main job on the sample package.
-# Extra arguments go to the client (default: 10 seconds of real time).
+# Sets up the machine, builds the release flavour and runs the client's main job end to end:
+# sample-server on a free loopback port, the packed sample package copied into a fresh temporary
+# folder with its web-configuration URL pointed at that server, and mmoclient on the copy with a
+# fresh writable folder. Prints the client's summary and exits 0 only when the Lua "Main" ran.
+# Extra arguments go to the client after the generated ones (default: 15 seconds of real time,
+# the log from "info" up).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release mmoclient
+"$root/scripts/build.sh" release mmoclient sample-server
+
+build="$root/build/release"
+work=$(mktemp -d "${TMPDIR:-/tmp}/mmoclient-run.XXXXXX")
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp -r "$build/package" "$work/package"
+mkdir -p "$work/data" "$work/patches"
+
+# The server prints its port as its first line.
+mkfifo "$work/port"
+"$build/src/tools/sample-server" --port 0 --root "$work/patches" >"$work/port" 2>"$work/server.log" &
+server_pid=$!
+if ! read -r port <"$work/port" || ! [[ "$port" =~ ^[0-9]+$ ]]; then
+  echo "run.sh: sample-server did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+echo "run.sh: sample-server listens on 127.0.0.1:$port"
+
+# Point the package copy's local configuration at the server (only the port changes).
+sed -i -E "s#(\"webGameConfig\"[[:space:]]*:[[:space:]]*\"http://127\.0\.0\.1:)[0-9]+#\1$port#" \
+  "$work/package/GameConfig.txt"
+grep -q "127.0.0.1:$port/" "$work/package/GameConfig.txt" || {
+  echo "run.sh: GameConfig.txt has no loopback webGameConfig to point at the server" >&2
+  exit 1
+}
+
+# The writable folder is fresh, so this is a first launch and the language choice opens: a tap on
+# the centre of the 1920 x 1080 screen every half second picks English, which sits there.
+for ((frame = 10; frame < 450; frame += 15)); do
+  echo "@$frame touch 0 began 960 540"
+  echo "@$((frame + 2)) touch 0 ended 960 540"
+done >"$work/taps.txt"
+
 args=("$@")
-[ ${#args[@]} -eq 0 ] && args=(--seconds 10)
-exec "$root/build/release/src/app/mmoclient" --package "$root/build/release/package" --data "$root/build/run-data" "${args[@]}"
+[ ${#args[@]} -eq 0 ] && args=(--seconds 15 --log-level info)
+status=0
+"$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" ||
+  status=$?
+
+echo "run.sh: what the server was asked:"
+sed 's/^/  /' "$work/server.log"
+if [ "$status" -eq 0 ]; then
+  echo "run.sh: the client ran Main and completed its start-up"
+else
+  echo "run.sh: the client's run failed (exit status $status)" >&2
+fi
+exit "$status"

@@ -13,10 +13,18 @@ bool ParseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
+std::optional<ClientLogLevel> ParseLogLevel(const std::string& word) {
+  if (word == "error") return ClientLogLevel::Error;
+  if (word == "warning") return ClientLogLevel::Warning;
+  if (word == "info") return ClientLogLevel::Info;
+  return std::nullopt;
+}
+
 const char* ClientUsage() {
   return "usage: mmoclient --package <dir> --data <dir> [options]\n"
          "\n"
-         "Runs the client on a game package until it quits or a bound is reached.\n"
+         "Runs the client on a game package until it quits or a bound is reached, then prints\n"
+         "a summary. Exits 0 only when the Lua entry \"Main\" ran and the start-up completed.\n"
          "\n"
          "  --package <dir>     the game package (read-only data folder)\n"
          "  --data <dir>        the writable folder (created when missing)\n"
@@ -26,8 +34,12 @@ const char* ClientUsage() {
          "  --seconds <s>       stop after s seconds of (real or fixed-clock) time\n"
          "  --fixed-clock       step fixed frames as fast as possible instead of real time\n"
          "  --frame-time <s>    frame time of the fixed clock (default 0.0333)\n"
-         "  --verbose           print every log line, not only warnings and errors\n"
-         "  --help              this text\n";
+         "  --log-level <l>     what of the log to print: error, warning (default) or info\n"
+         "  --verbose           the same as --log-level info\n"
+         "  --help              this text\n"
+         "\n"
+         "Exit status: 0 the run went well, 1 \"Main\" did not run or the start-up did not complete,\n"
+         "2 bad options, 3 a missing or unreadable package, writable folder, profile or input script.\n";
 }
 
 ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
@@ -46,7 +58,11 @@ ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
     } else if (a == "--fixed-clock") {
       o.fixedClock = true;
     } else if (a == "--verbose") {
-      o.verbose = true;
+      o.logLevel = ClientLogLevel::Info;
+    } else if (a == "--log-level") {
+      std::optional<ClientLogLevel> level;
+      if (!value(v) || !(level = ParseLogLevel(v))) return fail("--log-level needs error, warning or info");
+      o.logLevel = *level;
     } else if (a == "--package" || a == "--data" || a == "--profile" || a == "--input") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : a == "--profile" ? o.profilePath : o.inputScript) =

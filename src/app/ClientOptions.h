@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// How much of the log the client prints (to stderr).
+enum class ClientLogLevel { Error, Warning, Info };
+
 // Command-line options of the client.
 struct ClientOptions {
   std::string packageDir;    // the game package (read-only data)
@@ -14,7 +17,7 @@ struct ClientOptions {
   double seconds = 0;        // 0: no time bound
   bool fixedClock = false;   // step frames of `frameTime` instead of real time
   double frameTime = 1.0 / 30;
-  bool verbose = false;
+  ClientLogLevel logLevel = ClientLogLevel::Warning;
   bool help = false;
 };
 
@@ -24,4 +27,6 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseClientOptions(const std::vector<std::string>& args);
+// "error", "warning" or "info"; nothing for another word.
+std::optional<ClientLogLevel> ParseLogLevel(const std::string& word);
 const char* ClientUsage();

@@ -1,30 +1,27 @@
 #include "app/FirstScene.h"
 
-#include <cstdio>
 #include <filesystem>
 
+#include "animation/AnimationTypes.h"
+#include "app/RunReport.h"
+#include "core/RegisterAllTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
-#include "engine/time/Time.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/Transform.h"
+#include "engine/reflect/Reflect.h"
+#include "resource/PatchTypes.h"
+#include "resource/ResourceRegistration.h"
+#include "ui/RegisterUiTypes.h"
+#include "toolkit/UIEventCamera.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIRoot.h"
+#include "walkmap/SceneData.h"
+
+#include "startup/GameEnter.h"
+#include "startup/RegisterStartupTypes.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Stands in the first scene until the start-up chain takes over: reports the run.
-class BootBehaviour : public engine::Behaviour {
- public:
-  explicit BootBehaviour() = default;
-  void Start() override {
-    engine::Log("mmoclient: first scene started on " + engine::Engine::Require().profile.deviceModel);
-  }
-  void Update() override {
-    if (engine::Time::frameCount() % 300 == 0) engine::Log("mmoclient: frame " + std::to_string(engine::Time::frameCount()));
-  }
-};
-
-}  // namespace
 
 void ConfigureFolders(engine::DeviceProfile& profile, const std::string& packageDir, const std::string& dataDir) {
   fs::path package = fs::absolute(packageDir);
@@ -35,12 +32,37 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
   profile.temporaryCachePath = (data / "cache").string();
 }
 
-void BuildFirstScene(bool verbose) {
-  if (verbose) {
-    engine::Engine::Require().logMessageReceived += [](const std::string& m, const std::string&, engine::LogType t) {
-      if (t == engine::LogType::Log) std::fprintf(stderr, "[log] %s\n", m.c_str());
-    };
-  }
+void RegisterClientTypes() {
+  RegisterAllTypes();
+  RegisterWalkMapTypes();
+  RegisterAnimationTypes();
+  RegisterResourceTypes();
+  RegisterPatchTypes();
+  RegisterUiTypes();
+  RegisterStartupTypes();
+  engine::Reflect<RunMonitor>();
+}
+
+void BuildFirstScene(RunReport& report) {
+  // The UI root: one UI unit per pixel of a 1080-pixel-high screen, the root's origin at the
+  // screen's centre, seen by the orthographic UI camera with its event camera. The panels hang
+  // below the camera (the root's first child), so the camera sits at the root's origin and its
+  // clip range reaches both ways.
+  engine::GameObject* uiRoot = engine::GameObject::Create("UIRoot");
+  uiRoot->AddComponent<toolkit::UIRoot>();
+  uiRoot->AddComponent<toolkit::UIPanel>();
+  engine::GameObject* cameraObject = engine::GameObject::Create("Camera");
+  cameraObject->transform()->SetParent(uiRoot->transform(), false);
+  engine::Camera* camera = cameraObject->AddComponent<engine::Camera>();
+  camera->set_orthographic(true);
+  camera->set_orthographicSize(1);
+  camera->set_nearClipPlane(-10);
+  camera->set_farClipPlane(10);
+  cameraObject->AddComponent<toolkit::UIEventCamera>();
+
+  engine::GameObject* monitor = engine::GameObject::Create("RunMonitor");
+  monitor->AddComponent<RunMonitor>()->report = &report;
+
   engine::GameObject* root = engine::GameObject::Create("GameEnter");
-  root->AddComponent<BootBehaviour>();
+  root->AddComponent<GameEnter>();
 }

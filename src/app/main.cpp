@@ -1,39 +1,71 @@
 // mmoclient: the client's main job, headless.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/ClientOptions.h"
 #include "app/FirstScene.h"
+#include "app/RunReport.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
 #include "engine/time/Player.h"
-#include "engine/time/Time.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitRunFailed = 1;
+constexpr int kExitBadOptions = 2;
+constexpr int kExitBadFiles = 3;
+constexpr const char* kLocalConfig = "GameConfig.txt";
+
+// The package must be a folder that can be listed and that holds a readable local configuration.
+bool CheckPackage(const std::string& dir, std::string& why) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    why = "package folder '" + dir + "' does not exist";
+    return false;
+  }
+  fs::directory_iterator list(dir, ec);
+  if (ec) {
+    why = "package folder '" + dir + "' cannot be read: " + ec.message();
+    return false;
+  }
+  const fs::path config = fs::path(dir) / kLocalConfig;
+  std::ifstream in(config);
+  if (!fs::is_regular_file(config, ec) || !in) {
+    why = "package folder '" + dir + "' has no readable " + kLocalConfig + " (is it a game package?)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   ParsedOptions parsed = ParseClientOptions(args);
   if (!parsed.options) {
     std::fprintf(stderr, "mmoclient: %s\n\n%s", parsed.error.c_str(), ClientUsage());
-    return 2;
+    return kExitBadOptions;
   }
   const ClientOptions& opt = *parsed.options;
   if (opt.help) {
     std::fputs(ClientUsage(), stdout);
     return 0;
   }
-  std::error_code ec;
-  if (!fs::is_directory(opt.packageDir, ec)) {
-    std::fprintf(stderr, "mmoclient: package folder '%s' does not exist\n", opt.packageDir.c_str());
-    return 3;
+  std::string why;
+  if (!CheckPackage(opt.packageDir, why)) {
+    std::fprintf(stderr, "mmoclient: %s\n", why.c_str());
+    return kExitBadFiles;
   }
+  std::error_code ec;
   fs::create_directories(opt.dataDir, ec);
   if (!fs::is_directory(opt.dataDir, ec)) {
     std::fprintf(stderr, "mmoclient: cannot create the writable folder '%s'\n", opt.dataDir.c_str());
-    return 3;
+    return kExitBadFiles;
   }
 
   engine::EngineConfig config;
@@ -41,7 +73,7 @@ int main(int argc, char** argv) {
     auto load = engine::DeviceProfile::LoadJsonFile(opt.profilePath);
     if (!load.profile) {
       std::fprintf(stderr, "mmoclient: bad device profile '%s': %s\n", opt.profilePath.c_str(), load.error.c_str());
-      return 3;
+      return kExitBadFiles;
     }
     config.profile = *load.profile;
   }
@@ -49,17 +81,32 @@ int main(int argc, char** argv) {
   config.prefsPath = (fs::path(config.profile.persistentDataPath) / "prefs.json").string();
 
   engine::Engine engine(config);
+  RunReport report;
+  // The client's own sink: prints what the level asks for and still raises the engine's log
+  // notification, which error reporting and the run report listen to.
+  engine::SetLogSink([&engine, &report, level = opt.logLevel](engine::LogType type, std::string_view message,
+                                                               std::string_view stack) {
+    if (ShouldPrint(level, type)) {
+      static const char* const kNames[] = {"error", "assert", "warning", "log", "exception"};
+      std::fprintf(stderr, "[%s] %.*s\n", kNames[static_cast<int>(type)], static_cast<int>(message.size()),
+                   message.data());
+    }
+    report.OnLog(type, message);
+    engine.logMessageReceived.Invoke(std::string(message), std::string(stack), type);
+  });
+
   if (!opt.inputScript.empty()) {
     auto script = engine::InputScript::LoadFile(opt.inputScript);
     if (!script) {
       std::fprintf(stderr, "mmoclient: cannot read input script '%s'\n", opt.inputScript.c_str());
-      return 3;
+      return kExitBadFiles;
     }
     script->QueueInto(engine.inputFeed());
   }
 
+  RegisterClientTypes();
   engine::Player player(engine);
-  BuildFirstScene(opt.verbose);
+  BuildFirstScene(report);
   if (opt.fixedClock) {
     long frames = 0;
     double t = 0;
@@ -75,7 +122,8 @@ int main(int argc, char** argv) {
     engine::SteadyClock clock;
     player.RunRealtime(clock, opt.seconds, opt.frames);
   }
-  std::printf("mmoclient: ran %d frames, %.2f s of game time\n", engine::Time::frameCount(),
-              engine::Time::timeAsDouble());
-  return 0;
+  FinishReport(report);
+  std::fputs(report.Summary().c_str(), stdout);
+  std::fflush(stdout);
+  return report.ok() ? 0 : kExitRunFailed;
 }

@@ -1,0 +1,89 @@
+#include "app/RunReport.h"
+
+#include <algorithm>
+
+#include "core/LuaClient.h"
+#include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
+#include "ui/UIManager.h"
+#include "ui/UIPanelBase.h"
+#include "ui/UIPanelConfig.h"
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string Joined(const std::vector<std::string>& names) {
+  if (names.empty()) return "none";
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
+
+void RunReport::OnLog(engine::LogType type, std::string_view message) {
+  if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
+  // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
+  if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
+  ++errorCount;
+  if (errors.size() < kKeptErrors) errors.emplace_back(message.substr(0, message.find('\n')));
+}
+
+void RunReport::NotePanel(std::string_view name) {
+  if (std::find(panelsOpened.begin(), panelsOpened.end(), name) == panelsOpened.end())
+    panelsOpened.emplace_back(name);
+}
+
+std::string RunReport::Summary() const {
+  std::string s;
+  s += "mmoclient: frames run: " + std::to_string(frames) + " (" + std::to_string(gameSeconds).substr(0, 6) +
+       " s of game time)\n";
+  s += "mmoclient: panels opened: " + Joined(panelsOpened) + "\n";
+  s += std::string("mmoclient: lua Main: ") + (!mainRan ? "not reached" : mainFailed ? "ran with errors" : "ran") + "\n";
+  s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
+  s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
+  for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
+  if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
+  s += std::string("mmoclient: result: ") + (ok() ? "ok" : "failed") + "\n";
+  return s;
+}
+
+bool ShouldPrint(ClientLogLevel level, engine::LogType type) {
+  switch (type) {
+    case engine::LogType::Log:
+      return level == ClientLogLevel::Info;
+    case engine::LogType::Warning:
+      return level != ClientLogLevel::Error;
+    default:
+      return true;
+  }
+}
+
+void RunMonitor::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
+
+namespace {
+
+void NoteOpenPanels(RunReport& report) {
+  UIManager* ui = UIManager::Instance.get();
+  if (!ui) return;
+  for (const UIManager::PanelEntry& e : ui->AllPanel) {
+    const UIPanelBase* panel = e.panel.get();
+    if (panel && panel->Tab) report.NotePanel(panel->Tab->Name);
+  }
+}
+
+}  // namespace
+
+void RunMonitor::LateUpdate() {
+  if (report) NoteOpenPanels(*report);
+}
+
+void FinishReport(RunReport& report) {
+  NoteOpenPanels(report);  // the panels of the last frame too
+  report.frames = engine::Time::frameCount();
+  report.gameSeconds = engine::Time::timeAsDouble();
+  const LuaClient* host = LuaClient::Instance.get();
+  report.mainRan = host && host->mainCalls() > 0;
+  report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
+}

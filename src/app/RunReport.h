@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ClientOptions.h"
+#include "engine/core/Behaviour.h"
+#include "engine/log/Log.h"
+
+// What a bounded run of the client did, gathered while it runs and printed at its end.
+struct RunReport {
+  static constexpr std::size_t kKeptErrors = 20;
+
+  long frames = 0;
+  double gameSeconds = 0;
+  std::vector<std::string> panelsOpened;  // panel names, in the order they were first seen open
+  bool mainRan = false;                   // the Lua host called "Main"
+  bool mainFailed = false;                // "Main.lua" or "Main" raised an error
+  bool startupComplete = false;           // the start-up handed over to "GameMain"
+  std::size_t errorCount = 0;
+  std::vector<std::string> errors;  // the first kKeptErrors error lines
+
+  // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
+  // on the entry chunk and "Main" mark the entry as failed.
+  void OnLog(engine::LogType type, std::string_view message);
+  void NotePanel(std::string_view name);
+
+  bool ok() const { return mainRan && !mainFailed && startupComplete; }
+  // The summary the client prints, one fact per line.
+  std::string Summary() const;
+};
+
+// Whether a log line of that type is printed at that level.
+bool ShouldPrint(ClientLogLevel level, engine::LogType type);
+
+// Watches the panel manager each frame and notes every panel it sees open. Survives scene loads.
+class RunMonitor : public engine::Behaviour {
+  MM_OBJECT(RunMonitor, engine::Behaviour)
+ public:
+  RunReport* report = nullptr;
+  void Awake() override;
+  void LateUpdate() override;
+};
+
+// Reads what only the end of the run can tell: the Lua host's "Main" calls, "GameMain", the frame
+// count and the game time.
+void FinishReport(RunReport& report);

@@ -1,0 +1,78 @@
+#include "tools/sample_server/SampleServer.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+
+#include "tools/sample_server/WebConfig.h"
+
+SampleServer::SampleServer(SampleServerOptions options)
+    : options_(std::move(options)), patches_(options_.root), http_(std::make_unique<httplib::Server>()) {
+  AddSampleRoutes();
+}
+
+SampleServer::~SampleServer() { Stop(); }
+
+void SampleServer::AddRoute(SampleRoute route) { routes_.push_back(std::move(route)); }
+
+void SampleServer::AddSampleRoutes() {
+  AddRoute({"GET", "/GameConfig\\.json", [this](const httplib::Request&, httplib::Response& res) {
+              res.set_content(WebGameConfigJson(baseUrl()), "application/json");
+            }});
+  AddRoute({"GET", "/fixlist\\.txt", [this](const httplib::Request&, httplib::Response& res) {
+              res.set_content(patches_.FixList(), "text/plain");
+            }});
+  AddRoute({"GET", "/patches/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+              std::optional<std::string> bytes = patches_.Package(req.matches[1].str());
+              if (!bytes) {
+                res.status = 404;
+                res.set_content("no such patch package\n", "text/plain");
+                return;
+              }
+              res.set_content(std::move(*bytes), "application/octet-stream");
+            }});
+}
+
+bool SampleServer::Bind(std::string& error) {
+  if (options_.host != SampleServerOptions::kLoopback) {
+    error = "refusing to bind '" + options_.host + "': the sample server binds 127.0.0.1 only";
+    return false;
+  }
+  for (const SampleRoute& r : routes_) {
+    if (r.method == "GET") http_->Get(r.pattern, r.handler);
+    else if (r.method == "POST") http_->Post(r.pattern, r.handler);
+  }
+  // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would
+  // let a second server bind a port that is taken and split the clients between the two.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
+  });
+  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    std::fprintf(stderr, "sample-server: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+  });
+  if (options_.port == 0) {
+    port_ = http_->bind_to_any_port(options_.host);
+    if (port_ <= 0) {
+      error = "cannot bind a free port on " + options_.host;
+      port_ = 0;
+      return false;
+    }
+    return true;
+  }
+  if (!http_->bind_to_port(options_.host, options_.port)) {
+    error = "cannot bind " + options_.host + ":" + std::to_string(options_.port) + " (is it in use?)";
+    return false;
+  }
+  port_ = options_.port;
+  return true;
+}
+
+std::string SampleServer::baseUrl() const { return "http://" + options_.host + ":" + std::to_string(port_); }
+
+void SampleServer::Run() {
+  if (port_ == 0) return;
+  http_->listen_after_bind();
+}
+
+void SampleServer::Stop() { http_->stop(); }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/sample_server/PatchFolder.h"
+#include "tools/sample_server/ServerOptions.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+// One route of the sample server: a method, a path pattern (a regular expression over the whole
+// path, captures available to the handler) and its handler.
+struct SampleRoute {
+  std::string method;  // "GET" or "POST"
+  std::string pattern;
+  std::function<void(const httplib::Request&, httplib::Response&)> handler;
+};
+
+// The loopback HTTP server of the sample game: a small router over handlers. The web
+// configuration, the patch list and the patch packages are its first routes.
+class SampleServer {
+ public:
+  explicit SampleServer(SampleServerOptions options);
+  ~SampleServer();
+  SampleServer(const SampleServer&) = delete;
+  SampleServer& operator=(const SampleServer&) = delete;
+
+  // Routes added before Bind are served; later ones are not.
+  void AddRoute(SampleRoute route);
+
+  // Binds the loopback address; false with `error` when the address or port is taken or not
+  // loopback.
+  bool Bind(std::string& error);
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>", once bound.
+  std::string baseUrl() const;
+
+  // Serves until Stop; returns at once when not bound.
+  void Run();
+  // Safe from any thread.
+  void Stop();
+
+  const SampleServerOptions& options() const { return options_; }
+
+ private:
+  void AddSampleRoutes();
+
+  SampleServerOptions options_;
+  PatchFolder patches_;
+  std::vector<SampleRoute> routes_;
+  std::unique_ptr<httplib::Server> http_;
+  int port_ = 0;
+};

@@ -1,0 +1,53 @@
+#include "tools/sample_server/ServerOptions.h"
+
+#include <charconv>
+#include <filesystem>
+
+const char* ServerUsage() {
+  return "usage: sample-server [options]\n"
+         "\n"
+         "Serves the sample game's web configuration, its patch list and its patch packages over\n"
+         "HTTP on the loopback interface. The first line on stdout is the port it listens on.\n"
+         "\n"
+         "  --port <n>      port to listen on, 0 picks a free one (default 48400)\n"
+         "  --host <addr>   address to bind; only 127.0.0.1 is accepted (default 127.0.0.1)\n"
+         "  --root <dir>    served folder: fixlist.txt (the patch list; without it: no patches)\n"
+         "                  and the patch packages, fetched as /patches/<name>\n"
+         "  --help          this text\n";
+}
+
+ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
+  SampleServerOptions o;
+  auto fail = [](std::string msg) { return ParsedServerOptions{std::nullopt, std::move(msg)}; };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--port") {
+      if (!hasValue) return fail("--port needs a value");
+      const std::string& v = args[++i];
+      int port = -1;
+      auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+      if (ec != std::errc() || ptr != v.data() + v.size() || port < 0 || port > 65535)
+        return fail("--port needs a whole number from 0 to 65535, not '" + v + "'");
+      o.port = port;
+    } else if (a == "--host") {
+      if (!hasValue) return fail("--host needs a value");
+      o.host = args[++i];
+      if (o.host != SampleServerOptions::kLoopback)
+        return fail("--host '" + o.host + "' refused: the sample server binds 127.0.0.1 only");
+    } else if (a == "--root") {
+      if (!hasValue || args[i + 1].empty()) return fail("--root needs a folder");
+      o.root = args[++i];
+    } else {
+      return fail("unknown option '" + a + "'");
+    }
+  }
+  if (o.help) return {o, {}};
+  if (!o.root.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.root, ec)) return fail("--root '" + o.root + "' is not a folder");
+  }
+  return {o, {}};
+}

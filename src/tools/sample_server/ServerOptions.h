@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Command-line options of sample-server.
+struct SampleServerOptions {
+  static constexpr int kDefaultPort = 48400;  // the port the sample package's GameConfig.txt names
+  static constexpr const char* kLoopback = "127.0.0.1";
+
+  int port = kDefaultPort;  // 0: the system picks a free port
+  std::string host = kLoopback;
+  std::string root;  // the served folder (patch list and patch packages); empty: none
+  bool help = false;
+};
+
+struct ParsedServerOptions {
+  std::optional<SampleServerOptions> options;
+  std::string error;  // set when options is empty
+};
+
+ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args);
+const char* ServerUsage();

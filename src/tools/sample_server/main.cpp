@@ -1,0 +1,52 @@
+// sample-server: the sample game's loopback HTTP server.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/sample_server/SampleServer.h"
+#include "tools/sample_server/ServerOptions.h"
+
+int main(int argc, char** argv) {
+  ParsedServerOptions parsed = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::fprintf(stderr, "sample-server: %s\n\n%s", parsed.error.c_str(), ServerUsage());
+    return 2;
+  }
+  if (parsed.options->help) {
+    std::fputs(ServerUsage(), stdout);
+    return 0;
+  }
+
+  // SIGINT and SIGTERM are taken by a waiting thread, which stops the server in an orderly way.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  SampleServer server(*parsed.options);
+  std::string error;
+  if (!server.Bind(error)) {
+    std::fprintf(stderr, "sample-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%d\n", server.port());
+  std::fflush(stdout);
+  const std::string& root = server.options().root;
+  std::fprintf(stderr, "sample-server: serving %s at %s\n", root.empty() ? "no folder" : root.c_str(),
+               server.baseUrl().c_str());
+
+  std::thread waiter([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+  });
+  server.Run();
+  // Run also ends without a signal when listening fails: wake the waiter so it can be joined.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  std::fprintf(stderr, "sample-server: stopped\n");
+  return 0;
+}

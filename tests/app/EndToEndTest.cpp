@@ -1,0 +1,150 @@
+// The client's main job as users run it: sample-server and mmoclient as processes on the packed
+// sample package, each run with a fresh copy of the package and a fresh writable folder.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ProcessSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("mm_app_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::copy(fs::path(MM_BINARY_DIR) / "package", dir / "package", fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Starts the server on a free port and points the package copy's local configuration at it.
+  void StartServer() {
+    server = std::make_unique<apptest::ChildProcess>(
+        std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string()}, (dir / "server.log").string());
+    ASSERT_TRUE(server->started());
+    std::string first;
+    ASSERT_TRUE(server->ReadLine(first)) << ReadText(dir / "server.log");
+    port = std::stoi(first);
+    ASSERT_GT(port, 0);
+    const fs::path config = dir / "package" / "GameConfig.txt";
+    std::string text = ReadText(config);
+    // The URL keeps its path; only the port changes.
+    const std::string host = "http://127.0.0.1:";
+    const std::size_t at = text.find(host);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::size_t end = at + host.size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    text.replace(at, end - at, host + std::to_string(port));
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+  }
+  int RunClient(std::vector<std::string> extra, std::string& out) {
+    std::vector<std::string> argv{MM_CLIENT_EXE, "--package", (dir / "package").string(), "--data",
+                                  (dir / "data").string(), "--seconds", "20", "--log-level", "info"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return apptest::RunToEnd(argv, (dir / "client.log").string(), out);
+  }
+  std::string Diagnosis(const std::string& out) {
+    return out + "\n--- client log\n" + ReadText(dir / "client.log") + "\n--- server log\n" + ReadText(dir / "server.log");
+  }
+
+  fs::path dir;
+  std::unique_ptr<apptest::ChildProcess> server;
+  int port = 0;
+};
+
+TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
+  // A player who chose Chinese before: the preference file of that earlier run.
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "Chinese"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("UILoading"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("VerticalMsg"), std::string::npos) << Diagnosis(out);
+  EXPECT_EQ(out.find("UISetDefLanguage"), std::string::npos) << "a stored language asks for none";
+  const std::string log = ReadText(dir / "client.log");
+  EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
+}
+
+TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
+  // No preference file: the language choice opens. The English button sits at the centre of the
+  // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
+  // panel is up and lands on the loading screen afterwards.
+  std::string script;
+  for (int frame = 10; frame < 450; frame += 15) {
+    script += "@" + std::to_string(frame) + " touch 0 began 960 540\n";
+    script += "@" + std::to_string(frame + 2) + " touch 0 ended 960 540\n";
+  }
+  std::ofstream(dir / "taps.txt") << script;
+  StartServer();
+  std::string out;
+  int status = RunClient({"--input", (dir / "taps.txt").string()}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the language is En"), std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("\"En\""), std::string::npos) << "the choice is stored";
+}
+
+TEST_F(EndToEnd, ServerPrintsItsPortFirstAndStopsOnSigterm) {
+  StartServer();
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_NE(ReadText(dir / "server.log").find("stopped"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ClientRefusesBadOptionsAndMissingPackages) {
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+    const char* message;
+  };
+  const std::string data = (dir / "data").string();
+  fs::create_directories(dir / "empty");
+  const Case cases[] = {
+      {{MM_CLIENT_EXE, "--bogus"}, 2, "unknown option '--bogus'"},
+      {{MM_CLIENT_EXE, "--package", (dir / "nowhere").string(), "--data", data}, 3, "does not exist"},
+      {{MM_CLIENT_EXE, "--package", (dir / "empty").string(), "--data", data}, 3, "no readable GameConfig.txt"},
+      {{MM_CLIENT_EXE, "--package", (dir / "package").string(), "--data", data, "--profile",
+        (dir / "none.json").string()},
+       3,
+       "bad device profile"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(apptest::RunToEnd(c.argv, (dir / "client.log").string(), out), c.status) << c.message;
+    EXPECT_NE(ReadText(dir / "client.log").find(c.message), std::string::npos) << ReadText(dir / "client.log");
+  }
+  std::string out;
+  EXPECT_EQ(apptest::RunToEnd({MM_CLIENT_EXE, "--help"}, (dir / "client.log").string(), out), 0);
+  EXPECT_NE(out.find("--log-level"), std::string::npos);
+}
+
+TEST_F(EndToEnd, BoundedRunWithoutMainFails) {
+  // Two frames are far too few for the start-up: the run says so and exits non-zero.
+  std::string out;
+  int status = RunClient({"--frames", "2"}, out);
+  EXPECT_EQ(status, 1) << Diagnosis(out);
+  EXPECT_NE(out.find("lua Main: not reached"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("frames run: 2"), std::string::npos) << Diagnosis(out);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The packed sample package read by the real resource manager and Lua host: every row the
+// start-up needs has its bundle, every table parses, and the scripts' "Main" runs clean.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <algorithm>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/FirstScene.h"
+#include "core/ConfigBase.h"
+#include "core/ConfigLoader.h"
+#include "core/ConfigTableFactory.h"
+#include "core/ConstConfig.h"
+#include "core/GenericConfig.h"
+#include "core/LuaManager.h"
+#include "engine/assets/Bundle.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/time/Player.h"
+#include "resource/ResourceConfig.h"
+#include "resource/ResourceManager.h"
+#include "ui/UIPanelConfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPackage = fs::path(MM_BINARY_DIR) / "package";
+
+class SamplePackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data = fs::temp_directory_path() /
+           ("mm_sample_pkg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    engine::EngineConfig cfg;
+    ConfigureFolders(cfg.profile, kPackage.string(), data.string());
+    engine = std::make_unique<engine::Engine>(cfg);
+    player = std::make_unique<engine::Player>(*engine);
+    RegisterClientTypes();
+    engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
+      if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
+    };
+    ResourceConfig::Instance.reset();
+    rm = engine::GameObject::Create("GameEnter")->AddComponent<ResourceManager>();
+    bool preloaded = false;
+    ASSERT_TRUE(rm->PreLoadInPakckage([&] { preloaded = true; }));
+    ASSERT_TRUE(player->StepUntil([&] { return preloaded; }, 60));
+  }
+  void TearDown() override {
+    player.reset();
+    engine.reset();
+    ResourceConfig::Instance.reset();
+    UIPanelConfig::Instance.reset();
+    fs::remove_all(data);
+  }
+  std::string Text(const std::string& path) {
+    auto* text = dynamic_cast<engine::TextAsset*>(rm->LoadNow(path));
+    return text ? std::string(text->text()) : std::string();
+  }
+  std::string Errors() const {
+    std::string all;
+    for (const auto& e : errors) all += e + "\n";
+    return all;
+  }
+
+  fs::path data;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::Player> player;
+  ResourceManager* rm = nullptr;
+  std::vector<std::string> errors;
+};
+
+TEST_F(SamplePackage, PreloadFindsTheIndexThePanelsAndTheShadersCleanly) {
+  ASSERT_NE(ResourceConfig::Instance, nullptr);
+  EXPECT_NE(ResourceConfig::Instance->GetTab("Config/Resource.txt"), nullptr) << "the index lists itself";
+  ASSERT_NE(UIPanelConfig::Instance, nullptr);
+  EXPECT_NE(rm->shaderCache, nullptr);
+  EXPECT_TRUE(errors.empty()) << Errors();
+  for (const char* name : {"UILoading", "UIDialog", "UISetDefLanguage", "VerticalMsg", "UIDialogEx", "UIDialogSure",
+                           "GetItemPromptEffect", "UIDialogTab"}) {
+    auto it = UIPanelConfig::Instance->nameDic.find(name);
+    ASSERT_NE(it, UIPanelConfig::Instance->nameDic.end()) << name;
+    EXPECT_NE(rm->LoadNow(it->second->PanelRes), nullptr) << name << " has no template " << it->second->PanelRes;
+  }
+  EXPECT_NE(rm->LoadNow("GUIResource/UITexture/Loading/loading_base.png"), nullptr);
+}
+
+TEST_F(SamplePackage, EveryIndexedAssetIsPacked) {
+  // The index may list nothing that is not in the package: the immediate load refuses
+  // unlisted paths, and a listed path without its bundle would fail at run time.
+  for (const auto& [id, row] : ResourceConfig::Instance->GetAllTabs()) {
+    if (id < 11000000 || id > 11999999) continue;  // only these rows keep their path
+    EXPECT_NE(rm->LoadNow(row->Path), nullptr) << row->Path;
+  }
+  for (const char* path : {"Config/UIPanel.txt", "Config/map.txt", "Config/LoadingTips.txt", "Config/ConstConfig.txt",
+                           "Config/title.txt", "Config/transform.txt", "Config/minerals_point.txt",
+                           "GUIResource/UIAtlas/empty.prefab", "GUIResource/UIFont/simhei.ttf"})
+    EXPECT_NE(rm->LoadNow(path), nullptr) << path;
+}
+
+TEST_F(SamplePackage, LanguageTablesHoldTheStartUpKeys) {
+  for (const char* language : {"En", "Chinese", "Ru"}) {
+    std::shared_ptr<GenericConfig> table = GenericConfig::New("LanguageCheck");
+    const std::string text = Text(std::string("Config/Language_") + language + ".txt");
+    ASSERT_FALSE(text.empty()) << language;
+    table->LoadConfig(text);
+    std::set<std::string> keys;
+    for (const auto& [id, row] : table->GetAllTab()) {
+      auto tab = std::dynamic_pointer_cast<GenericTab>(row);
+      EXPECT_FALSE(tab->Cell("Text").empty()) << language << " " << tab->Cell("Key");
+      keys.insert(tab->Cell("Key"));
+    }
+    for (const char* key : {"tmp_key_112_autoFix_6", "tmp_key_112_autoFix_7", "ok", "cancel", "quitgame",
+                            "startup_fatal_config", "GameStarting", "CurGameVersion", "Asia_C_4"})
+      EXPECT_TRUE(keys.count(key)) << language << " lacks " << key;
+  }
+}
+
+TEST_F(SamplePackage, StartUpTablesParseWithoutErrors) {
+  for (const ConfigLoadStep& step : ConfigLoader::TableSteps()) {
+    if (step.file[0] == '\0') continue;
+    const std::string text = Text(step.file);
+    if (text.empty()) continue;  // left out of the sample: the loader keeps that table empty
+    std::shared_ptr<ConfigBase> table = ConfigTableFactory::MakeTable(step.className);
+    ASSERT_NE(table, nullptr);
+    EXPECT_NO_THROW(table->LoadConfig(text)) << step.file;
+    EXPECT_FALSE(table->GetAllTab().empty()) << step.file;
+  }
+  auto constants = NewConfigInstance<ConstConfig>();
+  constants->Load(Text("Config/ConstConfig.txt"));
+  EXPECT_EQ(constants->GetValue("SoundMaxDist"), "30");
+}
+
+TEST_F(SamplePackage, LocalConfigurationNamesTheWebConfigurationAndAFourPartVersion) {
+  std::ifstream in(kPackage / "GameConfig.txt");
+  nlohmann::json config = nlohmann::json::parse(in);
+  EXPECT_EQ(config["webGameConfig"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u);
+  const std::string version = config["version"];
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+}
+
+TEST_F(SamplePackage, MainRunsCleanInTheRealHost) {
+  LuaManager* host = engine::GameObject::Find("GameEnter")->AddComponent<LuaManager>();
+  EXPECT_EQ(host->mainCalls(), 1);
+  EXPECT_TRUE(errors.empty()) << Errors();
+  lua::Results r = host->luaState->DoString("return SampleSettings.worldName, type(VerticalMsgPanel.OnOpen)");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].ToString(), "Greenvale");
+  EXPECT_EQ(r[1].ToString(), "function");
+}
+
+}  // namespace

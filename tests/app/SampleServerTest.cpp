@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/sample_server/PatchFolder.h"
+#include "tools/sample_server/SampleServer.h"
+#include "tools/sample_server/ServerOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The server in process on a free loopback port, serving a temporary folder.
+class SampleServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("mm_sample_server_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override {
+    if (server) server->Stop();
+    if (thread.joinable()) thread.join();
+    fs::remove_all(root);
+  }
+  void Start() {
+    SampleServerOptions o;
+    o.port = 0;
+    o.root = root.string();
+    server = std::make_unique<SampleServer>(o);
+    std::string error;
+    ASSERT_TRUE(server->Bind(error)) << error;
+    ASSERT_GT(server->port(), 0);
+    thread = std::thread([this] { server->Run(); });
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  }
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+
+  fs::path root;
+  std::unique_ptr<SampleServer> server;
+  std::thread thread;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(SampleServerTest, WebConfigurationPointsBackAtTheServer) {
+  Start();
+  auto res = client->Get("/GameConfig.json?abc=17");  // the client's cache-buster is ignored
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  nlohmann::json c = nlohmann::json::parse(res->body);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->port());
+  EXPECT_EQ(c["FixListUrl"], base + "/fixlist.txt");
+  EXPECT_EQ(c["ResourceUrl"], base + "/patches");
+  EXPECT_EQ(c["GameId"], 1);
+  EXPECT_EQ(c["LowQulity"], "0");
+  EXPECT_EQ(c["AuditingVersion"], "");
+  for (const char* key : {"ServerInfosUrl", "LogUrl", "WhiteList", "TempRoleCanStepOver", "noticeUrl", "MiniClientSize",
+                          "auditingGuestServerInfosUrl", "QuorvexVaskelState", "android_newversion_url"})
+    EXPECT_TRUE(c.contains(key) && c[key].is_string()) << key;
+}
+
+TEST_F(SampleServerTest, PatchListSaysNoPatchesUnlessTheFolderHasOne) {
+  Start();
+  auto none = client->Get("/fixlist.txt");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 200);
+  EXPECT_EQ(none->body, PatchFolder::kNoPatches);
+  EXPECT_FALSE(none->body.empty()) << "an empty list makes the client retry";
+
+  WriteFile("fixlist.txt", "");
+  EXPECT_EQ(client->Get("/fixlist.txt")->body, PatchFolder::kNoPatches) << "an empty file means no patches too";
+
+  const std::string list = "1.0.0.1|1.0.0.2|a_0123456789abcdef0123456789abcdef\r\n1.0.0.1|1.0.0.3|a_ff\r\n";
+  WriteFile("fixlist.txt", list);
+  EXPECT_EQ(client->Get("/fixlist.txt")->body, list);
+}
+
+TEST_F(SampleServerTest, ServesPatchPackagesByPlainNameOnly) {
+  const std::string bytes("PK\x03\x04\0\xff patch", 13);
+  WriteFile("a_0123456789abcdef0123456789abcdef.bytes", bytes);
+  fs::create_directories(root / "inner");
+  WriteFile("inner/x.bytes", "inner");
+  std::ofstream(root.parent_path() / "mm_sample_server_secret.txt") << "secret";
+  Start();
+  auto res = client->Get("/patches/a_0123456789abcdef0123456789abcdef.bytes");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, bytes);
+  for (const char* path : {"/patches/missing.bytes", "/patches/..%2Fmm_sample_server_secret.txt",
+                           "/patches/../mm_sample_server_secret.txt", "/patches/inner/x.bytes", "/patches/inner",
+                           "/patches/.hidden", "/patches/fixlist.txt", "/nothing"}) {
+    auto r = client->Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 404) << path;
+    EXPECT_EQ(r->body.find("secret"), std::string::npos) << path;
+  }
+  fs::remove(root.parent_path() / "mm_sample_server_secret.txt");
+}
+
+TEST_F(SampleServerTest, LaterRoutesJoinTheRouter) {
+  SampleServerOptions o;
+  o.port = 0;
+  server = std::make_unique<SampleServer>(o);
+  server->AddRoute({"POST", "/echo/(\\w+)", [](const httplib::Request& req, httplib::Response& res) {
+                      res.set_content(req.matches[1].str() + ":" + req.body, "text/plain");
+                    }});
+  std::string error;
+  ASSERT_TRUE(server->Bind(error)) << error;
+  thread = std::thread([this] { server->Run(); });
+  httplib::Client c("127.0.0.1", server->port());
+  auto res = c.Post("/echo/hi", "body", "text/plain");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "hi:body");
+  EXPECT_EQ(c.Get("/patches/a.bytes")->status, 404) << "no folder: no packages";
+}
+
+TEST(SampleServerBind, TakenPortIsAClearError) {
+  SampleServerOptions o;
+  o.port = 0;
+  SampleServer first(o);
+  std::string error;
+  ASSERT_TRUE(first.Bind(error)) << error;
+  o.port = first.port();
+  SampleServer second(o);
+  EXPECT_FALSE(second.Bind(error));
+  EXPECT_NE(error.find(std::to_string(o.port)), std::string::npos) << error;
+}
+
+TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
+  ParsedServerOptions d = ParseServerOptions({});
+  ASSERT_TRUE(d.options);
+  EXPECT_EQ(d.options->port, SampleServerOptions::kDefaultPort);
+  EXPECT_EQ(d.options->host, "127.0.0.1");
+  ParsedServerOptions p = ParseServerOptions({"--port", "0", "--host", "127.0.0.1", "--root", "."});
+  ASSERT_TRUE(p.options) << p.error;
+  EXPECT_EQ(p.options->port, 0);
+  EXPECT_TRUE(ParseServerOptions({"--help"}).options->help);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--host", "0.0.0.0"}, "127.0.0.1 only"},   {{"--host", "localhost"}, "127.0.0.1 only"},
+      {{"--host", "::1"}, "127.0.0.1 only"},       {{"--port", "65536"}, "--port"},
+      {{"--port", "-1"}, "--port"},                {{"--port", "80a"}, "--port"},
+      {{"--port"}, "--port needs a value"},        {{"--root", "/no/such/folder/here"}, "is not a folder"},
+      {{"--root", ""}, "--root needs a folder"},   {{"--listen"}, "unknown option '--listen'"},
+  };
+  for (const Case& c : cases) {
+    ParsedServerOptions r = ParseServerOptions(c.args);
+    EXPECT_FALSE(r.options) << c.error;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+  }
+}
+
+TEST(PatchFolderNames, OnlyPlainFileNames) {
+  for (const char* ok : {"a_0123.bytes", "A-b.c", "x"}) EXPECT_TRUE(PatchFolder::IsPlainFileName(ok)) << ok;
+  for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", ".hidden", "a..b", "a b", "a%2Fb", "\xc3\xa9"})
+    EXPECT_FALSE(PatchFolder::IsPlainFileName(bad)) << bad;
+}
+
+}  // namespace
