@@ -50,6 +50,8 @@ struct Reports {
 class CustomDownloaderTest : public ::testing::Test {
  protected:
   static constexpr std::size_t kSize = 1500;
+  static constexpr int64_t kLargeTotal = (int64_t{1} << 32) + 1500;  // above 4 GiB
+  static constexpr std::size_t kLargeTail = 500;
 
   CustomDownloaderTest() : dir(fs::temp_directory_path() / ("mm_download_" + std::to_string(::getpid()) + "_" +
                                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
@@ -98,6 +100,23 @@ class CustomDownloaderTest : public ::testing::Test {
                                  if (offset == 0) return sink.write(body.data(), 100);
                                  server.WaitForRelease();
                                  return false;
+                               });
+    });
+    // A file of kLargeTotal bytes that answers every range with 206 and its Content-Range, and
+    // sends at most kLargeTail bytes of it before it drops the connection.
+    server.server.Get("/large.bytes", [this](const httplib::Request& req, httplib::Response& res) {
+      Note(req);
+      int64_t from = 0;
+      if (req.ranges.size() == 1) from = static_cast<int64_t>(req.ranges[0].first);
+      const_cast<httplib::Request&>(req).ranges.clear();  // the answer is made here, not by the server
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(kLargeTotal - 1) + "/" +
+                                          std::to_string(kLargeTotal));
+      res.set_content_provider(static_cast<size_t>(kLargeTotal - from), "application/octet-stream",
+                               [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 static const std::string tail = Payload(kLargeTail, 'K');
+                                 if (offset >= tail.size()) return false;
+                                 return sink.write(tail.data() + offset, std::min(length, tail.size() - offset));
                                });
     });
     server.Start();
@@ -310,6 +329,54 @@ TEST_F(CustomDownloaderTest, StopDeliversNothingMore) {
   EXPECT_EQ(r.progress.size() + r.errors.size() + r.speeds.size(), seen);
   EXPECT_FALSE(CustomDownloader::IsBusy());
   EXPECT_EQ(fs::file_size(unit.savePath + ".temp"), 100u);  // kept for the next attempt
+}
+
+// Offsets and totals past 2^31 and 2^32 travel whole: in the Range header, in the progress pair
+// and in the file. The partial files are sparse; only the last few hundred bytes are sent.
+TEST_F(CustomDownloaderTest, PartialFilesAndTotalsBeyondFourGibibytesKeepTheirOffsets) {
+  struct Case {
+    const char* name;
+    int64_t partial;  // length of the ".temp" file before the download
+    bool completes;   // the server's tail reaches the total
+  };
+  const Case cases[] = {
+      {"above2GiB.bytes", (int64_t{1} << 31) + 1000, false},  // the rest is 2 GiB: cut after the tail
+      {"above4GiB.bytes", kLargeTotal - static_cast<int64_t>(kLargeTail), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit unit = UnitFor("/large.bytes", c.name);
+    const std::string temp = unit.savePath + ".temp";
+    WriteFile(temp, "");
+    fs::resize_file(temp, static_cast<uintmax_t>(c.partial));
+    const int64_t reached = c.partial + static_cast<int64_t>(kLargeTail);
+
+    Reports r;
+    Start(unit, r);
+    ASSERT_TRUE(StepUntil([&] { return r.Ended(); }));
+    EXPECT_EQ(Ranges().back(), "bytes=" + std::to_string(c.partial) + "-");
+    ASSERT_FALSE(r.progress.empty());
+    if (c.completes) {
+      EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+      EXPECT_EQ(r.progress.back(), Pair(kLargeTotal, kLargeTotal));
+      ASSERT_TRUE(fs::exists(unit.savePath));
+      EXPECT_EQ(static_cast<int64_t>(fs::file_size(unit.savePath)), kLargeTotal);
+      EXPECT_FALSE(fs::exists(temp));
+      std::ifstream in(unit.savePath, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(c.partial));
+      std::string tail(kLargeTail, '\0');
+      in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+      EXPECT_EQ(tail, Payload(kLargeTail, 'K'));
+    } else {
+      EXPECT_EQ(r.errors.size(), 1u);
+      EXPECT_EQ(r.progress.back(), Pair(reached, kLargeTotal));
+      for (const Pair& p : r.progress) EXPECT_GT(p.first, c.partial);
+      EXPECT_FALSE(fs::exists(unit.savePath));
+      EXPECT_EQ(static_cast<int64_t>(fs::file_size(temp)), reached);  // resumable from here
+    }
+    fs::remove(unit.savePath);
+    fs::remove(temp);
+  }
 }
 
 TEST_F(CustomDownloaderTest, AnHttpErrorIsReportedOnceWithItsStatus) {

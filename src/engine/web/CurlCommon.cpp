@@ -1,7 +1,6 @@
 #include "engine/web/CurlCommon.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 namespace engine::web_detail {
@@ -11,7 +10,7 @@ void EnsureCurlGlobal() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void ApplySafeDefaults(CURL* easy) {
+void ApplySafeDefaults(CURL* easy, BodyStore store) {
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -21,7 +20,9 @@ void ApplySafeDefaults(CURL* easy) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  // curl refuses an announced length above the cap before any byte arrives; 0 lifts the cap.
+  curl_off_t cap = store == BodyStore::Memory ? static_cast<curl_off_t>(kMaxBodyBytes) : 0;
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, cap);
 }
 
 std::string DescribeCurlError(CURLcode code, const char* errbuf) {
@@ -87,7 +88,7 @@ std::string FileUrlPath(std::string_view url) {
   return path;
 }
 
-bool ReadFileUrl(std::string_view url, std::vector<uint8_t>& out, std::string& error) {
+bool OpenFileUrl(std::string_view url, std::ifstream& in, int64_t& size, std::string& error) {
   std::string path = FileUrlPath(url);
   if (path.empty()) {
     error = "Malformed file URL: " + std::string(url);
@@ -103,15 +104,31 @@ bool ReadFileUrl(std::string_view url, std::vector<uint8_t>& out, std::string& e
     error = "Cannot read file " + path + ": not a regular file";
     return false;
   }
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > static_cast<uintmax_t>(kMaxBodyBytes)) {
-    error = "Cannot read file " + path + (ec ? ": " + ec.message() : ": too large");
+  auto length = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "Cannot read file " + path + ": " + ec.message();
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  out.resize(static_cast<std::size_t>(size));
-  if (!in || !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+  in.open(path, std::ios::binary);
+  if (!in) {
     error = "Cannot read file " + path;
+    return false;
+  }
+  size = static_cast<int64_t>(length);
+  return true;
+}
+
+bool ReadFileUrl(std::string_view url, std::vector<uint8_t>& out, std::string& error) {
+  std::ifstream in;
+  int64_t size = 0;
+  if (!OpenFileUrl(url, in, size, error)) return false;
+  if (size > kMaxBodyBytes) {
+    error = "Cannot read file " + FileUrlPath(url) + ": too large";
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+    error = "Cannot read file " + FileUrlPath(url);
     out.clear();
     return false;
   }

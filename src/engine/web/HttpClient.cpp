@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -123,7 +124,8 @@ Result Client::Get(const std::string& url, const GetOptions& rawOptions, const H
   s.onHeaders = &onHeaders;
   s.onBlock = &onBlock;
   s.client = this;
-  ApplySafeDefaults(easy);
+  // The body goes to the caller block by block: no in-memory cap, the caller checks the length.
+  ApplySafeDefaults(easy, BodyStore::Streamed);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s.errbuf);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Session::OnData);
@@ -161,22 +163,30 @@ Result Client::Get(const std::string& url, const GetOptions& rawOptions, const H
 Result Client::GetFile(const std::string& url, const GetOptions& options, const HeadersFn& onHeaders,
                        const BlockFn& onBlock) {
   Result result;
-  std::vector<uint8_t> bytes;
-  if (!ReadFileUrl(url, bytes, result.error)) return result;
-  std::size_t from = static_cast<std::size_t>(std::min<int64_t>(options.rangeFrom, static_cast<int64_t>(bytes.size())));
+  std::ifstream in;
+  int64_t size = 0;
+  if (!OpenFileUrl(url, in, size, result.error)) return result;
+  int64_t from = std::min(options.rangeFrom, size);
   result.status = options.rangeFrom > 0 ? 206 : 200;
-  if (onHeaders) onHeaders(result.status, static_cast<int64_t>(bytes.size() - from));
-  std::size_t block = static_cast<std::size_t>(options.blockSize);
-  for (std::size_t pos = from; pos < bytes.size(); pos += block) {
+  if (onHeaders) onHeaders(result.status, size - from);
+  // Read in blocks, like a body from the network, so that a file of any size streams.
+  if (from > 0) in.seekg(static_cast<std::streamoff>(from));
+  std::vector<uint8_t> buffer(static_cast<std::size_t>(options.blockSize));
+  for (int64_t pos = from; pos < size;) {
     if (cancelled()) {
       result.error = "cancelled";
       return result;
     }
-    std::size_t len = std::min(block, bytes.size() - pos);
-    if (onBlock && !onBlock(std::span<const uint8_t>(bytes.data() + pos, len))) {
+    auto len = static_cast<std::size_t>(std::min<int64_t>(options.blockSize, size - pos));
+    if (!in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(len))) {
+      result.error = "Cannot read file " + FileUrlPath(url);
+      return result;
+    }
+    if (onBlock && !onBlock(std::span<const uint8_t>(buffer.data(), len))) {
       result.error = "stopped by the receiver";
       return result;
     }
+    pos += static_cast<int64_t>(len);
   }
   return result;
 }
