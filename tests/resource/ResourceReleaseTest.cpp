@@ -67,6 +67,41 @@ TEST_F(SharedTemplatesTest, ASharedTextureGoesWithTheLastTemplateThatUsesIt) {
   EXPECT_FALSE(rm->IsResInCache("fx/b.prefab"));
 }
 
+// Counts left at or below 0 (by releases that outnumbered the uses) clamp at 0: the release
+// warns once per asset and still unloads, so the path never sticks.
+class OverReleaseTest : public SharedTemplatesTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(OverReleaseTest, ACountAtOrBelowZeroClampsWarnsAndStillReleases) {
+  CallLog log;
+  rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
+  rm->Load("fx/b.prefab", LoadCachType::Obj, "b", log.Callback());
+  ASSERT_TRUE(Settle());
+  engine::Ref<engine::Texture> tex = TextureOf("fx/a.prefab");
+  ASSERT_NE(tex, nullptr);
+  const std::vector<int32_t> ids = rm->cacheObjList.at("fx/a.prefab").EffectResGuid;
+  ASSERT_EQ(ids.size(), 2u);
+  auto& counts = rm->bundleResCount.at("fx/shared.bytes");
+  for (int32_t id : ids) {
+    ASSERT_EQ(counts.at(id), 2);  // a and b
+    counts[id] = GetParam();
+  }
+
+  rm->ReleaseRes("fx/a.prefab");
+  EXPECT_EQ(warnings.size(), ids.size());
+  for (const std::string& w : warnings) EXPECT_NE(w.find("released more often than used"), std::string::npos) << w;
+  for (const auto& [id, count] : rm->bundleResCount["fx/shared.bytes"]) EXPECT_GE(count, 0) << id;
+  for (int32_t id : ids) EXPECT_EQ(rm->bundleResCount["fx/shared.bytes"].count(id), 0u);
+  EXPECT_EQ(tex, nullptr);  // released at the clamped 0, not kept for ever
+  EXPECT_TRUE(rm->bundleResList.empty());
+
+  rm->ReleaseRes("fx/b.prefab");  // its ids are gone already: nothing more to warn about
+  EXPECT_EQ(warnings.size(), ids.size());
+  EXPECT_FALSE(rm->IsResInCache("fx/b.prefab"));
+  EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOverCounts, OverReleaseTest, ::testing::Values(0, -2));
+
 TEST_F(SharedTemplatesTest, ATemplateStoredTwiceIsCountedOnce) {
   CallLog log;
   rm->Load("fx/a.prefab", LoadCachType::Obj, LoadModelType::UI, true, "first", log.Callback());
