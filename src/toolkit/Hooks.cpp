@@ -5,6 +5,7 @@
 namespace toolkit {
 
 std::function<std::string(const std::string&)> Hooks::textLookup;
+std::function<void(UILabel&, const std::string&, const std::string&, const std::string&)> Hooks::fillLabelStyle;
 std::function<void(UILabel&)> Hooks::updateChildsAnchors;
 std::function<void(const std::string&)> Hooks::errorSink;
 std::function<void(engine::GameObject*)> Hooks::onListenerClick;
@@ -18,6 +19,7 @@ void Hooks::ReportError(const std::string& message) {
 
 void Hooks::Reset() {
   textLookup = nullptr;
+  fillLabelStyle = nullptr;
   updateChildsAnchors = nullptr;
   errorSink = nullptr;
   onListenerClick = nullptr;

@@ -16,6 +16,11 @@ class UILabel;
 struct Hooks {
   // Every text assigned to a label (unless the label takes typed input).
   static std::function<std::string(const std::string&)> textLookup;
+  // A label filled from a language key, with appended arguments and a colour (the UI facade's
+  // label-style fill). Unset: the label keeps its text.
+  static std::function<void(UILabel&, const std::string& keyWord, const std::string& appendStr,
+                            const std::string& rgbStr)>
+      fillLabelStyle;
   // An anchored label's text changed: its siblings re-anchor.
   static std::function<void(UILabel&)> updateChildsAnchors;
   // Failures of guarded handlers.

@@ -191,6 +191,15 @@ void RegisterText() {
       .Method("GetDicKey", [](UILabel& l) { return l.GetDicKey(); })
       .Method("ResizeBoxColliderNextFrame", &UILabel::ResizeBoxColliderNextFrame)
       .Method("Enabled", &UILabel::Enabled)
+      .Method("SetTextByKeyWord", [](UILabel& l, const std::string& key) { l.SetTextByKeyWord(key); })
+      .Method("SetTextByKeyWord",
+              [](UILabel& l, const std::string& key, const std::string& append) { l.SetTextByKeyWord(key, append); })
+      .Method("SetTextByKeyWord",
+              [](UILabel& l, const std::string& key, const std::string& append, const std::string& rgb) {
+                l.SetTextByKeyWord(key, append, rgb);
+              })
+      .Method("ForceInit", &UILabel::ForceInit)
+      .Method("TweenShow", &UILabel::TweenShow)
       .Method("GetCharacterIndexAtPosition",
               [](UILabel& l, engine::Vector3 p) { return l.GetCharacterIndexAtPosition(p); })
       .Enum<UILabel::Overflow>("Overflow", {{"ShrinkContent", UILabel::Overflow::ShrinkContent},
@@ -395,6 +404,16 @@ void RegisterLayout() {
       .Field("momentumAmount", &UIScrollView::momentumAmount)
       .Field("contentPivot", &UIScrollView::contentPivot)
       .Field("customMovement", &UIScrollView::customMovement)
+      .Field("onDragStarted", &UIScrollView::onDragStarted, engine::LuaRead | engine::LuaWrite)
+      .Field("onDragOutRange", &UIScrollView::onDragOutRange, engine::LuaRead | engine::LuaWrite)
+      .Field("mSlowDownScale", &UIScrollView::mSlowDownScale)
+      .Field("anchorOnSide", &UIScrollView::anchorOnSide)
+      .Field("repositionNextUpdate", &UIScrollView::repositionNextUpdate)
+      .Field("scrollBarChange", &UIScrollView::scrollBarChange, engine::LuaRead | engine::LuaWrite)
+      .Field("mIgnoreDrag", &UIScrollView::mIgnoreDrag, engine::Serialized)
+      .Field("mSlowDownDragUp", &UIScrollView::mSlowDownDragUp, engine::Serialized)
+      .Field("mSlowDownDragDown", &UIScrollView::mSlowDownDragDown, engine::Serialized)
+      .Field("bIngoreBounds", &UIScrollView::bIngoreBounds, engine::Serialized)
       .Prop("panel", &UIScrollView::panel)
       .Prop("isDragging", &UIScrollView::isDragging)
       .Prop("bounds", [](UIScrollView& v) { return v.bounds(); })
@@ -410,6 +429,15 @@ void RegisterLayout() {
       .Method("DisableSpring", &UIScrollView::DisableSpring)
       .Method("UpdateScrollbars", &UIScrollView::UpdateScrollbars)
       .Method("UpdatePosition", &UIScrollView::UpdatePosition)
+      .Method("IgnoreDrag", &UIScrollView::IgnoreDrag)
+      .Method("SlowDownDragUp", &UIScrollView::SlowDownDragUp)
+      .Method("SlowDownDragDown", &UIScrollView::SlowDownDragDown)
+      .Method("SetScrollVal", &UIScrollView::SetScrollVal)
+      .Method("SetToEnd", &UIScrollView::SetToEnd)
+      .Method("IsPressed", &UIScrollView::IsPressed)
+      .Method("NotOnTop", &UIScrollView::NotOnTop)
+      .Method("SetIngoreAllChilds", &UIScrollView::SetIngoreAllChilds)
+      .Method("OnPanelSizeChange", &UIScrollView::OnPanelSizeChange)
       .Enum<UIScrollView::Movement>("Movement", {{"Horizontal", UIScrollView::Movement::Horizontal},
                                                 {"Vertical", UIScrollView::Movement::Vertical},
                                                 {"Unrestricted", UIScrollView::Movement::Unrestricted},

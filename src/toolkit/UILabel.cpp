@@ -7,6 +7,7 @@
 #include "engine/font/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/time/Time.h"
 #include "toolkit/Hooks.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UIPanel.h"
@@ -251,7 +252,8 @@ void UILabel::OnFill(std::vector<Vector3>& verts, std::vector<Vector2>& uvs, std
   TextPrinter::Prepare(processedText_);
   const std::size_t start = verts.size();
   std::span<const uint8_t> alphas;
-  if (!mTweenAlpha.empty()) alphas = std::span<const uint8_t>(mTweenAlpha.data(), mTweenAlpha.size());
+  // A fade-in's alphas count the characters of the text they were made for.
+  if (!mTweenAlpha.empty() && mTweenAlpha.size() == processedText_.size()) alphas = std::span<const uint8_t>(mTweenAlpha.data(), mTweenAlpha.size());
   TextPrinter::Print(processedText_, verts, uvs, cols, alphas);
   const std::size_t end = verts.size();
 
@@ -290,6 +292,57 @@ void UILabel::OnFill(std::vector<Vector3>& verts, std::vector<Vector2>& uvs, std
 void UILabel::OnEnable() {
   UIWidget::OnEnable();
   shouldBeProcessed_ = true;
+}
+
+void UILabel::SetTextByKeyWord(const std::string& keyWord, const std::string& appendStr, const std::string& rgbStr) {
+  if (Hooks::fillLabelStyle) Hooks::fillLabelStyle(*this, keyWord, appendStr, rgbStr);
+}
+
+void UILabel::ForceInit() {
+  OnInit();
+  ProcessText();
+}
+
+void UILabel::TweenShow(float chTime, float tTime, float fDelayTime) {
+  const std::string& shown = processedText();
+  if (shown.empty()) return;
+  const float now = engine::Time::time();
+  mTweenAdd = chTime;
+  mTweenStartTm = now + fDelayTime;
+  mTweenFinishTime = now + fDelayTime + tTime;
+  const uint8_t start = chTime == 0 ? 255 : 0;
+  mTweenAlpha.assign(shown.size(), start);
+  mTweenAlphaValue.assign(shown.size(), start);
+  MarkAsChanged();
+}
+
+void UILabel::StepTween() {
+  if (mTweenAlpha.empty()) return;
+  const float now = engine::Time::time();
+  if (now > mTweenFinishTime + mTweenAdd) {
+    mTweenAlpha.clear();
+    mTweenAlphaValue.clear();
+    MarkAsChanged();
+    return;
+  }
+  if (now <= mTweenStartTm) return;
+  const std::size_t n = mTweenAlpha.size();
+  const float span = mTweenFinishTime - mTweenStartTm;
+  const std::size_t reached =
+      span > 0 ? static_cast<std::size_t>((now - mTweenStartTm) * static_cast<float>(n) / span) : n;
+  const int step = mTweenAdd != 0 ? static_cast<int>(engine::Time::deltaTime() * 255 / mTweenAdd) : 0;
+  for (std::size_t i = 0; i <= reached && i < n; ++i) {
+    // Held within 0..255: a running value that wrapped would blank a character mid-fade.
+    int v = std::clamp<int>(mTweenAlphaValue[i] + step, 0, 255);
+    mTweenAlphaValue[i] = static_cast<int16_t>(v);
+    mTweenAlpha[i] = static_cast<uint8_t>(v);
+  }
+  MarkAsChanged();
+}
+
+void UILabel::Update() {
+  StepTween();
+  UIWidget::Update();
 }
 
 void UILabel::LateUpdate() {

@@ -109,10 +109,22 @@ class UILabel : public UIWidget {
   const std::string& GetDicKey() const { return DicKey; }
   void ResizeBoxColliderNextFrame() { mResizeBoxCollider = true; }
   void Enabled() { set_enabled(true); }
+  // Fills the label from a language key through the UI facade's label-style fill.
+  void SetTextByKeyWord(const std::string& keyWord) { SetTextByKeyWord(keyWord, "", ""); }
+  void SetTextByKeyWord(const std::string& keyWord, const std::string& appendStr) {
+    SetTextByKeyWord(keyWord, appendStr, "");
+  }
+  void SetTextByKeyWord(const std::string& keyWord, const std::string& appendStr, const std::string& rgbStr);
+  // Runs the label's initialisation step now instead of waiting for its enable.
+  void ForceInit();
+  // Fades the characters in one after another: each takes chTime seconds, their starts spread
+  // over tTime seconds, the first fDelayTime seconds from now (game time).
+  void TweenShow(float chTime, float tTime, float fDelayTime);
 
   void OnFill(std::vector<engine::Vector3>& verts, std::vector<engine::Vector2>& uvs,
               std::vector<engine::Color>& cols) override;
   void OnEnable() override;
+  void Update() override;
   void LateUpdate() override;
 
  protected:
@@ -120,6 +132,7 @@ class UILabel : public UIWidget {
 
  private:
   void Invalidate();
+  void StepTween();
   void EnsureProcessed();
   void ProcessTextNow();
   Alignment PivotAlignment() const;

@@ -26,17 +26,29 @@ void UIScrollView::Awake() {
     return;
   }
   if (panel_->clipping() == UIPanel::Clipping::None) panel_->set_clipping(UIPanel::Clipping::ConstrainButDontClip);
+  Vector3 local = transform()->localPosition();
+  mPosition = Vector2(local.x, local.y);
   // An animated clip-height change moves the content with it.
   panel_->onPanelSizeChange = [ref = engine::Ref<UIScrollView>(this)](Vector2 d) {
-    if (UIScrollView* sv = ref.get()) sv->MoveRelative(Vector3(d.x, d.y, 0));
+    if (UIScrollView* sv = ref.get()) sv->OnPanelSizeChange(d);
   };
 }
 
 void UIScrollView::Start() { UpdateScrollbars(true); }
 
+void UIScrollView::LateUpdate() {
+  if (!repositionNextUpdate) return;
+  repositionNextUpdate = false;
+  ResetPosition();
+}
+
 const engine::Bounds& UIScrollView::bounds() {
   if (!boundsValid_) {
-    bounds_ = UIMath::CalculateRelativeWidgetBounds(transform(), transform());
+    engine::Transform* without = withOutRootTrans.get();
+    if (bIngoreBounds && without && without->gameObject()->activeSelf())
+      bounds_ = UIMath::CalculateRelativeWidgetBoundsWithouts(transform(), transform(), without, false);
+    else
+      bounds_ = UIMath::CalculateRelativeWidgetBounds(transform(), transform());
     boundsValid_ = true;
   }
   return bounds_;
@@ -79,10 +91,13 @@ void UIScrollView::Drag() {
 }
 
 void UIScrollView::Drag(Vector2 screenDelta) {
-  if (!pressed_ || !panel_.get() || !shouldMove()) return;
+  if (!pressed_ || !panel_.get() || mIgnoreDrag || !shouldMove()) return;
   if (!dragging_) {
     dragging_ = true;
-    onDragStarted.Execute();
+    // A smooth start counts the movement the touch made before the drag began.
+    Vector2 start(0, 0);
+    if (smoothDragStart && UIEventCamera::currentTouch) start = UIEventCamera::currentTouch->totalDelta;
+    if (onDragStarted) onDragStarted(start);
   }
   // Screen pixels to the panel's units.
   float adj = UIRoot::GetPixelSizeAdjustment(gameObject());
@@ -96,8 +111,15 @@ void UIScrollView::Drag(Vector2 screenDelta) {
       break;
     case Movement::Unrestricted: break;
   }
+  if (movement == Movement::Vertical &&
+      ((offset.y > 0 && mSlowDownDragUp) || (offset.y < 0 && mSlowDownDragDown)))
+    offset.y *= mSlowDownScale;
   MoveRelative(offset);
   UpdateScrollbars(false);
+  if (onDragOutRange) {
+    const engine::Bounds& b = bounds();
+    onDragOutRange(panel_->CalculateConstrainOffset(Vector2(b.min().x, b.min().y), Vector2(b.max().x, b.max().y)));
+  }
 }
 
 void UIScrollView::Scroll(float delta) {
@@ -176,12 +198,59 @@ void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
     return engine::Mathf::Clamp01((viewMin - contentMin) / room);
   };
   if (UIProgressBar* h = horizontalScrollBar.get())
-    h->set_value(amount(b.min().x, b.max().x, clip.x - clip.z * 0.5f, clip.x + clip.z * 0.5f));
+    SetScrollBarValue(h, amount(b.min().x, b.max().x, clip.x - clip.z * 0.5f, clip.x + clip.z * 0.5f));
   if (UIProgressBar* v = verticalScrollBar.get())
-    v->set_value(1.0f - amount(b.min().y, b.max().y, clip.y - clip.w * 0.5f, clip.y + clip.w * 0.5f));
+    SetScrollBarValue(v, 1.0f - amount(b.min().y, b.max().y, clip.y - clip.w * 0.5f, clip.y + clip.w * 0.5f));
+}
+
+void UIScrollView::SetScrollBarValue(UIProgressBar* bar, float value) {
+  bar->set_value(value);
+  if (scrollBarChange) scrollBarChange(bar->value());
 }
 
 void UIScrollView::UpdatePosition() { ResetPosition(); }
+
+void UIScrollView::SetScrollVal(float val) {
+  UIPanel* p = panel_.get();
+  if (!p) return;
+  InvalidateBounds();
+  const engine::Bounds& b = bounds();
+  Vector3 local = transform()->localPosition();
+  float target = mPosition.y + val * 2 * b.extents.y;
+  MoveRelative(Vector3(0, target - local.y, 0));
+  // Ends as a release does: the content comes back inside the view when it must.
+  if (restrictWithinPanel && p->clipping() != UIPanel::Clipping::None) RestrictWithinBounds(true);
+}
+
+void UIScrollView::SetToEnd() {
+  if (!gameObject()->activeInHierarchy()) return;
+  InvalidateBounds();
+  Vector2 po = UIWidget::PivotOffset(contentPivot);
+  SetDragAmount(po.x, 1, false);
+  SetDragAmount(po.x, 1, true);
+}
+
+bool UIScrollView::NotOnTop() {
+  UIPanel* p = panel_.get();
+  if (!p || movement != Movement::Vertical) return false;
+  const engine::Bounds& b = bounds();
+  Vector4 clip = p->finalClipRegion();
+  float height = b.size().y;
+  if (height <= 0 || height >= clip.w) return false;
+  float viewTop = clip.y + clip.w * 0.5f - p->clipSoftness().y;
+  return viewTop - b.max().y > 3;
+}
+
+void UIScrollView::SetIngoreAllChilds(bool ingore, engine::Transform* rootTrans) {
+  if (ingore && rootTrans) {
+    bIngoreBounds = true;
+    withOutRootTrans = rootTrans;
+  } else {
+    bIngoreBounds = false;
+    withOutRootTrans.reset();
+  }
+  InvalidateBounds();
+}
 
 UIScrollView* UIDragScrollView::FindScrollView() {
   if (!scrollView.get()) scrollView = gameObject()->GetComponentInParent<UIScrollView>();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector2.h"
@@ -38,7 +39,13 @@ class UIScrollView : public engine::Behaviour {
   engine::Ref<UIProgressBar> horizontalScrollBar, verticalScrollBar;
   ShowCondition showScrollBars = ShowCondition::OnlyIfNeeded;
 
-  UICallbackList onDragStarted, onDragFinished, onMomentumMove, onStoppedMoving;
+  // Told when a drag starts, with the drag's start offset (0, 0 without a smooth drag start).
+  using OnDragNotificationEx = engine::Delegate<void(engine::Vector2)>;
+  // Told after each drag step how far the content lies outside the view.
+  using OnDragNotificationEx2 = engine::Delegate<void(engine::Vector3)>;
+  OnDragNotificationEx onDragStarted;
+  OnDragNotificationEx2 onDragOutRange;
+  UICallbackList onDragFinished, onMomentumMove, onStoppedMoving;
 
   UIPanel* panel() const;
   // The content's box in the panel's space; cached until InvalidateBounds.
@@ -63,10 +70,38 @@ class UIScrollView : public engine::Behaviour {
   void UpdateScrollbars(bool recalculateBounds);
   void UpdatePosition();
 
+  // Controls the scripts use.
+  bool mIgnoreDrag = false;           // drags do nothing
+  bool mSlowDownDragUp = false;       // upward drags of a vertical view move by mSlowDownScale
+  bool mSlowDownDragDown = false;     // downward drags likewise
+  float mSlowDownScale = 0.1f;
+  bool anchorOnSide = true;           // short content is aligned to the left and top edges
+  engine::Vector2 mPosition{0, 0};    // the local position when the view was made
+  bool bIngoreBounds = false;         // the content bounds leave out withOutRootTrans's subtree
+  engine::Ref<engine::Transform> withOutRootTrans;
+  engine::Delegate<void(float)> scrollBarChange;  // told each scroll bar's new value
+  bool repositionNextUpdate = false;  // the next late step resets the content position
+
+  void IgnoreDrag(bool ignore) { mIgnoreDrag = ignore; }
+  void SlowDownDragUp(bool slow) { mSlowDownDragUp = slow; }
+  void SlowDownDragDown(bool slow) { mSlowDownDragDown = slow; }
+  // Scrolls vertically to a fraction of the content height from where the view started.
+  void SetScrollVal(float val);
+  void SetToEnd();
+  bool IsPressed() const { return pressed_; }
+  // Short content that sits more than 3 units below the top of a vertical view.
+  bool NotOnTop();
+  void SetIngoreAllChilds(bool ingore, engine::Transform* rootTrans);
+  // The panel's animated clip-height change: the content moves with it.
+  void OnPanelSizeChange(engine::Vector2 delta) { MoveRelative(engine::Vector3(delta.x, delta.y, 0)); }
+
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
 
  private:
+  void SetScrollBarValue(UIProgressBar* bar, float value);
+
   engine::Ref<UIPanel> panel_;
   engine::Bounds bounds_;
   bool boundsValid_ = false;

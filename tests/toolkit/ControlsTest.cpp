@@ -83,7 +83,7 @@ TEST_F(ControlsTest, ScrollViewDragsContentAndSnapsBackInside) {
   UIWidget* content = AddWidget("Content", viewGo, Vector3(200, 0, 0), 600, 100, 1, true);
   content->gameObject()->AddComponent<UIDragScrollView>();
   int started = 0, finished = 0;
-  view->onDragStarted.Add([&] { ++started; });
+  view->onDragStarted = [&](Vector2) { ++started; };
   view->onDragFinished.Add([&] { ++finished; });
   EXPECT_EQ(view->bounds().min().x, -100);
 
