@@ -260,7 +260,8 @@ class ResourceManager : public engine::Behaviour {
   void CloseBundle(const engine::Ref<engine::Bundle>& bundle);
 
   void ReleaseKey(const std::string& key);
-  void DropDependencyCounts(const std::string& bundlePath, const std::vector<int32_t>& ids);
+  // True when a count reached zero and its asset was unloaded.
+  bool DropDependencyCounts(const std::string& bundlePath, const std::vector<int32_t>& ids);
   void LoadPreload(const char* path, LoadCachType type, LoadModelType model);
   void FillShaderNames();
 

@@ -5,6 +5,7 @@
 #include "engine/assets/Bundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
@@ -21,6 +22,16 @@ constexpr const char* kMountEffect = "Prefab/Effect/effect_gongneng/zuoqi_shangx
 void UnloadAsset(Object* obj) {
   if (obj && !dynamic_cast<engine::GameObject*>(obj) && !dynamic_cast<engine::Component*>(obj))
     engine::Resources::UnloadAsset(obj);
+}
+
+// A template whose materials or textures were just unloaded would come back from its open
+// bundle with those references empty. Destroying it (with its hidden holder) makes the next
+// load read it again, and its references find what is still loaded and read what is not.
+void DiscardStaleTemplate(Object* obj) {
+  auto* go = dynamic_cast<engine::GameObject*>(obj);
+  if (!go) return;
+  engine::Transform* root = go->transform() ? go->transform()->root() : nullptr;
+  Object::DestroyImmediate(root ? static_cast<Object*>(root->gameObject()) : go);
 }
 
 }  // namespace
@@ -41,7 +52,8 @@ void ResourceManager::ReleaseKey(const std::string& key) {
     cacheObjList.erase(cached);
     single = info.BundlePath.empty();
     UnloadAsset(info.Obj.get());
-    if (!single && info.HasEffectResGuid) DropDependencyCounts(info.BundlePath, info.EffectResGuid);
+    if (!single && info.HasEffectResGuid && DropDependencyCounts(info.BundlePath, info.EffectResGuid))
+      DiscardStaleTemplate(info.Obj.get());
   } else if (const ResourceConfig* index = ResourceConfig::Instance.get()) {
     const ResourceTab* row = index->FindTab(key);
     single = !row || !row->HasSharedBundle();
@@ -54,9 +66,10 @@ void ResourceManager::ReleaseKey(const std::string& key) {
   CloseBundle(ab);
 }
 
-void ResourceManager::DropDependencyCounts(const std::string& bundlePath, const std::vector<int32_t>& ids) {
+bool ResourceManager::DropDependencyCounts(const std::string& bundlePath, const std::vector<int32_t>& ids) {
   auto counts = bundleResCount.find(bundlePath);
-  if (counts == bundleResCount.end()) return;
+  if (counts == bundleResCount.end()) return false;
+  bool unloaded = false;
   for (int32_t id : ids) {
     auto c = counts->second.find(id);
     if (c == counts->second.end()) continue;
@@ -73,8 +86,10 @@ void ResourceManager::DropDependencyCounts(const std::string& bundlePath, const 
     if (auto asset = bundleResList.find(id); asset != bundleResList.end()) {
       UnloadAsset(asset->second.get());
       bundleResList.erase(asset);
+      unloaded = true;
     }
   }
+  return unloaded;
 }
 
 void ResourceManager::ReleaseAll() {

@@ -249,6 +249,54 @@ TEST_F(CustomDownloaderTest, ANothingLeftAnswerCompletesOnlyAWholePartialFile) {
   EXPECT_FALSE(fs::exists(tooLong.savePath + ".temp"));  // the next attempt starts over
 }
 
+// A local source (file://) leads a partial file to the same end as the server does: whole
+// when it holds exactly the source, an error and a fresh start when it is longer, and an
+// empty source is fetched anew.
+TEST_F(CustomDownloaderTest, ALocalSourceEndsAPartialFileAsTheServerDoes) {
+  const fs::path source = dir / "source" / "file.bytes";
+  WriteFile(source, Payload(kSize));
+  const fs::path empty = dir / "source" / "empty.bytes";
+  WriteFile(empty, "");
+  struct Case {
+    const char* name;
+    std::string partial;
+    bool emptySource;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"whole", Payload(kSize), false, true},
+      {"longer", Payload(kSize) + "junk", false, false},
+      {"muchLonger", Payload(kSize) + Payload(kSize), false, false},
+      {"overAnEmptySource", "stale", true, true},
+  };
+  for (const Case& c : cases) {
+    for (bool local : {false, true}) {
+      if (c.emptySource && !local) continue;  // the server has no empty file
+      SCOPED_TRACE(std::string(c.name) + (local ? " file://" : " http://"));
+      const std::string name = std::string(local ? "local_" : "web_") + c.name + ".bytes";
+      Unit unit = local ? Unit("file://" + (c.emptySource ? empty : source).string(), (dir / name).string())
+                        : UnitFor("/file.bytes", name);
+      WriteFile(unit.savePath + ".temp", c.partial);
+      Reports r;
+      Start(unit, r);
+      ASSERT_TRUE(StepUntil([&] { return r.Ended(); }));
+      const std::string expected = c.emptySource ? std::string() : Payload(kSize);
+      const auto length = static_cast<int64_t>(expected.size());
+      if (c.completes) {
+        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        EXPECT_EQ(r.progress, (std::vector<Pair>{{length, length}}));
+        EXPECT_EQ(ReadFile(unit.savePath), expected);
+      } else {
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find("range not satisfiable"), std::string::npos) << r.errors[0];
+        EXPECT_TRUE(r.progress.empty());
+        EXPECT_FALSE(fs::exists(unit.savePath));  // never taken as complete
+      }
+      EXPECT_FALSE(fs::exists(unit.savePath + ".temp"));
+    }
+  }
+}
+
 TEST_F(CustomDownloaderTest, AFinishedFileGivesOneCompletionAndNoRequest) {
   Unit unit = UnitFor("/file.bytes");
   WriteFile(unit.savePath, std::string(1234, 'z'));

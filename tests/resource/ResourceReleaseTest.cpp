@@ -67,6 +67,61 @@ TEST_F(SharedTemplatesTest, ASharedTextureGoesWithTheLastTemplateThatUsesIt) {
   EXPECT_FALSE(rm->IsResInCache("fx/b.prefab"));
 }
 
+// A released template comes back whole from its still open shared bundle: what the release
+// unloaded is read again, what another template still uses is the same object as before.
+TEST_F(SharedTemplatesTest, ATemplateLoadedAgainAfterItsReleaseHasItsTexture) {
+  CallLog log;
+  rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
+  ASSERT_TRUE(Settle());
+  engine::Ref<engine::Texture> first = TextureOf("fx/a.prefab");
+  ASSERT_NE(first, nullptr);
+  rm->ReleaseRes("fx/a.prefab");
+  EXPECT_EQ(first, nullptr);
+  ASSERT_EQ(rm->cacheBundleList.count("fx/shared.bytes"), 1u);
+
+  rm->Load("fx/a.prefab", LoadCachType::Obj, "again", log.Callback());
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(log.calls.size(), 2u);
+  ASSERT_TRUE(log.calls[1].hadAsset);
+  EXPECT_EQ(log.calls[1].asset.get(), rm->LoadFromCache("fx/a.prefab"));
+  engine::Ref<engine::Texture> second = TextureOf("fx/a.prefab");
+  ASSERT_NE(second, nullptr);
+  const std::vector<int32_t> ids = rm->cacheObjList.at("fx/a.prefab").EffectResGuid;
+  ASSERT_EQ(ids.size(), 2u);  // material and texture, counted anew
+  for (int32_t id : ids) EXPECT_EQ(rm->bundleResCount.at("fx/shared.bytes").at(id), 1) << id;
+  EXPECT_EQ(Bundle::OpenCount(), 1u);
+
+  // And a third time, through the synchronous path behind a loading screen.
+  rm->ReleaseRes("fx/a.prefab");
+  EXPECT_EQ(second, nullptr);
+  rm->IsLoadingLevel = true;
+  rm->Load("fx/a.prefab", LoadCachType::Obj, "sync", log.Callback());
+  Step();
+  rm->IsLoadingLevel = false;
+  ASSERT_EQ(log.calls.size(), 3u);
+  EXPECT_NE(TextureOf("fx/a.prefab"), nullptr);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(SharedTemplatesTest, AReleaseThatUnloadsNothingKeepsTheTemplateForTheNextLoad) {
+  CallLog log;
+  rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
+  rm->Load("fx/b.prefab", LoadCachType::Obj, "b", log.Callback());
+  ASSERT_TRUE(Settle());
+  engine::Ref<engine::Object> templateA = rm->LoadFromCache("fx/a.prefab");
+  engine::Ref<engine::Texture> tex = TextureOf("fx/b.prefab");
+  ASSERT_NE(tex, nullptr);
+  rm->ReleaseRes("fx/a.prefab");  // b still uses the material and the texture
+  ASSERT_NE(templateA, nullptr);
+
+  rm->Load("fx/a.prefab", LoadCachType::Obj, "again", log.Callback());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(rm->LoadFromCache("fx/a.prefab"), templateA.get());  // not read again
+  EXPECT_EQ(TextureOf("fx/a.prefab"), tex);
+  for (int32_t id : rm->cacheObjList.at("fx/a.prefab").EffectResGuid)
+    EXPECT_EQ(rm->bundleResCount.at("fx/shared.bytes").at(id), 2) << id;
+}
+
 // Counts left at or below 0 (by releases that outnumbered the uses) clamp at 0: the release
 // warns once per asset and still unloads, so the path never sticks.
 class OverReleaseTest : public SharedTemplatesTest, public ::testing::WithParamInterface<int32_t> {};

@@ -166,8 +166,24 @@ Result Client::GetFile(const std::string& url, const GetOptions& options, const 
   std::ifstream in;
   int64_t size = 0;
   if (!OpenFileUrl(url, in, size, result.error)) return result;
-  int64_t from = std::min(options.rangeFrom, size);
-  result.status = options.rangeFrom > 0 ? 206 : 200;
+  // Answered as an HTTP server answers: a range inside the file is partial content, a range
+  // starting at or past its end is not satisfiable, and an empty file comes whole, the range
+  // ignored. Content-Range tells the receiver the file's length in both range answers.
+  auto field = [&](std::string_view name, const std::string& value) {
+    if (options.onHeaderField) options.onHeaderField(name, value);
+  };
+  if (options.rangeFrom > 0 && size > 0 && options.rangeFrom >= size) {
+    result.status = 416;
+    result.error = HttpErrorText({}, result.status) + " Range Not Satisfiable";
+    field("Content-Range", "bytes */" + std::to_string(size));
+    if (onHeaders) onHeaders(result.status, 0);
+    return result;
+  }
+  const bool ranged = options.rangeFrom > 0 && size > 0;
+  int64_t from = ranged ? options.rangeFrom : 0;
+  result.status = ranged ? 206 : 200;
+  field("Content-Length", std::to_string(size - from));
+  if (ranged) field("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
   if (onHeaders) onHeaders(result.status, size - from);
   // Read in blocks, like a body from the network, so that a file of any size streams.
   if (from > 0) in.seekg(static_cast<std::streamoff>(from));

@@ -26,7 +26,8 @@ struct Result {
 };
 
 // A blocking HTTP(S) GET for a caller's worker thread, handing the body over in blocks.
-// Certificates are always verified; file:// URLs read local files (for tests and local packages).
+// Certificates are always verified; file:// URLs read local files (for tests and local packages)
+// and answer a range as an HTTP server does: 206, or 416 when it starts at or past the end.
 class Client {
  public:
   using HeadersFn = std::function<void(long status, int64_t contentLength)>;  // -1 when unknown

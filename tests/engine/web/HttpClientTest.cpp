@@ -118,6 +118,81 @@ TEST_F(HttpClientTest, ErrorStatusCancelAndRefusedConnections) {
   EXPECT_EQ(refused.headerCalls, 0);
 }
 
+// A local file answers every range as the server answers for the same bytes: status, body,
+// length and Content-Range alike, 416 for a range at or past the end included.
+TEST_F(HttpClientTest, FileUrlsAnswerRangesAsAServerDoes) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("mm_http_same_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
+  std::ofstream(path, std::ios::binary) << Payload();
+  const int64_t size = static_cast<int64_t>(Payload().size());
+  struct Answer {
+    http::Result result;
+    Received got;
+    std::string contentRange;
+  };
+  auto ask = [&](const std::string& url, int64_t from) {
+    Answer a;
+    http::Client client;
+    http::GetOptions options;
+    options.rangeFrom = from;
+    options.onHeaderField = [&](std::string_view name, std::string_view value) {
+      if (name == "Content-Range") a.contentRange = value;
+    };
+    a.result = Fetch(client, url, options, a.got);
+    return a;
+  };
+  for (int64_t from : {int64_t{0}, int64_t{4}, size - 1, size, size + 10}) {
+    SCOPED_TRACE(from);
+    Answer web = ask(server.Url("/file.bin"), from);
+    Answer local = ask("file://" + path.string(), from);
+    EXPECT_EQ(local.result.status, web.result.status);
+    EXPECT_EQ(local.result.ok(), web.result.ok()) << local.result.error << " / " << web.result.error;
+    EXPECT_EQ(local.got.headerCalls, 1);
+    EXPECT_EQ(local.got.body, web.got.body);
+    if (web.result.ok()) {
+      EXPECT_EQ(local.got.length, web.got.length);
+      EXPECT_EQ(local.contentRange, web.contentRange);
+    } else {
+      // The test server writes a span there; the file's length after the '/' is what counts.
+      auto total = [](const std::string& v) { return v.substr(v.find('/') + 1); };
+      EXPECT_EQ(total(local.contentRange), total(web.contentRange)) << web.contentRange;
+    }
+    if (from >= size) {
+      EXPECT_EQ(local.result.status, 416);
+      EXPECT_NE(local.result.error.find("416"), std::string::npos) << local.result.error;
+      EXPECT_EQ(local.contentRange, "bytes */" + std::to_string(size));
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(HttpClientFileTest, AnEmptyFileComesWholeWhateverTheRange) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("mm_http_empty_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
+  std::ofstream(path, std::ios::binary).flush();
+  http::Client client;
+  http::GetOptions options;
+  options.rangeFrom = 3;
+  long status = 0;
+  int64_t length = -2;
+  int blocks = 0;
+  http::Result r = client.Get(
+      "file://" + path.string(), options,
+      [&](long s, int64_t n) {
+        status = s;
+        length = n;
+      },
+      [&](std::span<const uint8_t>) {
+        ++blocks;
+        return true;
+      });
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(status, 200);  // not a partial answer that would leave a longer partial file as it is
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(blocks, 0);
+  std::filesystem::remove(path);
+}
+
 TEST(HttpClientFileTest, FileUrlsHonourTheRange) {
   auto path = std::filesystem::temp_directory_path() /
               ("mm_http_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
