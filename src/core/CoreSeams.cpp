@@ -2,6 +2,7 @@
 
 #include "core/ConfigLoader.h"
 #include "engine/core/Application.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace {
 
@@ -11,43 +12,21 @@ class NoTextSource : public IResourceTextSource {
   std::optional<std::string> LoadNow(std::string_view) override { return std::nullopt; }
 };
 
-struct Standins {
-  NoTextSource text;
-  IResourceFolderList folders;
-  IGameVersions versions;
-  IResourcePreload preload;
-  ILocalizedText localized;
-  ILanguageReload language;
-  IPatchReload patch;
-  INotchScreen notch;
-  IScreenInset inset;
+struct Slots {
+  engine::ServiceSlot<IResourceTextSource, NoTextSource> text;
+  engine::ServiceSlot<IResourceFolderList> folders;
+  engine::ServiceSlot<IGameVersions> versions;
+  engine::ServiceSlot<IResourcePreload> preload;
+  engine::ServiceSlot<ILocalizedText> localized;
+  engine::ServiceSlot<ILanguageReload> language;
+  engine::ServiceSlot<IPatchReload> patch;
+  engine::ServiceSlot<INotchScreen> notch;
+  engine::ServiceSlot<IScreenInset> inset;
 };
 
-Standins& Defaults() {
-  static Standins s;
+Slots& Seams() {
+  static Slots s;
   return s;
-}
-
-struct Installed {
-  IResourceTextSource* text = nullptr;
-  IResourceFolderList* folders = nullptr;
-  IGameVersions* versions = nullptr;
-  IResourcePreload* preload = nullptr;
-  ILocalizedText* localized = nullptr;
-  ILanguageReload* language = nullptr;
-  IPatchReload* patch = nullptr;
-  INotchScreen* notch = nullptr;
-  IScreenInset* inset = nullptr;
-};
-
-Installed& Current() {
-  static Installed i;
-  return i;
-}
-
-template <class T>
-T& Pick(T* installed, T& standin) {
-  return installed ? *installed : standin;
 }
 
 }  // namespace
@@ -61,27 +40,24 @@ void IPatchReload::OnCallAllFix() {
 
 int IScreenInset::MaxWidth() { return engine::Screen::width(); }
 
-IResourceTextSource& CoreSeams::TextSource() { return Pick<IResourceTextSource>(Current().text, Defaults().text); }
-IResourceFolderList& CoreSeams::FolderList() { return Pick(Current().folders, Defaults().folders); }
-IGameVersions& CoreSeams::GameVersions() { return Pick(Current().versions, Defaults().versions); }
-IResourcePreload& CoreSeams::ResourcePreload() { return Pick(Current().preload, Defaults().preload); }
-ILocalizedText& CoreSeams::LocalizedText() { return Pick(Current().localized, Defaults().localized); }
-ILanguageReload& CoreSeams::LanguageReload() { return Pick(Current().language, Defaults().language); }
-IPatchReload& CoreSeams::PatchReload() { return Pick(Current().patch, Defaults().patch); }
-INotchScreen& CoreSeams::NotchScreen() { return Pick(Current().notch, Defaults().notch); }
-IScreenInset& CoreSeams::ScreenInset() { return Pick(Current().inset, Defaults().inset); }
+IResourceTextSource& CoreSeams::TextSource() { return Seams().text.get(); }
+IResourceFolderList& CoreSeams::FolderList() { return Seams().folders.get(); }
+IGameVersions& CoreSeams::GameVersions() { return Seams().versions.get(); }
+IResourcePreload& CoreSeams::ResourcePreload() { return Seams().preload.get(); }
+ILocalizedText& CoreSeams::LocalizedText() { return Seams().localized.get(); }
+ILanguageReload& CoreSeams::LanguageReload() { return Seams().language.get(); }
+IPatchReload& CoreSeams::PatchReload() { return Seams().patch.get(); }
+INotchScreen& CoreSeams::NotchScreen() { return Seams().notch.get(); }
+IScreenInset& CoreSeams::ScreenInset() { return Seams().inset.get(); }
 
-void CoreSeams::SetTextSource(IResourceTextSource* s) { Current().text = s; }
-void CoreSeams::SetFolderList(IResourceFolderList* s) { Current().folders = s; }
-void CoreSeams::SetGameVersions(IGameVersions* s) { Current().versions = s; }
-void CoreSeams::SetResourcePreload(IResourcePreload* s) { Current().preload = s; }
-void CoreSeams::SetLocalizedText(ILocalizedText* s) { Current().localized = s; }
-void CoreSeams::SetLanguageReload(ILanguageReload* s) { Current().language = s; }
-void CoreSeams::SetPatchReload(IPatchReload* s) { Current().patch = s; }
-void CoreSeams::SetNotchScreen(INotchScreen* s) { Current().notch = s; }
-void CoreSeams::SetScreenInset(IScreenInset* s) { Current().inset = s; }
+void CoreSeams::SetTextSource(IResourceTextSource* s) { Seams().text.set(s); }
+void CoreSeams::SetFolderList(IResourceFolderList* s) { Seams().folders.set(s); }
+void CoreSeams::SetGameVersions(IGameVersions* s) { Seams().versions.set(s); }
+void CoreSeams::SetResourcePreload(IResourcePreload* s) { Seams().preload.set(s); }
+void CoreSeams::SetLocalizedText(ILocalizedText* s) { Seams().localized.set(s); }
+void CoreSeams::SetLanguageReload(ILanguageReload* s) { Seams().language.set(s); }
+void CoreSeams::SetPatchReload(IPatchReload* s) { Seams().patch.set(s); }
+void CoreSeams::SetNotchScreen(INotchScreen* s) { Seams().notch.set(s); }
+void CoreSeams::SetScreenInset(IScreenInset* s) { Seams().inset.set(s); }
 
-void CoreSeams::ResetAll() {
-  Current() = Installed{};
-  Defaults().inset.SetFullPhoneScreenOffset(0);
-}
+void CoreSeams::ResetAll() { Seams() = Slots{}; }

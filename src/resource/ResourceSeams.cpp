@@ -1,5 +1,6 @@
 #include "resource/ResourceSeams.h"
 
+#include "engine/core/ServiceSlot.h"
 #include "resource/GrayFix.h"
 
 namespace {
@@ -12,44 +13,27 @@ struct PatchStoreFolders : IFixFolders {
   }
 };
 
-struct Standins {
-  PatchStoreFolders fix;
-  IPanelTable panels;
-  ICurrentLanguage language;
-  ISceneLoading scene;
+struct Slots {
+  engine::ServiceSlot<IFixFolders, PatchStoreFolders> fix;
+  engine::ServiceSlot<IPanelTable> panels;
+  engine::ServiceSlot<ICurrentLanguage> language;
+  engine::ServiceSlot<ISceneLoading> scene;
 };
 
-Standins& Defaults() {
-  static Standins s;
+Slots& Seams() {
+  static Slots s;
   return s;
-}
-
-struct Installed {
-  IFixFolders* fix = nullptr;
-  IPanelTable* panels = nullptr;
-  ICurrentLanguage* language = nullptr;
-  ISceneLoading* scene = nullptr;
-};
-
-Installed& Current() {
-  static Installed i;
-  return i;
-}
-
-template <class T>
-T& Pick(T* installed, T& standin) {
-  return installed ? *installed : standin;
 }
 
 }  // namespace
 
-IFixFolders& ResourceSeams::FixFolders() { return Pick<IFixFolders>(Current().fix, Defaults().fix); }
-IPanelTable& ResourceSeams::PanelTable() { return Pick(Current().panels, Defaults().panels); }
-ICurrentLanguage& ResourceSeams::Language() { return Pick(Current().language, Defaults().language); }
-ISceneLoading& ResourceSeams::SceneLoading() { return Pick(Current().scene, Defaults().scene); }
+IFixFolders& ResourceSeams::FixFolders() { return Seams().fix.get(); }
+IPanelTable& ResourceSeams::PanelTable() { return Seams().panels.get(); }
+ICurrentLanguage& ResourceSeams::Language() { return Seams().language.get(); }
+ISceneLoading& ResourceSeams::SceneLoading() { return Seams().scene.get(); }
 
-void ResourceSeams::SetFixFolders(IFixFolders* s) { Current().fix = s; }
-void ResourceSeams::SetPanelTable(IPanelTable* s) { Current().panels = s; }
-void ResourceSeams::SetLanguage(ICurrentLanguage* s) { Current().language = s; }
-void ResourceSeams::SetSceneLoading(ISceneLoading* s) { Current().scene = s; }
-void ResourceSeams::ResetAll() { Current() = Installed{}; }
+void ResourceSeams::SetFixFolders(IFixFolders* s) { Seams().fix.set(s); }
+void ResourceSeams::SetPanelTable(IPanelTable* s) { Seams().panels.set(s); }
+void ResourceSeams::SetLanguage(ICurrentLanguage* s) { Seams().language.set(s); }
+void ResourceSeams::SetSceneLoading(ISceneLoading* s) { Seams().scene.set(s); }
+void ResourceSeams::ResetAll() { Seams() = Slots{}; }

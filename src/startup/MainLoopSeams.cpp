@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/text/Format.h"
 #include "engine/text/StringUtil.h"
 #include "toolkit/UILabel.h"
+#include "ui/UIDialogFamily.h"
 #include "ui/UITools.h"
 
 void ILoadingUi::FillLabel(engine::GameObject* labelObj, std::string_view keyWord, std::string_view appendStr) {
@@ -33,74 +34,45 @@ void ILoadingUi::FillLabel(engine::GameObject* labelObj, std::string_view keyWor
 }
 
 void ILoadingUi::addUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
-  if (!go || !parent || !widget) return;
-  engine::Transform* t = go->transform();
-  t->SetParent(parent, false);
-  t->set_localPosition(engine::Vector3(0, 0, 0));
-  t->set_localScale(engine::Vector3(1, 1, 1));
-  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+  AttachUIEffectUnbound(go, parent, widget);
 }
 
 namespace {
 
-struct Standins {
-  INetWorkService network;
-  IGameSleep sleep;
-  IAreaMap areaMap;
-  ISoundSteps sound;
-  IPlayerLevel level;
-  IImmersiveMode immersive;
-  IPatchRun patchRun;
-  ILoadingUi loadingUi;
+struct Slots {
+  engine::ServiceSlot<INetWorkService> network;
+  engine::ServiceSlot<IGameSleep> sleep;
+  engine::ServiceSlot<IAreaMap> areaMap;
+  engine::ServiceSlot<ISoundSteps> sound;
+  engine::ServiceSlot<IPlayerLevel> level;
+  engine::ServiceSlot<IImmersiveMode> immersive;
+  engine::ServiceSlot<IPatchRun> patchRun;
+  engine::ServiceSlot<ILoadingUi> loadingUi;
 };
 
-Standins& Defaults() {
-  static Standins s;
+Slots& Seams() {
+  static Slots s;
   return s;
-}
-
-struct Installed {
-  INetWorkService* network = nullptr;
-  IGameSleep* sleep = nullptr;
-  IAreaMap* areaMap = nullptr;
-  ISoundSteps* sound = nullptr;
-  IPlayerLevel* level = nullptr;
-  IImmersiveMode* immersive = nullptr;
-  IPatchRun* patchRun = nullptr;
-  ILoadingUi* loadingUi = nullptr;
-};
-
-Installed& Current() {
-  static Installed i;
-  return i;
-}
-
-template <class T>
-T& Pick(T* installed, T& standin) {
-  return installed ? *installed : standin;
 }
 
 }  // namespace
 
-INetWorkService& MainLoopSeams::NetWork() { return Pick(Current().network, Defaults().network); }
-IGameSleep& MainLoopSeams::Sleep() { return Pick(Current().sleep, Defaults().sleep); }
-IAreaMap& MainLoopSeams::AreaMap() { return Pick(Current().areaMap, Defaults().areaMap); }
-ISoundSteps& MainLoopSeams::Sound() { return Pick(Current().sound, Defaults().sound); }
-IPlayerLevel& MainLoopSeams::PlayerLevel() { return Pick(Current().level, Defaults().level); }
-IImmersiveMode& MainLoopSeams::Immersive() { return Pick(Current().immersive, Defaults().immersive); }
-IPatchRun& MainLoopSeams::PatchRun() { return Pick(Current().patchRun, Defaults().patchRun); }
-ILoadingUi& MainLoopSeams::LoadingUi() { return Pick(Current().loadingUi, Defaults().loadingUi); }
+INetWorkService& MainLoopSeams::NetWork() { return Seams().network.get(); }
+IGameSleep& MainLoopSeams::Sleep() { return Seams().sleep.get(); }
+IAreaMap& MainLoopSeams::AreaMap() { return Seams().areaMap.get(); }
+ISoundSteps& MainLoopSeams::Sound() { return Seams().sound.get(); }
+IPlayerLevel& MainLoopSeams::PlayerLevel() { return Seams().level.get(); }
+IImmersiveMode& MainLoopSeams::Immersive() { return Seams().immersive.get(); }
+IPatchRun& MainLoopSeams::PatchRun() { return Seams().patchRun.get(); }
+ILoadingUi& MainLoopSeams::LoadingUi() { return Seams().loadingUi.get(); }
 
-void MainLoopSeams::SetNetWork(INetWorkService* s) { Current().network = s; }
-void MainLoopSeams::SetSleep(IGameSleep* s) { Current().sleep = s; }
-void MainLoopSeams::SetAreaMap(IAreaMap* s) { Current().areaMap = s; }
-void MainLoopSeams::SetSound(ISoundSteps* s) { Current().sound = s; }
-void MainLoopSeams::SetPlayerLevel(IPlayerLevel* s) { Current().level = s; }
-void MainLoopSeams::SetImmersive(IImmersiveMode* s) { Current().immersive = s; }
-void MainLoopSeams::SetPatchRun(IPatchRun* s) { Current().patchRun = s; }
-void MainLoopSeams::SetLoadingUi(ILoadingUi* s) { Current().loadingUi = s; }
+void MainLoopSeams::SetNetWork(INetWorkService* s) { Seams().network.set(s); }
+void MainLoopSeams::SetSleep(IGameSleep* s) { Seams().sleep.set(s); }
+void MainLoopSeams::SetAreaMap(IAreaMap* s) { Seams().areaMap.set(s); }
+void MainLoopSeams::SetSound(ISoundSteps* s) { Seams().sound.set(s); }
+void MainLoopSeams::SetPlayerLevel(IPlayerLevel* s) { Seams().level.set(s); }
+void MainLoopSeams::SetImmersive(IImmersiveMode* s) { Seams().immersive.set(s); }
+void MainLoopSeams::SetPatchRun(IPatchRun* s) { Seams().patchRun.set(s); }
+void MainLoopSeams::SetLoadingUi(ILoadingUi* s) { Seams().loadingUi.set(s); }
 
-void MainLoopSeams::ResetAll() {
-  Current() = Installed{};
-  Defaults() = Standins{};
-}
+void MainLoopSeams::ResetAll() { Seams() = Slots{}; }

@@ -2,15 +2,21 @@
 
 #include <stdexcept>
 
+#include "engine/core/ServiceSlot.h"
+
 std::optional<std::string> IMonsterNames::MonsterName(int32_t) {
   throw std::runtime_error("MonsterConfig.Instance does not exist");
 }
 
 namespace {
-IMonsterNames standIn;
-IMonsterNames* installed = nullptr;
+
+engine::ServiceSlot<IMonsterNames>& MonsterNamesSlot() {
+  static engine::ServiceSlot<IMonsterNames> slot;
+  return slot;
+}
+
 }  // namespace
 
-IMonsterNames& TextSeams::MonsterNames() { return installed ? *installed : standIn; }
-void TextSeams::SetMonsterNames(IMonsterNames* s) { installed = s; }
-void TextSeams::ResetAll() { installed = nullptr; }
+IMonsterNames& TextSeams::MonsterNames() { return MonsterNamesSlot().get(); }
+void TextSeams::SetMonsterNames(IMonsterNames* s) { MonsterNamesSlot().set(s); }
+void TextSeams::ResetAll() { MonsterNamesSlot().reset(); }

@@ -29,34 +29,17 @@ DialogPanel* UIDialog::ShowDialog(int32_t state, bool ismode, const std::string&
     engine::Object::DestroyImmediate(clone);
     return nullptr;
   }
-  int32_t id = NextDialogId();
-  clone->set_name(std::to_string(id));
-  ++SubDepth;
+  int32_t id = NumberDialog(clone);
 
   SetActive(Child(clone, "dialog"), true);
   SetActive(Child(clone, "UIBattleGetTtile"), false);
-  if (engine::GameObject* timeLabel = Child(clone, "time")) {
-    timeLabel->SetActive(isShowTime);
-    isShowTime = false;
-  }
-  if (state == static_cast<int32_t>(TypeofDialog::Confirm)) no->SetActive(false);
-  SetActive(Child(clone, "sp_bg"), ismode);
-  SetText(Child(clone, "lb_text"), str_text);
-  SetText(Child(clone, "lb_yes"), str_yes);
-  SetText(Child(clone, "lb_no"), str_no);
-  AttachClick(yes, &UIDialog::OnClickYes);
-  AttachClick(no, &UIDialog::OnClickNo);
+  // Without a countdown label the armed one waits for the next dialog.
+  if (engine::GameObject* timeLabel = Child(clone, "time")) ShowArmedTime(timeLabel);
+  FillFace(clone, no, Child(clone, "lb_text"), state, ismode, str_text, str_yes, str_no);
+  AttachAnswerClicks(yes, no);
   if (engine::GameObject* table = Child(clone, "tb_btn")) Widgets().RequestReposition(table);
 
-  DialogPanel d;
-  d.Root = clone;
-  d.YesButton = yes;
-  d.NoButton = no;
-  d.Time = time;
-  d.DialogId = id;
-  d.Params = sParams;
-  time = -1;
-  PanelList.push_back(std::move(d));
+  PanelList.push_back(TimedDialogRecord(clone, yes, no, id, sParams));
   return &PanelList.back();
 }
 
@@ -163,14 +146,11 @@ int32_t UIDialog::showTitleLua(int32_t state, bool ismode, LuaCallback yescallba
 }
 
 void UIDialog::AnswerToggle(engine::GameObject* go, bool yes) {
-  for (const engine::Ref<engine::GameObject>& root : DialogsWithButton(go, yes)) {
-    DialogPanel* d = Find(root.get());
-    if (!d) continue;
-    LuaCallback lua = yes ? d->LuaYesCall : d->LuaNoCall;
-    toolkit::UIToggle* toggle = d->toggle.get();
+  AnswerEach(go, yes, [yes](const DialogPanel& d) {
+    const LuaCallback& lua = yes ? d.LuaYesCall : d.LuaNoCall;
+    toolkit::UIToggle* toggle = d.toggle.get();
     if (lua && toggle) CallLua(lua, engine::Variant(toggle->value()));
-    Remove(root.get());
-  }
+  });
 }
 
 void UIDialog::OnClickToggleYes(engine::GameObject* go) { AnswerToggle(go, true); }

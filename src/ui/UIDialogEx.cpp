@@ -1,7 +1,5 @@
 #include "ui/UIDialogEx.h"
 
-#include <stdexcept>
-
 #include "engine/core/GameObject.h"
 #include "toolkit/UISprite.h"
 
@@ -14,40 +12,27 @@ void UIDialogEx::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, Lu
                          const std::string& str_text, const std::string& str_yes, const std::string& str_no,
                          const std::string& spriteName, const std::string& spriteLabel, const std::string& numLabel,
                          const std::string& sParams) {
-  engine::GameObject* clone = CloneTemplate();
-  if (!clone) throw std::runtime_error("UIDialogEx: the dialog template has not loaded");
-  engine::GameObject *yes, *no, *text, *icon, *name, *num, *content;
-  try {
-    yes = RequiredChild(clone, "sp_yes");
-    no = RequiredChild(clone, "sp_no");
-    text = RequiredChild(clone, "lb_text");
-    icon = RequiredChild(clone, "texSprite");
-    name = RequiredChild(clone, "cz_text");
-    num = RequiredChild(clone, "cz_num");
-    content = RequiredChild(clone, "tb_content");
-  } catch (...) {
-    engine::Object::DestroyImmediate(clone);
-    throw;
-  }
+  engine::GameObject *yes = nullptr, *no = nullptr, *text = nullptr, *icon = nullptr, *name = nullptr,
+                     *num = nullptr, *content = nullptr;
+  engine::GameObject* clone = CloneWithChildren(kPanelName, [&](engine::GameObject* c) {
+    yes = RequiredChild(c, "sp_yes");
+    no = RequiredChild(c, "sp_no");
+    text = RequiredChild(c, "lb_text");
+    icon = RequiredChild(c, "texSprite");
+    name = RequiredChild(c, "cz_text");
+    num = RequiredChild(c, "cz_num");
+    content = RequiredChild(c, "tb_content");
+  });
   ++SubDepth;
-  if (state == static_cast<int32_t>(TypeofDialog::Confirm)) no->SetActive(false);
-  SetActive(Child(clone, "sp_bg"), ismode);
-  SetText(text, str_text);
-  SetText(Child(clone, "lb_yes"), str_yes);
-  SetText(Child(clone, "lb_no"), str_no);
+  FillFace(clone, no, text, state, ismode, str_text, str_yes, str_no);
   if (auto* sprite = icon->GetComponent<toolkit::UISprite>()) sprite->set_spriteName(spriteName);
   SetText(name, spriteLabel);
   SetText(num, numLabel);
   text->SetActive(!str_text.empty());
   Widgets().Reposition(content);
-  AttachClick(yes, &UIDialogEx::OnClickYes);
-  AttachClick(no, &UIDialogEx::OnClickNo);
+  AttachAnswerClicks(yes, no);
 
-  DialogPanel d;
-  d.Root = clone;
-  d.YesButton = yes;
-  d.NoButton = no;
-  d.Params = sParams;
+  DialogPanel d = DialogRecord(clone, yes, no, sParams);
   d.LuaYesCall = std::move(yescallback);
   d.LuaNoCall = std::move(nocallback);
   PanelList.push_back(std::move(d));

@@ -7,6 +7,7 @@
 
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/core/Transform.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
@@ -22,8 +23,16 @@
 
 namespace {
 
-IDialogWidgets standInWidgets;
-IDialogWidgets* currentWidgets = nullptr;
+engine::ServiceSlot<IDialogWidgets>& WidgetsSlot() {
+  static engine::ServiceSlot<IDialogWidgets> slot;
+  return slot;
+}
+
+void ResetLocalPose(engine::Transform* t) {
+  t->set_localPosition(engine::Vector3(0, 0, 0));
+  t->set_localScale(engine::Vector3(1, 1, 1));
+  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+}
 
 // The dialog families as the panel manager's back key needs them.
 class FamilyDialogs : public IUiDialogs {
@@ -62,17 +71,19 @@ std::vector<engine::Ref<UIDialogFamily>> livePanels;
 
 }  // namespace
 
-void IDialogWidgets::AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
+void AttachUIEffectUnbound(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
   if (!go || !parent || !widget) return;
   engine::Transform* t = go->transform();
   t->SetParent(parent, false);
-  t->set_localPosition(engine::Vector3(0, 0, 0));
-  t->set_localScale(engine::Vector3(1, 1, 1));
-  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+  ResetLocalPose(t);
 }
 
-IDialogWidgets& UIDialogFamily::Widgets() { return currentWidgets ? *currentWidgets : standInWidgets; }
-void UIDialogFamily::SetWidgets(IDialogWidgets* widgets) { currentWidgets = widgets; }
+void IDialogWidgets::AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
+  AttachUIEffectUnbound(go, parent, widget);
+}
+
+IDialogWidgets& UIDialogFamily::Widgets() { return WidgetsSlot().get(); }
+void UIDialogFamily::SetWidgets(IDialogWidgets* widgets) { WidgetsSlot().set(widgets); }
 
 int32_t UIDialogFamily::NextDialogId() {
   static int32_t next = 0;
@@ -103,10 +114,7 @@ engine::GameObject* UIDialogFamily::CloneTemplate() {
   if (!root) return nullptr;
   auto* clone = engine::Instantiate(root, transform(), false);
   if (!clone) return nullptr;
-  engine::Transform* t = clone->transform();
-  t->set_localPosition(engine::Vector3(0, 0, 0));
-  t->set_localScale(engine::Vector3(1, 1, 1));
-  t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
+  ResetLocalPose(clone->transform());
   clone->SetActive(true);
   if (auto* panel = clone->GetComponent<toolkit::UIPanel>()) panel->set_depth(PanelDepth + SubDepth);
   return clone;
@@ -121,6 +129,70 @@ engine::GameObject* UIDialogFamily::RequiredChild(engine::GameObject* clone, std
   if (!go)
     throw std::runtime_error(PanelName() + ": the dialog template has no \"" + std::string(name) + "\"");
   return go;
+}
+
+engine::GameObject* UIDialogFamily::CloneWithChildren(std::string_view panel,
+                                                      const std::function<void(engine::GameObject*)>& lookUp) {
+  engine::GameObject* clone = CloneTemplate();
+  if (!clone) throw std::runtime_error(std::string(panel) + ": the dialog template has not loaded");
+  try {
+    lookUp(clone);
+  } catch (...) {
+    engine::Object::DestroyImmediate(clone);
+    throw;
+  }
+  return clone;
+}
+
+int32_t UIDialogFamily::NumberDialog(engine::GameObject* clone) {
+  int32_t id = NextDialogId();
+  clone->set_name(std::to_string(id));
+  ++SubDepth;
+  return id;
+}
+
+void UIDialogFamily::ShowArmedTime(engine::GameObject* timeLabel) {
+  timeLabel->SetActive(isShowTime);
+  isShowTime = false;
+}
+
+void UIDialogFamily::FillFace(engine::GameObject* clone, engine::GameObject* no, engine::GameObject* text,
+                              int32_t state, bool ismode, const std::string& str_text, const std::string& str_yes,
+                              const std::string& str_no) {
+  if (state == static_cast<int32_t>(TypeofDialog::Confirm)) no->SetActive(false);
+  SetActive(Child(clone, "sp_bg"), ismode);
+  SetText(text, str_text);
+  SetText(Child(clone, "lb_yes"), str_yes);
+  SetText(Child(clone, "lb_no"), str_no);
+}
+
+void UIDialogFamily::AttachAnswerClicks(engine::GameObject* yes, engine::GameObject* no) {
+  AttachClick(yes, &UIDialogFamily::OnClickYes);
+  AttachClick(no, &UIDialogFamily::OnClickNo);
+}
+
+void UIDialogFamily::LayOutNow(engine::GameObject* table) {
+  Widgets().RequestReposition(table);
+  Widgets().Reposition(table);
+}
+
+DialogPanel UIDialogFamily::DialogRecord(engine::GameObject* clone, engine::GameObject* yes, engine::GameObject* no,
+                                         const std::string& params) {
+  DialogPanel d;
+  d.Root = clone;
+  d.YesButton = yes;
+  d.NoButton = no;
+  d.Params = params;
+  return d;
+}
+
+DialogPanel UIDialogFamily::TimedDialogRecord(engine::GameObject* clone, engine::GameObject* yes,
+                                              engine::GameObject* no, int32_t id, const std::string& params) {
+  DialogPanel d = DialogRecord(clone, yes, no, params);
+  d.Time = time;
+  d.DialogId = id;
+  time = -1;
+  return d;
 }
 
 void UIDialogFamily::SetText(engine::GameObject* labelObj, const std::string& text) {
@@ -177,18 +249,24 @@ std::vector<engine::Ref<engine::GameObject>> UIDialogFamily::DialogsWithButton(e
   return out;
 }
 
-void UIDialogFamily::Answer(engine::GameObject* go, bool yes) {
+void UIDialogFamily::AnswerEach(engine::GameObject* go, bool yes,
+                                const std::function<void(const DialogPanel&)>& answer) {
   for (const engine::Ref<engine::GameObject>& root : DialogsWithButton(go, yes)) {
-    DialogPanel* d = Find(root.get());
+    const DialogPanel* d = Find(root.get());
     if (!d) continue;
-    // Copies: a callback may show or close dialogs and so move the records.
-    std::function<void()> native = yes ? d->YesCall : d->NoCall;
-    std::shared_ptr<engine::IScriptFunction> lua = yes ? d->LuaYesCall : d->LuaNoCall;
-    std::string params = d->Params;
-    if (native) native();
-    if (lua) CallLua(lua, engine::Variant(params));
+    const DialogPanel record = *d;
+    answer(record);
     Remove(root.get());
   }
+}
+
+void UIDialogFamily::Answer(engine::GameObject* go, bool yes) {
+  AnswerEach(go, yes, [yes](const DialogPanel& d) {
+    const std::function<void()>& native = yes ? d.YesCall : d.NoCall;
+    const std::shared_ptr<engine::IScriptFunction>& lua = yes ? d.LuaYesCall : d.LuaNoCall;
+    if (native) native();
+    if (lua) CallLua(lua, engine::Variant(d.Params));
+  });
 }
 
 void UIDialogFamily::StepCountdowns(const std::function<void(DialogPanel&, int32_t)>& show,

@@ -35,6 +35,11 @@ class IDialogWidgets {
   virtual void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
 };
 
+// UITools.addUIEffect until the effect binder lands: attaches `go` under `parent` with zero
+// position, unit scale and no rotation, and leaves the draw order unbound. Nothing when any of
+// the three is null.
+void AttachUIEffectUnbound(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
+
 // Kinds of every dialog panel: Confirm hides the no button.
 enum class TypeofDialog : int32_t { Confirm = 1, yesNo = 2 };
 
@@ -109,6 +114,30 @@ class UIDialogFamily : public UIPanelBase {
   static engine::GameObject* Child(engine::GameObject* clone, std::string_view name);
   // As Child; throws std::runtime_error naming the panel and the child when it is missing.
   engine::GameObject* RequiredChild(engine::GameObject* clone, std::string_view name) const;
+  // A clone as CloneTemplate, with `lookUp(clone)` run on it to find its children (it may throw
+  // from RequiredChild). Throws std::runtime_error naming `panel` when there is no clone; the
+  // clone goes again when `lookUp` throws, and the error passes on.
+  engine::GameObject* CloneWithChildren(std::string_view panel,
+                                        const std::function<void(engine::GameObject*)>& lookUp);
+  // Names the clone by a new dialog id and moves the depth on for the next dialog; the id.
+  int32_t NumberDialog(engine::GameObject* clone);
+  // Shows the countdown label as armed for this dialog and disarms it for the next.
+  void ShowArmedTime(engine::GameObject* timeLabel);
+  // What every dialog shows alike: no "no" button for Confirm, the background of a modal
+  // dialog, the message (`text` may be null) and the button texts.
+  static void FillFace(engine::GameObject* clone, engine::GameObject* no, engine::GameObject* text, int32_t state,
+                       bool ismode, const std::string& str_text, const std::string& str_yes,
+                       const std::string& str_no);
+  // The yes and no buttons answer through OnClickYes and OnClickNo.
+  void AttachAnswerClicks(engine::GameObject* yes, engine::GameObject* no);
+  // A fresh layout of the object's table late in the frame, and one at once.
+  static void LayOutNow(engine::GameObject* table);
+  // The record of a new dialog without id or countdown.
+  static DialogPanel DialogRecord(engine::GameObject* clone, engine::GameObject* yes, engine::GameObject* no,
+                                  const std::string& params);
+  // As DialogRecord, with the id and the countdown armed for it (disarmed for the next).
+  DialogPanel TimedDialogRecord(engine::GameObject* clone, engine::GameObject* yes, engine::GameObject* no,
+                                int32_t id, const std::string& params);
   static void SetText(engine::GameObject* labelObj, const std::string& text);
   static void SetActive(engine::GameObject* go, bool active);
   // Replaces the object's click handlers with `handler(clicked object)` on this panel.
@@ -123,6 +152,10 @@ class UIDialogFamily : public UIPanelBase {
   void RemoveAt(std::size_t i);
   // The clones of the open dialogs whose yes (or no) button is `go`, newest first.
   std::vector<engine::Ref<engine::GameObject>> DialogsWithButton(engine::GameObject* go, bool yes) const;
+  // For each open dialog whose yes (or no) button is `go`, newest first: `answer` gets a copy of
+  // its record (a callback may show or close dialogs and so move the records), then the dialog
+  // goes.
+  void AnswerEach(engine::GameObject* go, bool yes, const std::function<void(const DialogPanel&)>& answer);
   // The common answer: the native callback, then the Lua one with the parameter text; then
   // the dialog goes.
   void Answer(engine::GameObject* go, bool yes);

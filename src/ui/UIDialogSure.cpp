@@ -16,56 +16,34 @@ void UIDialogSure::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, 
                            const std::string& str_text, const std::string& str_yes, const std::string& str_no,
                            const std::string& spriteName, const std::string& spriteLabel, const std::string& sParams,
                            bool defTogState) {
-  engine::GameObject* clone = CloneTemplate();
-  if (!clone) throw std::runtime_error("UIDialogSure: the dialog template has not loaded");
-  engine::GameObject *yes, *no, *text, *toggleObj, *toggleTable, *label, *tip, *timeLabel, *buttons;
+  engine::GameObject *yes = nullptr, *no = nullptr, *text = nullptr, *toggleTable = nullptr, *label = nullptr,
+                     *tip = nullptr, *timeLabel = nullptr, *buttons = nullptr;
   toolkit::UIToggle* newToggle = nullptr;
-  try {
-    yes = RequiredChild(clone, "sp_yes");
-    no = RequiredChild(clone, "sp_no");
-    text = RequiredChild(clone, "lb_text");
-    toggleObj = RequiredChild(clone, "Toggle");
-    toggleTable = RequiredChild(clone, "ToggleTable");
+  engine::GameObject* clone = CloneWithChildren(kPanelName, [&](engine::GameObject* c) {
+    yes = RequiredChild(c, "sp_yes");
+    no = RequiredChild(c, "sp_no");
+    text = RequiredChild(c, "lb_text");
+    engine::GameObject* toggleObj = RequiredChild(c, "Toggle");
+    toggleTable = RequiredChild(c, "ToggleTable");
     label = RequiredChild(toggleTable, "Label");
     tip = RequiredChild(toggleObj, "LabelTip");
-    timeLabel = RequiredChild(clone, "lb_time");
-    buttons = RequiredChild(clone, "btn_table");
+    timeLabel = RequiredChild(c, "lb_time");
+    buttons = RequiredChild(c, "btn_table");
     newToggle = toggleObj->GetComponent<toolkit::UIToggle>();
     if (!newToggle) throw std::runtime_error("UIDialogSure: the dialog template's \"Toggle\" has no toggle");
-  } catch (...) {
-    engine::Object::DestroyImmediate(clone);
-    throw;
-  }
-  int32_t id = NextDialogId();
-  clone->set_name(std::to_string(id));
-  ++SubDepth;
+  });
+  int32_t id = NumberDialog(clone);
 
   toggle = newToggle;
-  timeLabel->SetActive(isShowTime);
-  isShowTime = false;
+  ShowArmedTime(timeLabel);
   SetText(label, spriteName);
   SetText(tip, spriteLabel);
-  if (state == static_cast<int32_t>(TypeofDialog::Confirm)) no->SetActive(false);
-  SetActive(Child(clone, "sp_bg"), ismode);
-  SetText(text, str_text);
-  SetText(Child(clone, "lb_yes"), str_yes);
-  SetText(Child(clone, "lb_no"), str_no);
+  FillFace(clone, no, text, state, ismode, str_text, str_yes, str_no);
   text->SetActive(!str_text.empty());
-  AttachClick(yes, &UIDialogSure::OnClickYes);
-  AttachClick(no, &UIDialogSure::OnClickNo);
-  for (engine::GameObject* table : {buttons, toggleTable}) {
-    Widgets().RequestReposition(table);
-    Widgets().Reposition(table);
-  }
+  AttachAnswerClicks(yes, no);
+  for (engine::GameObject* table : {buttons, toggleTable}) LayOutNow(table);
 
-  DialogPanel d;
-  d.Root = clone;
-  d.YesButton = yes;
-  d.NoButton = no;
-  d.Time = time;
-  d.DialogId = id;
-  d.Params = sParams;
-  time = -1;
+  DialogPanel d = TimedDialogRecord(clone, yes, no, id, sParams);
   d.LuaYesCall = std::move(yescallback);
   d.LuaNoCall = std::move(nocallback);
   // The toggle's own start-up state must not undo the default.
@@ -76,18 +54,13 @@ void UIDialogSure::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, 
 }
 
 void UIDialogSure::AnswerSure(engine::GameObject* go, bool yes) {
-  for (const engine::Ref<engine::GameObject>& root : DialogsWithButton(go, yes)) {
-    DialogPanel* d = Find(root.get());
-    if (!d) continue;
-    std::function<void()> native = yes ? d->YesCall : d->NoCall;
-    LuaCallback lua = yes ? d->LuaYesCall : d->LuaNoCall;
-    engine::Ref<toolkit::UIToggle> dialogToggle = d->toggle;
-    std::string params = d->Params;
+  AnswerEach(go, yes, [yes](const DialogPanel& d) {
+    const std::function<void()>& native = yes ? d.YesCall : d.NoCall;
+    const LuaCallback& lua = yes ? d.LuaYesCall : d.LuaNoCall;
     if (native) native();
-    if (lua && dialogToggle.get())
-      CallLua(lua, engine::Variant(dialogToggle.get()->value()), engine::Variant(params));
-    Remove(root.get());
-  }
+    if (toolkit::UIToggle* dialogToggle = d.toggle.get(); lua && dialogToggle)
+      CallLua(lua, engine::Variant(dialogToggle->value()), engine::Variant(d.Params));
+  });
 }
 
 void UIDialogSure::OnClickYes(engine::GameObject* go) { AnswerSure(go, true); }

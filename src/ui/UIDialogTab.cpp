@@ -1,7 +1,5 @@
 #include "ui/UIDialogTab.h"
 
-#include <stdexcept>
-
 #include "engine/core/GameObject.h"
 
 void UIDialogTab::OnLoadFinish() {
@@ -14,49 +12,27 @@ void UIDialogTab::OnUpdate() { StepTimedDialogs(); }
 void UIDialogTab::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, LuaCallback nocallback,
                           const std::string& str_text, const std::string& str_yes, const std::string& str_no,
                           const std::string& labelTab, const std::string& sParams) {
-  engine::GameObject* clone = CloneTemplate();
-  if (!clone) throw std::runtime_error("UIDialogTab: the dialog template has not loaded");
-  engine::GameObject *yes, *no, *text, *tip, *timeLabel, *top, *buttons;
-  try {
-    yes = RequiredChild(clone, "sp_yes");
-    no = RequiredChild(clone, "sp_no");
-    text = RequiredChild(clone, "lb_text");
-    tip = RequiredChild(clone, "LabelTip");
-    timeLabel = RequiredChild(clone, "lb_time");
-    top = RequiredChild(clone, "Top");
-    buttons = RequiredChild(clone, "btn_table");
-  } catch (...) {
-    engine::Object::DestroyImmediate(clone);
-    throw;
-  }
-  int32_t id = NextDialogId();
-  clone->set_name(std::to_string(id));
-  ++SubDepth;
+  engine::GameObject *yes = nullptr, *no = nullptr, *text = nullptr, *tip = nullptr, *timeLabel = nullptr,
+                     *top = nullptr, *buttons = nullptr;
+  engine::GameObject* clone = CloneWithChildren(kPanelName, [&](engine::GameObject* c) {
+    yes = RequiredChild(c, "sp_yes");
+    no = RequiredChild(c, "sp_no");
+    text = RequiredChild(c, "lb_text");
+    tip = RequiredChild(c, "LabelTip");
+    timeLabel = RequiredChild(c, "lb_time");
+    top = RequiredChild(c, "Top");
+    buttons = RequiredChild(c, "btn_table");
+  });
+  int32_t id = NumberDialog(clone);
 
-  timeLabel->SetActive(isShowTime);
-  isShowTime = false;
-  if (state == static_cast<int32_t>(TypeofDialog::Confirm)) no->SetActive(false);
-  SetActive(Child(clone, "sp_bg"), ismode);
-  SetText(text, str_text);
-  SetText(Child(clone, "lb_yes"), str_yes);
-  SetText(Child(clone, "lb_no"), str_no);
+  ShowArmedTime(timeLabel);
+  FillFace(clone, no, text, state, ismode, str_text, str_yes, str_no);
   SetText(tip, labelTab);
   text->SetActive(!str_text.empty());
-  AttachClick(yes, &UIDialogTab::OnClickYes);
-  AttachClick(no, &UIDialogTab::OnClickNo);
-  for (engine::GameObject* table : {buttons, top}) {
-    Widgets().RequestReposition(table);
-    Widgets().Reposition(table);
-  }
+  AttachAnswerClicks(yes, no);
+  for (engine::GameObject* table : {buttons, top}) LayOutNow(table);
 
-  DialogPanel d;
-  d.Root = clone;
-  d.YesButton = yes;
-  d.NoButton = no;
-  d.Time = time;
-  d.DialogId = id;
-  d.Params = sParams;
-  time = -1;
+  DialogPanel d = TimedDialogRecord(clone, yes, no, id, sParams);
   d.LuaYesCall = std::move(yescallback);
   d.LuaNoCall = std::move(nocallback);
   PanelList.push_back(std::move(d));

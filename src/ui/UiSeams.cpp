@@ -3,36 +3,57 @@
 #include <map>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/core/Transform.h"
 #include "toolkit/UILabel.h"
 #include "ui/UITools.h"
 
 namespace {
 
-template <class I>
-struct Slot {
-  I standIn;
-  I* current = nullptr;
-  I& get() { return current ? *current : standIn; }
+struct Slots {
+  engine::ServiceSlot<IUiInput> input;
+  engine::ServiceSlot<IKeyboardMsg> keyboard;
+  engine::ServiceSlot<ISceneBlur> blur;
+  engine::ServiceSlot<IUiFacade> facade;
+  engine::ServiceSlot<IUiDialogs> dialogs;
+  engine::ServiceSlot<IUiEffectSetting> setting;
+  engine::ServiceSlot<ITweenLite> tween;
+  engine::ServiceSlot<ILoadAndPlayEffect> panelEffect;
 };
 
-Slot<IUiInput> input;
-Slot<IKeyboardMsg> keyboard;
-Slot<ISceneBlur> blur;
-Slot<IUiFacade> facade;
-Slot<IUiDialogs> dialogs;
-Slot<IUiEffectSetting> setting;
-Slot<ITweenLite> tween;
-Slot<ILoadAndPlayEffect> panelEffect;
-
-std::map<std::string, UiSeams::NativePanelFactory, std::less<>>& NativePanels() {
-  static std::map<std::string, UiSeams::NativePanelFactory, std::less<>> m;
-  return m;
+Slots& Seams() {
+  static Slots s;
+  return s;
 }
 
-std::map<std::string, UiSeams::ManagerComponentFactory, std::less<>>& ManagerComponents() {
-  static std::map<std::string, UiSeams::ManagerComponentFactory, std::less<>> m;
-  return m;
+// Factories by name; an empty factory removes the name.
+template <class Factory>
+class FactoryTable {
+ public:
+  void Set(std::string_view name, Factory factory) {
+    if (factory)
+      byName_[std::string(name)] = std::move(factory);
+    else if (auto it = byName_.find(name); it != byName_.end())
+      byName_.erase(it);
+  }
+  const Factory* Find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &it->second;
+  }
+  void Clear() { byName_.clear(); }
+
+ private:
+  std::map<std::string, Factory, std::less<>> byName_;
+};
+
+FactoryTable<UiSeams::NativePanelFactory>& NativePanels() {
+  static FactoryTable<UiSeams::NativePanelFactory> t;
+  return t;
+}
+
+FactoryTable<UiSeams::ManagerComponentFactory>& ManagerComponents() {
+  static FactoryTable<UiSeams::ManagerComponentFactory> t;
+  return t;
 }
 
 engine::GameObject* FindPreOrder(engine::GameObject* go, std::string_view name) {
@@ -54,57 +75,40 @@ void IUiFacade::FillLabel(engine::GameObject* labelObj, std::string_view keyWord
   if (auto* label = labelObj->GetComponent<toolkit::UILabel>()) label->set_text(UITools::GetString(keyWord));
 }
 
-IUiInput& UiSeams::Input() { return input.get(); }
-IKeyboardMsg& UiSeams::Keyboard() { return keyboard.get(); }
-ISceneBlur& UiSeams::Blur() { return blur.get(); }
-IUiFacade& UiSeams::Facade() { return facade.get(); }
-IUiDialogs& UiSeams::Dialogs() { return dialogs.get(); }
-IUiEffectSetting& UiSeams::Setting() { return setting.get(); }
-ITweenLite& UiSeams::Tween() { return tween.get(); }
-ILoadAndPlayEffect& UiSeams::PanelEffect() { return panelEffect.get(); }
+IUiInput& UiSeams::Input() { return Seams().input.get(); }
+IKeyboardMsg& UiSeams::Keyboard() { return Seams().keyboard.get(); }
+ISceneBlur& UiSeams::Blur() { return Seams().blur.get(); }
+IUiFacade& UiSeams::Facade() { return Seams().facade.get(); }
+IUiDialogs& UiSeams::Dialogs() { return Seams().dialogs.get(); }
+IUiEffectSetting& UiSeams::Setting() { return Seams().setting.get(); }
+ITweenLite& UiSeams::Tween() { return Seams().tween.get(); }
+ILoadAndPlayEffect& UiSeams::PanelEffect() { return Seams().panelEffect.get(); }
 
-void UiSeams::SetInput(IUiInput* s) { input.current = s; }
-void UiSeams::SetKeyboard(IKeyboardMsg* s) { keyboard.current = s; }
-void UiSeams::SetBlur(ISceneBlur* s) { blur.current = s; }
-void UiSeams::SetFacade(IUiFacade* s) { facade.current = s; }
-void UiSeams::SetDialogs(IUiDialogs* s) { dialogs.current = s; }
-void UiSeams::SetSetting(IUiEffectSetting* s) { setting.current = s; }
-void UiSeams::SetTween(ITweenLite* s) { tween.current = s; }
-void UiSeams::SetPanelEffect(ILoadAndPlayEffect* s) { panelEffect.current = s; }
+void UiSeams::SetInput(IUiInput* s) { Seams().input.set(s); }
+void UiSeams::SetKeyboard(IKeyboardMsg* s) { Seams().keyboard.set(s); }
+void UiSeams::SetBlur(ISceneBlur* s) { Seams().blur.set(s); }
+void UiSeams::SetFacade(IUiFacade* s) { Seams().facade.set(s); }
+void UiSeams::SetDialogs(IUiDialogs* s) { Seams().dialogs.set(s); }
+void UiSeams::SetSetting(IUiEffectSetting* s) { Seams().setting.set(s); }
+void UiSeams::SetTween(ITweenLite* s) { Seams().tween.set(s); }
+void UiSeams::SetPanelEffect(ILoadAndPlayEffect* s) { Seams().panelEffect.set(s); }
 
 void UiSeams::SetNativePanel(std::string_view name, NativePanelFactory factory) {
-  if (factory)
-    NativePanels()[std::string(name)] = std::move(factory);
-  else if (auto it = NativePanels().find(name); it != NativePanels().end())
-    NativePanels().erase(it);
+  NativePanels().Set(name, std::move(factory));
 }
 
-const UiSeams::NativePanelFactory* UiSeams::NativePanel(std::string_view name) {
-  auto it = NativePanels().find(name);
-  return it == NativePanels().end() ? nullptr : &it->second;
-}
+const UiSeams::NativePanelFactory* UiSeams::NativePanel(std::string_view name) { return NativePanels().Find(name); }
 
 void UiSeams::SetManagerComponent(std::string_view name, ManagerComponentFactory factory) {
-  if (factory)
-    ManagerComponents()[std::string(name)] = std::move(factory);
-  else if (auto it = ManagerComponents().find(name); it != ManagerComponents().end())
-    ManagerComponents().erase(it);
+  ManagerComponents().Set(name, std::move(factory));
 }
 
 const UiSeams::ManagerComponentFactory* UiSeams::ManagerComponent(std::string_view name) {
-  auto it = ManagerComponents().find(name);
-  return it == ManagerComponents().end() ? nullptr : &it->second;
+  return ManagerComponents().Find(name);
 }
 
 void UiSeams::ResetAll() {
-  input.current = nullptr;
-  keyboard.current = nullptr;
-  blur.current = nullptr;
-  facade.current = nullptr;
-  dialogs.current = nullptr;
-  setting.current = nullptr;
-  tween.current = nullptr;
-  panelEffect.current = nullptr;
-  NativePanels().clear();
-  ManagerComponents().clear();
+  Seams() = Slots{};
+  NativePanels().Clear();
+  ManagerComponents().Clear();
 }
