@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/files/Paths.h"
 #include "engine/render/Texture.h"
+#include "engine/text/StringUtil.h"
 #include "engine/web/WebForm.h"
 #include "engine/web/WebRequest.h"
 #include "resource/ResourceManager.h"
@@ -23,27 +24,16 @@ constexpr const char* kCacheBusterKey = "abc";
 
 using resource_detail::Guarded;
 
-std::vector<std::string> SplitAtBars(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t bar = text.find('|', start);
-    out.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) return out;
-    start = bar + 1;
-  }
-}
-
 // Two or more names pair with the values in order; one name takes the whole value text.
 engine::WebForm FormOf(const AsyncLoadUrlRequest& request) {
   engine::WebForm form;
   if (request.ArguKey.empty()) return form;
-  std::vector<std::string> keys = SplitAtBars(request.ArguKey);
+  std::vector<std::string> keys = engine::Split(request.ArguKey, '|');
   if (keys.size() < 2) {
     form.AddField(request.ArguKey, request.ArguValue);
     return form;
   }
-  std::vector<std::string> values = SplitAtBars(request.ArguValue);
+  std::vector<std::string> values = engine::Split(request.ArguValue, '|');
   if (values.size() < keys.size())
     LogManager::LogWarning("LoadUrlPost " + request.Path + ": " + std::to_string(keys.size()) + " fields but " +
                            std::to_string(values.size()) + " values; the last fields are sent empty");

@@ -12,6 +12,7 @@
 #include "engine/gui/Gui.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Texture.h"
+#include "engine/text/StringUtil.h"
 #include "engine/time/Time.h"
 #include "resource/CustomDownloader.h"
 #include "resource/FixList.h"
@@ -76,17 +77,6 @@ EnterChain& Chain() {
 bool DialogLoaded() {
   UIDialog* dialog = UIDialog::Instance.get();
   return dialog && dialog->LoadOver;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t at = text.find(separator, start);
-    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
 }
 
 const std::string& Or(const GameConfig::Text& text) {
@@ -376,7 +366,7 @@ void GameEnter::ApplyServerConfig() {
   StartupSeams::Settings().set_IsLowQulity(c.LowQulity == "1");
   LogManager::LogUrl = Or(c.LogUrl);
   IsAuditing = c.AuditingVersion && !c.AuditingVersion->empty() && *c.AuditingVersion == AppVersion;
-  if (c.WhiteList && !c.WhiteList->empty()) WhiteList = Split(*c.WhiteList, '|');
+  if (c.WhiteList && !c.WhiteList->empty()) WhiteList = engine::Split(*c.WhiteList, '|');
 }
 
 void GameEnter::RequestFixList() {

@@ -6,7 +6,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/core/Transform.h"
+#include "engine/text/StringUtil.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UISprite.h"
 #include "ui/LanguageManager.h"
@@ -16,26 +18,14 @@
 
 namespace {
 
-IStartupChain standInStartup;
-IStartupChain* currentStartup = nullptr;
+engine::ServiceSlot<IStartupChain> startupChain;
 
 constexpr const char* kSystemSetting = "SystemSetting";
 
-std::vector<std::string> SplitAtBar(const std::string& text) {
-  std::vector<std::string> parts(1);
-  for (char c : text) {
-    if (c == '|')
-      parts.emplace_back();
-    else
-      parts.back() += c;
-  }
-  return parts;
-}
-
 }  // namespace
 
-IStartupChain& UISetDefLanguage::Startup() { return currentStartup ? *currentStartup : standInStartup; }
-void UISetDefLanguage::SetStartup(IStartupChain* startup) { currentStartup = startup; }
+IStartupChain& UISetDefLanguage::Startup() { return startupChain.get(); }
+void UISetDefLanguage::SetStartup(IStartupChain* startup) { startupChain.set(startup); }
 
 std::string UISetDefLanguage::RestartPrompt(const std::string& language) {
   if (language == "Chinese") return "切换语言需要退出游戏，重新进入后才会生效，点击确定退出游戏。|确定|取消";
@@ -110,7 +100,7 @@ void UISetDefLanguage::Choose(const std::string& language) {
     LogManager::LogError("UISetDefLanguage: the dialog panel has not loaded; the language stays");
     return;
   }
-  std::vector<std::string> prompt = SplitAtBar(RestartPrompt(language));
+  std::vector<std::string> prompt = engine::Split(RestartPrompt(language), '|');
   prompt.resize(3);
   if (manager) manager->ShowHide(UIDialog::kPanelName, true);
   dialog->ShowNaTil(
