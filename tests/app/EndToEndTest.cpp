@@ -75,6 +75,7 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("UILoading"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("VerticalMsg"), std::string::npos) << Diagnosis(out);
   EXPECT_EQ(out.find("UISetDefLanguage"), std::string::npos) << "a stored language asks for none";
@@ -99,6 +100,7 @@ TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the language is En"), std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("\"En\""), std::string::npos) << "the choice is stored";

@@ -22,9 +22,12 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/text/StringUtil.h"
 #include "engine/time/Player.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
+#include "toolkit/UIAtlas.h"
+#include "toolkit/UILabel.h"
 #include "ui/UIPanelConfig.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +107,55 @@ TEST_F(SamplePackage, EveryIndexedAssetIsPacked) {
                            "Config/title.txt", "Config/transform.txt", "Config/minerals_point.txt",
                            "GUIResource/UIAtlas/empty.prefab", "GUIResource/UIFont/simhei.ttf"})
     EXPECT_NE(rm->LoadNow(path), nullptr) << path;
+}
+
+TEST_F(SamplePackage, StartUpPreloadFindsEveryAssetAndKeepsTheSharedBundlesOpen) {
+  rm->PreLoadRes();
+  ASSERT_TRUE(player->StepUntil([&] { return !rm->IsWorking(); }, 120));
+  EXPECT_TRUE(errors.empty()) << Errors();
+  struct Kept {
+    const char* path;
+    const engine::ClassInfo* component;  // what the template carries, null for none asked
+  };
+  const Kept kept[] = {
+      {"GUIResource/UIAtlas/empty.prefab", nullptr},
+      {"GUIResource/UIAtlas/expression.prefab", &toolkit::UIAtlas::StaticClass()},
+      {"GUIResource/UIAtlas/UIOverseas/UIOverseas.prefab", &toolkit::UIAtlas::StaticClass()},
+      {"GUIResource/UIPrefab/singleLabel.prefab", &toolkit::UILabel::StaticClass()},
+      {"GUIResource/UIPrefab/doubleLabel.prefab", &toolkit::UILabel::StaticClass()},
+      {"GUIResource/UIPrefab/ExpLabel.prefab", &toolkit::UILabel::StaticClass()},
+      {"Prefab/Effect/effect_gongneng/zuoqi_shangxia.prefab", nullptr},
+  };
+  for (const Kept& k : kept) {
+    auto* go = dynamic_cast<engine::GameObject*>(rm->LoadFromCache(k.path));
+    ASSERT_NE(go, nullptr) << k.path << " is not a cached template";
+    if (k.component) {
+      EXPECT_NE(go->GetComponentInChildren(*k.component, true), nullptr) << k.path;
+    }
+    EXPECT_TRUE(rm->unReleaseResList.count(engine::ToLowerInvariant(k.path))) << k.path;
+  }
+  for (const char* font : {"GUIResource/UIFont/simhei.ttf", "GUIResource/UIFont/HYA0GJM_0.TTF",
+                           "GUIResource/UIFont/hurt.ttf"})
+    EXPECT_TRUE(rm->IsResInCache(font)) << font;
+
+  // The tables and the mulityconfig scripts sit in the two kept bundles, and the loaders still
+  // find them through the index there, leaving the bundles open.
+  struct Shared {
+    const char* bundle;
+    const char* member;
+  };
+  for (const Shared& s : {Shared{"surface/config.bytes", "Config/UIPanel.txt"},
+                          Shared{"surface/config.bytes", "Config/Language_En.txt"},
+                          Shared{"ulua/mulityconfig.bytes", "ulua/mulityconfig/SampleSettings.bytes"}}) {
+    auto it = rm->cacheBundleList.find(s.bundle);
+    ASSERT_NE(it, rm->cacheBundleList.end()) << s.bundle;
+    EXPECT_TRUE(it->second.IsPreload) << s.bundle;
+    engine::Bundle* kept = it->second.AB.get();
+    ASSERT_NE(kept, nullptr) << s.bundle;
+    EXPECT_FALSE(Text(s.member).empty()) << s.member;
+    EXPECT_EQ(rm->cacheBundleList.at(s.bundle).AB.get(), kept) << s.bundle << " was reopened";
+  }
+  EXPECT_TRUE(errors.empty()) << Errors();
 }
 
 TEST_F(SamplePackage, LanguageTablesHoldTheStartUpKeys) {
