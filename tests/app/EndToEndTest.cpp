@@ -101,7 +101,9 @@ TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the language is En"), std::string::npos)
+  // The welcome comes from the English table the choice loaded.
+  EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the language is En - \"Welcome to the sample world.\""),
+            std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("\"En\""), std::string::npos) << "the choice is stored";
 }
