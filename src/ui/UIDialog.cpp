@@ -82,6 +82,10 @@ int32_t UIDialog::showToggleLua(int32_t state, bool ismode, LuaCallback yescallb
   engine::GameObject* clone = d->Root.get();
   engine::GameObject* group = Child(clone, "toggleType");
   SetActive(group, true);
+  // Toggle answers even without a toggle: they then call nothing, where the plain handlers
+  // would hand the callback the parameter text in place of a toggle state.
+  AttachClick(d->YesButton.get(), &UIDialog::OnClickToggleYes);
+  AttachClick(d->NoButton.get(), &UIDialog::OnClickToggleNo);
   engine::GameObject* toggleObj = Child(group, "Toggle");
   toolkit::UIToggle* toggle = toggleObj ? toggleObj->GetComponent<toolkit::UIToggle>() : nullptr;
   if (!toggle) {
@@ -101,8 +105,6 @@ int32_t UIDialog::showToggleLua(int32_t state, bool ismode, LuaCallback yescallb
   SetText(text.get(), !defTogState && !dissStr_text.empty() ? dissStr_text : str_text);
   SetText(Child(toggleObj, "Label"), toggleLabel);
   d->toggle = toggle;
-  AttachClick(d->YesButton.get(), &UIDialog::OnClickToggleYes);
-  AttachClick(d->NoButton.get(), &UIDialog::OnClickToggleNo);
   return d->DialogId;
 }
 
@@ -111,7 +113,7 @@ int32_t UIDialog::showTitleLua(int32_t state, bool ismode, LuaCallback yescallba
                                const std::string& str_top, const std::string& sParams) {
   (void)str_top;
   (void)sParams;
-  DialogPanel* d = ShowDialog(state, ismode, "", str_yes, "", "");
+  DialogPanel* d = ShowDialog(state, ismode, str_text, str_yes, "", "");
   if (!d) return 0;
   d->LuaYesCall = std::move(yescallback);
   d->LuaNoCall = std::move(nocallback);
@@ -131,12 +133,18 @@ int32_t UIDialog::showTitleLua(int32_t state, bool ismode, LuaCallback yescallba
     engine::Ref<toolkit::UISprite> spriteRef(sprite);
     // Loaded last: a load served at once may call back before this returns.
     UITools::LoadRes(kPanelName, str_text, engine::Variant(sprite),
-                     AsyncLoadCallBack([spriteRef](engine::Variant, engine::Object* asset) {
+                     AsyncLoadCallBack([spriteRef, str_text](engine::Variant, engine::Object* asset) {
                        toolkit::UISprite* s = spriteRef.get();
                        if (!s || !asset) return;
-                       auto* effect = dynamic_cast<engine::GameObject*>(
-                           engine::InstantiateObject(asset, engine::InstantiateOptions{}));
-                       if (!effect) return;
+                       engine::Object* copy = engine::InstantiateObject(asset, engine::InstantiateOptions{});
+                       auto* effect = dynamic_cast<engine::GameObject*>(copy);
+                       if (!effect) {
+                         // Of no use on the sprite, and nothing else would destroy it.
+                         if (copy) engine::Object::DestroyImmediate(copy);
+                         LogManager::LogError("UIDialog: the title effect \"" + str_text +
+                                              "\" is not a scene object");
+                         return;
+                       }
                        effect->SetActive(true);
                        Widgets().AddUIEffect(effect, s->transform(), s);
                        effect->transform()->set_localScale(engine::Vector3(160, 160, 0));
@@ -180,7 +188,11 @@ void UIDialog::OnUpdate() {
       [this](const engine::Ref<engine::GameObject>& root) {
         DialogPanel* d = Find(root.get());
         if (!d) return;
-        if (LuaCallback timeout = d->LuaTimeoutCall) CallLua(timeout, engine::Variant(std::string(d->Params)));
+        if (LuaCallback timeout = d->LuaTimeoutCall) {
+          std::string params = d->Params;
+          // A failed timeout callback is logged; the dialog still ends as it would have.
+          RunCallback([&] { CallLua(timeout, engine::Variant(params)); });
+        }
         if (endOnClick)
           PressArmedButton(root);
         else

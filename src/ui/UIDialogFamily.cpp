@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
+#include "core/LogManager.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
@@ -255,7 +257,9 @@ void UIDialogFamily::AnswerEach(engine::GameObject* go, bool yes,
     const DialogPanel* d = Find(root.get());
     if (!d) continue;
     const DialogPanel record = *d;
-    answer(record);
+    // A failed callback still ends its dialog: a modal one would otherwise take every touch,
+    // and each press would run the failing callback again.
+    RunCallback([&] { answer(record); });
     Remove(root.get());
   }
 }
@@ -298,12 +302,13 @@ void UIDialogFamily::StepTimedDialogs() {
 }
 
 void UIDialogFamily::PressArmedButton(const engine::Ref<engine::GameObject>& root) {
+  // Disarmed first, even when a callback already removed the dialog: the click applies to this
+  // dialog alone, and a callback may arm it again.
+  endOnClick = false;
   DialogPanel* d = Find(root.get());
   if (!d) return;
   bool yes = isYesOrNo;
   engine::GameObject* button = (yes ? d->YesButton : d->NoButton).get();
-  // Disarmed first: the click applies to this dialog alone, and a callback may arm it again.
-  endOnClick = false;
   if (!button) {
     Remove(root.get());
     return;
@@ -316,6 +321,18 @@ void UIDialogFamily::PressArmedButton(const engine::Ref<engine::GameObject>& roo
 
 void UIDialogFamily::OnClickYes(engine::GameObject* go) { Answer(go, true); }
 void UIDialogFamily::OnClickNo(engine::GameObject* go) { Answer(go, false); }
+
+bool UIDialogFamily::RunCallback(const std::function<void()>& call) const {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& e) {
+    LogManager::LogError(PanelName() + ": a dialog callback failed: " + e.what());
+  } catch (...) {
+    LogManager::LogError(PanelName() + ": a dialog callback failed");
+  }
+  return false;
+}
 
 void UIDialogFamily::CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& arg) {
   std::array<engine::Variant, 1> args{arg};

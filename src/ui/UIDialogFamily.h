@@ -154,7 +154,7 @@ class UIDialogFamily : public UIPanelBase {
   std::vector<engine::Ref<engine::GameObject>> DialogsWithButton(engine::GameObject* go, bool yes) const;
   // For each open dialog whose yes (or no) button is `go`, newest first: `answer` gets a copy of
   // its record (a callback may show or close dialogs and so move the records), then the dialog
-  // goes.
+  // goes, also when a callback failed (the failure is logged).
   void AnswerEach(engine::GameObject* go, bool yes, const std::function<void(const DialogPanel&)>& answer);
   // The common answer: the native callback, then the Lua one with the parameter text; then
   // the dialog goes.
@@ -169,6 +169,10 @@ class UIDialogFamily : public UIPanelBase {
   // Presses the dialog's armed yes or no button through OnClickYes or OnClickNo, disarming the
   // automatic click first.
   void PressArmedButton(const engine::Ref<engine::GameObject>& root);
+
+  // Runs dialog callbacks; a failure is logged under the panel's name and goes no further, so
+  // the caller can still end the dialog. False when it failed.
+  bool RunCallback(const std::function<void()>& call) const;
 
   static void CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& arg);
   static void CallLua(const std::shared_ptr<engine::IScriptFunction>& fn, const engine::Variant& a,

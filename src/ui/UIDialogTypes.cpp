@@ -89,6 +89,7 @@ void RegisterDialogPanels() {
 void RegisterFacade() {
   using T = UITools;
   engine::Reflect<UITools>()
+      .Constructor<>()
       .StaticProp("Instance", [] { return UITools::Instance(); })
       .StaticField("_screenSize", &UITools::_screenSize)
       .Field("UIScale", &T::UIScale, LuaRead | LuaWrite)

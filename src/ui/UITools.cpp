@@ -47,16 +47,17 @@ void OnAnimatorLoaded(engine::Variant contex, engine::Object* asset) {
 
 const std::shared_ptr<UITools>& UITools::Instance() {
   std::shared_ptr<UITools>& slot = Slot();
-  if (!slot) slot = std::make_shared<UITools>();
+  if (!slot) {
+    slot = std::make_shared<UITools>();
+    // Only the single facade serves the panel manager; one a script constructs does not.
+    UiSeams::SetFacade(slot.get());
+  }
   return slot;
 }
 
 void UITools::ResetInstance() { Slot().reset(); }
 
-UITools::UITools() {
-  CaculateScale();
-  UiSeams::SetFacade(this);
-}
+UITools::UITools() { CaculateScale(); }
 
 UITools::~UITools() {
   if (&UiSeams::Facade() == this) UiSeams::SetFacade(nullptr);

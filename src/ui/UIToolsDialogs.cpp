@@ -35,7 +35,9 @@ std::string FormatWithValues(const std::string& text, const std::vector<engine::
   std::vector<engine::FormatArg> list;
   list.reserve(args.size());
   for (const engine::Variant& v : args) list.push_back(ToFormatArg(v));
-  return engine::FormatWith(text, list);
+  // A placeholder without an argument or a malformed text fails the dialog; it is not shown
+  // with a raw "{n}" in it.
+  return engine::FormatStrict(text, list);
 }
 
 // The wrappers that catch nothing need a table to look their key up in.

@@ -1,4 +1,8 @@
+#include <stdexcept>
+
 #include "DialogTestSupport.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/ObjectStore.h"
 
 using dialogtest::DialogTest;
 
@@ -233,6 +237,9 @@ TEST_F(DialogTest, TheTitleDialogLoadsItsEffectOntoTheTitleSprite) {
   EXPECT_FALSE(ActiveSelf(clone, "dialog"));
   EXPECT_TRUE(ActiveSelf(clone, "UIBattleGetTtile"));
   EXPECT_EQ(TextOf(clone, "TitleName"), "");
+  // The common step still fills the message; only the no caption stays empty.
+  EXPECT_EQ(TextOf(clone, "lb_text"), "Effect/TitleGlow.prefab");
+  EXPECT_EQ(TextOf(clone, "lb_no"), "");
   ASSERT_TRUE(player->StepUntil([&] { return ChildOf(ChildOf(clone, "TitleName_bg"), "Glow(Clone)") != nullptr; }, 30));
   engine::GameObject* glow = ChildOf(clone, "Glow(Clone)");
   EXPECT_TRUE(glow->activeSelf());
@@ -242,6 +249,99 @@ TEST_F(DialogTest, TheTitleDialogLoadsItsEffectOntoTheTitleSprite) {
   EXPECT_EQ(UITools::Instance()->UIResCount.count("effect/titleglow.prefab"), 1u);
   Click(ChildOf(clone, "checkbtn"));
   EXPECT_EQ(Calls(), "yes:");
+}
+
+TEST_F(DialogTest, ATitleResourceThatIsNoSceneObjectLeavesNoCopyBehind) {
+  Single("Effect/NotAnEffect.txt", "plain text");
+  UIDialog* d = OpenDialog();
+  d->showTitleLua(kConfirm, true, Cb("yes"), nullptr, nullptr, "Effect/NotAnEffect.txt", "Got it", "top", "");
+  ASSERT_TRUE(Settle());
+  Step();
+  EXPECT_TRUE(HasError("not a scene object"));
+  int copies = 0;
+  engine::ObjectStore::Current()->ForEach([&](engine::Object* o) {
+    if (o->Is<engine::TextAsset>() && o->name().ends_with("(Clone)")) ++copies;
+  });
+  EXPECT_EQ(copies, 0);
+  // The dialog itself still answers through its check button.
+  Click(ChildOf(d->PanelList[0].Root.get(), "checkbtn"));
+  EXPECT_EQ(Calls(), "yes:");
+}
+
+TEST_F(DialogTest, AToggleDialogWithoutItsToggleAnswersWithoutCallingTheScript) {
+  engine::TemplateBuilder b("UIDialog");
+  b.Component("UIPanel").Field("depth", 0);
+  auto& body = b.Child("dialog");
+  Common(b, body, "tb_btn");
+  body.Child("toggleType");
+  Single("GUIResource/UIPanel/UIDialog.prefab", b.ToText());
+  UIDialog* d = OpenDialog();
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    int32_t id = d->showToggleLua(kYesNo, true, Cb("yes"), Cb("no"), nullptr, "Ask?", "Y", "N", "L", "", true);
+    EXPECT_NE(id, 0);
+    ASSERT_EQ(d->PanelList.size(), 1u);
+    Click(yes ? d->PanelList[0].YesButton.get() : d->PanelList[0].NoButton.get());
+    // No toggle state to give: no call, rather than the parameter text read as "on".
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(d->PanelList.empty());
+  }
+  EXPECT_TRUE(HasError("\"Toggle\""));
+}
+
+TEST_F(DialogTest, AnArmedClickIsSpentEvenWhenTheTimeoutRemovedItsDialog) {
+  UIDialog* d = OpenDialog();
+  host->luaState->DoString(R"(
+    function dropSelf()
+      calls[#calls + 1] = 'drop'
+      Object.DestroyImmediate(UITools.Instance:GetDialogByID(dropId))
+    end)");
+  d->setEndOnClick(true, true);
+  d->setDialogShowTime(0.05f, false);
+  int32_t id = d->ShowLua(kYesNo, true, Cb("yes1"), nullptr, LuaClient::Instance->GetFunction("dropSelf"), "gone",
+                          "Y", "N", "");
+  host->luaState->DoString("dropId = " + std::to_string(id));
+  Step(3);
+  EXPECT_EQ(Calls(), "drop");
+  EXPECT_FALSE(d->endOnClick);
+
+  // The next countdown to run out is not pressed by the first dialog's arming.
+  d->setDialogShowTime(0.05f, false);
+  int32_t later = d->ShowLua(kYesNo, true, Cb("yes2"), Cb("no2"), "later", "Y", "N", "");
+  Step(3);
+  EXPECT_EQ(Calls(), "drop");
+  EXPECT_EQ(d->GetDialogByID(later), nullptr);
+}
+
+TEST_F(DialogTest, AFailingCallbackStillEndsItsDialog) {
+  UIDialog* d = OpenDialog();
+  host->luaState->DoString("function boom(p) error('boom from the script') end");
+  UIDialog::LuaCallback boom = LuaClient::Instance->GetFunction("boom");
+
+  // A failed answer: the modal dialog goes, so the failing callback cannot run again.
+  d->ShowLua(kYesNo, true, boom, nullptr, "a", "Y", "N", "");
+  engine::GameObject* yes = d->PanelList[0].YesButton.get();
+  Click(yes);
+  EXPECT_TRUE(d->PanelList.empty());
+  EXPECT_TRUE(HasError("boom from the script"));
+  d->ShowNaTil(kConfirm, true, [] { throw std::runtime_error("native boom"); }, nullptr, "b", "OK", "");
+  Click(d->PanelList[0].YesButton.get());
+  EXPECT_TRUE(d->PanelList.empty());
+  EXPECT_TRUE(HasError("native boom"));
+
+  // A failed timeout: its dialog goes, and the other countdowns and the close request of that
+  // step still run.
+  int32_t closed = d->ShowLua(kYesNo, true, Cb("closedYes"), nullptr, "closed", "Y", "N", "");
+  d->setDialogShowTime(0.05f, false);
+  d->ShowLua(kYesNo, true, nullptr, nullptr, Cb("older"), "older", "Y", "N", "o");
+  d->setDialogShowTime(0.05f, false);
+  d->ShowLua(kYesNo, true, nullptr, nullptr, boom, "newer", "Y", "N", "n");
+  d->CloseDialog(closed);
+  std::size_t errorsBefore = errors.size();
+  Step(2);  // both countdowns run out in this step
+  EXPECT_EQ(Calls(), "older:o");
+  EXPECT_TRUE(d->PanelList.empty());
+  EXPECT_EQ(errors.size(), errorsBefore + 1);
 }
 
 TEST_F(DialogTest, AMissingTemplateOrButtonShowsNothing) {

@@ -109,8 +109,6 @@ TEST_F(UIToolsTest, ScriptsReachTheFacadeAndItsDialogWrappers) {
        "Buy Sword for 30 gold?"},
       // A key that is no valid format text still shows its row.
       {"UITools.Instance:ShowDialogWindow('{', {7}, 2, true, nil, nil, 'ok', 'cancel', '')", "Brace row 7"},
-      {"UITools.Instance:ShowDialogWindow('buy_item', nil, 2, true, nil, nil, 'ok', 'cancel', '')",
-       "Buy  for {1} gold?"},
       {"UITools.Instance:ShowDialogWindow_Lua('quitgame', 2, true, nil, nil, 'ok', 'cancel')", "Quit the game?"},
   };
   for (const Case& c : cases) {
@@ -144,13 +142,64 @@ TEST_F(UIToolsTest, ScriptsReachTheFacadeAndItsDialogWrappers) {
   EXPECT_EQ(d->PanelList[0].Time, 4);
 }
 
+TEST_F(UIToolsTest, APlaceholderWithoutItsArgumentFailsTheDialog) {
+  OpenLoaded("UIDialog");
+  OpenLoaded("UIDialogSure");
+  OpenLoaded("UIDialogTab");
+  UIDialog* d = UIDialog::Instance.get();
+  // The catching wrappers log the failure and show nothing.
+  const std::vector<std::string> caught = {
+      // No argument list gives one empty argument: "{1}" has none.
+      "return UITools.Instance:ShowDialogWindow('buy_item', nil, 2, true, nil, nil, 'ok', 'cancel', '')",
+      "return UITools.Instance:ShowDialogWindow('Win {1}!', {'a'}, 2, true, nil, nil, 'ok', 'cancel', '')",
+      "UITools.Instance:ShowDialogSure_Lua('Sure?', nil, 2, true, nil, nil, 'ok', 'cancel', 'buy_item', {'x'}, '', "
+      "nil, '', true)",
+      "UITools.Instance:ShowDialogTab_Lua('buy_item', {'x'}, 2, true, nil, nil, 'ok', 'cancel', '', nil, '')",
+  };
+  for (const std::string& lua : caught) {
+    SCOPED_TRACE(lua);
+    std::size_t errorsBefore = errors.size();
+    auto result = host->luaState->DoString(lua);
+    if (!result.empty()) {
+      EXPECT_EQ(result[0].ToInt64(-1), 0);
+    }
+    EXPECT_EQ(errors.size(), errorsBefore + 1);
+  }
+  EXPECT_TRUE(d->PanelList.empty());
+  EXPECT_TRUE(UIDialogSure::Instance->PanelList.empty());
+  EXPECT_TRUE(UIDialogTab::Instance->PanelList.empty());
+  // The two-argument short form catches nothing: two pieces for three placeholders reach the
+  // script as an error.
+  EXPECT_THROW(host->luaState->DoString("UITools.Instance:ShowDialogWindow_Lua('split_three', 'a,b')"),
+               std::exception);
+  EXPECT_TRUE(d->PanelList.empty());
+}
+
+TEST_F(UIToolsTest, ScriptsCanConstructAFacadeWithoutReplacingTheInstance) {
+  auto r = host->luaState->DoString(R"(
+    local t = UITools.New()
+    t.TimeArea = 8
+    return t.UIScale, t.SERVER_TIME_ZONE, t.TimeArea, UITools.Instance.TimeArea, t == UITools.Instance)");
+  ASSERT_EQ(r.size(), 5);
+  EXPECT_EQ(r[0].ToDouble(), 1);
+  EXPECT_EQ(r[1].ToInt64(), 1);
+  EXPECT_EQ(r[2].ToInt64(), 8);
+  EXPECT_EQ(r[3].ToInt64(), 0);
+  EXPECT_FALSE(r[4].ToBool(true));
+  // Neither the script's object nor its collection touches the panel manager's facade.
+  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
+  host->luaState->DoString("collectgarbage() collectgarbage()");
+  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
+}
+
 TEST_F(UIToolsTest, WrappersBeforeTheDialogPanelHasLoaded) {
   bool called = false;
   // The native wrapper shows nothing and reports nothing.
   UITools::ShowDialogWindow_Natil("quitgame", kYesNo, true, [&] { called = true; }, nullptr, "ok", "cancel");
   EXPECT_TRUE(errors.empty());
   // The catching wrappers log and give 0.
-  EXPECT_EQ(UITools::ShowDialogWindow("buy_item", nullptr, kYesNo, true, nullptr, nullptr, "ok", "cancel", ""), 0);
+  const std::vector<engine::Variant> args = {engine::Variant(std::string("Sword")), engine::Variant(30)};
+  EXPECT_EQ(UITools::ShowDialogWindow("buy_item", &args, kYesNo, true, nullptr, nullptr, "ok", "cancel", ""), 0);
   EXPECT_TRUE(HasError("UIDialog has not loaded"));
   // The pass-through members surface the failure to the script.
   EXPECT_THROW(host->luaState->DoString("UITools.Instance:CloseDialog(1)"), std::exception);
