@@ -130,7 +130,9 @@ void UIManager::OpenPanel(const std::string& name, const std::string& vCommand) 
         if (fullScreen) RefreshFullScreenShowHide();
         return;
       case PanelState::Remove:
-        e.state = PanelState::Active;
+        // A panel closed twice while still loading has no template yet: it goes back to
+        // loading, or nothing would ever request its template.
+        e.state = e.panel->LoadOver ? PanelState::Active : PanelState::Loading;
         if (fullScreen) RefreshFullScreenShowHide();
         return;
       case PanelState::LoadingRemove:
@@ -141,6 +143,11 @@ void UIManager::OpenPanel(const std::string& name, const std::string& vCommand) 
   }
 
   engine::Transform* root = UIRoot.get();
+  if (!root) {
+    // Outside the UI root a panel would not show and would die with the scene.
+    LogManager::LogError("UIManager.OpenPanel: no UI root to open \"" + name + "\" under");
+    return;
+  }
   engine::Transform* parent = root && root->childCount() > 0 ? root->GetChild(0) : root;
   engine::GameObject* go = engine::GameObject::Create(name);
   if (parent) go->transform()->SetParent(parent, false);
@@ -159,7 +166,7 @@ void UIManager::OpenPanel(const std::string& name, const std::string& vCommand) 
   panel->Tab = row;
   panel->sCommand = vCommand;
 
-  PanelEntry entry{PanelState::Loading, panel};
+  PanelEntry entry{PanelState::Loading, panel, name};
   AssignNextDepth(entry);
   auto at = std::find_if(AllPanel.begin(), AllPanel.end(), [&](const PanelEntry& e) {
     UIPanelBase* p = e.panel.get();
@@ -188,7 +195,10 @@ void UIManager::ClosePanel(const std::string& name) {
 
 void UIManager::DestroyPanel(UIPanelBase* panel) {
   // The end of the frame takes it: a caller inside one of its callbacks keeps a live object.
-  if (panel) engine::Object::Destroy(panel->gameObject());
+  // Inactive until then, so that no lookup by name finds the dead panel instead of a new one.
+  if (!panel) return;
+  panel->gameObject()->SetActive(false);
+  engine::Object::Destroy(panel->gameObject());
 }
 
 void UIManager::ReOpenPanel(const std::string& name) {
@@ -224,8 +234,9 @@ void UIManager::OnPanelLoadFinish(const std::string& name) {
     AllPanel[idx].state = PanelState::Active;
     UIPanelBase* p = AllPanel[idx].panel.get();
     if (p->Tab && p->Tab->FullScreen) RefreshFullScreenShowHide();
-    // The refresh may have moved entries; the panel itself stays valid.
-    p->OnLoadFinish();
+    // The refresh may have moved entries, and its show and hide callbacks may have closed and
+    // replaced this panel (ReOpenPanel): only a panel still registered finishes its load.
+    if (GetPanel(name) == p) p->OnLoadFinish();
   }
   CheckMainCamBlur();
 }
@@ -308,6 +319,14 @@ void UIManager::LateUpdate() {
   }
   for (std::size_t i = AllPanel.size(); i-- > 0;) {
     if (i >= AllPanel.size()) continue;
+    if (!AllPanel[i].panel) {
+      // Its object was destroyed outside the manager: nothing can close the entry any more.
+      std::string name = AllPanel[i].name;
+      AllPanel.erase(AllPanel.begin() + static_cast<std::ptrdiff_t>(i));
+      LogManager::LogError("UIManager: panel \"" + name + "\" was destroyed outside the panel manager");
+      RemoveBlur(name);
+      continue;
+    }
     PanelState s = AllPanel[i].state;
     if (s != PanelState::Remove && s != PanelState::LoadingRemove) continue;
     CloseList.push_back(AllPanel[i]);

@@ -28,6 +28,8 @@ class UIManager : public engine::Behaviour {
   struct PanelEntry {
     PanelState state = PanelState::Loading;
     engine::Ref<UIPanelBase> panel;
+    // Kept with the entry: the row hangs on the panel, which can be destroyed behind our back.
+    std::string name;
   };
 
   static inline engine::Ref<UIManager> Instance;

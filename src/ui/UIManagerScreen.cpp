@@ -238,8 +238,14 @@ void UIManager::BackKey() {
     return;
   }
 
-  for (std::size_t i = 1; i <= st.size(); ++i) {
+  for (std::size_t i = 1; i <= st.size();) {
     std::string name = st[st.size() - i];
+    if (GetPanelByName(name) < 0) {
+      // Gone without a close (the full-screen auto-close, an object destroyed from outside):
+      // the name would hold the back key for good.
+      st.erase(st.end() - static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
     if (!IsProtected(name)) {
       if (IsCompanion(name)) ClosePanel(name);
       // After a companion this is the panel that lay directly below it.
@@ -262,6 +268,7 @@ void UIManager::BackKey() {
             }
           });
     }
+    ++i;
   }
 }
 

@@ -83,6 +83,9 @@ void UIPanelBase::OnOpen() {
                // Whatever arrived, the dependency is done: a failed bundle must not hold the template.
                UIPanelBase* p = self.get();
                if (!p) return;
+               // Closed and waiting for destruction: its counts were given up already.
+               UIManager* m = UIManager::Instance.get();
+               if (!m || m->GetPanel(p->PanelName()) != p) return;
                p->PreLoadPath[path] = true;
                UiSeams::Facade().AddResCount(path);
                ++p->DependentLoaded;
@@ -185,10 +188,16 @@ void UIPanelBase::OnClose() {
     }
   }
   for (const auto& [path, held] : PreLoadPath) UiSeams::Facade().DeleteResCount(path);
+  // A second close (the scripts can run this one too) must not give them up again.
+  PreLoadPath.clear();
 }
 
 void UIPanelBase::OnUpdate() {
   if (!RunsLua()) return;
+  // Handles of a Lua state since rebuilt: that state's functions are gone, and the new one
+  // never opened this panel. The panel goes on without per-frame Lua calls.
+  if (updateFn_ && !updateFn_->IsValid()) updateFn_.reset();
+  if (frameFn_ && !frameFn_->IsValid()) frameFn_.reset();
   try {
     float now = engine::Time::time();
     if (now > LastUpdateTime + 1) {

@@ -214,3 +214,41 @@ TEST_F(UiTest, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFinish) {
             "UIGuildSys.OnLoadFinish Open:UIGuildSys");
   EXPECT_FALSE(ui->GetPanel("UIGuildSys")->gameObject()->activeSelf());
 }
+
+TEST_F(UiTest, UiResourceCountsAreGivenUpExactlyOnce) {
+  Single("ui/dep_a.prefab", engine::TemplateBuilder("Dep").ToText());
+
+  // Renewed by another load reporting back just before the panel's bundle: the bundle reaches
+  // the closed panel while its object still waits for the end of the frame.
+  Index({"1\tui/dep_a.prefab\t", "2\tui/trigger.prefab\t"});
+  Single("ui/trigger.prefab", engine::TemplateBuilder("Trigger").ToText());
+  ui->OpenPanel("UIDeps");
+  engine::Ref<UIPanelBase> first(ui->GetPanel("UIDeps"));
+  rm->Load("ui/trigger.prefab", LoadCachType::AssetBundle, LoadModelType::UI, true, engine::Variant(),
+           AsyncLoadCallBack([&](engine::Variant, engine::Object*) {
+             ASSERT_EQ(first->DependentLoaded, 1);  // its bundle not in yet
+             ui->ReOpenPanel("UIDeps");
+           }));
+  ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIDeps"); }, 30));
+  EXPECT_EQ(facade.added, (std::vector<std::string>{"ui/dep_a.prefab"}));
+  EXPECT_EQ(first.get(), nullptr);  // renewed and gone
+
+  // Closed by a script, then by the manager: the count goes once.
+  host->luaState->DoString("UIManager.Instance:GetPanel('UIDeps'):OnClose()");
+  ui->ClosePanel("UIDeps");
+  Step();
+  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/dep_a.prefab"}));
+}
+
+TEST_F(UiTest, PanelsOpenWhenTheLuaStateIsRebuiltGoOnWithoutErrors) {
+  OpenLoaded("UIBag");
+  OpenLoaded("UIBattle");
+  errors.clear();
+  host->ReInit();
+  Step(40);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(ui->IsPanelOpen("UIBag"));
+  EXPECT_TRUE(ui->IsPanelOpen("UIBattle"));
+  // The new state never saw these panels open: no per-frame calls reach it.
+  EXPECT_EQ(Lua("frames"), "0");
+}

@@ -210,3 +210,64 @@ TEST_F(UiTest, SetPanelToTopAndSetMoreDepthReorder) {
   EXPECT_EQ(DepthOf("UITips"), 10100);
   EXPECT_EQ(DepthOf("UIBag"), 10150);
 }
+
+TEST_F(UiTest, APanelClosedTwiceWhileLoadingAndOpenedAgainStillGetsItsTemplate) {
+  ui->OpenPanel("UIShop");
+  ui->ClosePanel("UIShop");
+  ui->ClosePanelAtReLogin();  // closes whatever the state: the loading panel is now Remove
+  ASSERT_TRUE(ui->IsOnRemove("UIShop"));
+  ui->OpenPanel("UIShop");
+  EXPECT_TRUE(ui->checkBLoadingPanel("UIShop"));
+  ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIShop"); }, 30));
+  EXPECT_EQ(Calls(), "UIShop.OnOpen(UIShop,) BeforeOpen:UIShop UIShop.OnLoadFinish Open:UIShop");
+  EXPECT_EQ(ui->GetPanel("UIShop")->transform()->childCount(), 1);
+}
+
+TEST_F(UiTest, AReopenedPanelIsTheOneFoundByName) {
+  OpenLoaded("UIShop");
+  engine::GameObject* old = ui->GetPanel("UIShop")->gameObject();
+  ui->ReOpenPanel("UIShop");
+  // The old object lives to the end of the frame, but no longer as the panel.
+  EXPECT_FALSE(old->activeSelf());
+  EXPECT_EQ(engine::GameObject::Find("UIShop"), ui->GetPanel("UIShop")->gameObject());
+}
+
+TEST_F(UiTest, APanelReplacedDuringItsLoadFinishRefreshDoesNotFinishLoading) {
+  OpenLoaded("UIShop");
+  // Hidden by the full-screen panel as it arrives, the shop renews that panel once.
+  host->luaState->DoString(
+      "renewed = false "
+      "UIShopPanel.OnHide = function() calls[#calls + 1] = 'UIShop.OnHide' "
+      "  if not renewed then renewed = true UIManager.Instance:ReOpenPanel('UIGuildSys') end end");
+  ClearCalls();
+  ui->OpenPanel("UIGuildSys");
+  ASSERT_TRUE(player->StepUntil([&] { return Lua("renewed") == "True" && ui->IsPanelLoadFinish("UIGuildSys"); }, 60));
+  EXPECT_EQ(Calls(),
+            "UIGuildSys.OnOpen(UIGuildSys,) BeforeHide:UIShop UIShop.OnHide UIGuildSys.OnClose Closed:UIGuildSys "
+            "BeforeShow:UIShop UIShop.OnShow UIGuildSys.OnOpen(UIGuildSys,) BeforeHide:UIShop UIShop.OnHide "
+            "BeforeOpen:UIGuildSys UIGuildSys.OnLoadFinish Open:UIGuildSys");
+}
+
+TEST_F(UiTest, AnEntryWhosePanelWasDestroyedElsewhereLeavesTheRegistry) {
+  ResourceSeams::PanelTable().LoadPanelTable(
+      "ID\tName\tPanelRes\tLayer\tLuaPanel\tBlur\r\n1\tUIShop\tGUIResource/UIPanel/UIShop.prefab\t1\t1\t3\r\n"
+      "2\tUIBag\tGUIResource/UIPanel/UIBag.prefab\t1\t1\t0\r\n");
+  OpenLoaded("UIShop");
+  ui->AddBlur("UIShop", 77);
+  engine::Object::Destroy(ui->GetPanel("UIShop")->gameObject());
+  blur.calls.clear();
+  Step(2);
+  EXPECT_TRUE(ui->AllPanel.empty());
+  EXPECT_TRUE(ui->MainCamBlurDic.empty());
+  EXPECT_NE(std::find(blur.calls.begin(), blur.calls.end(), "End(77)"), blur.calls.end());
+  EXPECT_TRUE(HasError("UIShop"));
+  OpenLoaded("UIShop");  // the name opens again
+
+  // Without a UI root no panel opens.
+  errors.clear();
+  ui->UIRoot = nullptr;
+  ui->OpenPanel("UIBag");
+  EXPECT_FALSE(ui->IsPanelOpen("UIBag"));
+  EXPECT_EQ(engine::GameObject::Find("UIBag"), nullptr);
+  EXPECT_TRUE(HasError("no UI root"));
+}

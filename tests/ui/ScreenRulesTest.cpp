@@ -232,3 +232,19 @@ TEST_F(UiTest, TheManagerAddsTheComponentsOfLaterServicesOnceInstalled) {
   EXPECT_EQ(UIManager::Instance.get(), second);
   EXPECT_EQ(second->UIRoot.get(), root->transform());
 }
+
+TEST_F(UiTest, BackSkipsNamesOfPanelsThatAreGone) {
+  OpenLoaded("UIBattle");
+  OpenLoaded("UIPopA");
+  OpenLoaded("UIPopB");
+  OpenLoaded("UIPopC");  // auto-closes UIPopA; its name stays in the open order
+  Step();
+  ASSERT_FALSE(ui->IsPanelOpen("UIPopA"));
+  PressBack();
+  PressBack();
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIBattle", "UIPopA"}));
+  // The dead name is dropped and the key goes on: the battle screen alone asks to quit.
+  PressBack();
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIBattle"}));
+  EXPECT_EQ(dialogs.asked, 1);
+}
