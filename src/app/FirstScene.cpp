@@ -43,7 +43,7 @@ void RegisterClientTypes() {
   engine::Reflect<RunMonitor>();
 }
 
-void BuildFirstScene(RunReport& report) {
+void BuildFirstScene(RunReport& report, bool bounded) {
   // The UI root: one UI unit per pixel of a 1080-pixel-high screen, the root's origin at the
   // screen's centre, seen by the orthographic UI camera with its event camera. The panels hang
   // below the camera (the root's first child), so the camera sits at the root's origin and its
@@ -61,7 +61,9 @@ void BuildFirstScene(RunReport& report) {
   cameraObject->AddComponent<toolkit::UIEventCamera>();
 
   engine::GameObject* monitor = engine::GameObject::Create("RunMonitor");
-  monitor->AddComponent<RunMonitor>()->report = &report;
+  RunMonitor* watch = monitor->AddComponent<RunMonitor>();
+  watch->report = &report;
+  watch->endRunOnStartupFailure = bounded;
 
   engine::GameObject* root = engine::GameObject::Create("GameEnter");
   root->AddComponent<GameEnter>();

@@ -15,4 +15,5 @@ void RegisterClientTypes();
 
 // Builds the first scene: "UIRoot" (the panel manager's root, with the panels' parent as its
 // first child), the start-up object "GameEnter" the chain grows from, and the run's monitor.
-void BuildFirstScene(RunReport& report);
+// `bounded`: the run has a frame or time limit, and ends early when the start-up fails.
+void BuildFirstScene(RunReport& report, bool bounded);

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/LuaClient.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/time/Time.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
+#include "startup/GameEnter.h"
 #include "ui/UIPanelConfig.h"
 
 namespace {
@@ -35,13 +37,25 @@ void RunReport::NotePanel(std::string_view name) {
     panelsOpened.emplace_back(name);
 }
 
+bool RunReport::NoteStartupFailure() {
+  if (startupFailed) return false;
+  const GameEnter* enter = GameEnter::Instance.get();
+  if (!enter || !enter->startupFailed) return false;
+  startupFailed = true;
+  startupFailReason = enter->startupFailReason;
+  return true;
+}
+
 std::string RunReport::Summary() const {
   std::string s;
   s += "mmoclient: frames run: " + std::to_string(frames) + " (" + std::to_string(gameSeconds).substr(0, 6) +
        " s of game time)\n";
   s += "mmoclient: panels opened: " + Joined(panelsOpened) + "\n";
   s += std::string("mmoclient: lua Main: ") + (!mainRan ? "not reached" : mainFailed ? "ran with errors" : "ran") + "\n";
-  s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
+  if (startupFailed)
+    s += "mmoclient: start-up: failed: " + (startupFailReason.empty() ? std::string("no reason given") : startupFailReason) + "\n";
+  else
+    s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -76,11 +90,14 @@ void NoteOpenPanels(RunReport& report) {
 }  // namespace
 
 void RunMonitor::LateUpdate() {
-  if (report) NoteOpenPanels(*report);
+  if (!report) return;
+  NoteOpenPanels(*report);
+  if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
 void FinishReport(RunReport& report) {
   NoteOpenPanels(report);  // the panels of the last frame too
+  report.NoteStartupFailure();
   report.frames = engine::Time::frameCount();
   report.gameSeconds = engine::Time::timeAsDouble();
   const LuaClient* host = LuaClient::Instance.get();

@@ -19,6 +19,8 @@ struct RunReport {
   bool mainRan = false;                   // the Lua host called "Main"
   bool mainFailed = false;                // "Main.lua" or "Main" raised an error
   bool startupComplete = false;           // the start-up handed over to "GameMain"
+  bool startupFailed = false;             // the start-up stopped for good (its fatal dialog shows)
+  std::string startupFailReason;
   std::size_t errorCount = 0;
   std::vector<std::string> errors;  // the first kKeptErrors error lines
 
@@ -26,8 +28,10 @@ struct RunReport {
   // on the entry chunk and "Main" mark the entry as failed.
   void OnLog(engine::LogType type, std::string_view message);
   void NotePanel(std::string_view name);
+  // Takes the start-up's failure once it has stopped; true the first time it is seen.
+  bool NoteStartupFailure();
 
-  bool ok() const { return mainRan && !mainFailed && startupComplete; }
+  bool ok() const { return mainRan && !mainFailed && startupComplete && !startupFailed; }
   // The summary the client prints, one fact per line.
   std::string Summary() const;
 };
@@ -35,15 +39,18 @@ struct RunReport {
 // Whether a log line of that type is printed at that level.
 bool ShouldPrint(ClientLogLevel level, engine::LogType type);
 
-// Watches the panel manager each frame and notes every panel it sees open. Survives scene loads.
+// Watches the panel manager each frame and notes every panel it sees open, and notes a start-up
+// that has stopped for good. Survives scene loads.
 class RunMonitor : public engine::Behaviour {
   MM_OBJECT(RunMonitor, engine::Behaviour)
  public:
   RunReport* report = nullptr;
+  // A bounded run has nothing left to wait for once the start-up has stopped: it ends at once.
+  bool endRunOnStartupFailure = false;
   void Awake() override;
   void LateUpdate() override;
 };
 
-// Reads what only the end of the run can tell: the Lua host's "Main" calls, "GameMain", the frame
-// count and the game time.
+// Reads what only the end of the run can tell: the Lua host's "Main" calls, "GameMain", the
+// start-up's failure, the frame count and the game time.
 void FinishReport(RunReport& report);

@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
 
   RegisterClientTypes();
   engine::Player player(engine);
-  BuildFirstScene(report);
+  // The fixed clock always stops (at the latest after a million frames); real time only at a limit.
+  const bool bounded = opt.fixedClock || opt.frames > 0 || opt.seconds > 0;
+  BuildFirstScene(report, bounded);
   if (opt.fixedClock) {
     long frames = 0;
     double t = 0;

@@ -148,16 +148,19 @@ void GameEnter::OnDisable() {
 
 void GameEnter::RunVideos() {
   engine::Ref<GameEnter> self(this);
+  // Every video is skippable by touch.
   if (logo1State == 0) {
     logo1State = 1;
     cgPlayer->PlayCg("Logo1", [self] { if (GameEnter* e = self.get()) e->Logo1PlayFinish(); }, true);
   }
   if (logo1State == 2 && logo2State == 0) {
     logo2State = 1;
-    cgPlayer->PlayCg("Logo2", [self] { if (GameEnter* e = self.get()) e->Logo2PlayFinish(); }, false);
+    cgPlayer->PlayCg("Logo2", [self] { if (GameEnter* e = self.get()) e->Logo2PlayFinish(); }, true);
   }
   if (logo2State == 2 && logo3State == 0) {
     logo3State = 1;
+    // Skippable by touch like the logos; the skip handler installed at Logo2's end also pauses it,
+    // and the pause rule below then ends the sequence.
     cgPlayer->PlayCg("cg_login", [self] { if (GameEnter* e = self.get()) e->LogoCgEndCallBack(); }, true);
   }
   // A player left paused for too long ends the sequence.
@@ -345,23 +348,23 @@ void GameEnter::OnEndLoad(const engine::Variant& context, const std::string& tex
 void GameEnter::ApplyServerConfig() {
   const GameConfig& c = *serverConfig;
   NetWorkManagerUrls urls;
-  urls.SeverListUrl = Or(c.ServerInfosUrl);
-  urls.defaultServerListUrl = Or(c.ServerInfosUrl);
-  urls.guestIosServerListUrl = Or(c.guestIosServerInfosUrl);
-  urls.kzServerListUrl = Or(c.kzServerInfosUrl);
-  urls.yopaServerListUrl = Or(c.yopaServerInfosUrl);
-  urls.friendServerListUrl = Or(c.GetServerFrinedsInfoUrl);
-  urls.iosNewVersionUrl = Or(c.ios_newversion_url);
-  urls.androidNewVersionUrl = Or(c.android_newversion_url);
-  urls.auditingKzServerInfosUrl = Or(c.auditingKzServerInfosUrl);
-  urls.auditingYopaServerInfosUrl = Or(c.auditingYopaServerInfosUrl);
-  urls.auditingGuestServerInfosUrl = Or(c.auditingGuestServerInfosUrl);
+  urls.SeverListUrl = c.ServerInfosUrl;
+  urls.defaultServerListUrl = c.ServerInfosUrl;
+  urls.guestIosServerListUrl = c.guestIosServerInfosUrl;
+  urls.kzServerListUrl = c.kzServerInfosUrl;
+  urls.yopaServerListUrl = c.yopaServerInfosUrl;
+  urls.friendServerListUrl = c.GetServerFrinedsInfoUrl;
+  urls.iosNewVersionUrl = c.ios_newversion_url;
+  urls.androidNewVersionUrl = c.android_newversion_url;
+  urls.auditingKzServerInfosUrl = c.auditingKzServerInfosUrl;
+  urls.auditingYopaServerInfosUrl = c.auditingYopaServerInfosUrl;
+  urls.auditingGuestServerInfosUrl = c.auditingGuestServerInfosUrl;
   urls.TempRoleCanStepOver = c.TempRoleCanStepOver == "1";
-  urls.FBFriendsInfoURL = Or(c.FBFriendsInfoURL);
-  urls.noticeUrl = Or(c.noticeUrl);
-  urls.miniClientUrl = Or(c.MiniClientUrl);
-  urls.miniClientPackageList = Or(c.MiniClientPackageList);
-  urls.miniClientSize = Or(c.MiniClientSize);
+  urls.FBFriendsInfoURL = c.FBFriendsInfoURL;
+  urls.noticeUrl = c.noticeUrl;
+  urls.miniClientUrl = c.MiniClientUrl;
+  urls.miniClientPackageList = c.MiniClientPackageList;
+  urls.miniClientSize = c.MiniClientSize;
   StartupSeams::NetWork().Set(urls);
   StartupSeams::Settings().set_IsLowQulity(c.LowQulity == "1");
   LogManager::LogUrl = Or(c.LogUrl);
@@ -371,16 +374,25 @@ void GameEnter::ApplyServerConfig() {
 
 void GameEnter::RequestFixList() {
   ResourceManager* rm = Resources();
-  if (!rm || !serverConfig) return;
+  if (!rm) {
+    LogManager::LogError("GameEnter: no resource manager to fetch the patch list");
+    return;
+  }
+  if (!serverConfig) {
+    LogManager::LogError("GameEnter: no web configuration to take the patch list URL from");
+    return;
+  }
   if (!serverConfig->FixListUrl) LogManager::LogWarning("web configuration without \"FixListUrl\"");
   engine::Ref<GameEnter> self(this);
+  // The scripts may replace or clear serverConfig while the list is on its way; the package base
+  // URL of the configuration the list was asked for stands in when nothing replaced it.
   rm->LoadUrl(Or(serverConfig->FixListUrl), engine::Variant(),
-              AsyncLoadUrlTextCallBack([self](engine::Variant, std::string text) {
-                if (GameEnter* e = self.get()) e->OnEndLoadFixList(text);
+              AsyncLoadUrlTextCallBack([self, resourceUrl = serverConfig->ResourceUrl](engine::Variant, std::string text) {
+                if (GameEnter* e = self.get()) e->OnEndLoadFixList(text, resourceUrl);
               }));
 }
 
-void GameEnter::OnEndLoadFixList(const std::string& text) {
+void GameEnter::OnEndLoadFixList(const std::string& text, const GameConfig::Text& resourceUrlOfRequest) {
   if (text.empty()) {
     engine::Ref<GameEnter> self(this);
     ShowConfirm(kRetryKey, [self] {
@@ -389,7 +401,11 @@ void GameEnter::OnEndLoadFixList(const std::string& text) {
     return;
   }
   FixList::Lines lines = FixList::SplitLines(text);
-  GrayFix::Instance()->SetFixData(lines.edges, lines.fastFix, Or(serverConfig->ResourceUrl));
+  if (!serverConfig)
+    LogManager::LogWarning("GameEnter: the web configuration was cleared while the patch list was fetched; "
+                           "the patch list keeps the package URL it was asked with");
+  GrayFix::Instance()->SetFixData(lines.edges, lines.fastFix,
+                                  Or(serverConfig ? serverConfig->ResourceUrl : resourceUrlOfRequest));
   if (FirstStartGame) {
     FirstStartGame = false;
     StartGame();
@@ -444,7 +460,10 @@ void GameEnter::DownloadConfigEx() {
 
 void GameEnter::RequestRefresh(const std::string& url) {
   ResourceManager* rm = Resources();
-  if (!rm) return;
+  if (!rm) {
+    LogManager::LogError("GameEnter: no resource manager to refresh the web configuration from " + url);
+    return;
+  }
   // A refresh asked for while a retry waits replaces the retry.
   if (refreshRetry_) {
     StopCoroutine(refreshRetry_);
@@ -462,18 +481,29 @@ void GameEnter::OnRefreshConfig(const std::string& url, const std::string& text)
   if (record) {
     serverConfig = std::move(record);
     refreshRetryDelay_ = kRefreshRetryFirst;
+    // A retry still waiting for another failed refresh has nothing left to do.
+    if (refreshRetry_) {
+      StopCoroutine(refreshRetry_);
+      refreshRetry_ = {};
+    }
+    return;
+  }
+  // Refreshes that were asked for together and fail together share one retry.
+  if (refreshRetry_) {
+    LogManager::LogWarning("web configuration refresh " + url + ": " + error + "; a retry is already waiting");
     return;
   }
   const float wait = refreshRetryDelay_;
   refreshRetryDelay_ = std::min(refreshRetryDelay_ * 2, kRefreshRetryMax);
   LogManager::LogWarning("web configuration refresh " + url + ": " + error + "; next try in " +
                          std::to_string(static_cast<int>(wait)) + " s");
-  refreshRetry_ = StartCoroutine(RetryRefreshAfter(wait, url));
+  refreshRetry_ = StartCoroutine(RetryRefreshAfter(wait, url, ++refreshRetryTicket_));
 }
 
-engine::Routine GameEnter::RetryRefreshAfter(float seconds, std::string url) {
+engine::Routine GameEnter::RetryRefreshAfter(float seconds, std::string url, uint64_t ticket) {
   co_await engine::WaitForSecondsRealtime{seconds};
-  refreshRetry_ = {};
+  // Only the retry that is still the pending one forgets the handle.
+  if (ticket == refreshRetryTicket_) refreshRetry_ = {};
   RequestRefresh(url);
 }
 
@@ -508,13 +538,19 @@ void GameEnter::DrawBackground() {
   engine::GUI::DrawTexture(engine::Rect((sw - width) / 2, (sh - height) / 2, width, height), texture->name());
 }
 
+std::string GameEnter::FatalDialogText(const char* key, const char* builtIn) {
+  std::string text = UITools::GetString(key);
+  return text.empty() || text == key ? std::string(builtIn) : text;
+}
+
 void GameEnter::DrawFatalDialog() {
   const float sw = static_cast<float>(engine::Screen::width());
   const float sh = static_cast<float>(engine::Screen::height());
   const float w = 600, h = 240;
   const engine::Rect box((sw - w) / 2, (sh - h) / 2, w, h);
-  engine::GUI::Box(box, UITools::GetString(kFatalConfigKey));
-  if (engine::GUI::Button(engine::Rect(box.x + (w - 150) / 2, box.y + h - 90, 150, 60), UITools::GetString(kOkKey)))
+  engine::GUI::Box(box, FatalDialogText(kFatalConfigKey, kFatalConfigText));
+  if (engine::GUI::Button(engine::Rect(box.x + (w - 150) / 2, box.y + h - 90, 150, 60),
+                          FatalDialogText(kOkKey, kOkText)))
     engine::Application::Quit();
 }
 
@@ -564,6 +600,8 @@ void RegisterGameEnter() {
       .Prop("serverConfig", [](E& e) { return e.serverConfig; },
             [](E& e, std::shared_ptr<GameConfig> c) { e.serverConfig = std::move(c); })
       .Field("IsAuditing", &E::IsAuditing, LuaRead | LuaWrite)
+      .Prop("cgPlayer", [](E& e) { return e.cgPlayer; },
+            [](E& e, std::shared_ptr<ICGPlayer> p) { e.cgPlayer = std::move(p); })
       .Prop("m_BackgroundTexture", [](E& e) { return e.m_BackgroundTexture.get(); },
             [](E& e, engine::Texture2D* t) { e.m_BackgroundTexture = t; })
       .Field("m_UIRootSize", &E::m_UIRootSize, engine::Serialized | LuaRead | LuaWrite)
@@ -590,6 +628,8 @@ void RegisterGameEnter() {
 
 void RegisterEnterTypes() {
   RegisterConfigRecords();
+  // The video player's own members are its own; the start-up only hands it around.
+  engine::Reflect<ICGPlayer>();
   RegisterGameEnter();
   // The developer entries have no script-visible members; scenes name them.
   engine::Reflect<CmraGameEnter>();

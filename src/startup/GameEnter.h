@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ class GameEnter : public engine::Behaviour {
   // or package preload broken), and the button's key.
   static constexpr const char* kFatalConfigKey = "startup_fatal_config";
   static constexpr const char* kOkKey = "ok";
+  // What the fatal dialog shows while no language table knows the keys: the start-up can stop
+  // before the language manager is added.
+  static constexpr const char* kFatalConfigText = "The game cannot start: its installation is damaged. Please reinstall it.";
+  static constexpr const char* kOkText = "OK";
   // Seconds between the silent refresh tries of DownloadConfigEx: doubled after each failure
   // up to the cap, back to the first after a success.
   static constexpr float kRefreshRetryFirst = 1.0f;
@@ -66,8 +71,8 @@ class GameEnter : public engine::Behaviour {
   // None until a web configuration with a white list arrives.
   std::optional<std::vector<std::string>> WhiteList;
 
-  // Set when the start-up stopped for good (the fatal dialog shows); the client's run reads it
-  // to end with a failure status.
+  // Set when the start-up stopped for good (the fatal dialog shows); the client's bounded run
+  // reads both to end early with a failure status and the reason in its summary.
   bool startupFailed = false;
   std::string startupFailReason;
 
@@ -105,23 +110,28 @@ class GameEnter : public engine::Behaviour {
   void OnEndLoad(const engine::Variant& context, const std::string& text);
   void ApplyServerConfig();
   void RequestFixList();
-  void OnEndLoadFixList(const std::string& text);
+  // `resourceUrlOfRequest`: the package base URL of the configuration the list was asked with.
+  void OnEndLoadFixList(const std::string& text, const GameConfig::Text& resourceUrlOfRequest);
   void StartGame();
   // The modal one-button dialog with the localised text of `key`; the button runs `onOk`.
   static void ShowConfirm(const char* key, std::function<void()> onOk);
 
   void RequestRefresh(const std::string& url);
   void OnRefreshConfig(const std::string& url, const std::string& text);
-  engine::Routine RetryRefreshAfter(float seconds, std::string url);
+  engine::Routine RetryRefreshAfter(float seconds, std::string url, uint64_t ticket);
 
   // Reports the reason, keeps it queryable and shows the fatal dialog; nothing of the chain runs
   // after it.
   void FailStartup(const std::string& reason);
   void DrawBackground();
   void DrawFatalDialog();
+  // The localised text of `key`, or `builtIn` while no table knows the key.
+  static std::string FatalDialogText(const char* key, const char* builtIn);
 
   float refreshRetryDelay_ = kRefreshRetryFirst;
+  // The one retry of the silent refresh that may be waiting, and the number of the last started.
   engine::RoutineHandle refreshRetry_;
+  uint64_t refreshRetryTicket_ = 0;
   bool installedSeams_ = false;
 };
 

@@ -47,6 +47,7 @@ void GameStart::Awake() {
   m_nSchedule = 0;
   // Only a root object can survive scene loads; the start-up object is one.
   if (!transform()->parent()) engine::Object::DontDestroyOnLoad(gameObject());
+  // The engine's own log output stays on: in a headless client it is the only diagnostic channel.
   if (LoadingPanel* loading = LoadingPanel::Instance.get()) loading->BeginGameInit();
 }
 

@@ -148,10 +148,15 @@ void LoadingPanel::OnUpdate() {
       const float elapsed = now - EndLoadingTime;
       if (elapsed > EndLoadingDelay) {
         ShowPanel(false);
+        const bool normalBefore = NormalLoading;
         CallLua("OnHideLoadingPanel");
-        curState = LoadingType::None;
-        NormalLoading = true;
-        SetSliderValue(1);
+        // The scripts may start the next loading from the callback, or ask for a black cover
+        // behind it: their change stands, the finish resets only what they left alone.
+        if (curState == LoadingType::EndLoading) {
+          curState = LoadingType::None;
+          SetSliderValue(1);
+        }
+        if (NormalLoading == normalBefore) NormalLoading = true;
         break;
       }
       // At the delay's end the bar is full, whatever the float sum would give.

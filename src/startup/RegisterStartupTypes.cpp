@@ -32,7 +32,7 @@ void RegisterLoadingPanel() {
                                                            {"FixVersion", GameVersionType::FixVersion}});
   using P = LoadingPanel;
   engine::Reflect<LoadingPanel>()
-      .StaticProp("Instance", [] { return LoadingPanel::Instance.get(); })
+      .StaticProp("Instance", [] { return LoadingPanel::Instance.get(); }, [](P* p) { LoadingPanel::Instance = p; })
       .Field("NormalLoading", &P::NormalLoading, engine::LuaRead | engine::LuaWrite)
       .Method("OnOpen", &P::OnOpen)
       .Method("OnLoadFinish", &P::OnLoadFinish)

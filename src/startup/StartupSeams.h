@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "engine/reflect/ClassInfo.h"
 
 namespace engine {
 class GameObject;
@@ -36,24 +39,26 @@ class ISoundService {
   virtual void Init() {}
 };
 
-// The NetWorkManager statics the start-up fills from the web configuration.
+// The NetWorkManager statics the start-up fills from the web configuration. A key missing from
+// the configuration copies as none (nil for the scripts), not as an empty text.
 struct NetWorkManagerUrls {
-  std::string SeverListUrl;
-  std::string defaultServerListUrl;
-  std::string guestIosServerListUrl;
-  std::string kzServerListUrl;
-  std::string yopaServerListUrl;
-  std::string friendServerListUrl;
-  std::string iosNewVersionUrl;
-  std::string androidNewVersionUrl;
-  std::string auditingKzServerInfosUrl;
-  std::string auditingYopaServerInfosUrl;
-  std::string auditingGuestServerInfosUrl;
-  std::string FBFriendsInfoURL;
-  std::string noticeUrl;
-  std::string miniClientUrl;
-  std::string miniClientPackageList;
-  std::string miniClientSize;
+  using Url = std::optional<std::string>;
+  Url SeverListUrl;
+  Url defaultServerListUrl;
+  Url guestIosServerListUrl;
+  Url kzServerListUrl;
+  Url yopaServerListUrl;
+  Url friendServerListUrl;
+  Url iosNewVersionUrl;
+  Url androidNewVersionUrl;
+  Url auditingKzServerInfosUrl;
+  Url auditingYopaServerInfosUrl;
+  Url auditingGuestServerInfosUrl;
+  Url FBFriendsInfoURL;
+  Url noticeUrl;
+  Url miniClientUrl;
+  Url miniClientPackageList;
+  Url miniClientSize;
   bool TempRoleCanStepOver = false;
 };
 
@@ -76,8 +81,11 @@ class IKeyboardOperation {
 };
 
 // The start-up video player of the first scene (CGPlayer). There is no stand-in: without a
-// player the start-up plays no videos.
+// player the start-up plays no videos. Scripts reach it as GameEnter.cgPlayer; the real player
+// declares itself derived from this class.
 class ICGPlayer {
+  MM_SHARED(ICGPlayer)
+
  public:
   virtual ~ICGPlayer() = default;
   // Plays "videos/<cgName>.mp4"; `onEnd` is called once per frame from five frames after the

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -123,14 +126,27 @@ class Served {
     bodies_[route] = std::move(body);
   }
   std::string Body(const std::string& route) {
-    std::lock_guard lock(m_);
+    std::unique_lock lock(m_);
     ++hits_[route];
+    released_.wait(lock, [&] { return held_.count(route) == 0; });
     return bodies_[route];
   }
   void Clear() {
     std::lock_guard lock(m_);
     bodies_.clear();
     hits_.clear();
+    held_.clear();
+    released_.notify_all();
+  }
+  // Requests of a held route are counted and then answered only once it is released.
+  void Hold(const std::string& route) {
+    std::lock_guard lock(m_);
+    held_.insert(route);
+  }
+  void Release(const std::string& route) {
+    std::lock_guard lock(m_);
+    held_.erase(route);
+    released_.notify_all();
   }
   int Hits(const std::string& route) {
     std::lock_guard lock(m_);
@@ -141,6 +157,8 @@ class Served {
   std::mutex m_;
   std::map<std::string, std::string> bodies_;
   std::map<std::string, int> hits_;
+  std::set<std::string> held_;
+  std::condition_variable released_;
 };
 
 constexpr const char* kIndexText =
@@ -206,6 +224,7 @@ class EnterTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    served.Clear();  // no held request may keep the server from stopping
     server.reset();
     player.reset();
     engine.reset();
@@ -499,11 +518,12 @@ TEST_F(EnterTest, VideosPlayInTurnBeforeStepZero) {
   video->End();  // repeated end calls change nothing more
   Step();
   EXPECT_EQ(enter->logo1State, 2);
-  EXPECT_EQ(video->calls.back(), "Play Logo2");
+  EXPECT_EQ(video->calls.back(), "Play Logo2 skippable");
   EXPECT_FALSE(video->onSkip);
   video->End();
   ASSERT_TRUE(video->onSkip);  // Logo2's end installs the skip handler
   Step();
+  // The opening film is skippable by touch too, and the skip handler pauses it.
   EXPECT_EQ(video->calls.back(), "Play cg_login skippable");
   video->onSkip();
   EXPECT_EQ(video->calls.back(), "Pause");
@@ -618,15 +638,18 @@ TEST_F(EnterTest, ABrokenLocalConfigurationOrPackageStopsTheStartUpWithAFatalDia
     EXPECT_NE(enter->startupFailReason.find(c.reason), std::string::npos) << enter->startupFailReason;
     EXPECT_TRUE(HasError("start-up stopped: ")) << c.name;
 
-    // The chain goes no further, and the fatal dialog shows with its localisable key.
+    // The chain goes no further, and the fatal dialog shows. No language table exists this
+    // early, so it shows its built-in texts, never the bare keys.
     Step(5);
     EXPECT_FALSE(enter->StartDownConfig);
     EXPECT_FALSE(UIManager::Instance->IsPanelOpen("UILoading"));
     EXPECT_FALSE(UIManager::Instance->IsPanelOpen("UIDialog"));
-    const engine::GuiCommand* box = GuiCommandWithText(GameEnter::kFatalConfigKey);
+    EXPECT_EQ(GuiCommandWithText(GameEnter::kFatalConfigKey), nullptr);
+    EXPECT_EQ(GuiCommandWithText(GameEnter::kOkKey), nullptr);
+    const engine::GuiCommand* box = GuiCommandWithText(GameEnter::kFatalConfigText);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->kind, engine::GuiCommandKind::Box);
-    const engine::GuiCommand* ok = GuiCommandWithText("ok");
+    const engine::GuiCommand* ok = GuiCommandWithText(GameEnter::kOkText);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->kind, engine::GuiCommandKind::Button);
 
@@ -684,6 +707,21 @@ TEST_F(EnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) {
   EXPECT_EQ(GrayFix::Instance()->ServerUrl, "http://patches.example/res/");
   EXPECT_NE(GrayFix::Instance()->FindNode("1.0.0.2"), nullptr);
   EXPECT_EQ(GrayFix::Instance()->FastFixTargetVersion, "1.0.0.3");
+}
+
+TEST_F(EnterTest, MissingConnectionKeysCopyAsNoneAndEmptyOnesAsEmpty) {
+  EnterWithConfig();
+  NetWorkManagerUrls stale;
+  stale.SeverListUrl = stale.noticeUrl = stale.miniClientSize = "http://stale.example/";
+  StartupSeams::NetWork().Set(stale);
+  served.Set("config", R"({"noticeUrl": "", "FixListUrl": ")" + server->Url("/fixlist") + "\"}");
+  enter->LoadWebConfig();
+  ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") > 0; }));
+  const NetWorkManagerUrls urls = StartupSeams::NetWork().Get();
+  EXPECT_EQ(urls.noticeUrl, std::optional<std::string>(""));
+  for (const auto* missing : {&urls.SeverListUrl, &urls.defaultServerListUrl, &urls.kzServerListUrl,
+                              &urls.friendServerListUrl, &urls.auditingGuestServerInfosUrl, &urls.miniClientSize})
+    EXPECT_FALSE(missing->has_value()) << **missing;
 }
 
 TEST_F(EnterTest, SwitchesAreOnOnlyForExactlyOne) {
@@ -848,6 +886,48 @@ TEST_F(EnterTest, AnEmptyPatchListShowsTheRetryDialogAndPressingItFetchesTheList
   EXPECT_EQ(served.Hits("config"), 1);  // only the list is fetched again
 }
 
+TEST_F(EnterTest, AConfigurationClearedWhileThePatchListIsFetchedKeepsThePackageUrlOfTheRequest) {
+  EnterWithConfig();
+  served.Hold("fixlist");
+  enter->LoadWebConfig();
+  ASSERT_TRUE(StepUntil([&] { return enter->serverConfig && served.Hits("fixlist") == 1; }));
+  // A script clears the record while the list is on its way.
+  enter->serverConfig.reset();
+  served.Release("fixlist");
+  ASSERT_TRUE(StepUntil([&] { return GameStarts() > 0; }));
+  EXPECT_EQ(GrayFix::Instance()->ServerUrl, "http://patches.example/res/");
+  EXPECT_NE(GrayFix::Instance()->FindNode("1.0.0.2"), nullptr);
+  auto warned = [&](std::string_view part) {
+    return std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) { return w.find(part) != w.npos; });
+  };
+  EXPECT_TRUE(warned("cleared while the patch list was fetched"));
+  warnings.clear();
+
+  // A record a script put in its place is the one the list takes its URL from.
+  HoldGameStarts();
+  served.Hold("fixlist");
+  enter->LoadWebConfig();
+  ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") == 2; }));
+  std::string error;
+  enter->serverConfig = GameConfig::Parse(R"({"ResourceUrl": "http://other.example/res/"})", error);
+  served.Release("fixlist");
+  ASSERT_TRUE(StepUntil([&] { return GrayFix::Instance()->ServerUrl == "http://other.example/res/"; }));
+  EXPECT_FALSE(warned("cleared while the patch list was fetched"));
+}
+
+TEST_F(EnterTest, APatchListRetryWithoutAConfigurationSaysWhyItDoesNothing) {
+  served.Set("fixlist", "");
+  EnterWithConfig();
+  OpenDialogPanel();
+  enter->LoadWebConfig();
+  ASSERT_TRUE(StepUntil([&] { return !Dialogs().empty(); }));
+  enter->serverConfig.reset();
+  PressYes(0);
+  Step(5);
+  EXPECT_EQ(served.Hits("fixlist"), 1);
+  EXPECT_TRUE(HasError("no web configuration to take the patch list URL from"));
+}
+
 TEST_F(EnterTest, ASecondWebConfigurationFetchNeverAddsASecondGameStart) {
   EnterWithConfig();
   enter->LoadWebConfig();
@@ -904,6 +984,50 @@ TEST_F(EnterTest, TheSilentRefreshBacksOffExponentiallyUpToAMinuteAndCopiesNothi
   EXPECT_FALSE(StartupSeams::Settings().IsLowQulity());
   EXPECT_EQ(enter->NextRefreshRetryDelay(), GameEnter::kRefreshRetryFirst);
   EXPECT_EQ(GameStarts(), 0);
+}
+
+TEST_F(EnterTest, RefreshesThatFailTogetherShareOneRetry) {
+  WritePackage();
+  served.Set("config", "");
+  EnterWithConfig();
+  enter->DownloadConfigEx();
+  enter->DownloadConfigEx();
+  ASSERT_TRUE(StepUntil([&] { return RefreshFailures() == 2; }));
+  EXPECT_EQ(served.Hits("config"), 2);
+  // One retry waits, and the back-off doubled once.
+  EXPECT_EQ(enter->NextRefreshRetryDelay(), 2 * GameEnter::kRefreshRetryFirst);
+
+  ASSERT_TRUE(StepUntil([&] { return RefreshFailures() == 3; }, 3000, 0.05));
+  EXPECT_EQ(served.Hits("config"), 3);
+  EXPECT_EQ(enter->NextRefreshRetryDelay(), 4 * GameEnter::kRefreshRetryFirst);
+  // Nothing else is waiting: quiet until the two seconds of the one retry are over.
+  const double failedAt = engine->time.realtimeSinceStartup;
+  while (engine->time.realtimeSinceStartup + 0.25 < failedAt + 2 - 0.05) {
+    player->Step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(served.Hits("config"), 3);
+
+  // A success ends the chain: no retry is left to fire.
+  served.Set("config", R"({"GameId": 5})");
+  ASSERT_TRUE(StepUntil([&] { return enter->serverConfig != nullptr; }, 3000, 0.05));
+  const int hits = served.Hits("config");
+  for (int i = 0; i < 40; ++i) {
+    player->Step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(served.Hits("config"), hits);
+}
+
+TEST_F(EnterTest, ARetryWithoutAResourceManagerSaysWhyTheRefreshStops) {
+  WritePackage();
+  served.Set("config", "");
+  EnterWithConfig();
+  enter->DownloadConfigEx();
+  ASSERT_TRUE(StepUntil([&] { return RefreshFailures() == 1; }));
+  engine::Object::DestroyImmediate(ResourceManager::Instance.get());
+  ASSERT_TRUE(StepUntil([&] { return HasError("no resource manager to refresh the web configuration"); }, 3000, 0.05));
+  EXPECT_EQ(served.Hits("config"), 1);
 }
 
 TEST_F(EnterTest, TheRefreshRereadsTheLocalConfigurationAndKeepsTheOldOneWhenItBreaks) {
@@ -1002,6 +1126,17 @@ TEST_F(EnterTest, ScriptsReachTheStartUpMembers) {
   EXPECT_TRUE(GameEnter::CheckInfo);
   EXPECT_EQ(enter->FixVersion, "1.0.0.7");
   GameEnter::CheckInfo = false;
+
+  // The video player: nil without one; a script may drop it and hand it back.
+  EXPECT_EQ(eval("GameEnter.Instance.cgPlayer == nil"), "True");
+  auto video = std::make_shared<FakeVideo>();
+  enter->cgPlayer = video;
+  EXPECT_EQ(eval("GameEnter.Instance.cgPlayer ~= nil"), "True");
+  state->DoString("keptPlayer = GameEnter.Instance.cgPlayer; GameEnter.Instance.cgPlayer = nil");
+  EXPECT_EQ(enter->cgPlayer, nullptr);
+  state->DoString("GameEnter.Instance.cgPlayer = keptPlayer; keptPlayer = nil");
+  EXPECT_EQ(enter->cgPlayer, video);
+  enter->cgPlayer.reset();
   const engine::ClassInfo& cls = GameEnter::StaticClass();
   for (const char* m : {"LoadWebConfig", "OnSkipCg", "DownConfig", "OnLoadLocalConfig", "before_loading_setDefLanguage",
                         "begin_loading", "DownloadConfigEx"})

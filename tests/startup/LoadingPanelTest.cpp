@@ -144,6 +144,48 @@ TEST_F(LoadingPanelTest, FinishingEaseReachesOneAtTheDelayThenHidesAndTellsTheSc
   EXPECT_EQ(Calls(), "HideLoading");
 }
 
+TEST_F(LoadingPanelTest, WhatTheHideCallbackChangesSurvivesTheFinish) {
+  struct Case {
+    const char* name;
+    const char* onHide;  // what the scripts do inside "OnHideLoadingPanel"
+    LoadingType state;
+    bool shown, normalLoading;
+    float bar;
+  };
+  const Case cases[] = {
+      {"nothing", "", LoadingType::None, false, true, 1.0f},
+      {"next loading", "LoadingPanel.Instance:BeginLoading()", LoadingType::LoadingLevel, true, true, 0.0f},
+      {"black cover for the next", "LoadingPanel.Instance.NormalLoading = false", LoadingType::None, false, false, 1.0f},
+      {"patching next", "LoadingPanel.Instance:BenginFix()", LoadingType::Fix, true, true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LuaClient::Instance->luaState->DoString(std::string("onHide = function() ") + c.onHide + " end");
+    panel->BeginLoading();
+    panel->EndLoading();
+    ClearCalls();
+    // A loading started from the callback shows the panel again ("ShowLoading" follows).
+    ASSERT_TRUE(player->StepUntil([&] { return Calls().rfind("HideLoading", 0) == 0; }, 60));
+    EXPECT_EQ(panel->curState, c.state);
+    EXPECT_EQ(panel->IsShow, c.shown);
+    EXPECT_EQ(panel->NormalLoading, c.normalLoading);
+    EXPECT_EQ(panel->SliderValue(), c.bar);
+    panel->NormalLoading = true;
+  }
+  LuaClient::Instance->luaState->DoString("onHide = nil");
+}
+
+TEST_F(LoadingPanelTest, ScriptsCanReplaceTheInstance) {
+  lua::State& lua = *LuaClient::Instance->luaState;
+  lua::Results r = lua.DoString("return LoadingPanel.Instance ~= nil");
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r[0].ToString(), "True");
+  lua.DoString("keptPanel = LoadingPanel.Instance; LoadingPanel.Instance = nil");
+  EXPECT_EQ(LoadingPanel::Instance.get(), nullptr);
+  lua.DoString("LoadingPanel.Instance = keptPanel; keptPanel = nil");
+  EXPECT_EQ(LoadingPanel::Instance.get(), panel);
+}
+
 TEST_F(LoadingPanelTest, ShowingCallsTheScriptsAndABlackCoverFollowsNormalLoading) {
   panel->BeginGameInit();
   ui->ShowHide(LoadingPanel::kPanelName, false);

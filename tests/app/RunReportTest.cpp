@@ -1,0 +1,95 @@
+// The run report on the client's real first scene, in this process: a package folder without a
+// local configuration stops the start-up, and the report names the reason.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/FirstScene.h"
+#include "app/RunReport.h"
+#include "engine/core/Engine.h"
+#include "engine/time/Player.h"
+#include "startup/GameEnter.h"
+#include "startup/StartupSeams.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("mm_runreport_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "package");
+    fs::create_directories(dir / "data");
+    engine::EngineConfig config;
+    ConfigureFolders(config.profile, (dir / "package").string(), (dir / "data").string());
+    engine = std::make_unique<engine::Engine>(config);
+    player = std::make_unique<engine::Player>(*engine);
+    RegisterClientTypes();
+  }
+  void TearDown() override {
+    player.reset();
+    engine.reset();
+    GameEnter::Instance.reset();
+    StartupSeams::ResetAll();
+    fs::remove_all(dir);
+  }
+
+  void Step() {
+    player->Step(1.0 / 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  fs::path dir;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::Player> player;
+  RunReport report;
+};
+
+TEST_F(RunReportTest, ABoundedRunEndsOnceTheStartUpHasFailedAndNamesTheReason) {
+  BuildFirstScene(report, true);
+  // The package is read on a transfer thread: frames leave it time, as a real run does.
+  int framesAfterFailure = 0;
+  for (int i = 0; i < 3000 && player->IsRunning(); ++i) {
+    const GameEnter* enter = GameEnter::Instance.get();
+    if (enter && enter->startupFailed) ++framesAfterFailure;
+    Step();
+  }
+  EXPECT_FALSE(player->IsRunning());
+  EXPECT_LE(framesAfterFailure, 1);  // it ends in the frame the failure is seen
+  FinishReport(report);
+  EXPECT_TRUE(report.startupFailed);
+  EXPECT_NE(report.startupFailReason.find("GameConfig.txt"), std::string::npos) << report.startupFailReason;
+  EXPECT_FALSE(report.ok());
+  const std::string summary = report.Summary();
+  EXPECT_NE(summary.find("mmoclient: start-up: failed: " + report.startupFailReason + "\n"), std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("start-up: not complete"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mmoclient: result: failed"), std::string::npos) << summary;
+}
+
+TEST_F(RunReportTest, AnUnboundedRunKeepsTheFatalDialogUpAndStillReportsTheReason) {
+  BuildFirstScene(report, false);
+  for (int i = 0; i < 3000 && !(GameEnter::Instance.get() && GameEnter::Instance->startupFailed); ++i) Step();
+  ASSERT_TRUE(GameEnter::Instance.get() && GameEnter::Instance->startupFailed);
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_TRUE(player->IsRunning());
+  FinishReport(report);
+  EXPECT_TRUE(report.startupFailed);
+  EXPECT_NE(report.Summary().find("start-up: failed: GameConfig.txt"), std::string::npos) << report.Summary();
+}
+
+TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
+  RunReport report;
+  EXPECT_NE(report.Summary().find("mmoclient: start-up: not complete\n"), std::string::npos);
+  report.startupComplete = true;
+  EXPECT_NE(report.Summary().find("mmoclient: start-up: complete (GameMain runs)\n"), std::string::npos);
+}
+
+}  // namespace
