@@ -301,6 +301,12 @@ void CustomDownloader::download(const DownloadUnit& downUnit, ProgressCallback c
   s.mLastTotalSize = -1;
   s.transferring = true;
 
+  // The speed timer starts before the worker, so that its first report is the 0 of the start,
+  // never bytes the worker has already taken (a resumed offset or the first blocks).
+  if (s.onSpeed) {
+    SpeedTick(gen);
+    s.mTimer.Start(1000, [gen] { SpeedTick(gen); });
+  }
   s.worker = std::make_unique<Worker>();
   engine::http::Client& client = s.worker->client;
   bool started = s.worker->thread.Start([unit = downUnit, gen, &client](std::stop_token stop) {
@@ -310,12 +316,8 @@ void CustomDownloader::download(const DownloadUnit& downUnit, ProgressCallback c
   });
   if (!started) {
     s.transferring = false;
+    s.mTimer.Stop();
     PostError(gen, "cannot start the download thread");
-    return;
-  }
-  if (s.onSpeed) {
-    SpeedTick(gen);
-    s.mTimer.Start(1000, [gen] { SpeedTick(gen); });
   }
 }
 

@@ -192,10 +192,16 @@ void GrayFix::OnFixMiniClient(const std::string& md5) {
   fs::path root = VersionFolderRoot();
   bool ok = true;
   if (fs::exists(file, ec) && !ec) ok = fs::remove(file, ec) && !ec;
-  if (ok && !ec && fs::is_directory(root, ec)) {
-    for (fs::directory_iterator it(root, ec), end; ok && !ec && it != end; it.increment(ec)) {
-      if (!it->is_directory(ec) || EndsWith(it->path().filename().string(), app)) continue;
+  // No "versiondata" folder leaves nothing to delete; that is not a failure.
+  bool haveRoot = ok && !ec && fs::exists(root, ec) && !ec && fs::is_directory(root, ec) && !ec;
+  if (haveRoot) {
+    // Each step's error is checked before the iterator moves on, which would clear it.
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      bool folder = it->is_directory(ec);
+      if (ec) break;
+      if (!folder || EndsWith(it->path().filename().string(), app)) continue;
       fs::remove_all(it->path(), ec);
+      if (ec) break;
     }
   }
   if (!ok || ec) {

@@ -306,6 +306,30 @@ TEST_F(CustomDownloaderTest, AFinishedFileGivesOneCompletionAndNoRequest) {
   EXPECT_EQ(r.progress, (std::vector<std::pair<int64_t, int64_t>>{{1234, 1234}}));
   EXPECT_TRUE(r.errors.empty());
   EXPECT_TRUE(Ranges().empty());
+  EXPECT_EQ(r.speeds, std::vector<float>{0.0f});  // the start's report, however fast the worker ends
+}
+
+// The first speed report is the 0 of the start, also when the worker has taken many bytes (a
+// resumed multi-megabyte partial file) or has already ended before the timer could start.
+TEST_F(CustomDownloaderTest, TheFirstSpeedReportIsZeroWhateverTheWorkerHasDone) {
+  const fs::path source = dir / "source" / "big.bytes";
+  WriteFile(source, std::string(8 << 20, 'b'));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const fs::path save = dir / ("big_" + std::to_string(round) + ".bytes");
+    if (round % 2 == 0) {
+      WriteFile(save.string() + ".temp", "");
+      fs::resize_file(save.string() + ".temp", (8 << 20) - 100);  // resumed bytes count from the start
+    } else {
+      WriteFile(save, "done");  // the worker ends at once
+    }
+    Reports r;
+    Start(Unit("file://" + source.string(), save.string()), r);
+    ASSERT_TRUE(StepUntil([&] { return r.Ended(); }, false));
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_FALSE(r.speeds.empty());
+    EXPECT_EQ(r.speeds.front(), 0.0f);
+  }
 }
 
 TEST_F(CustomDownloaderTest, ABodyWithoutALengthIsReadToItsEnd) {

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -186,6 +190,44 @@ TEST_F(GrayFixStoreTest, AMiniClientKeepsOnlyTheAppVersionFolder) {
   EXPECT_EQ(engine::Prefs::GetString("InitMiniClient"), "feed");
   EXPECT_EQ(engine::Prefs::GetString("AppVersion"), "1.0.0.3");
   EXPECT_EQ(engine::Prefs::GetString("FixVersion"), "1.0.0.3");
+}
+
+// Sets or clears the immutable flag of a file; false where the file system has no such flag.
+bool SetImmutable(const fs::path& p, bool on) {
+  int fd = ::open(p.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+TEST_F(GrayFixStoreTest, AMiniClientWithoutVersionFoldersIsAdopted) {
+  versions.app = "1.0.0.3";
+  Write(dir / "fileversion.txt", "a.bytes\t1.0.0.2\r\n");
+  fix.OnFixMiniClient("feed");
+  EXPECT_FALSE(fs::exists(dir / "fileversion.txt"));
+  EXPECT_EQ(engine::Prefs::GetString("InitMiniClient"), "feed");
+  EXPECT_EQ(engine::Prefs::GetString("AppVersion"), "1.0.0.3");
+  EXPECT_EQ(engine::Prefs::GetString("FixVersion"), "1.0.0.3");
+  EXPECT_EQ(engine::GetLogCounts().warnings, 0);
+}
+
+TEST_F(GrayFixStoreTest, AMiniClientWhoseOldFolderCannotGoIsNotAdopted) {
+  versions.app = "1.0.0.3";
+  const fs::path stuck = dir / "versiondata/1.0.0.2/a.bytes";
+  Write(stuck, "old");
+  Write(dir / "versiondata/1.0.0.3/a.bytes", "mini");
+  if (!SetImmutable(stuck, true)) GTEST_SKIP() << "no immutable flag on this file system";
+  fix.OnFixMiniClient("feed");
+  SetImmutable(stuck, false);
+  EXPECT_FALSE(engine::Prefs::HasKey("InitMiniClient"));
+  EXPECT_FALSE(engine::Prefs::HasKey("AppVersion"));
+  EXPECT_EQ(engine::GetLogCounts().warnings, 1);
 }
 
 TEST_F(GrayFixStoreTest, DigestsOfFilesAndFolders) {
