@@ -128,6 +128,7 @@ void ResourceConfig::LoadConfig(std::string_view text) {
     }
     if (columns.path >= 0) keys.Key(resource_path::WithoutExtension(CellAt(cells, columns.path)));
     allTabsPath[row->PathHash] = row;
+    if (!row->Path.empty() && !allTabs.count(row->Id)) pathRowOrder.push_back(row->Id);
     allTabs[row->Id] = std::move(row);
   }
 }

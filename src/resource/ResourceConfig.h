@@ -61,6 +61,9 @@ class ResourceConfig {
 
   std::map<int32_t, std::shared_ptr<ResourceTab>> allTabs;
   std::unordered_map<int32_t, std::shared_ptr<ResourceTab>> allTabsPath;
+  // Ids of the rows that keep their Path text, in the order the file first lists them: the
+  // folder listings answer in file order.
+  std::vector<int32_t> pathRowOrder;
   // Shared bundle names, each stored once, in order of first appearance.
   std::vector<std::string> AssetBundlePath;
   // Only while a text is read.

@@ -233,10 +233,18 @@ void ResourceManager::StartAsync(std::shared_ptr<AsyncLoadRequest> request) {
     ResourceManager* m = self.get();
     if (!m) return;
     m->loadingBundleList.erase(job->bundleKey);
-    m->CacheBundle(*job, bundle);
     if (!bundle) {
       m->OnLoadFinish(job->request, nullptr);
       return;
+    }
+    ABCacheInfo* entry = m->LiveBundleEntry(job->bundleKey);
+    if (entry && entry->AB.get() == bundle) {
+      // A load that shared this open, or an immediate open that finished it, cached the handle
+      // first: its entry stays (its change-scene and preload flags with it), as for a bundle
+      // found in the cache.
+      if (!entry->IsSingleRes && job->request->ChangeScene) entry->ChangeScene = true;
+    } else {
+      m->CacheBundle(*job, bundle);
     }
     m->LoadAssetAsync(job, bundle);
   });

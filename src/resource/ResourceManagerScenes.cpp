@@ -201,8 +201,12 @@ std::vector<std::string> ResourceManager::GetFolderAllFiles(const std::string& p
   const ResourceConfig* index = ResourceConfig::Instance.get();
   if (path.empty() || !index) return out;
   const std::string prefix = resource_path::Lower(path);
-  for (const auto& [id, tab] : index->GetAllTabs())
-    if (tab && !tab->Path.empty() && tab->Path.starts_with(prefix)) out.push_back(tab->Path);
+  for (int32_t id : index->pathRowOrder) {
+    auto it = index->allTabs.find(id);
+    if (it == index->allTabs.end() || !it->second) continue;
+    const std::string& stored = it->second->Path;
+    if (!stored.empty() && stored.starts_with(prefix)) out.push_back(stored);
+  }
   return out;
 }
 

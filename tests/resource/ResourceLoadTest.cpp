@@ -231,6 +231,33 @@ TEST_F(ResourceTest, ABundleFileIsOpenedOnceBySynchronousAndImmediateLoads) {
   EXPECT_FALSE(HasError("already loaded")) << (errors.empty() ? "" : errors.front());
 }
 
+TEST_F(ResourceTest, ALoadSharingABundleOpenKeepsTheEntryOfTheLoadThatCachedIt) {
+  // Two paths of one shared bundle start in one frame, so the second shares the first's open;
+  // whichever of them asks for the change-scene bundle, a level release keeps the bundle and the
+  // change-scene asset loaded from it.
+  Index({"1\tui/a.txt\tui/shared.bytes", "2\tui/b.txt\tui/shared.bytes"});
+  engine::BundleWriter w("ui/shared.bytes");
+  w.AddAsset("ui/a.txt", "a").AddAsset("ui/b.txt", "b");
+  Write(w, "ui/shared.bytes");
+  for (bool firstKeeps : {true, false}) {
+    const std::string keep = firstKeeps ? "ui/a.txt" : "ui/b.txt";
+    const std::string drop = firstKeeps ? "ui/b.txt" : "ui/a.txt";
+    CallLog log;
+    rm->Load("ui/a.txt", LoadCachType::Obj, LoadModelType::None, firstKeeps, "a", log.Callback());
+    rm->Load("ui/b.txt", LoadCachType::Obj, LoadModelType::None, !firstKeeps, "b", log.Callback());
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(log.calls.size(), 2u);
+    ASSERT_EQ(rm->cacheBundleList.count("ui/shared.bytes"), 1u);
+    EXPECT_TRUE(rm->cacheBundleList.at("ui/shared.bytes").ChangeScene) << keep;
+    rm->ReleaseAll();
+    EXPECT_EQ(rm->cacheBundleList.count("ui/shared.bytes"), 1u) << keep;
+    EXPECT_EQ(TextOf(rm->LoadFromCache(keep)), keep.substr(3, 1));
+    EXPECT_FALSE(rm->IsResInCache(drop));
+    rm->OnFixReleaseAll();  // the next round opens the bundle anew
+    ASSERT_EQ(Bundle::OpenCount(), 0u);
+  }
+}
+
 TEST_F(ResourceTest, MissingCorruptAndEscapingBundlesAreFailedLoads) {
   Single("cfg/good.txt", "good");
   engine::File::WriteAllText(PackagePath("cfg/bad.bytes"), "garbage");

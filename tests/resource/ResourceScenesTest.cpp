@@ -356,6 +356,14 @@ TEST_F(ResourceTest, FolderListingsGiveTheStoredPathsUnderALowerCasePrefix) {
                                              "ulua/mulityconfig/cfg.lua.bytes"}));
 }
 
+TEST_F(ResourceTest, FolderListingsKeepTheIndexFileOrder) {
+  // Ids out of order in the file, and a later row replacing an earlier one of the same id.
+  Index({"11000003\tulua/lua/c.lua.bytes\t", "11000001\tulua/lua/a.lua.bytes\t",
+         "11000002\tulua/lua/b.lua.bytes\t", "11000003\tulua/lua/z.lua.bytes\t"});
+  EXPECT_EQ(rm->GetFolderAllFiles("ulua/lua"),
+            (std::vector<std::string>{"ulua/lua/z.lua.bytes", "ulua/lua/a.lua.bytes", "ulua/lua/b.lua.bytes"}));
+}
+
 TEST(ResourceScenesRegistrationTest, ScriptsReachTheScenePreloadAndWebMembers) {
   RegisterResourceTypes();
   const engine::ClassInfo& rm = ResourceManager::StaticClass();
