@@ -31,6 +31,8 @@ void DelayTimeMgr::AddDelayEvent(float duration, const std::string& delayCbMsg) 
 void DelayTimeMgr::Update() {
   if (delayList.empty()) return;
   const float now = engine::Time::time();
+  // The called script may destroy this component; its list is gone with it.
+  const engine::Ref<DelayTimeMgr> self(this);
   // By index: the called script may append timers, which this pass examines too.
   for (std::size_t i = 0; i < delayList.size();) {
     std::shared_ptr<DelayTimeEvent> e = delayList[i];
@@ -48,6 +50,7 @@ void DelayTimeMgr::Update() {
           text += "\n" + le->traceback();
         LogManager::LogError(text);
       }
+      if (!self) return;
     }
     e->isFinish = true;
     auto it = std::find(delayList.begin(), delayList.end(), e);

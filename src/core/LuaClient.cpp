@@ -6,6 +6,7 @@
 
 #include "core/LogManager.h"
 #include "core/RegisterAllTypes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -17,6 +18,22 @@ void ReportLuaError(std::string_view where, const std::exception& e) {
   if (const auto* le = dynamic_cast<const lua::LuaError*>(&e); le && !le->traceback().empty())
     text += "\n" + le->traceback();
   LogManager::LogError(text);
+}
+
+// The host destroyed from inside a Lua call: the running chunk still needs its state, so the
+// state is disposed after the frame's late step, when every Lua call of the frame has returned.
+void DisposeAfterTheFrame(std::unique_ptr<lua::State> state) {
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) {
+    state->Dispose();
+    return;
+  }
+  std::shared_ptr<lua::State> held(std::move(state));
+  e->hooks.postLate.push_back([held]() mutable {
+    if (!held) return;
+    held->Dispose();
+    held.reset();
+  });
 }
 
 }  // namespace
@@ -117,12 +134,14 @@ void LuaClient::CallMain() {
 void LuaClient::Destroy() {
   reinitPending_ = false;
   if (!luaState) return;
+  const bool insideLua = InsideLuaCall();
   std::unique_ptr<lua::State> state = std::move(luaState);
   levelLoaded.reset();
   ForgetFunctions();
   if (lua::Looper* l = loop.get()) engine::Object::DestroyImmediate(l);
   loop.reset();
-  state->Dispose();
+  if (insideLua) DisposeAfterTheFrame(std::move(state));
+  else state->Dispose();
   Subscribe(false);
   if (Instance.get() == this) Instance.reset();
 }

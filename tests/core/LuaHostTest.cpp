@@ -256,3 +256,23 @@ TEST_F(HostTest, ScriptHelpersRunChunksByFolderAndLog) {
   EXPECT_TRUE(True("#logged == 1 and logged[1]:find('^BeginGC count = ') ~= nil"));
   EXPECT_EQ(engine::GetLogCounts().warnings, 1);
 }
+
+TEST_F(HostTest, TheHostDestroyedFromInsideLuaKeepsTheRunningChunksState) {
+  const char* kills[] = {"Object.DestroyImmediate(LuaClient.Instance)",
+                         "Object.DestroyImmediate(LuaClient.Instance.gameObject)"};
+  for (const char* kill : kills) {
+    res.texts["ulua/lua/Main.bytes"] = std::string("function Main() end function Kill() ") + kill +
+                                       " return 'after' end";
+    StartHost();
+    const engine::Ref<engine::GameObject> hostRef(hostObject);
+    auto r = host->CallFunction("Kill");
+    ASSERT_TRUE(r.has_value()) << kill;
+    EXPECT_EQ((*r)[0].ToString(), "after") << kill;
+    EXPECT_FALSE(LuaClient::Instance) << kill;
+    EXPECT_THROW(LuaClient::GetMainState(), std::runtime_error) << kill;
+    player.Step(0.02);
+    EXPECT_EQ(lua::State::Main(), nullptr) << kill;
+    if (hostRef) engine::Object::DestroyImmediate(hostRef.get());
+    hostObject = nullptr;
+  }
+}

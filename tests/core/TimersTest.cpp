@@ -241,6 +241,22 @@ TEST_F(DelayTimeTest, BadRequestsAreRefusedAndTimersAddedByTheScriptWait) {
   EXPECT_EQ(Done(), "chain@1.25,chained@1.75");
 }
 
+TEST_F(DelayTimeTest, AScriptThatDestroysTheTimersEndsThePass) {
+  Eval(R"(
+    local finish = DelayTimeFinish
+    function DelayTimeFinish(key)
+      finish(key)
+      if key == 'last' then Object.DestroyImmediate(DelayTimeMgr.Instance) end
+    end)");
+  const engine::Ref<DelayTimeMgr> alive(timers);
+  timers->AddDelayEvent(1, "last");
+  timers->AddDelayEvent(1, "never");
+  Frames(4);
+  EXPECT_FALSE(alive);
+  EXPECT_FALSE(DelayTimeMgr::Instance);
+  EXPECT_EQ(Done(), "last@1.25");
+}
+
 TEST_F(DelayTimeTest, GameTimeStopsWithTheTimeScaleWhileRealTimeTimersRunOn) {
   ScheduleMgr schedule;
   int realCalls = 0;
