@@ -122,10 +122,9 @@ Variant TableRef::GetField(const char* name) const {
   return v;
 }
 
-void TableRef::ForEach(const std::function<void(const Variant&, const Variant&)>& fn) const {
+std::vector<std::pair<Variant, Variant>> TableRef::Entries() const {
   lua_State* L = table_.Push();
   int t = lua_gettop(L);
-  // Collected first, so that the callback may call into Lua freely.
   std::vector<std::pair<Variant, Variant>> entries;
   lua_pushnil(L);
   while (lua_next(L, t) != 0) {
@@ -133,7 +132,12 @@ void TableRef::ForEach(const std::function<void(const Variant&, const Variant&)>
     lua_pop(L, 1);
   }
   lua_settop(L, t - 1);
-  for (const auto& [k, v] : entries) fn(k, v);
+  return entries;
+}
+
+void TableRef::ForEach(const std::function<void(const Variant&, const Variant&)>& fn) const {
+  // Collected first, so that the callback may call into Lua freely.
+  for (const auto& [k, v] : Entries()) fn(k, v);
 }
 
 }  // namespace lua

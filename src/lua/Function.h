@@ -248,6 +248,7 @@ class TableRef : public engine::IScriptTable {
   int Length() const override;
   engine::Variant Get(int index) const override;
   engine::Variant GetField(const char* name) const override;
+  std::vector<std::pair<engine::Variant, engine::Variant>> Entries() const override;
   void ForEach(const std::function<void(const engine::Variant& key, const engine::Variant& value)>& fn) const;
   const ValueRef& value() const { return table_; }
 

@@ -401,6 +401,16 @@ void PushVariant(lua_State* L, Core& c, const Variant& v) {
       }
       return;
     }
+    case VariantKind::Map: {
+      const auto& map = **v.As<std::shared_ptr<engine::VariantMap>>();
+      lua_createtable(L, 0, static_cast<int>(map.size()));
+      for (const auto& [key, value] : map) {
+        lua_pushlstring(L, key.data(), key.size());
+        PushVariant(L, c, value);
+        lua_rawset(L, -3);
+      }
+      return;
+    }
     case VariantKind::Table: {
       const auto* t = dynamic_cast<const TableRef*>(v.As<std::shared_ptr<engine::IScriptTable>>()->get());
       if (t && t->IsValid() && t->value().core().get() == &c) lua_rawgeti(L, LUA_REGISTRYINDEX, t->value().ref());
@@ -574,6 +584,7 @@ Variant ToVariantAs(lua_State* L, Core& c, int idx, const TypeDesc& type) {
         return Variant(std::move(arr));
       }
       break;
+    case TypeDesc::Kind::Map:
     case TypeDesc::Kind::Table:
       if (t == LUA_TTABLE) return Variant(std::shared_ptr<engine::IScriptTable>(MakeTable(L, c, idx)));
       break;

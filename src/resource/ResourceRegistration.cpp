@@ -87,6 +87,7 @@ void RegisterManager() {
       .Field("IsLoadingLevel", &R::IsLoadingLevel, engine::LuaRead | engine::LuaWrite)
       .Field("MaxLoadingCount", &R::MaxLoadingCount, engine::LuaRead | engine::LuaWrite)
       .Field("LoadingCount", &R::LoadingCount, engine::LuaRead)
+      .Field("modelMemPath", &R::modelMemPath, engine::LuaRead | engine::LuaWrite)
       .Field("modelMems", &R::modelMems, engine::LuaRead | engine::LuaWrite)
       .Method("Load", [](R& r, const std::string& path, LoadCachType type, LoadModelType model, bool changescene,
                          bool mainplayer, Variant contex, AsyncLoadCallBack cb) {
@@ -119,6 +120,8 @@ void RegisterManager() {
       .Method("InitShader", &R::InitShader)
       .Method("AddShaderName", &R::AddShaderName)
       .Method("AddShaderTextureName", &R::AddShaderTextureName)
+      // The table comes back filled: the one passed (or a new one) with the built-in rows added.
+      .Static("GetAllShaderTextureNames", &R::GetAllShaderTextureNames)
       .Static("GetResoucePath", [](const std::string& path) { return R::GetResoucePath(path); });
   RegisterScenesAndWeb();
 }

@@ -93,6 +93,7 @@ void RegisterFacade() {
       .StaticProp("Instance", [] { return UITools::Instance(); })
       .StaticField("_screenSize", &UITools::_screenSize)
       .Field("UIScale", &T::UIScale, LuaRead | LuaWrite)
+      .Field("UIResCount", &T::UIResCount, LuaRead | LuaWrite)
       .Field("DeltaUtcTimeCS", &T::DeltaUtcTimeCS, LuaRead | LuaWrite)
       .Field("ServerUtcTime", &T::ServerUtcTime, LuaRead | LuaWrite)
       .Field("TimeArea", &T::TimeArea, LuaRead | LuaWrite)

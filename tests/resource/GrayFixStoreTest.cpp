@@ -13,7 +13,9 @@
 #include "engine/files/File.h"
 #include "engine/log/Log.h"
 #include "core/CoreSeams.h"
+#include "lua/State.h"
 #include "resource/GrayFix.h"
+#include "resource/PatchTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -252,3 +254,27 @@ TEST_F(GrayFixStoreTest, DigestsOfFilesAndFolders) {
 }
 
 }  // namespace
+
+TEST_F(GrayFixStoreTest, ScriptsGetAndSetThePatchedFileTable) {
+  RegisterPatchTypes();
+  auto shared = std::make_shared<GrayFix>();
+  shared->RecordFixedFile("ui/login.bytes", "1.0.0.5");
+  shared->RecordFixedFile("ui/login.bytes", "1.0.0.2");
+  GrayFix::set_Instance(shared);
+  auto state = lua::State::Create();
+  state->Bind();
+  EXPECT_TRUE(state->DoString(R"(
+    local t = GrayFix.Instance.FixedFileList
+    return #t['ui/login.bytes'] == 2 and t['ui/login.bytes'][1] == '1.0.0.2' and t['ui/login.bytes'][2] == '1.0.0.5'
+  )")[0].ToBool());
+
+  // A version names a folder: an entry holding a malformed one is refused, the others are set.
+  state->DoString(R"(
+    GrayFix.Instance.FixedFileList = { ['a.bytes'] = { '1.0.0.3' }, ['b.bytes'] = { '../1.0.0.1' } }
+  )");
+  EXPECT_EQ(shared->FixedFileList.ToText(), "a.bytes\t1.0.0.3\r\n");
+  EXPECT_EQ(engine::GetLogCounts().errors, 1);
+  EXPECT_EQ(shared->GetFileFolderPath("A.prefab", "1.0.0.4"), "versiondata/1.0.0.3");
+  state.reset();
+  GrayFix::set_Instance(nullptr);
+}

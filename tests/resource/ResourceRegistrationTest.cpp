@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "engine/reflect/ClassInfo.h"
+#include "lua/State.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourceRegistration.h"
+#include "resource/ResourceTestSupport.h"
+
+using restest::ResourceTest;
 
 TEST(ResourceRegistrationTest, ScriptsReachTheManagerAndTheIndexByTheirNames) {
   RegisterResourceTypes();
@@ -22,4 +29,18 @@ TEST(ResourceRegistrationTest, ScriptsReachTheManagerAndTheIndexByTheirNames) {
   EXPECT_NE(ResourceConfig::StaticClass().FindMethods("GetTab"), nullptr);
   EXPECT_NE(engine::Registry::Get().FindEnum("LoadCachType"), nullptr);
   EXPECT_NE(engine::Registry::Get().FindEnum("LoadModelType"), nullptr);
+}
+
+TEST_F(ResourceTest, ScriptsReadAndWriteTheModelMemoryTable) {
+  RegisterResourceTypes();
+  auto state = lua::State::Create();
+  state->Bind();
+  rm->modelMemPath["role/hero"] = LoadModelType::RoleForce;
+  EXPECT_TRUE(state->DoString(R"(
+    local t = ResourceManager.Instance.modelMemPath
+    return t['role/hero'] == LoadModelType.RoleForce and next(t, next(t)) == nil
+  )")[0].ToBool());
+  state->DoString("ResourceManager.Instance.modelMemPath = { ['ui/bag'] = LoadModelType.UI, ['fx/hit'] = 4 }");
+  EXPECT_EQ(rm->modelMemPath,
+            (std::map<std::string, LoadModelType>{{"ui/bag", LoadModelType::UI}, {"fx/hit", LoadModelType::Other}}));
 }

@@ -6,6 +6,8 @@
 #include "engine/assets/Bundle.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderVariantCollection.h"
+#include "lua/State.h"
+#include "resource/ResourceRegistration.h"
 #include "resource/ResourceTestSupport.h"
 #include "resource/ShaderTables.h"
 
@@ -91,4 +93,18 @@ TEST(ShaderTablesTest, EveryNameIsListedOnceWithAnAssetInTheShaderFolder) {
   ResourceManager::GetAllShaderTextureNames(textures);
   EXPECT_EQ(textures.size(), 48u);
   EXPECT_EQ(textures.at("Brasko/NST"), (std::vector<std::string>{"_MainTex", "_BumpTex", "_SpecTex"}));
+}
+
+TEST(ShaderTablesTest, ScriptsGetTheTextureTableFilledIntoTheOneTheyPass) {
+  RegisterResourceTypes();
+  auto state = lua::State::Create();
+  state->Bind();
+  EXPECT_TRUE(state->DoString(R"(
+    local t = ResourceManager.GetAllShaderTextureNames({ ['My/Shader'] = { '_MainTex' } })
+    local n = 0
+    for _ in pairs(t) do n = n + 1 end
+    local nst = t['Brasko/NST']
+    return n == 49 and t['My/Shader'][1] == '_MainTex' and #nst == 3 and nst[3] == '_SpecTex'
+  )")[0].ToBool());
+  EXPECT_TRUE(state->DoString("return #ResourceManager.GetAllShaderTextureNames()['Standard'] == 1")[0].ToBool());
 }

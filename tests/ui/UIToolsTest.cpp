@@ -23,6 +23,12 @@ TEST_F(UIToolsTest, TwoPanelsHoldingOnePathCountTwiceAndReleaseOnceUnderTheLower
   EXPECT_TRUE(log.calls[2].hadAsset);
   auto& counts = UITools::Instance()->UIResCount;
   EXPECT_EQ(counts.at("ui/shared/icon.txt"), 2);  // one per panel
+  // Scripts see a copy of the counts and may replace them.
+  EXPECT_EQ(host->luaState->DoString("return UITools.Instance.UIResCount['ui/shared/icon.txt']")[0].ToInt32(), 2);
+  host->luaState->DoString(
+      "local t = UITools.Instance.UIResCount t['ui/extra.txt'] = 1 UITools.Instance.UIResCount = t");
+  EXPECT_EQ(counts.at("ui/extra.txt"), 1);
+  counts.erase("ui/extra.txt");
 
   ui->ClosePanel("UIBag");
   Step();

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Delegate.h"
@@ -296,5 +298,57 @@ struct ArgTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, uint8_t>>> 
     w.WriteVariant(Variant(std::move(arr)));
   }
 };
+
+// String-keyed dictionaries cross as tables keyed by the strings; the caller gets a copy.
+template <class M>
+struct MapArgTraits {
+  using Value = typename M::mapped_type;
+  static TypeDesc Desc() {
+    static const TypeDesc element = ArgTraits<Value>::Desc();
+    auto d = detail::Desc<M>(TypeDesc::Kind::Map, "map");
+    d.element = &element;
+    return d;
+  }
+  static M Read(ArgReader& r, int i) {
+    Variant v = r.ReadVariant(i, Desc());
+    M out;
+    if (v.kind() == VariantKind::Nil) return out;
+    if (const auto* m = v.As<std::shared_ptr<VariantMap>>()) {
+      for (const auto& [key, value] : **m) out.emplace(key, ReadValue(value, i, key));
+      return out;
+    }
+    if (const auto* t = v.As<std::shared_ptr<IScriptTable>>()) {
+      for (const std::pair<Variant, Variant>& entry : (*t)->Entries()) {
+        const Variant& key = entry.first;
+        const Variant& value = entry.second;
+        const std::string* name = key.As<std::string>();
+        if (!name)
+          throw ReflectError("argument " + std::to_string(i + 1) + ": map keys must be strings, got " +
+                             VariantKindName(key.kind()) + " key " + key.ToString());
+        out.insert_or_assign(*name, ReadValue(value, i, *name));
+      }
+      return out;
+    }
+    throw ReflectError("argument " + std::to_string(i + 1) + ": expected map");
+  }
+  static void Write(ResultWriter& w, const M& v) {
+    VariantMap map;
+    for (const auto& [key, value] : v) map.emplace(key, ToVariantResult<Value>(value));
+    w.WriteVariant(Variant(std::move(map)));
+  }
+
+ private:
+  static Value ReadValue(const Variant& value, int i, const std::string& key) {
+    try {
+      return FromVariantArg<Value>(value);
+    } catch (const ReflectError& e) {
+      throw ReflectError("argument " + std::to_string(i + 1) + ", entry '" + key + "': " + e.what());
+    }
+  }
+};
+template <class V, class C, class A>
+struct ArgTraits<std::map<std::string, V, C, A>> : MapArgTraits<std::map<std::string, V, C, A>> {};
+template <class V, class H, class E, class A>
+struct ArgTraits<std::unordered_map<std::string, V, H, E, A>> : MapArgTraits<std::unordered_map<std::string, V, H, E, A>> {};
 
 }  // namespace engine

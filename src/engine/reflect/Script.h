@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,8 @@ class IScriptTable {
   virtual int Length() const = 0;
   virtual Variant Get(int index) const = 0;  // 1-based
   virtual Variant GetField(const char* name) const = 0;
+  // Every key with its value, in no particular order.
+  virtual std::vector<std::pair<Variant, Variant>> Entries() const;
 };
 
 }  // namespace engine

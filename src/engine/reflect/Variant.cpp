@@ -89,6 +89,7 @@ bool Variant::operator==(const Variant& o) const {
       return a == b || (a && b && a->Equals(*b));
     }
     case VariantKind::Array: return **As<std::shared_ptr<VariantArray>>() == **o.As<std::shared_ptr<VariantArray>>();
+    case VariantKind::Map: return **As<std::shared_ptr<VariantMap>>() == **o.As<std::shared_ptr<VariantMap>>();
     case VariantKind::Vector2: {
       auto a = *As<Vector2>(), b = *o.As<Vector2>();
       return a.x == b.x && a.y == b.y;
@@ -122,10 +123,19 @@ bool Variant::operator==(const Variant& o) const {
   }
 }
 
+std::vector<std::pair<Variant, Variant>> IScriptTable::Entries() const {
+  // Tables that know only their array part list it under its 1-based indices.
+  std::vector<std::pair<Variant, Variant>> out;
+  int n = Length();
+  out.reserve(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) out.emplace_back(Variant(k), Get(k));
+  return out;
+}
+
 const char* VariantKindName(VariantKind k) {
   static const char* const kNames[] = {"nil", "bool", "int32", "uint32", "int64", "uint64", "float", "double",
                                        "string", "bytes", "Vector2", "Vector3", "Vector4", "Quaternion", "Color",
-                                       "Rect", "Bounds", "object", "shared object", "array", "table", "function"};
+                                       "Rect", "Bounds", "object", "shared object", "array", "table", "function", "map"};
   return kNames[static_cast<int>(k)];
 }
 
