@@ -50,8 +50,9 @@ function(mm_tests name)
   target_compile_options(${name}_tests PRIVATE ${MM_WARNINGS})
   target_compile_definitions(${name}_tests PRIVATE
     MM_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MM_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # A test that hangs fails after five minutes instead of holding the whole run.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" TIMEOUT 300)
 endfunction()
 
 function(mm_bench name)
