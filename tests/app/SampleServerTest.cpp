@@ -169,3 +169,24 @@ TEST(PatchFolderNames, OnlyPlainFileNames) {
 }
 
 }  // namespace
+
+TEST(SampleServerStop, AStopBeforeOrWhileRunStartsAlwaysEndsIt) {
+  for (int round = 0; round < 50; ++round) {
+    SampleServerOptions o;
+    o.port = 0;
+    SampleServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Bind(error)) << error;
+    std::thread run([&] { server.Run(); });
+    if (round % 2 == 0) std::this_thread::yield();
+    server.Stop();  // returns only once Run has returned, or Run will not listen at all
+    run.join();
+  }
+  SampleServerOptions o;
+  o.port = 0;
+  SampleServer stoppedFirst(o);
+  std::string error;
+  ASSERT_TRUE(stoppedFirst.Bind(error)) << error;
+  stoppedFirst.Stop();
+  stoppedFirst.Run();  // already stopped: returns at once
+}

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "tools/sample_server/WebConfig.h"
 
@@ -72,7 +74,17 @@ std::string SampleServer::baseUrl() const { return "http://" + options_.host + "
 
 void SampleServer::Run() {
   if (port_ == 0) return;
-  http_->listen_after_bind();
+  running_.store(true);
+  if (!stopping_.load()) http_->listen_after_bind();
+  running_.store(false);
 }
 
-void SampleServer::Stop() { http_->stop(); }
+void SampleServer::Stop() {
+  stopping_.store(true);
+  // The HTTP server ignores a stop that comes before its accept loop runs, so repeat it until Run
+  // has returned. A Run that has not begun sees `stopping_` and does not listen.
+  while (running_.load()) {
+    http_->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,9 +42,9 @@ class SampleServer {
   // "http://127.0.0.1:<port>", once bound.
   std::string baseUrl() const;
 
-  // Serves until Stop; returns at once when not bound.
+  // Serves until Stop; returns at once when not bound or already stopped.
   void Run();
-  // Safe from any thread.
+  // Safe from any thread, also before Run has begun to listen; returns once Run has returned.
   void Stop();
 
   const SampleServerOptions& options() const { return options_; }
@@ -56,4 +57,6 @@ class SampleServer {
   std::vector<SampleRoute> routes_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopping_{false};
 };

@@ -1,6 +1,4 @@
 // sample-server: the sample game's loopback HTTP server.
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -40,18 +38,12 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "sample-server: serving %s at %s\n", root.empty() ? "no folder" : root.c_str(),
                server.baseUrl().c_str());
 
-  std::atomic<bool> running{true};
   std::thread waiter([&] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    // A stop that comes before the server has begun to listen is lost: repeat it until Run returns.
-    while (running.load()) {
-      server.Stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    server.Stop();
   });
   server.Run();
-  running.store(false);
   // Run also ends without a signal when listening fails: wake the waiter so it can be joined.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
