@@ -9,28 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "BenchScriptSource.h"
 #include "core/CoreSeams.h"
 #include "core/LuaManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace {
-
-class BenchResources : public IResourceTextSource {
- public:
-  std::map<std::string, std::string> texts;
-  std::optional<std::string> LoadNow(std::string_view path) override {
-    auto it = texts.find(std::string(path));
-    if (it != texts.end()) return it->second;
-    if (path == "ulua/lua/luasupport/BindingSupport.bytes") {
-      std::ifstream in(std::string(MM_SOURCE_DIR) + "/sample/" + std::string(path), std::ios::binary);
-      std::ostringstream s;
-      s << in.rdbuf();
-      return s.str();
-    }
-    return std::nullopt;
-  }
-};
 
 // One engine with a started host for the whole program.
 struct Fixture {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScriptSource.h"
 #include "core/CoreSeams.h"
 #include "core/LuaManager.h"
 #include "engine/core/Engine.h"
@@ -39,22 +40,6 @@ void ReportAllocs(benchmark::State& state, long before) {
 constexpr int kPanels = 40;
 constexpr int kShown = 10;
 constexpr double kFrame = 1.0 / 30;
-
-class BenchResources : public IResourceTextSource {
- public:
-  std::map<std::string, std::string> texts;
-  std::optional<std::string> LoadNow(std::string_view path) override {
-    auto it = texts.find(std::string(path));
-    if (it != texts.end()) return it->second;
-    if (path == "ulua/lua/luasupport/BindingSupport.bytes") {
-      std::ifstream in(std::string(MM_SOURCE_DIR) + "/sample/" + std::string(path), std::ios::binary);
-      std::ostringstream s;
-      s << in.rdbuf();
-      return s.str();
-    }
-    return std::nullopt;
-  }
-};
 
 std::string PanelName(int i) { return "UIBench" + std::to_string(i); }
 

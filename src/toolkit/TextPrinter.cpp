@@ -374,20 +374,26 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
     ++lines;
     return true;
   };
+  // A line break written as it stands (a line feed, or the space that overflows): the next line
+  // starts empty. False when no line is left.
+  auto breakLine = [&]() -> bool {
+    if (!newLine()) return false;
+    final += '\n';
+    lineAdv = sinceAdv = 0;
+    lineCount = sinceCount = 0;
+    lastSpace = std::string::npos;
+    prev = 0;
+    prevCJK = false;
+    return true;
+  };
 
   for (std::size_t i = 0; i < chars.size();) {
     const char32_t ch = chars[i];
     if (ch == '\n') {
-      if (!newLine()) {
+      if (!breakLine()) {
         fits = false;
         break;
       }
-      final += '\n';
-      lineAdv = sinceAdv = 0;
-      lineCount = sinceCount = 0;
-      lastSpace = std::string::npos;
-      prev = 0;
-      prevCJK = false;
       ++i;
       continue;
     }
@@ -409,16 +415,10 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
     if (!noWrap && lineCount > 0 && std::lround(after) > s.rectWidth) {
       if (ch == ' ') {
         // The space that overflows ends the line.
-        if (!newLine()) {
+        if (!breakLine()) {
           fits = false;
           break;
         }
-        final += '\n';
-        lineAdv = sinceAdv = 0;
-        lineCount = sinceCount = 0;
-        lastSpace = std::string::npos;
-        prev = 0;
-        prevCJK = false;
         ++i;
         continue;
       }

@@ -44,6 +44,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UiSeams.h"
+#include "startup/StartupTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -133,26 +134,9 @@ class DeveloperEntryTest : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  static void ForgetInstances() {
-    GameEnter::Instance.reset();
-    GameStart::Instance.reset();
-    LoadingPanel::Instance.reset();
-    UIDialog::Instance.reset();
-    UISetDefLanguage::Instance.reset();
-    UIManager::Instance.reset();
-    ResourceManager::Instance.reset();
-    ConfigLoader::Instance.reset();
-    DelayTimeMgr::Instance.reset();
-    LuaClient::Instance.reset();
-  }
+  static void ForgetInstances() { startuptest::ForgetInstances(); }
   void Single(std::string_view path, std::string_view text) {
-    std::string file = resource_path::WithBytesExtension(engine::ToLowerInvariant(path));
-    fs::create_directories((root / "package" / file).parent_path());
-    std::string error;
-    ASSERT_TRUE(engine::BundleWriter(file)
-                    .AddAsset(path, std::vector<uint8_t>(text.begin(), text.end()))
-                    .WriteFile((root / "package" / file).string(), error))
-        << error;
+    startuptest::WriteSingleBundle(root / "package", path, text);
   }
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) player->Step(1.0 / 30);

@@ -56,6 +56,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UiSeams.h"
+#include "startup/StartupTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -250,26 +251,9 @@ class EnterTest : public ::testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
-  static void ForgetInstances() {
-    GameEnter::Instance.reset();
-    GameStart::Instance.reset();
-    LoadingPanel::Instance.reset();
-    UIDialog::Instance.reset();
-    UISetDefLanguage::Instance.reset();
-    UIManager::Instance.reset();
-    ResourceManager::Instance.reset();
-    ConfigLoader::Instance.reset();
-    DelayTimeMgr::Instance.reset();
-    LuaClient::Instance.reset();
-  }
+  static void ForgetInstances() { startuptest::ForgetInstances(); }
   void Single(std::string_view path, std::string_view text) {
-    std::string file = resource_path::WithBytesExtension(engine::ToLowerInvariant(path));
-    fs::create_directories((root / "package" / file).parent_path());
-    std::string error;
-    ASSERT_TRUE(engine::BundleWriter(file)
-                    .AddAsset(path, std::vector<uint8_t>(text.begin(), text.end()))
-                    .WriteFile((root / "package" / file).string(), error))
-        << error;
+    startuptest::WriteSingleBundle(root / "package", path, text);
   }
   // "GameConfig.txt" and the in-package tables the preload reads.
   void WritePackage(bool index = true, bool panelTable = true) {
