@@ -7,7 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <asio/write.hpp>
+
+#include <functional>
+#include <future>
+
 #include "ProcessSupport.h"
+#include "engine/net/NetService.h"
+#include "engine/sys/Threads.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +120,66 @@ TEST_F(EndToEnd, ServerPrintsItsPortFirstAndStopsOnSigterm) {
   server->Signal(SIGTERM);
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_NE(ReadText(dir / "server.log").find("stopped"), std::string::npos);
+}
+
+TEST_F(EndToEnd, TheGamePortRunsItsScriptAgainstANetServiceClient) {
+  // The game server sends one 6-byte frame and cuts the connection once it is out.
+  std::ofstream(dir / "game.txt") << "# read the client's hello, then one frame and a cut\n"
+                                     "read 5\ncut 6\nsend hex:0100060000000000\n";
+  server = std::make_unique<apptest::ChildProcess>(
+      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--game-port", "0", "--game-script",
+                               (dir / "game.txt").string()},
+      (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  const int gamePort = std::stoi(gameLine);
+  ASSERT_GT(gamePort, 0);
+  EXPECT_NE(gamePort, std::stoi(httpLine));
+
+  engine::MainThreadQueue queue;
+  engine::NetService net(queue);
+  ASSERT_TRUE(net.Start());
+  engine::NetStrand strand = net.MakeStrand();
+  auto socket = net.OpenSocket(strand);
+  struct Seen {
+    std::error_code connect, end;
+    std::string bytes;
+    char buffer[4096];
+  };
+  auto seen = std::make_shared<Seen>();
+  std::promise<void> done;
+  std::function<void()> readNext = [&, seen] {
+    socket->async_read_some(asio::buffer(seen->buffer), [&, seen](std::error_code ec, std::size_t n) {
+      seen->bytes.append(seen->buffer, n);
+      if (ec) {
+        seen->end = ec;
+        return done.set_value();
+      }
+      readNext();
+    });
+  };
+  const std::string hello = "hello";
+  socket->async_connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(gamePort)},
+                        [&, seen](std::error_code ec) {
+                          seen->connect = ec;
+                          if (ec) return done.set_value();
+                          asio::async_write(*socket, asio::buffer(hello), [](std::error_code, std::size_t) {});
+                          readNext();
+                        });
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  net.CloseSocket(socket, strand);
+  net.Stop();
+  EXPECT_FALSE(seen->connect) << seen->connect.message();
+  EXPECT_EQ(seen->bytes, std::string("\x01\x00\x06\x00\x00\x00", 6)) << "the frame, and nothing of the cut rest";
+  EXPECT_EQ(seen->end, asio::error::eof) << seen->end.message();
+
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  const std::string log = ReadText(dir / "server.log");
+  EXPECT_NE(log.find("game connection 1 at "), std::string::npos) << log;
+  EXPECT_NE(log.find(": 5 bytes 68656c6c6f"), std::string::npos) << log;  // "hello"
+  EXPECT_NE(log.find("game port " + gameLine + ": 1 connections"), std::string::npos) << log;
 }
 
 TEST_F(EndToEnd, ClientRefusesBadOptionsAndMissingPackages) {

@@ -142,6 +142,11 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
   ParsedServerOptions p = ParseServerOptions({"--port", "0", "--host", "127.0.0.1", "--root", "."});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->port, 0);
+  EXPECT_EQ(p.options->gamePort, -1) << "no game port unless asked for";
+  ParsedServerOptions g = ParseServerOptions({"--game-port", "0", "--game-script", "s.txt"});
+  ASSERT_TRUE(g.options) << g.error;
+  EXPECT_EQ(g.options->gamePort, 0);
+  EXPECT_EQ(g.options->gameScript, "s.txt");
   EXPECT_TRUE(ParseServerOptions({"--help"}).options->help);
 
   struct Case {
@@ -154,6 +159,8 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
       {{"--port", "-1"}, "--port"},                {{"--port", "80a"}, "--port"},
       {{"--port"}, "--port needs a value"},        {{"--root", "/no/such/folder/here"}, "is not a folder"},
       {{"--root", ""}, "--root needs a folder"},   {{"--listen"}, "unknown option '--listen'"},
+      {{"--game-port", "x"}, "--game-port"},       {{"--game-port"}, "--game-port needs a value"},
+      {{"--game-script", "s.txt"}, "needs --game-port"},
   };
   for (const Case& c : cases) {
     ParsedServerOptions r = ParseServerOptions(c.args);

@@ -13,12 +13,24 @@ const char* ServerUsage() {
          "  --host <addr>   address to bind; only 127.0.0.1 is accepted (default 127.0.0.1)\n"
          "  --root <dir>    served folder: fixlist.txt (the patch list; without it: no patches)\n"
          "                  and the patch packages, fetched as /patches/<name>\n"
+         "  --game-port <n> also be the game server on TCP port n, 0 picks a free one; its port is\n"
+         "                  the second line on stdout (default: no game port)\n"
+         "  --game-script <file>\n"
+         "                  what the game port does on each connection, one step a line\n"
+         "                  (default: accept and record what arrives)\n"
          "  --help          this text\n";
 }
 
 ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   SampleServerOptions o;
   auto fail = [](std::string msg) { return ParsedServerOptions{std::nullopt, std::move(msg)}; };
+  auto parsePort = [](const std::string& v, int& out) {
+    int port = -1;
+    auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+    if (ec != std::errc() || ptr != v.data() + v.size() || port < 0 || port > 65535) return false;
+    out = port;
+    return true;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -27,11 +39,15 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else if (a == "--port") {
       if (!hasValue) return fail("--port needs a value");
       const std::string& v = args[++i];
-      int port = -1;
-      auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
-      if (ec != std::errc() || ptr != v.data() + v.size() || port < 0 || port > 65535)
-        return fail("--port needs a whole number from 0 to 65535, not '" + v + "'");
-      o.port = port;
+      if (!parsePort(v, o.port)) return fail("--port needs a whole number from 0 to 65535, not '" + v + "'");
+    } else if (a == "--game-port") {
+      if (!hasValue) return fail("--game-port needs a value");
+      const std::string& v = args[++i];
+      if (!parsePort(v, o.gamePort))
+        return fail("--game-port needs a whole number from 0 to 65535, not '" + v + "'");
+    } else if (a == "--game-script") {
+      if (!hasValue || args[i + 1].empty()) return fail("--game-script needs a file");
+      o.gameScript = args[++i];
     } else if (a == "--host") {
       if (!hasValue) return fail("--host needs a value");
       o.host = args[++i];
@@ -45,6 +61,7 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help) return {o, {}};
+  if (!o.gameScript.empty() && o.gamePort < 0) return fail("--game-script needs --game-port");
   if (!o.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.root, ec)) return fail("--root '" + o.root + "' is not a folder");

@@ -12,6 +12,8 @@ struct SampleServerOptions {
   int port = kDefaultPort;  // 0: the system picks a free port
   std::string host = kLoopback;
   std::string root;  // the served folder (patch list and patch packages); empty: none
+  int gamePort = -1;       // the game server's TCP port; 0: a free port; -1: none
+  std::string gameScript;  // FaultPeer script of the game port; empty: accept and record
   bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/sample_server/GamePort.h"
 #include "tools/sample_server/SampleServer.h"
 #include "tools/sample_server/ServerOptions.h"
 
@@ -32,7 +33,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sample-server: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<FaultPeer> game;
+  if (parsed.options->gamePort >= 0) {
+    game = StartGamePort(*parsed.options, error);
+    if (!game) {
+      std::fprintf(stderr, "sample-server: %s\n", error.c_str());
+      return 1;
+    }
+  }
   std::printf("%d\n", server.port());
+  if (game) std::printf("%d\n", game->port());
   std::fflush(stdout);
   const std::string& root = server.options().root;
   std::fprintf(stderr, "sample-server: serving %s at %s\n", root.empty() ? "no folder" : root.c_str(),
@@ -47,6 +57,11 @@ int main(int argc, char** argv) {
   // Run also ends without a signal when listening fails: wake the waiter so it can be joined.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
+  if (game) {
+    game->Stop();
+    for (const std::string& line : GamePortRecord(*game)) std::fprintf(stderr, "sample-server: %s\n", line.c_str());
+    std::fprintf(stderr, "sample-server: %s\n", GamePortReport(*game).c_str());
+  }
   std::fprintf(stderr, "sample-server: stopped\n");
   return 0;
 }
