@@ -25,16 +25,16 @@ trap cleanup EXIT
 cp -r "$build/package" "$work/package"
 mkdir -p "$work/data" "$work/patches"
 
-# The server prints its port as its first line.
+# The server prints its web port as its first line and its game port as its second.
 mkfifo "$work/port"
-"$build/src/tools/sample-server" --port 0 --root "$work/patches" >"$work/port" 2>"$work/server.log" &
+"$build/src/tools/sample-server" --port 0 --root "$work/patches" --game-port 0 >"$work/port" 2>"$work/server.log" &
 server_pid=$!
-if ! read -r port <"$work/port" || ! [[ "$port" =~ ^[0-9]+$ ]]; then
+if ! { read -r port && read -r game_port; } <"$work/port" || ! [[ "$port" =~ ^[0-9]+$ && "$game_port" =~ ^[0-9]+$ ]]; then
   echo "run.sh: sample-server did not start:" >&2
   cat "$work/server.log" >&2
   exit 1
 fi
-echo "run.sh: sample-server listens on 127.0.0.1:$port"
+echo "run.sh: sample-server listens on 127.0.0.1:$port (web) and 127.0.0.1:$game_port (game)"
 
 # Point the package copy's local configuration at the server (only the port changes).
 sed -i -E "s#(\"webGameConfig\"[[:space:]]*:[[:space:]]*\"http://127\.0\.0\.1:)[0-9]+#\1$port#" \
@@ -57,6 +57,10 @@ status=0
 "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" ||
   status=$?
 
+# Stopped first, so that its report ends with what the game port saw.
+kill -TERM "$server_pid" 2>/dev/null || true
+wait "$server_pid" 2>/dev/null || true
+server_pid=""
 echo "run.sh: what the server was asked:"
 sed 's/^/  /' "$work/server.log"
 if [ "$status" -eq 0 ]; then

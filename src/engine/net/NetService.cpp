@@ -113,7 +113,6 @@ bool NetService::Start() {
   running_ = true;
   runEnded_ = false;
   worker_ = std::thread([this] { RunWorker(); });
-  workerId_ = worker_.get_id();
   return true;
 }
 
@@ -164,7 +163,6 @@ void NetService::JoinFinishedWorker() {
       io_->stop();
     }
     worker = std::move(worker_);
-    workerId_ = {};
   }
   worker.join();
 }

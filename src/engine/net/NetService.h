@@ -123,7 +123,6 @@ class NetService {
 
   mutable std::mutex mutex_;  // guards the fields below
   std::thread worker_;
-  std::thread::id workerId_;
   bool running_ = false;
   bool runEnded_ = false;
   std::condition_variable runEndedChanged_;

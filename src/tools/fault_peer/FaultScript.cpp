@@ -89,7 +89,9 @@ ParsedFaultScript ParseFaultScript(std::string_view text) {
     FaultStep step;
     long long v = 0;
     const std::string& op = w[0];
-    if (op == "refuse" && needArgs(0)) {
+    if (op == "accept" && needArgs(0)) {
+      continue;  // the default; a script may say so
+    } else if (op == "refuse" && needArgs(0)) {
       script.refuse = true;
       continue;
     } else if (op == "buffers" && needArgs(1)) {

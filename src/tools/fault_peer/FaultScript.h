@@ -44,7 +44,7 @@ struct ParsedFaultScript {
 };
 
 // One step a line; blank lines and lines starting with '#' are skipped:
-//   refuse | buffers <bytes> | delay <ms> | read <n>|all | stop-reading | echo | cut <n>
+//   accept (the default) | refuse | buffers <bytes> | delay <ms> | read <n>|all | stop-reading | echo | cut <n>
 //   | reset | half-close | close
 //   | send hex:<hex digits>|text:<text without spaces> [split <offset>,<offset>...] [pause <ms>]
 ParsedFaultScript ParseFaultScript(std::string_view text);

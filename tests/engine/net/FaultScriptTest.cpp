@@ -8,6 +8,7 @@ namespace {
 TEST(FaultScript, ReadsEveryStep) {
   ParsedFaultScript p = ParseFaultScript(
       "# a comment, then a blank line\n\n"
+      "accept\n"
       "buffers 65536\n"
       "delay 20\n"
       "send hex:0a0B0c split 1,2 pause 5\n"
