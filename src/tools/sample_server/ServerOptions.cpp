@@ -8,6 +8,8 @@ const char* ServerUsage() {
          "\n"
          "Serves the sample game's web configuration, its patch list and its patch packages over\n"
          "HTTP on the loopback interface. The first line on stdout is the port it listens on.\n"
+         "With a game port it is also the game server's side, and at its stop reports what each\n"
+         "game connection sent.\n"
          "\n"
          "  --port <n>      port to listen on, 0 picks a free one (default 48400)\n"
          "  --host <addr>   address to bind; only 127.0.0.1 is accepted (default 127.0.0.1)\n"
