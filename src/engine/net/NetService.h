@@ -62,8 +62,10 @@ class NetService {
 
   // Starts the worker; false (logged) when it runs already. Start after Stop starts afresh.
   bool Start();
-  // Cancels every pending operation, then joins the worker; once it returns no handler runs.
-  // From inside a handler it stops the worker after that handler instead of joining it.
+  // Cancels every pending operation, lets the aborted completions run and joins the worker;
+  // once it returns no handler runs. Work that keeps coming after the cancel is dropped after a
+  // short grace (with a warning). From inside a handler it cancels and returns at once: the
+  // worker ends after the aborted completions, and the next Start or Stop joins it.
   void Stop();
   bool running() const;
   // True on the worker thread (and inside RunOne).
