@@ -60,6 +60,28 @@ TEST_F(PeerScripts, TheClientReadLoopSeesWhatEachScriptDoes) {
   }
 }
 
+TEST_F(PeerScripts, ThePeerRecordsWhatItReadWithTimes) {
+  auto peer = nettest::StartPeer("read 4\nsend text:ok");
+  auto loop = nettest::ReadLoop::Start(net, peer->port(), [&](nettest::ReadLoop& l) {
+    asio::write(*l.socket, asio::buffer(std::string("ab")));
+    // The second piece goes once the peer has read the first, and a little later.
+    const auto giveUp = std::chrono::steady_clock::now() + kTimeout;
+    while (peer->received().empty() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    asio::write(*l.socket, asio::buffer(std::string("cd")));
+  });
+  ASSERT_TRUE(loop->Wait());
+  EXPECT_EQ(loop->outcome.bytes, "ok");
+  EXPECT_EQ(peer->ReceivedBytes(1), "abcd");
+  std::vector<FaultRecord> records = peer->received();
+  ASSERT_EQ(records.size(), 2u) << "two reads";
+  EXPECT_EQ(records[0].bytes, "ab");
+  EXPECT_EQ(records[1].bytes, "cd");
+  EXPECT_GT(records[1].atMs, records[0].atMs);
+  EXPECT_EQ(records[0].connection, 1);
+}
+
 TEST_F(PeerScripts, APeerThatStopsReadingStallsAWriteUntilTheClientClosesTheSocket) {
   constexpr int kBuffers = 64 * 1024;
   auto peer = nettest::StartPeer("buffers 65536\nstop-reading");
