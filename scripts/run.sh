@@ -3,8 +3,10 @@
 # sample-server on a free loopback port, the packed sample package copied into a fresh temporary
 # folder with its web-configuration URL pointed at that server, and mmoclient on the copy with a
 # fresh writable folder. Prints the client's summary and exits 0 only when the Lua "Main" ran.
-# Extra arguments go to the client after the generated ones (default: 15 seconds of real time,
-# the log from "info" up).
+# Extra arguments go to the client after the generated ones; without a bound of their own the
+# run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
+# the same world deterministically and as fast as the machine allows), and without a log level
+# the log shows from "info" up.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -52,7 +54,9 @@ for ((frame = 10; frame < 450; frame += 15)); do
 done >"$work/taps.txt"
 
 args=("$@")
-[ ${#args[@]} -eq 0 ] && args=(--seconds 15 --log-level info)
+given=" $* "
+[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)
+[[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
 status=0
 "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" ||
   status=$?

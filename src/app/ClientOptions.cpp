@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/sys/DateTime.h"
+
 namespace {
 
 template <class T>
@@ -20,6 +22,31 @@ std::optional<ClientLogLevel> ParseLogLevel(const std::string& word) {
   return std::nullopt;
 }
 
+std::optional<std::int64_t> ParseStartTime(const std::string& text) {
+  // Digits at fixed places: "YYYY-MM-DD", then optionally "Thh:mm:ss" (or a blank for the T)
+  // and an optional "Z".
+  auto number = [&](std::size_t at, std::size_t n, int& out) {
+    if (at + n > text.size()) return false;
+    for (std::size_t i = at; i < at + n; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    std::from_chars(text.data() + at, text.data() + at + n, out);
+    return true;
+  };
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  if (!number(0, 4, y) || text.size() < 10 || text[4] != '-' || !number(5, 2, mo) || text[7] != '-' ||
+      !number(8, 2, d))
+    return std::nullopt;
+  if (text.size() > 10) {
+    const bool shape = (text[10] == 'T' || text[10] == ' ') && number(11, 2, h) && text.size() >= 19 &&
+                       text[13] == ':' && number(14, 2, mi) && text[16] == ':' && number(17, 2, sec) &&
+                       (text.size() == 19 || (text.size() == 20 && text[19] == 'Z'));
+    if (!shape) return std::nullopt;
+  }
+  auto date = engine::DateTime::TryCreate(y, mo, d, h, mi, sec);
+  if (!date || y < 1970) return std::nullopt;
+  return date->ToUnixMilliseconds();
+}
+
 const char* ClientUsage() {
   return "usage: mmoclient --package <dir> --data <dir> [options]\n"
          "\n"
@@ -32,8 +59,14 @@ const char* ClientUsage() {
          "  --input <file>      input script replayed frame by frame\n"
          "  --frames <n>        stop after n frames\n"
          "  --seconds <s>       stop after s seconds of (real or fixed-clock) time\n"
-         "  --fixed-clock       step fixed frames as fast as possible instead of real time\n"
+         "  --fixed-clock       a deterministic run: fixed frames as fast as the machine allows, every\n"
+         "                      clock virtual, outside work completed before each frame\n"
          "  --frame-time <s>    frame time of the fixed clock (default 0.0333)\n"
+         "  --start-time <t>    the fixed clock's wall-clock start, UTC: 2025-01-01 (the default),\n"
+         "                      2025-01-01T08:30:00Z or \"2025-01-01 08:30:00\"\n"
+         "  --io-wait <s>       the real time a fixed-clock frame waits for outside work before the\n"
+         "                      run fails (default 5)\n"
+         "  --seed <n>          the run's random seed (default: 1 on the fixed clock, else the clock's)\n"
          "  --log-level <l>     what of the log to print: error, warning (default) or info\n"
          "  --verbose           the same as --log-level info\n"
          "  --help              this text\n"
@@ -44,6 +77,7 @@ const char* ClientUsage() {
 
 ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
   ClientOptions o;
+  bool startTimeGiven = false, ioWaitGiven = false;
   auto fail = [](std::string msg) { return ParsedOptions{std::nullopt, std::move(msg)}; };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -71,6 +105,20 @@ ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number >= 0");
     } else if (a == "--seconds") {
       if (!value(v) || !ParseNumber(v, o.seconds) || !(o.seconds >= 0)) return fail("--seconds needs a number >= 0");
+    } else if (a == "--start-time") {
+      std::optional<std::int64_t> ms;
+      if (!value(v) || !(ms = ParseStartTime(v)))
+        return fail("--start-time needs a UTC date from 1970 on: 2025-01-01, 2025-01-01T08:30:00Z or \"2025-01-01 08:30:00\"");
+      o.startTimeMs = *ms;
+      startTimeGiven = true;
+    } else if (a == "--io-wait") {
+      if (!value(v) || !ParseNumber(v, o.ioWait) || !(o.ioWait > 0) || o.ioWait > 3600)
+        return fail("--io-wait needs a number of seconds in (0, 3600]");
+      ioWaitGiven = true;
+    } else if (a == "--seed") {
+      std::int32_t seed = 0;
+      if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a whole number from -2147483648 to 2147483647");
+      o.seed = seed;
     } else if (a == "--frame-time") {
       if (!value(v) || !ParseNumber(v, o.frameTime) || !(o.frameTime > 0) || o.frameTime > 1)
         return fail("--frame-time needs a number in (0, 1]");
@@ -79,6 +127,8 @@ ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help) return {o, {}};
+  if (!o.fixedClock && (startTimeGiven || ioWaitGiven))
+    return fail(std::string(startTimeGiven ? "--start-time" : "--io-wait") + " needs --fixed-clock");
   if (o.packageDir.empty()) return fail("--package is required");
   if (o.dataDir.empty()) return fail("--data is required");
   return {o, {}};

@@ -1,10 +1,12 @@
 #include "app/RunReport.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/LuaClient.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/sys/DateTime.h"
 #include "engine/time/Time.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
@@ -20,6 +22,12 @@ std::string Joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
   return out;
+}
+
+std::string Figure(const char* format, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
 }
 
 }  // namespace
@@ -46,10 +54,43 @@ bool RunReport::NoteStartupFailure() {
   return true;
 }
 
+bool RunReport::incomplete() const {
+  using Why = engine::RunEnd::Why;
+  return !ok() && errorCount == 0 && !startupFailed && !mainFailed &&
+         (end.why == Why::FrameBound || end.why == Why::TimeBound);
+}
+
+std::string RunReport::EndReason() const {
+  using Why = engine::RunEnd::Why;
+  std::string why;
+  switch (end.why) {
+    case Why::Quit:
+      why = startupFailed ? "the start-up failed" : "the game quit";
+      break;
+    case Why::FrameBound:
+      why = "the bound of " + std::to_string(frameBound) + " frames was reached";
+      break;
+    case Why::TimeBound:
+      why = "the bound of " + Figure("%g", secondsBound) + " s was reached";
+      break;
+    case Why::Stalled:
+      return "outside work did not complete within the wait for it: " + Joined(end.waitingFor);
+  }
+  if (!end.waitingFor.empty()) why += " while waiting for " + Joined(end.waitingFor);
+  return why;
+}
+
 std::string RunReport::Summary() const {
   std::string s;
   s += "mmoclient: frames run: " + std::to_string(frames) + " (" + std::to_string(gameSeconds).substr(0, 6) +
        " s of game time)\n";
+  if (fixedClock) {
+    const engine::DateTime start = engine::DateTime::FromUnixMilliseconds(startTimeMs);
+    s += "mmoclient: clock: fixed, " + Figure("%g", frameTime) + " s a frame from " +
+         start.ToString("yyyy-MM-dd HH:mm:ss") + " UTC; seed " + std::to_string(seed) + "\n";
+  } else {
+    s += "mmoclient: clock: real time; seed " + std::to_string(seed) + "\n";
+  }
   s += "mmoclient: panels opened: " + Joined(panelsOpened) + "\n";
   s += std::string("mmoclient: lua Main: ") + (!mainRan ? "not reached" : mainFailed ? "ran with errors" : "ran") + "\n";
   if (startupFailed)
@@ -59,7 +100,15 @@ std::string RunReport::Summary() const {
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
-  s += std::string("mmoclient: result: ") + (ok() ? "ok" : "failed") + "\n";
+  s += "mmoclient: run ended: " + EndReason() + "\n";
+  // The one line that measures the machine rather than the run.
+  if (end.machineSeconds > 0) {
+    s += "mmoclient: speed: " + Figure("%.0f", static_cast<double>(end.frames) / end.machineSeconds) +
+         " frames per second of real time (" + Figure("%.1f", gameSeconds / end.machineSeconds) +
+         " s of game time a second)\n";
+  }
+  s += std::string("mmoclient: result: ") +
+       (ok() ? "ok" : incomplete() ? "incomplete (a bound came before the start-up completed)" : "failed") + "\n";
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include "app/ClientOptions.h"
 #include "engine/core/Behaviour.h"
 #include "engine/log/Log.h"
+#include "engine/time/Player.h"
 
 // What a bounded run of the client did, gathered while it runs and printed at its end.
 struct RunReport {
@@ -24,6 +25,15 @@ struct RunReport {
   std::size_t errorCount = 0;
   std::vector<std::string> errors;  // the first kKeptErrors error lines
 
+  // How the run was clocked and seeded, its bounds, and how it ended.
+  bool fixedClock = false;
+  double frameTime = 0;
+  std::int64_t startTimeMs = 0;  // the fixed clock's wall-clock start
+  std::int32_t seed = 0;
+  long frameBound = 0;
+  double secondsBound = 0;
+  engine::RunEnd end;
+
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.
   void OnLog(engine::LogType type, std::string_view message);
@@ -31,7 +41,13 @@ struct RunReport {
   // Takes the start-up's failure once it has stopped; true the first time it is seen.
   bool NoteStartupFailure();
 
-  bool ok() const { return mainRan && !mainFailed && startupComplete && !startupFailed; }
+  bool ok() const {
+    return mainRan && !mainFailed && startupComplete && !startupFailed && end.why != engine::RunEnd::Why::Stalled;
+  }
+  // Nothing failed, but a bound ended the run before the start-up completed.
+  bool incomplete() const;
+  // Why the run ended, as the summary says it.
+  std::string EndReason() const;
   // The summary the client prints, one fact per line.
   std::string Summary() const;
 };

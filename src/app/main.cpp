@@ -10,6 +10,7 @@
 #include "app/RunReport.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
+#include "engine/sys/Handover.h"
 #include "engine/time/Player.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
   }
   ConfigureFolders(config.profile, opt.packageDir, opt.dataDir);
   config.prefsPath = (fs::path(config.profile.persistentDataPath) / "prefs.json").string();
+  if (opt.seed) config.profile.randomSeed = *opt.seed;
+  else if (opt.fixedClock && !config.profile.randomSeed) config.profile.randomSeed = ClientOptions::kDefaultFixedSeed;
+  if (opt.fixedClock) config.virtualClockStartMs = opt.startTimeMs;
 
   engine::Engine engine(config);
   RunReport report;
@@ -106,23 +110,25 @@ int main(int argc, char** argv) {
 
   RegisterClientTypes();
   engine::Player player(engine);
+  report.fixedClock = opt.fixedClock;
+  report.frameTime = opt.frameTime;
+  report.startTimeMs = opt.startTimeMs;
+  report.seed = engine.seed();
+  report.frameBound = opt.frames;
+  report.secondsBound = opt.seconds;
   // The fixed clock always stops (at the latest after a million frames); real time only at a limit.
   const bool bounded = opt.fixedClock || opt.frames > 0 || opt.seconds > 0;
   BuildFirstScene(report, bounded);
   if (opt.fixedClock) {
-    long frames = 0;
-    double t = 0;
-    while (player.IsRunning()) {
-      player.Step(opt.frameTime);
-      ++frames;
-      t += opt.frameTime;
-      if (opt.frames > 0 && frames >= opt.frames) break;
-      if (opt.seconds > 0 && t >= opt.seconds) break;
-      if (opt.frames == 0 && opt.seconds == 0 && frames >= 1000000) break;
-    }
+    // Outside work completes before each frame; the fixed clock always stops (at the latest after
+    // a million frames).
+    engine.handover().SetLockstep(true, opt.ioWait);
+    const long frameBound = opt.frames == 0 && opt.seconds == 0 ? 1000000 : opt.frames;
+    if (report.frameBound == 0) report.frameBound = frameBound;
+    report.end = player.RunFixedClock(opt.frameTime, opt.seconds, frameBound);
   } else {
     engine::SteadyClock clock;
-    player.RunRealtime(clock, opt.seconds, opt.frames);
+    report.end = player.RunRealtime(clock, opt.seconds, opt.frames);
   }
   FinishReport(report);
   std::fputs(report.Summary().c_str(), stdout);

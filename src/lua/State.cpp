@@ -147,6 +147,7 @@ std::unique_ptr<State> State::Create() {
   c.thread = std::this_thread::get_id();
   c.generation = ++g_generation;
   luaL_openlibs(L);
+  detail::RouteClocksThroughEngine(L);
 
   lua_pushlightuserdata(L, &c);
   lua_setfield(L, LUA_REGISTRYINDEX, "mm.core");

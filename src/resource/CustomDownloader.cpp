@@ -11,7 +11,9 @@
 #include <stop_token>
 #include <system_error>
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/sys/Handover.h"
 #include "engine/sys/Threads.h"
 #include "engine/web/HttpClient.h"
 
@@ -35,7 +37,10 @@ struct SpeedReport {
 
 struct Worker {
   engine::http::Client client;
-  engine::WorkerThread thread;
+  // The download as outside work of the engine run that started it: completed when the worker
+  // ends, so that a lockstep frame waits for the whole transfer.
+  engine::Handover::Ticket ticket;
+  engine::WorkerThread thread;  // last, so that it is joined before the ticket goes
 
   // The thread joins as it is destroyed; the transfer must not run on until its time-outs.
   ~Worker() { client.Cancel(); }
@@ -61,6 +66,10 @@ struct State {
   std::atomic<int64_t> mCurTotalSize{0};
   std::atomic<int64_t> mLastTotalSize{-1};
   std::atomic<bool> transferring{false};
+  // Lockstep: reports wait until the engine has handed the finished worker over, so that they
+  // arrive on the same frame in every run.
+  bool lockstep = false;
+  bool handedOver = false;
 
   // Main thread only.
   std::unique_ptr<Worker> worker;
@@ -300,22 +309,33 @@ void CustomDownloader::download(const DownloadUnit& downUnit, ProgressCallback c
   s.mCurTotalSize = 0;
   s.mLastTotalSize = -1;
   s.transferring = true;
+  engine::Engine* engine = engine::Engine::Current();
+  s.lockstep = engine && engine->handover().lockstep();
+  s.handedOver = false;
 
   // The speed timer starts before the worker, so that its first report is the 0 of the start,
-  // never bytes the worker has already taken (a resumed offset or the first blocks).
+  // never bytes the worker has already taken (a resumed offset or the first blocks). In lockstep
+  // a transfer takes no time of the run's clock, so no second passes during it.
   if (s.onSpeed) {
     SpeedTick(gen);
-    s.mTimer.Start(1000, [gen] { SpeedTick(gen); });
+    if (!s.lockstep) s.mTimer.Start(1000, [gen] { SpeedTick(gen); });
   }
   s.worker = std::make_unique<Worker>();
+  if (engine) s.worker->ticket = engine->handover().Begin("download " + downUnit.downUrl);
   engine::http::Client& client = s.worker->client;
-  bool started = s.worker->thread.Start([unit = downUnit, gen, &client](std::stop_token stop) {
+  const engine::Handover::Ticket& ticket = s.worker->ticket;
+  bool started = s.worker->thread.Start([unit = downUnit, gen, &client, &ticket](std::stop_token stop) {
     std::string error = Fetch(unit, gen, client, stop);
     if (!error.empty() && !stop.stop_requested()) PostError(gen, std::move(error));
     S().transferring = false;
+    ticket.Complete([gen] {
+      if (gen == S().generation.load()) S().handedOver = true;
+    });
   });
   if (!started) {
     s.transferring = false;
+    s.worker->ticket.Drop();
+    s.handedOver = true;
     s.mTimer.Stop();
     PostError(gen, "cannot start the download thread");
   }
@@ -325,11 +345,13 @@ void CustomDownloader::stop() { EndCurrent(S()); }
 
 bool CustomDownloader::IsBusy() {
   State& s = S();
+  if (s.lockstep) return s.worker && !s.handedOver;
   return s.worker && s.worker->thread.isAlive();
 }
 
 void CustomDownloader::DeliverPending() {
   State& s = S();
+  if (s.lockstep && s.worker && !s.handedOver) return;
   std::optional<ProgressReport> progress;
   std::optional<ErrorReport> error;
   {

@@ -8,7 +8,8 @@ namespace {
 TEST(ClientOptions, ReadsEveryOption) {
   ParsedOptions p = ParseClientOptions({"--package", "pkg", "--data", "d", "--profile", "p.json", "--input", "in.txt",
                                         "--frames", "12", "--seconds", "2.5", "--fixed-clock", "--frame-time", "0.05",
-                                        "--log-level", "error"});
+                                        "--log-level", "error", "--start-time", "2026-03-04T05:06:07Z", "--io-wait",
+                                        "0.5", "--seed", "-42"});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->packageDir, "pkg");
   EXPECT_EQ(p.options->dataDir, "d");
@@ -19,6 +20,40 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_TRUE(p.options->fixedClock);
   EXPECT_DOUBLE_EQ(p.options->frameTime, 0.05);
   EXPECT_EQ(p.options->logLevel, ClientLogLevel::Error);
+  EXPECT_EQ(p.options->startTimeMs, 1772600767000);
+  EXPECT_DOUBLE_EQ(p.options->ioWait, 0.5);
+  EXPECT_EQ(p.options->seed, -42);
+}
+
+TEST(ClientOptions, TheFixedClockStartsOnAFixedDateWithoutASeedOfItsOwn) {
+  ParsedOptions p = ParseClientOptions({"--package", "a", "--data", "b", "--fixed-clock"});
+  ASSERT_TRUE(p.options);
+  EXPECT_EQ(p.options->startTimeMs, ClientOptions::kDefaultStartTimeMs);
+  EXPECT_DOUBLE_EQ(p.options->ioWait, 5);
+  EXPECT_FALSE(p.options->seed);
+}
+
+TEST(ClientOptions, StartTimesAreUtcDatesWithAnOptionalTimeOfDay) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> ms;
+  };
+  const Case cases[] = {
+      {"2025-01-01", 1735689600000},
+      {"2025-01-01T08:30:00Z", 1735720200000},
+      {"2025-01-01 08:30:00", 1735720200000},
+      {"2025-01-01T08:30:00", 1735720200000},
+      {"1970-01-01", 0},
+      {"2025-02-30", std::nullopt},
+      {"2025-01-01T24:00:00Z", std::nullopt},
+      {"1969-12-31", std::nullopt},
+      {"2025-1-01", std::nullopt},
+      {"2025-01-01T08:30Z", std::nullopt},
+      {"2025-01-01T08:30:00+01", std::nullopt},
+      {"", std::nullopt},
+      {"tomorrow", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseStartTime(c.text), c.ms) << c.text;
 }
 
 TEST(ClientOptions, LogLevelDefaultsToWarningAndVerboseMeansInfo) {
@@ -53,6 +88,12 @@ TEST(ClientOptions, BadOptionsSayWhatIsWrong) {
       {{"--package", "p", "--data", "d", "--log-level", "debug"}, "--log-level"},
       {{"--package", "p", "--data", "d", "--log-level"}, "--log-level"},
       {{"--package", "p", "--data", "d", "--fast"}, "unknown option '--fast'"},
+      {{"--package", "p", "--data", "d", "--fixed-clock", "--start-time", "soon"}, "--start-time needs a UTC date"},
+      {{"--package", "p", "--data", "d", "--fixed-clock", "--io-wait", "0"}, "--io-wait"},
+      {{"--package", "p", "--data", "d", "--seed", "1.5"}, "--seed"},
+      {{"--package", "p", "--data", "d", "--seed", "4294967296"}, "--seed"},
+      {{"--package", "p", "--data", "d", "--start-time", "2025-01-01"}, "--start-time needs --fixed-clock"},
+      {{"--package", "p", "--data", "d", "--io-wait", "2"}, "--io-wait needs --fixed-clock"},
   };
   for (const Case& c : cases) {
     ParsedOptions p = ParseClientOptions(c.args);
@@ -93,6 +134,44 @@ TEST(RunReport, OkOnlyWhenMainRanCleanAndStartUpCompleted) {
   EXPECT_EQ(r.errors.back(), "Main: [string \"Main\"]:3: attempt to call a nil value") << "first line only";
   EXPECT_NE(r.Summary().find("lua Main: ran with errors"), std::string::npos);
   EXPECT_NE(r.Summary().find("result: failed"), std::string::npos);
+}
+
+TEST(RunReport, SaysWhyTheRunEndedAndWhatItWaitedFor) {
+  using Why = engine::RunEnd::Why;
+  struct Case {
+    Why why;
+    std::vector<std::string> waiting;
+    bool startupFailed;
+    const char* reason;
+    const char* result;
+  };
+  const Case cases[] = {
+      {Why::Quit, {}, false, "the game quit", "failed"},
+      {Why::Quit, {}, true, "the start-up failed", "failed"},
+      {Why::FrameBound, {}, false, "the bound of 10 frames was reached", "incomplete"},
+      {Why::TimeBound, {"web request GET http://h/a"}, false,
+       "the bound of 2.5 s was reached while waiting for web request GET http://h/a", "incomplete"},
+      {Why::Stalled, {"web request GET http://h/a", "download http://h/b"}, false,
+       "outside work did not complete within the wait for it: web request GET http://h/a, download http://h/b",
+       "failed"},
+  };
+  for (const Case& c : cases) {
+    RunReport r;
+    r.frameBound = 10;
+    r.secondsBound = 2.5;
+    r.end.why = c.why;
+    r.end.waitingFor = c.waiting;
+    r.startupFailed = c.startupFailed;
+    const std::string summary = r.Summary();
+    EXPECT_NE(summary.find(std::string("mmoclient: run ended: ") + c.reason + "\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(std::string("mmoclient: result: ") + c.result), std::string::npos) << summary;
+  }
+  // A stall fails even a run whose start-up had completed.
+  RunReport r;
+  r.mainRan = r.startupComplete = true;
+  EXPECT_TRUE(r.ok());
+  r.end.why = Why::Stalled;
+  EXPECT_FALSE(r.ok());
 }
 
 TEST(RunReport, WarningsAndSampleLinesAreNoErrors) {

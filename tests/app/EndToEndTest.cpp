@@ -2,10 +2,17 @@
 // sample package, each run with a fresh copy of the package and a fresh writable folder.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <asio/write.hpp>
 
@@ -47,6 +54,10 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(server->ReadLine(first)) << ReadText(dir / "server.log");
     port = std::stoi(first);
     ASSERT_GT(port, 0);
+    PointAt(port);
+  }
+  // Points the package copy's web-configuration URL at a loopback port.
+  void PointAt(int toPort) {
     const fs::path config = dir / "package" / "GameConfig.txt";
     std::string text = ReadText(config);
     // The URL keeps its path; only the port changes.
@@ -55,7 +66,7 @@ class EndToEnd : public ::testing::Test {
     ASSERT_NE(at, std::string::npos) << text;
     std::size_t end = at + host.size();
     while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    text.replace(at, end - at, host + std::to_string(port));
+    text.replace(at, end - at, host + std::to_string(toPort));
     std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
   }
   int RunClient(std::vector<std::string> extra, std::string& out) {
@@ -64,7 +75,17 @@ class EndToEnd : public ::testing::Test {
     argv.insert(argv.end(), extra.begin(), extra.end());
     return apptest::RunToEnd(argv, (dir / "client.log").string(), out);
   }
-  std::string Diagnosis(const std::string& out) {
+  // The first-launch taps on the language choice (see FirstLaunchAsksForTheLanguage...).
+  std::string WriteTaps() {
+    std::string script;
+    for (int frame = 10; frame < 450; frame += 15) {
+      script += "@" + std::to_string(frame) + " touch 0 began 960 540\n";
+      script += "@" + std::to_string(frame + 2) + " touch 0 ended 960 540\n";
+    }
+    std::ofstream(dir / "taps.txt") << script;
+    return (dir / "taps.txt").string();
+  }
+    std::string Diagnosis(const std::string& out) {
     return out + "\n--- client log\n" + ReadText(dir / "client.log") + "\n--- server log\n" + ReadText(dir / "server.log");
   }
 
@@ -209,6 +230,110 @@ TEST_F(EndToEnd, ClientRefusesBadOptionsAndMissingPackages) {
   EXPECT_NE(out.find("--log-level"), std::string::npos);
 }
 
+// What a fixed-clock run printed, made comparable: the server's port masked, and the one line
+// that measures the machine (the speed) dropped.
+std::string Comparable(std::string text, int port) {
+  const std::string p = ":" + std::to_string(port);
+  for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at)) text.replace(at, p.size(), ":PORT");
+  std::string out, line;
+  std::istringstream in(text);
+  while (std::getline(in, line))
+    if (line.rfind("mmoclient: speed: ", 0) != 0) out += line + "\n";
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(EndToEnd, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
+  StartServer();
+  std::string out;
+  const auto start = std::chrono::steady_clock::now();
+  int status = RunClient({"--fixed-clock", "--seconds", "30", "--input", WriteTaps()}, out);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("frames run: 900 (30.000 s of game time)"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("clock: fixed, 0.0333333 s a frame from 2025-01-01 00:00:00 UTC; seed 1\n"), std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("run ended: the bound of 30 s was reached\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("frames per second of real time"), std::string::npos) << Diagnosis(out);
+  EXPECT_LT(took, 3.0) << "30 s of the run's time took " << took << " s";
+  // The scripts read the fixed clock's date, not the machine's.
+  EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the clock reads 2025-01-01 00:00:"), std::string::npos)
+      << Diagnosis(out);
+}
+
+TEST_F(EndToEnd, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {
+  struct Printed {
+    std::string summary, log, server;
+  };
+  auto run = [&](const std::string& seed) {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--seed", seed, "--input", WriteTaps()}, out), 0)
+        << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    return Printed{Comparable(out, port), Comparable(ReadText(dir / "client.log"), port),
+                   Comparable(ReadText(dir / "server.log"), port)};
+  };
+  const Printed a = run("7"), b = run("7"), c = run("8");
+  EXPECT_EQ(a.summary, b.summary);
+  EXPECT_EQ(a.log, b.log);
+  EXPECT_EQ(a.server, b.server);
+  EXPECT_NE(a.log.find("[sample] Main: this run draws"), std::string::npos) << a.log;
+
+  // Another seed: the lines that draw from it differ, and nothing else.
+  std::vector<std::string> changed;
+  for (const auto& [x, y] : {std::pair{a.summary, c.summary}, std::pair{a.log, c.log}}) {
+    const std::vector<std::string> lx = Lines(x), ly = Lines(y);
+    ASSERT_EQ(lx.size(), ly.size()) << x << "\n---\n" << y;
+    for (std::size_t i = 0; i < lx.size(); ++i)
+      if (lx[i] != ly[i]) changed.push_back(lx[i]);
+  }
+  ASSERT_EQ(changed.size(), 2u) << ::testing::PrintToString(changed);
+  EXPECT_NE(changed[0].find("; seed 7"), std::string::npos) << changed[0];
+  EXPECT_NE(changed[1].find("[sample] Main: this run draws"), std::string::npos) << changed[1];
+}
+
+TEST_F(EndToEnd, AServerThatNeverAnswersFailsAFixedClockRunAfterTheWaitNamingTheRequest) {
+  // A listening socket nobody serves: the kernel takes the connection, no answer ever comes.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int silent = ntohs(addr.sin_port);
+  PointAt(silent);
+  std::string out;
+  const auto start = std::chrono::steady_clock::now();
+  int status = RunClient({"--fixed-clock", "--io-wait", "1", "--input", WriteTaps()}, out);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(listener);
+  EXPECT_EQ(status, 1) << Diagnosis(out);
+  const std::string request = "web request GET http://127.0.0.1:" + std::to_string(silent) + "/GameConfig.json";
+  EXPECT_NE(out.find("run ended: outside work did not complete within the wait for it: " + request), std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("result: failed"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("did not complete within 1 s of real time: " + request),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_LT(took, 10.0);
+}
+
 TEST_F(EndToEnd, BoundedRunWithoutMainFails) {
   // Two frames are far too few for the start-up: the run says so and exits non-zero.
   std::string out;
@@ -216,6 +341,9 @@ TEST_F(EndToEnd, BoundedRunWithoutMainFails) {
   EXPECT_EQ(status, 1) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: not reached"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("frames run: 2"), std::string::npos) << Diagnosis(out);
+  // Nothing failed: the summary says the bound ended the run, and what it was waiting for.
+  EXPECT_NE(out.find("run ended: the bound of 2 frames was reached"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("result: incomplete"), std::string::npos) << Diagnosis(out);
 }
 
 }  // namespace

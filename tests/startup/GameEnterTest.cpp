@@ -29,6 +29,7 @@
 #include "engine/reflect/ClassInfo.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
+#include "engine/sys/Handover.h"
 #include "engine/text/StringUtil.h"
 #include "engine/time/Player.h"
 #include "engine/web/LoopbackServer.h"
@@ -126,6 +127,16 @@ class Served {
     std::lock_guard lock(m_);
     bodies_[route] = std::move(body);
   }
+  // An answer status other than 200 for a route.
+  void SetStatus(const std::string& route, int status) {
+    std::lock_guard lock(m_);
+    statuses_[route] = status;
+  }
+  int Status(const std::string& route) {
+    std::lock_guard lock(m_);
+    auto it = statuses_.find(route);
+    return it == statuses_.end() ? 200 : it->second;
+  }
   std::string Body(const std::string& route) {
     std::unique_lock lock(m_);
     ++hits_[route];
@@ -135,6 +146,7 @@ class Served {
   void Clear() {
     std::lock_guard lock(m_);
     bodies_.clear();
+    statuses_.clear();
     hits_.clear();
     held_.clear();
     released_.notify_all();
@@ -157,6 +169,7 @@ class Served {
  private:
   std::mutex m_;
   std::map<std::string, std::string> bodies_;
+  std::map<std::string, int> statuses_;
   std::map<std::string, int> hits_;
   std::set<std::string> held_;
   std::condition_variable released_;
@@ -217,6 +230,7 @@ class EnterTest : public ::testing::Test {
     server->server.set_keep_alive_max_count(1);
     server->server.Get(R"(/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
       res.set_content(served.Body(req.matches[1]), "text/plain");
+      res.status = served.Status(req.matches[1]);
     });
     server->Start();
     served.Set("config", Replace(ReadFixture("webconfig.json"), "@FIXLIST@", server->Url("/fixlist")));
@@ -968,6 +982,35 @@ TEST_F(EnterTest, TheSilentRefreshBacksOffExponentiallyUpToAMinuteAndCopiesNothi
   EXPECT_FALSE(StartupSeams::Settings().IsLowQulity());
   EXPECT_EQ(enter->NextRefreshRetryDelay(), GameEnter::kRefreshRetryFirst);
   EXPECT_EQ(GameStarts(), 0);
+}
+
+TEST_F(EnterTest, OnTheFixedClockAFailingRefreshRetriesAfterOneAndTwoSecondsOnExactFrames) {
+  WritePackage();
+  served.SetStatus("config", 500);
+  EnterWithConfig();
+  // In lockstep every answer arrives on the frame after its request started, however the server
+  // and the machine are: no pause between frames is needed, and the frames are the same in every run.
+  engine->handover().SetLockstep(true, 5);
+  constexpr double kFrame = 1.0 / 32;  // n frames are exactly n / 32 s
+  auto failureFrame = [&](int n) -> int64_t {
+    for (int i = 0; i < 1000 && RefreshFailures() < n; ++i) player->Step(kFrame);
+    return RefreshFailures() == n ? engine->time.frameCount : -1;
+  };
+  player->Step(kFrame);
+  enter->DownloadConfigEx();
+  const int64_t first = failureFrame(1);
+  ASSERT_GT(first, 0);
+  // From a retry's due frame to its failure: its request starts in the manager's next update
+  // and is answered on the frame after that.
+  constexpr int kTry = 2;
+  EXPECT_EQ(failureFrame(2), first + 32 + kTry);
+  EXPECT_EQ(failureFrame(3), first + 32 + kTry + 64 + kTry);
+  EXPECT_EQ(served.Hits("config"), 3);
+  std::vector<std::string> refreshes;
+  for (const std::string& w : warnings)
+    if (w.find("web configuration refresh") != std::string::npos) refreshes.push_back(w.substr(w.find("; ")));
+  EXPECT_EQ(refreshes, (std::vector<std::string>{"; next try in 1 s", "; next try in 2 s", "; next try in 4 s"}));
+  EXPECT_TRUE(Dialogs().empty());  // silent
 }
 
 TEST_F(EnterTest, RefreshesThatFailTogetherShareOneRetry) {

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -9,6 +10,8 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/sys/Guid.h"
+#include "engine/sys/Handover.h"
 #include "engine/sys/Random.h"
 #include "engine/sys/Threads.h"
 
@@ -24,7 +27,8 @@ void PrintLine(LogType type, std::string_view message) {
 }
 }  // namespace
 
-Engine::Engine(EngineConfig config) : profile(std::move(config.profile)) {
+Engine::Engine(EngineConfig config)
+    : profile(std::move(config.profile)), virtualStartMs_(config.virtualClockStartMs) {
   previous_ = t_current;
   previousStore_ = ObjectStore::Current();
   t_current = this;
@@ -36,9 +40,14 @@ Engine::Engine(EngineConfig config) : profile(std::move(config.profile)) {
   input_ = std::make_unique<InputState>();
   gui_ = std::make_unique<GuiRecord>();
   mainQueue_ = std::make_unique<MainThreadQueue>();
-  random_ = profile.randomSeed ? std::make_unique<RandomGenerator>(*profile.randomSeed)
-                               : std::make_unique<RandomGenerator>();
+  handover_ = std::make_unique<Handover>();
+  // The wall clock is set before the seed is drawn: a virtual run never reads the machine's.
+  if (virtualStartMs_) DeviceClock::SetOverrideMs(*virtualStartMs_);
+  seed_ = profile.randomSeed ? *profile.randomSeed : RandomGenerator::SeedFromClock();
+  random_ = std::make_unique<RandomGenerator>(seed_);
   Random::SetShared(random_.get());
+  guids_ = std::make_unique<GuidSource>(static_cast<std::uint32_t>(seed_));
+  Guid::SetShared(guids_.get());
 
   app.screenWidth = profile.screen.width;
   app.screenHeight = profile.screen.height;
@@ -62,9 +71,16 @@ Engine::Engine(EngineConfig config) : profile(std::move(config.profile)) {
 Engine::~Engine() {
   DestroyAll();
   Random::SetShared(nullptr);
+  Guid::SetShared(nullptr);
+  if (virtualStartMs_) DeviceClock::ClearOverride();
   SetLogSink(nullptr);
   t_current = previous_;
   ObjectStore::SetCurrent(previousStore_);
+}
+
+void Engine::SyncWallClock() {
+  if (!virtualStartMs_) return;
+  DeviceClock::SetOverrideMs(*virtualStartMs_ + std::llround(time.realtimeSinceStartup * 1000));
 }
 
 Engine* Engine::Current() { return t_current; }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@
 
 namespace engine {
 
+class GuidSource;
 class GuiRecord;
+class Handover;
 class InputFeed;
 class InputState;
 class MainThreadQueue;
@@ -28,6 +32,10 @@ struct EngineConfig {
   DeviceProfile profile = DeviceProfile::Phone();
   // Empty: preferences in memory only; otherwise the file that backs them.
   std::string prefsPath;
+  // Set: the run's clocks are virtual (a fixed-clock run). The wall clock starts at this time
+  // (milliseconds since 1970-01-01 UTC) and moves only with the frames' real time, so nothing
+  // in the run reads the machine's clock. Unset: the machine's clock.
+  std::optional<std::int64_t> virtualClockStartMs;
 };
 
 // Work the frame loop runs at fixed points, registered by modules above the core. A deque, so
@@ -90,6 +98,17 @@ class Engine {
   GuiRecord& gui() { return *gui_; }
   MainThreadQueue& mainThreadQueue() { return *mainQueue_; }
   RandomGenerator& random() { return *random_; }
+  GuidSource& guids() { return *guids_; }
+  // Where outside work (web requests, downloads, worker jobs, socket reads) joins the frame loop.
+  Handover& handover() { return *handover_; }
+
+  // The run's one seed: the profile's, or one drawn from the device clock when it gives none.
+  // The shared random stream, the GUIDs and the scripts' math.random all start from it.
+  std::int32_t seed() const { return seed_; }
+  // True in a fixed-clock run: real time and the wall clock advance only with the frames.
+  bool virtualClock() const { return virtualStartMs_.has_value(); }
+  // The frame loop, after the clocks moved: the virtual wall clock follows the run's real time.
+  void SyncWallClock();
 
   Scene* activeScene() const { return activeScene_; }
   void SetActiveScene(Scene* s) { activeScene_ = s; }
@@ -115,6 +134,10 @@ class Engine {
   std::unique_ptr<GuiRecord> gui_;
   std::unique_ptr<MainThreadQueue> mainQueue_;
   std::unique_ptr<RandomGenerator> random_;
+  std::unique_ptr<GuidSource> guids_;
+  std::unique_ptr<Handover> handover_;
+  std::int32_t seed_ = 0;
+  std::optional<std::int64_t> virtualStartMs_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* activeScene_ = nullptr;
   Scene* ddolScene_ = nullptr;

@@ -18,21 +18,20 @@ std::uint32_t SplitMix32(std::uint32_t& counter) {
   return z ^ (z >> 16);
 }
 
-std::int32_t ClockSeed() {
-  // Two generators made in the same millisecond still get different streams.
-  static std::atomic<std::uint32_t> made{0};
-  auto ms = static_cast<std::uint64_t>(DeviceClock::NowMs());
-  std::uint32_t mixed = static_cast<std::uint32_t>(ms ^ (ms >> 32)) ^ (made.fetch_add(1) * 0x9E3779B9u);
-  return static_cast<std::int32_t>(mixed);
-}
-
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 RandomGenerator* g_shared = nullptr;
 
 }  // namespace
 
-RandomGenerator::RandomGenerator() { InitState(ClockSeed()); }
+std::int32_t RandomGenerator::SeedFromClock() {
+  static std::atomic<std::uint32_t> made{0};
+  auto ms = static_cast<std::uint64_t>(DeviceClock::NowMs());
+  std::uint32_t mixed = static_cast<std::uint32_t>(ms ^ (ms >> 32)) ^ (made.fetch_add(1) * 0x9E3779B9u);
+  return static_cast<std::int32_t>(mixed);
+}
+
+RandomGenerator::RandomGenerator() { InitState(SeedFromClock()); }
 
 RandomGenerator::RandomGenerator(std::int32_t seed) { InitState(seed); }
 

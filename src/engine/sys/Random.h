@@ -25,6 +25,8 @@ class RandomGenerator {
   // Seeded from the device clock.
   RandomGenerator();
   explicit RandomGenerator(std::int32_t seed);
+  // A seed drawn from the device clock; two drawn in the same millisecond still differ.
+  static std::int32_t SeedFromClock();
 
   void InitState(std::int32_t seed);
   RandomState state() const { return state_; }

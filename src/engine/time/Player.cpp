@@ -1,6 +1,7 @@
 #include "engine/time/Player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -10,6 +11,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/sys/Handover.h"
 #include "engine/sys/Threads.h"
 
 namespace engine {
@@ -44,9 +46,11 @@ void Player::Step(double realDt) {
   TimeState& t = e.time;
   if (e.app.paused) {
     t.realtimeSinceStartup += realDt;
+    e.SyncWallClock();
     return;
   }
   realDt = std::max(0.0, realDt);
+  if (e.handover().lockstep() && !AwaitOutsideWork()) return;
 
   // 0. Scene loads asked for in the previous frame.
   RunHooks(e.hooks.sceneLoads);
@@ -60,6 +64,7 @@ void Player::Step(double realDt) {
   t.time += t.deltaTime;
   t.smoothDeltaTime = t.frameCount == 0 ? t.deltaTime : t.smoothDeltaTime * 0.8 + t.deltaTime * 0.2;
   ++t.frameCount;
+  e.SyncWallClock();
 
   // 2. Input.
   e.input().Sample(t.frameCount, static_cast<float>(realDt), e.inputFeed());
@@ -93,6 +98,7 @@ void Player::Step(double realDt) {
   e.invokes.Step();
   RunHooks(e.hooks.asyncOps);
   e.mainThreadQueue().Drain();
+  e.handover().Deliver();
 
   // 6. Legacy animation.
   RunHooks(e.hooks.animation);
@@ -136,7 +142,7 @@ bool Player::StepUntil(const std::function<bool()>& done, int maxFrames, double 
   return done();
 }
 
-void Player::RunRealtime(Clock& clock, double maxSeconds, long maxFrames) {
+RunEnd Player::RunRealtime(Clock& clock, double maxSeconds, long maxFrames) {
   double start = clock.Now();
   double last = start;
   long frames = 0;
@@ -151,10 +157,49 @@ void Player::RunRealtime(Clock& clock, double maxSeconds, long maxFrames) {
     }
     Step(now - last);
     last = now;
+    if (!running_) break;
     ++frames;
-    if (maxFrames > 0 && frames >= maxFrames) break;
-    if (maxSeconds > 0 && now - start >= maxSeconds) break;
+    if (maxFrames > 0 && frames >= maxFrames) return Ended(RunEnd::Why::FrameBound, frames, now - start);
+    if (maxSeconds > 0 && now - start >= maxSeconds) return Ended(RunEnd::Why::TimeBound, frames, now - start);
   }
+  return Ended(stalledOn_.empty() ? RunEnd::Why::Quit : RunEnd::Why::Stalled, frames, clock.Now() - start);
+}
+
+RunEnd Player::RunFixedClock(double frameTime, double maxSeconds, long maxFrames) {
+  // The machine's clock measures the run's speed and nothing else.
+  SteadyClock machine;
+  long frames = 0;
+  while (running_) {
+    Step(frameTime);
+    if (!running_) break;
+    ++frames;
+    if (maxFrames > 0 && frames >= maxFrames) return Ended(RunEnd::Why::FrameBound, frames, machine.Now());
+    // Counted, not summed, so that a bound such as 15 s ends on the same frame on every machine.
+    if (maxSeconds > 0 && frames * frameTime >= maxSeconds - 1e-9)
+      return Ended(RunEnd::Why::TimeBound, frames, machine.Now());
+  }
+  return Ended(stalledOn_.empty() ? RunEnd::Why::Quit : RunEnd::Why::Stalled, frames, machine.Now());
+}
+
+RunEnd Player::Ended(RunEnd::Why why, long frames, double machineSeconds) const {
+  RunEnd end{why, frames, machineSeconds, {}};
+  end.waitingFor = why == RunEnd::Why::Stalled ? stalledOn_ : engine_.handover().Outstanding();
+  return end;
+}
+
+bool Player::AwaitOutsideWork() {
+  Handover& h = engine_.handover();
+  std::vector<std::string> running = h.AwaitBegun();
+  if (running.empty()) return true;
+  std::string names;
+  for (const std::string& n : running) names += (names.empty() ? "" : ", ") + n;
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", h.waitLimitSeconds());
+  LogError("outside work did not complete within " + std::string(limit) + " s of real time: " + names +
+           "; the run stops");
+  stalledOn_ = std::move(running);
+  Quit();
+  return false;
 }
 
 void Player::Pause(bool paused) {

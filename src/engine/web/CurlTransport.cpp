@@ -73,7 +73,7 @@ void CurlTransport::Start(std::shared_ptr<WebJob> job) {
 }
 
 void CurlTransport::Cancel(const std::shared_ptr<WebJob>& job) {
-  job->cancelled = true;
+  WebTransport::Cancel(job);
   Wake();
 }
 

@@ -25,7 +25,9 @@ void FakeWebTransport::Start(std::shared_ptr<WebJob> job) {
   r.responseCode = a.status;
   r.body.assign(a.body.begin(), a.body.end());
   if (a.status >= 400) r.error = "HTTP/1.1 " + std::to_string(a.status);
-  AfterFrames(job->queue, a.delayFrames, [job, r = std::move(r)]() mutable {
+  // One hop more than the delay: the hand-over runs right after the queue's drain, where a posted
+  // result used to wait for the next one.
+  AfterFrames(job->queue, a.delayFrames + 1, [job, r = std::move(r)]() mutable {
     if (!job->cancelled) job->Finish(std::move(r));
   });
 }

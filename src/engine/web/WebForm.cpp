@@ -1,18 +1,15 @@
 #include "engine/web/WebForm.h"
 
-#include <atomic>
-#include <random>
+#include "engine/sys/Guid.h"
 
 namespace engine {
 
 namespace {
+// From the run's GUID stream, so that a seeded run sends the same bytes every time.
 std::string NewBoundary() {
-  static std::atomic<uint64_t> counter{0};
-  std::random_device rd;
-  uint64_t bits = (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ (++counter * 0x9E3779B97F4A7C15ull);
-  static const char kHex[] = "0123456789abcdef";
   std::string b = "----mmform";
-  for (int i = 0; i < 16; ++i) b.push_back(kHex[(bits >> (i * 4)) & 15]);
+  for (char c : Guid::NewGuid())
+    if (c != '-') b.push_back(c);
   return b;
 }
 

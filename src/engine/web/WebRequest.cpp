@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/sys/Handover.h"
 #include "engine/render/Texture.h"
 #include "engine/sys/Threads.h"
 #include "engine/web/WebForm.h"
@@ -48,8 +49,10 @@ void WebRequest::StartTransfer(const std::shared_ptr<WebTransport>& transport) {
   job->request.headers = std::move(requestHeaders_);
   job->request.body = std::move(requestBody_);
   job->request.timeoutSeconds = timeout;
-  // Captured here, on the main thread; the worker only posts to it.
-  job->queue = &Engine::Require().mainThreadQueue();
+  // Taken here, on the main thread; the worker only completes the ticket.
+  Engine& engine = Engine::Require();
+  job->ticket = engine.handover().Begin("web request " + method_ + " " + url_);
+  job->queue = &engine.mainThreadQueue();
   std::weak_ptr<WebRequest> weak = weak_from_this();
   job->onMainThread = [weak](WebTransportResult& r) {
     if (auto self = weak.lock()) self->Complete(r);
@@ -85,6 +88,9 @@ void WebRequest::End(long code, std::vector<uint8_t> body, std::string error, bo
 
 float WebRequest::progress() const {
   if (done_) return 1;
+  // In lockstep outside work takes no frame time: a request is not under way until it is done,
+  // and reading the worker's progress would make a run depend on the network's speed.
+  if (Engine* e = Engine::Current(); e && e->handover().lockstep()) return 0;
   return job_ ? job_->progress.load() : 0;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/sys/Handover.h"
+
 namespace engine {
 
 class MainThreadQueue;
@@ -32,11 +34,13 @@ class WebJob : public std::enable_shared_from_this<WebJob> {
   std::atomic<float> progress{0};
   std::atomic<bool> cancelled{false};
 
-  // Called once by the transport, from any thread: hands the result to the main thread queue
-  // that was captured when the request started. Later calls are ignored.
+  // Called once by the transport, from any thread: hands the result over to the main thread
+  // through the engine's hand-over of outside work. Later calls are ignored.
   void Finish(WebTransportResult result);
 
-  // Set on the main thread before the transport starts the job.
+  // Set on the main thread before the transport starts the job. The ticket is completed by
+  // Finish and dropped by Cancel; the queue is the main thread's (fakes count frames on it).
+  Handover::Ticket ticket;
   MainThreadQueue* queue = nullptr;
   std::function<void(WebTransportResult&)> onMainThread;
 
@@ -50,7 +54,11 @@ class WebTransport {
   virtual ~WebTransport() = default;
   // Main thread. The job ends with Finish, or never once cancelled.
   virtual void Start(std::shared_ptr<WebJob> job) = 0;
-  virtual void Cancel(const std::shared_ptr<WebJob>& job) { job->cancelled = true; }
+  // Main thread; also drops the job's ticket, so no frame waits for it.
+  virtual void Cancel(const std::shared_ptr<WebJob>& job) {
+    job->cancelled = true;
+    job->ticket.Drop();
+  }
 };
 
 }  // namespace engine

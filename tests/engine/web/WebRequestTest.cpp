@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/sys/Handover.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Player.h"
 #include "engine/web/FakeWebTransport.h"
@@ -53,6 +54,10 @@ class WebRequestTest : public ::testing::Test {
     server.server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.status = 302;
       res.set_header("Location", "file:///etc/hostname");
+    });
+    server.server.Get("/delayed", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      res.set_content("delayed", "text/plain");
     });
     server.server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       server.WaitForRelease();
@@ -163,6 +168,43 @@ TEST_F(WebRequestTest, AbortEndsAStalledRequestAndTimeoutEndsAnother) {
   EXPECT_EQ(timed->error(), "Request timeout");
   player.RunFrames(3, 1.0 / 30);
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebRequestTest, InLockstepARequestIsDoneOnTheFrameAfterItStartsHoweverSlowItsServer) {
+  engine.handover().SetLockstep(true, 5);
+  player.Step(1.0 / 30);
+  std::vector<std::string> order;
+  auto slow = WebRequest::Get(server.Url("/delayed"));
+  auto fast = WebRequest::Get(server.Url("/hello"));
+  int64_t slowDone = 0, fastDone = 0;
+  slow->completed += [&] { slowDone = engine.time.frameCount, order.push_back("delayed"); };
+  fast->completed += [&] { fastDone = engine.time.frameCount, order.push_back("hello"); };
+  player.Step(1.0 / 30);  // frame 2 starts both transfers
+  EXPECT_FLOAT_EQ(slow->progress(), 0) << "a transfer shows no progress between frames";
+  player.Step(1.0 / 30);  // frame 3 waits for both, then hands them over in the order they began
+  EXPECT_EQ(slowDone, 3);
+  EXPECT_EQ(fastDone, 3);
+  EXPECT_EQ(order, (std::vector<std::string>{"delayed", "hello"}));
+  EXPECT_EQ(slow->text(), "delayed");
+
+  // An aborted request is not waited for; one that never ends stops the run, named.
+  auto aborted = WebRequest::Get(server.Url("/slow"));
+  player.Step(1.0 / 30);
+  aborted->Abort();
+  player.Step(1.0 / 30);
+  EXPECT_TRUE(player.IsRunning());
+  engine.handover().SetLockstep(true, 0.3);
+  std::vector<std::string> errors;
+  engine.logMessageReceived += [&](const std::string& m, const std::string&, LogType t) {
+    if (t == LogType::Error) errors.push_back(m);
+  };
+  auto hung = WebRequest::Get(server.Url("/slow"));
+  player.Step(1.0 / 30);
+  player.Step(1.0 / 30);
+  EXPECT_FALSE(player.IsRunning());
+  ASSERT_EQ(player.stalledOn(), std::vector<std::string>{"web request GET " + server.Url("/slow")});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("web request GET " + server.Url("/slow")), std::string::npos) << errors[0];
 }
 
 TEST_F(WebRequestTest, ARequestStillRunningWhenItsEngineEndsIsAbandoned) {
