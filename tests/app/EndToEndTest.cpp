@@ -99,7 +99,8 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "Chinese"}})";
   StartServer();
   std::string out;
-  int status = RunClient({}, out);
+  // The longer runs go on the fixed clock; the first launch below keeps real time.
+  int status = RunClient({"--fixed-clock"}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
@@ -126,6 +127,8 @@ TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   std::string out;
   int status = RunClient({"--input", (dir / "taps.txt").string()}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("clock: real time; seed "), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("run ended: the bound of 20 s was reached"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);

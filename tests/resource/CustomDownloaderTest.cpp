@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/sys/Handover.h"
 #include "engine/time/Player.h"
 #include "engine/web/LoopbackServer.h"
 #include "resource/CustomDownloader.h"
@@ -187,6 +188,33 @@ TEST_F(CustomDownloaderTest, AFreshDownloadEndsWithTheWholeFileUnderItsName) {
   ASSERT_FALSE(r.speeds.empty());
   EXPECT_EQ(r.speeds.front(), 0.0f);
   EXPECT_EQ(Ranges(), std::vector<std::string>{""});
+}
+
+TEST_F(CustomDownloaderTest, InLockstepTheWholeTransferCompletesBetweenTwoFramesAndReportsOnTheNext) {
+  engine.handover().SetLockstep(true, 5);
+  player.Step(1.0 / 30);
+  Reports r;
+  Unit unit = UnitFor("/file.bytes");
+  Start(unit, r);
+  EXPECT_TRUE(CustomDownloader::IsBusy());
+  player.Step(1.0 / 30);  // waits for the worker and hands it over after this frame's updates
+  EXPECT_TRUE(r.progress.empty());
+  EXPECT_FALSE(CustomDownloader::IsBusy());
+  player.Step(1.0 / 30);
+  // The same reports in every run: the whole file at once, and the speed of the start, since
+  // no second of the run's clock passes during a transfer.
+  EXPECT_EQ(r.progress, std::vector<Pair>{Pair(1500, 1500)});
+  EXPECT_EQ(r.speeds, std::vector<float>{0.0f});
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(ReadFile(unit.savePath), Payload(kSize));
+
+  // A transfer that never ends stops the run, named.
+  engine.handover().SetLockstep(true, 0.3);
+  Reports stalled;
+  Start(UnitFor("/stall.bytes", "patch/s.bytes"), stalled);
+  player.Step(1.0 / 30);
+  EXPECT_FALSE(player.IsRunning());
+  EXPECT_EQ(player.stalledOn(), std::vector<std::string>{"download " + server.Url("/stall.bytes")});
 }
 
 TEST_F(CustomDownloaderTest, APartialFileResumesFromItsLength) {
