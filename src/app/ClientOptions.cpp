@@ -71,8 +71,10 @@ const char* ClientUsage() {
          "  --verbose           the same as --log-level info\n"
          "  --help              this text\n"
          "\n"
-         "Exit status: 0 the run went well, 1 \"Main\" did not run or the start-up did not complete,\n"
-         "2 bad options, 3 a missing or unreadable package, writable folder, profile or input script.\n";
+         "Exit status: 0 the run went well, 1 \"Main\" did not run, the start-up did not complete or\n"
+         "outside work did not complete within --io-wait, 2 bad options, 3 a missing or unreadable\n"
+         "package, writable folder, profile or input script. The summary's \"run ended\" line says why\n"
+         "the run ended.\n";
 }
 
 ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
