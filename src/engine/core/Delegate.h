@@ -3,8 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -146,6 +148,22 @@ class Event {
     for (const Handler& h : *snapshot) h(args...);
   }
   void operator()(A... args) const { Invoke(args...); }
+  // As Invoke, but a handler that throws does not stop the others: `report` gets its message
+  // and the next handler runs.
+  template <class Report>
+  void InvokeGuarded(Report&& report, A... args) const {
+    auto snapshot = list_;
+    if (!snapshot) return;
+    for (const Handler& h : *snapshot) {
+      try {
+        h(args...);
+      } catch (const std::exception& e) {
+        report(std::string_view(e.what()));
+      } catch (...) {
+        report(std::string_view("unknown exception"));
+      }
+    }
+  }
   void Clear() { list_.reset(); }
   std::size_t Count() const { return list_ ? list_->size() : 0; }
   bool Contains(const Handler& h) const {

@@ -179,6 +179,53 @@ const FieldTable<CrashReportEntry>& CrashReportFields() {
   return table;
 }
 
+Handler<VoiceProfile> StringListField(std::vector<std::string> VoiceProfile::*member) {
+  return [member](const Json& j, VoiceProfile& o, std::string& err) {
+    if (!j.is_array()) return err = std::string("must be an array of strings, got ") + TypeName(j), false;
+    std::vector<std::string> list;
+    for (const Json& item : j) {
+      if (!item.is_string()) return err = std::string("must hold strings only, got ") + TypeName(item), false;
+      list.push_back(item.get<std::string>());
+    }
+    o.*member = std::move(list);
+    return true;
+  };
+}
+
+const FieldTable<VoiceResultCodes>& VoiceCodeFields() {
+  using C = VoiceResultCodes;
+  constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  static const FieldTable<C> table = {
+      {"init", IntField(&C::init, lo, hi)},
+      {"enterRoom", IntField(&C::enterRoom, lo, hi)},
+      {"startRecording", IntField(&C::startRecording, lo, hi)},
+      {"record", IntField(&C::record, lo, hi)},
+      {"upload", IntField(&C::upload, lo, hi)},
+      {"download", IntField(&C::download, lo, hi)},
+      {"speechToText", IntField(&C::speechToText, lo, hi)},
+      {"play", IntField(&C::play, lo, hi)},
+  };
+  return table;
+}
+
+const FieldTable<VoiceProfile>& VoiceFields() {
+  using V = VoiceProfile;
+  static const FieldTable<V> table = {
+      {"latencyPolls", IntField(&V::latencyPolls, 0, 100000)},
+      {"codes",
+       [](const Json& j, V& v, std::string& err) {
+         std::string inner;
+         if (ReadObject(j, v.codes, VoiceCodeFields(), "voice.codes", inner)) return true;
+         err = "is invalid: " + inner;
+         return false;
+       }},
+      {"fileIds", StringListField(&V::fileIds)},
+      {"recognisedTexts", StringListField(&V::recognisedTexts)},
+      {"downloadDurationMs", IntField(&V::downloadDurationMs, 0, 3600 * 1000)},
+  };
+  return table;
+}
+
 const FieldTable<DeviceProfile>& ProfileFields() {
   using P = DeviceProfile;
   static const FieldTable<P> table = {
@@ -244,6 +291,13 @@ const FieldTable<DeviceProfile>& ProfileFields() {
          p.javaAnswers = std::move(answers);
          return true;
        }},
+      {"voice",
+       [](const Json& j, P& p, std::string& err) {
+         std::string inner;
+         if (ReadObject(j, p.voice, VoiceFields(), "voice", inner)) return true;
+         err = "is invalid: " + inner;
+         return false;
+       }},
       {"crashReports",
        [](const Json& j, P& p, std::string& err) {
          if (!j.is_array()) return err = std::string("must be an array, got ") + TypeName(j), false;
@@ -283,7 +337,23 @@ std::optional<std::string_view> EnumName(NetworkReachability v) { return NameOf(
 std::optional<std::string_view> EnumName(ScreenOrientation v) { return NameOf(kOrientations, v); }
 std::optional<std::string_view> EnumName(BatteryStatus v) { return NameOf(kBattery, v); }
 
-DeviceProfile DeviceProfile::Phone() { return DeviceProfile(); }
+DeviceProfile DeviceProfile::Phone() {
+  DeviceProfile p;
+  // What the demo phone's Java side answers ("Class.method" -> answer text); calls not listed
+  // here get the bridge's neutral answers.
+  p.javaAnswers = {
+      {"com.jx9.SDK.hasPermission", "false"},
+      {"com.jx9.SDK.requestPermission", "true"},
+      {"com.jx9.SDK.getScreenBrightness", "204"},
+      {"com.jx9.notch.NotchScreenUtil.isNotchScreen", "false"},
+      {"com.jx9.notch.NotchScreenUtil.getStatusBarHeight", "0"},
+      {"com.vendrakeqo.sdk.SDKManager.onHandlerMessage", ""},
+  };
+  p.voice.latencyPolls = 2;
+  p.voice.fileIds = {"sample-voice-0001", "sample-voice-0002"};
+  p.voice.recognisedTexts = {"hello from the sample world"};
+  return p;
+}
 
 DeviceProfile DeviceProfile::Desktop() {
   DeviceProfile p;

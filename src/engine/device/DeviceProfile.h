@@ -62,6 +62,27 @@ struct CrashReportEntry {
   std::string text;
 };
 
+// Result codes the scripted voice service answers with, one per kind of request (0 is success).
+struct VoiceResultCodes {
+  int init = 0;
+  int enterRoom = 0;
+  int startRecording = 0;  // the answer of the start request itself
+  int record = 0;          // "record done"
+  int upload = 0;
+  int download = 0;
+  int speechToText = 0;
+  int play = 0;
+};
+
+// The scripted voice service behind the voice SDK stand-in.
+struct VoiceProfile {
+  int latencyPolls = 2;  // a notification arrives in this poll after its request (at least the next)
+  VoiceResultCodes codes;
+  std::vector<std::string> fileIds;          // upload answers in order; generated ones after them
+  std::vector<std::string> recognisedTexts;  // speech-to-text answers in order; the last one repeats
+  int downloadDurationMs = 3000;             // length of a downloaded clip not uploaded in this run
+};
+
 struct DeviceProfileLoad;
 
 // Everything the engine answers about the device it runs on. One profile per run; tests and the
@@ -92,8 +113,10 @@ struct DeviceProfile {
   std::map<std::string, double> videoLengths;          // video path -> seconds
   std::map<std::string, std::string> javaAnswers;      // "Class.method" -> answer
   std::vector<CrashReportEntry> crashReports;          // from the previous run
+  VoiceProfile voice;
 
-  // The CI and demo phone: Android, 1920x1080 landscape-left, 4096 MB, English, LAN.
+  // The CI and demo phone: Android, 1920x1080 landscape-left, 4096 MB, English, LAN, with the
+  // Java answers and the voice service of the demo.
   static DeviceProfile Phone();
   // A desktop player: Linux, 1280x720.
   static DeviceProfile Desktop();
