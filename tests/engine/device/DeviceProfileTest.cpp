@@ -26,6 +26,10 @@ TEST(DeviceProfile, PhoneIsTheCiPhone) {
   EXPECT_EQ(p.deviceModel, "mmoclient phone");
   EXPECT_EQ(p.operatingSystem, "Android OS 10 / API-29");
   EXPECT_FALSE(p.randomSeed.has_value());
+  // The demo phone's Java side and voice service.
+  EXPECT_EQ(p.javaAnswers.at("com.jx9.notch.NotchScreenUtil.isNotchScreen"), "false");
+  EXPECT_EQ(p.voice.latencyPolls, 2);
+  EXPECT_FALSE(p.voice.fileIds.empty());
 
   auto d = DeviceProfile::Desktop();
   EXPECT_EQ(static_cast<int>(d.platform), 13);
@@ -57,7 +61,9 @@ TEST(DeviceProfile, JsonOverridesOnlyTheFieldsItNames) {
     "randomSeed": 42,
     "videoLengths": {"video/intro.mp4": 12.5},
     "javaAnswers": {"com.game.Sdk.getChannel": "official"},
-    "crashReports": [{"time": "2024-01-02 03:04:05", "text": "SIGSEGV"}]
+    "crashReports": [{"time": "2024-01-02 03:04:05", "text": "SIGSEGV"}],
+    "voice": {"latencyPolls": 3, "codes": {"enterRoom": 7001, "record": 4103},
+              "fileIds": ["f1", "f2"], "recognisedTexts": ["hi"], "downloadDurationMs": 1200}
   })");
   ASSERT_TRUE(r.profile.has_value()) << r.error;
   EXPECT_TRUE(r.error.empty());
@@ -75,6 +81,13 @@ TEST(DeviceProfile, JsonOverridesOnlyTheFieldsItNames) {
   EXPECT_EQ(p.javaAnswers.at("com.game.Sdk.getChannel"), "official");
   ASSERT_EQ(p.crashReports.size(), 1u);
   EXPECT_EQ(p.crashReports[0].text, "SIGSEGV");
+  EXPECT_EQ(p.voice.latencyPolls, 3);
+  EXPECT_EQ(p.voice.codes.enterRoom, 7001);
+  EXPECT_EQ(p.voice.codes.record, 4103);
+  EXPECT_EQ(p.voice.codes.upload, 0);
+  EXPECT_EQ(p.voice.fileIds, (std::vector<std::string>{"f1", "f2"}));
+  EXPECT_EQ(p.voice.recognisedTexts, std::vector<std::string>{"hi"});
+  EXPECT_EQ(p.voice.downloadDurationMs, 1200);
   // Untouched fields keep the phone's values.
   EXPECT_EQ(p.deviceModel, "mmoclient phone");
   EXPECT_EQ(p.systemMemorySize, 4096);
@@ -113,6 +126,9 @@ TEST(DeviceProfile, MalformedProfilesAreErrors) {
       {"{\"videoLengths\": {\"a.mp4\": -1}}", "a.mp4"},
       {"{\"javaAnswers\": {\"k\": 1}}", "javaAnswers"},
       {"{\"crashReports\": [{\"text\": 7}]}", "crashReports[0].text"},
+      {"{\"voice\": {\"latencyPolls\": -1}}", "voice.latencyPolls"},
+      {"{\"voice\": {\"codes\": {\"upload\": \"0\"}}}", "voice.codes.upload"},
+      {"{\"voice\": {\"fileIds\": [1]}}", "voice.fileIds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
