@@ -6,6 +6,8 @@
 #include "core/LuaClient.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/java/JavaEnvironment.h"
+#include "engine/sdk/VoiceSdk.h"
 #include "engine/sys/DateTime.h"
 #include "engine/time/Time.h"
 #include "ui/UIManager.h"
@@ -100,6 +102,11 @@ std::string RunReport::Summary() const {
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
+  s += "mmoclient: java calls: " + std::to_string(javaCallCount) + "\n";
+  for (const std::string& c : javaCalls) s += "mmoclient:   " + c + "\n";
+  if (javaCallCount > javaCalls.size())
+    s += "mmoclient:   ... and " + std::to_string(javaCallCount - javaCalls.size()) + " more\n";
+  s += std::string("mmoclient: voice: ") + (voiceInitialised ? "initialised" : "not initialised") + "\n";
   s += "mmoclient: run ended: " + EndReason() + "\n";
   // The one line that measures the machine rather than the run.
   if (end.machineSeconds > 0) {
@@ -152,4 +159,14 @@ void FinishReport(RunReport& report) {
   const LuaClient* host = LuaClient::Instance.get();
   report.mainRan = host && host->mainCalls() > 0;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
+  if (const engine::JavaEnvironment* java = engine::JavaEnvironment::Find()) {
+    report.javaCallCount = java->callCount();
+    report.javaCalls.clear();
+    for (const engine::JavaCallRecord& call : java->calls()) {
+      if (report.javaCalls.size() == RunReport::kKeptErrors) break;
+      report.javaCalls.push_back(call.ToText());
+    }
+  }
+  const engine::voice::VoiceSdk* voice = engine::voice::VoiceSdk::Find();
+  report.voiceInitialised = voice && voice->IsInitialised();
 }

@@ -24,6 +24,9 @@ struct RunReport {
   std::string startupFailReason;
   std::size_t errorCount = 0;
   std::vector<std::string> errors;  // the first kKeptErrors error lines
+  std::size_t javaCallCount = 0;    // calls made through the Java bridge
+  std::vector<std::string> javaCalls;  // the first kKeptErrors of them
+  bool voiceInitialised = false;       // the voice SDK was initialised
 
   // How the run was clocked and seeded, its bounds, and how it ended.
   bool fixedClock = false;

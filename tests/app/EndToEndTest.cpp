@@ -140,6 +140,25 @@ TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("\"En\""), std::string::npos) << "the choice is stored";
 }
 
+TEST_F(EndToEnd, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
+  // Nothing in the client calls the Java bridge or the voice SDK yet: both runs say so.
+  std::ofstream(dir / "android.json") << R"({"platform": "Android"})";
+  std::ofstream(dir / "windows.json") << R"({"platform": "WindowsPlayer", "isEditor": false})";
+  StartServer();
+  for (const char* profile : {"android.json", "windows.json"}) {
+    SCOPED_TRACE(profile);
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::string out;
+    int status = RunClient({"--profile", (dir / profile).string(), "--seconds", "10"}, out);
+    EXPECT_EQ(status, 0) << Diagnosis(out);
+    EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: java calls: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: voice: not initialised\n"), std::string::npos) << Diagnosis(out);
+  }
+}
+
 TEST_F(EndToEnd, ServerPrintsItsPortFirstAndStopsOnSigterm) {
   StartServer();
   server->Signal(SIGTERM);

@@ -13,6 +13,9 @@
 #include "app/FirstScene.h"
 #include "app/RunReport.h"
 #include "engine/core/Engine.h"
+#include "engine/java/AndroidFakes.h"
+#include "engine/java/JavaEnvironment.h"
+#include "engine/sdk/VoiceSdk.h"
 #include "engine/time/Player.h"
 #include "startup/GameEnter.h"
 #include "startup/StartupSeams.h"
@@ -85,6 +88,23 @@ TEST_F(RunReportTest, AnUnboundedRunKeepsTheFatalDialogUpAndStillReportsTheReaso
   FinishReport(report);
   EXPECT_TRUE(report.startupFailed);
   EXPECT_NE(report.Summary().find("start-up: failed: GameConfig.txt"), std::string::npos) << report.Summary();
+}
+
+TEST(RunReportSummary, NamesTheJavaCallLogAndTheVoiceSdk) {
+  engine::Engine engine;
+  RunReport report;
+  FinishReport(report);
+  EXPECT_NE(report.Summary().find("mmoclient: java calls: 0\nmmoclient: voice: not initialised\n"), std::string::npos)
+      << report.Summary();
+
+  engine::JavaClass app(engine::android::kAppClass);
+  for (int i = 0; i < 25; ++i) app.CallStatic<std::string>("getTotalRAM");
+  engine::voice::VoiceSdk::Get().Init("1400000000", "role");
+  FinishReport(report);
+  const std::string summary = report.Summary();
+  EXPECT_NE(summary.find("mmoclient: java calls: 25\nmmoclient:   com.jx9.SDK.getTotalRAM()\n"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("mmoclient:   ... and 5 more\nmmoclient: voice: initialised\n"), std::string::npos) << summary;
 }
 
 TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {

@@ -30,6 +30,8 @@ class VoiceSdk : public Object {
   static GameObject* CreatePollingObject();
 
   VoiceEngine& sdk();
+  // Whether the SDK has been initialised (false while none was made).
+  bool IsInitialised() const { return sdk_ && sdk_->IsInitialised(); }
 
  private:
   std::unique_ptr<VoiceEngine> sdk_;

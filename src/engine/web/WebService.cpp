@@ -3,28 +3,21 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HiddenService.h"
 #include "engine/web/CurlTransport.h"
 #include "engine/web/WebRequest.h"
 
 namespace engine {
 
 WebService& WebService::Get() {
-  thread_local Ref<Object> cached;
-  if (auto* s = dynamic_cast<WebService*>(cached.get()); s && !s->destroyMarked()) return *s;
-  Engine& e = Engine::Require();
-  WebService* found = nullptr;
-  e.store.ForEach([&](Object* o) {
-    if (auto* s = dynamic_cast<WebService*>(o); s && !s->destroyMarked() && !found) found = s;
-  });
-  if (!found) {
-    found = Object::New<WebService>();
-    Ref<WebService> ref(found);
-    e.hooks.asyncOps.push_back([ref] {
+  return GetHiddenService<WebService>([] {
+    WebService* made = Object::New<WebService>();
+    Ref<WebService> ref(made);
+    Engine::Require().hooks.asyncOps.push_back([ref] {
       if (WebService* s = ref.get()) s->StartPending();
     });
-  }
-  cached = found;
-  return *found;
+    return made;
+  });
 }
 
 WebService::~WebService() {
