@@ -114,6 +114,17 @@ TEST(JavaBridgeTest, KeyboardHeightChainMeasuresTheVisibleFrame) {
   view.Call("getWindowVisibleDisplayFrame", rect);
   EXPECT_EQ(rect.Call<int>("height"), 700);
   EXPECT_EQ(rect.Get<int>("right"), 1920);
+
+  // Static fields can be replaced; each reference handed out is a reference of its own.
+  JavaClass playerClass(android::kPlayerClass);
+  playerClass.SetStatic(android::kCurrentActivityField, JavaObject());
+  EXPECT_TRUE(playerClass.GetStatic<JavaObject>(android::kCurrentActivityField).isNull());
+  playerClass.SetStatic(android::kCurrentActivityField, activity);
+  activity.Dispose();
+  JavaObject again = playerClass.GetStatic<JavaObject>(android::kCurrentActivityField);
+  EXPECT_FALSE(again.isNull());
+  EXPECT_NO_THROW(again.Call<JavaObject>("getWindow"));
+  EXPECT_THROW(playerClass.SetStatic("noSuchField", 1), JavaException);
 }
 
 TEST(JavaBridgeTest, NotificationServiceAndChannelManager) {
