@@ -1,6 +1,7 @@
 // The packed sample package read by the real resource manager and Lua host: every row the
 // start-up needs has its bundle, every table parses, and the scripts' "Main" runs clean.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,8 @@ class SamplePackage : public ::testing::Test {
  protected:
   void SetUp() override {
     data = fs::temp_directory_path() /
-           ("mm_sample_pkg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("mm_sample_pkg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(data);
     fs::create_directories(data);
     engine::EngineConfig cfg;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <httplib.h>
 
 #include <filesystem>
@@ -20,7 +21,8 @@ class SampleServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("mm_sample_server_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("mm_sample_server_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
   }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,7 @@ TEST(JavaBridgeTest, TheAppClassKeepsPermissionGrantsAndTheBrightness) {
 
   EXPECT_THROW(app.CallStatic("doImage2Album", activity, std::string("/nowhere/x.png"), std::string("x.png")),
                JavaException);
-  auto png = std::filesystem::temp_directory_path() / "mm_java_album.png";
+  auto png = std::filesystem::temp_directory_path() / ("mm_java_album_" + std::to_string(::getpid()) + ".png");
   std::ofstream(png) << "png";
   EXPECT_NO_THROW(app.CallStatic("doImage2Album", activity, png.string(), std::string("x.png")));
   std::filesystem::remove(png);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,8 @@ class FakeVoiceEngineTest : public ::testing::Test {
   static EngineConfig Config() {
     EngineConfig cfg;
     const fs::path dir = fs::temp_directory_path() /
-                         ("mm_voice_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                         ("mm_voice_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "persistent" / "records");
     fs::create_directories(dir / "persistent" / "downloads");
