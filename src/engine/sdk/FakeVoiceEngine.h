@@ -75,7 +75,7 @@ class FakeVoiceEngine : public VoiceEngine {
     std::string playingPath;
   };
   const State& state() const { return state_; }
-  // Every request, in order: "Init(<secret>, \"role\")", "EnterRoom(\"r\", 1, <16 bytes>)", ...
+  // Every request, in order: "Init(<secret>, \"role\")", "EnterRoom(\"r\", 1, <32 bytes>)", ...
   const std::vector<std::string>& calls() const { return calls_; }
   std::size_t pendingNotifications() const { return pending_.size(); }
 
