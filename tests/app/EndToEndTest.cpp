@@ -151,7 +151,7 @@ TEST_F(EndToEnd, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
     std::string out;
-    int status = RunClient({"--profile", (dir / profile).string(), "--seconds", "10"}, out);
+    int status = RunClient({"--profile", (dir / profile).string(), "--fixed-clock"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
     EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(out.find("mmoclient: java calls: 0\n"), std::string::npos) << Diagnosis(out);
