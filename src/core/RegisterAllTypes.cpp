@@ -4,6 +4,7 @@
 #include "core/CoreHostTypes.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetTypes.h"
+#include "engine/audio/Audio.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/font/FontTypes.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -15,6 +16,7 @@
 void RegisterAllTypes() {
   engine::RegisterEngineTypes();
   engine::RegisterAssetTypes();
+  engine::RegisterAudioTypes();
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterWebTypes();
