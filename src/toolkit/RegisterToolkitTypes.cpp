@@ -1,5 +1,7 @@
 #include "toolkit/RegisterToolkitTypes.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/font/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
@@ -601,6 +603,9 @@ void RegisterControls() {
       .Static("SetactiveSelf", [](engine::GameObject* go, bool s) { ToolkitUtil::SetactiveSelf(go, s); })
       .Static("MoveTop", [](engine::GameObject* go, engine::GameObject* t) { ToolkitUtil::MoveTop(go, t); })
       .Static("MarkParentAsChanged", [](engine::GameObject* go) { ToolkitUtil::MarkParentAsChanged(go); })
+      .Static("PlaySound", [](engine::AudioClip* c, float v, float p) { ToolkitUtil::PlaySound(c, v, p); },
+              {engine::Variant(1.0f), engine::Variant(1.0f)})
+      .Static("SetAudioListener", [](engine::AudioListener* l) { ToolkitUtil::SetAudioListener(l); })
       .Static("GetRoot", [](engine::GameObject* go) { return ToolkitUtil::GetRoot(go); })
       .StaticProp("screenSize", [] { return ToolkitUtil::screenSize(); })
       .StaticField("soundVolume", &ToolkitUtil::soundVolume);

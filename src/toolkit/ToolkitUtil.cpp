@@ -5,11 +5,15 @@
 
 #include "engine/assets/Instantiate.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "toolkit/Hooks.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
 
 namespace toolkit {
@@ -17,11 +21,6 @@ namespace toolkit {
 using engine::GameObject;
 
 float ToolkitUtil::soundVolume = 1;
-
-std::vector<ToolkitUtil::SoundCall>& ToolkitUtil::soundCalls() {
-  static std::vector<SoundCall> calls;
-  return calls;
-}
 
 GameObject* ToolkitUtil::AddChild(GameObject* parent, GameObject* templateObject) {
   GameObject* go = nullptr;
@@ -103,16 +102,31 @@ engine::Vector2 ToolkitUtil::screenSize() {
 
 void ToolkitUtil::PlaySound(engine::AudioClip* clip, float volume, float pitch) {
   if (!clip) return;
-  static std::string lastClip;
-  static float lastTime = -1;
+  UIRegistry& ui = UIRegistry::Get();
   const float now = engine::Time::realtimeSinceStartup();
   // The same clip twice within a tenth of a second plays once.
-  if (clip->name() == lastClip && lastTime >= 0 && now - lastTime < 0.1f && now >= lastTime) return;
-  lastClip = clip->name();
-  lastTime = now;
+  if (clip->name() == ui.lastSoundClip && ui.lastSoundTime >= 0 && now - ui.lastSoundTime < 0.1f &&
+      now >= ui.lastSoundTime)
+    return;
+  ui.lastSoundClip = clip->name();
+  ui.lastSoundTime = now;
   volume *= soundVolume * Hooks::SoundVolume();
-  if (volume <= 0.01f) return;
-  soundCalls().push_back({clip->name(), volume, pitch});
+  if (!(volume > 0.01f)) return;
+  engine::AudioListener* listener = ui.soundListener.get();
+  if (!listener) {
+    engine::Camera* main = engine::Camera::main();
+    listener = main ? main->gameObject()->GetComponent<engine::AudioListener>() : nullptr;
+    ui.soundListener = listener;
+  }
+  if (!listener || !listener->enabled() || !listener->gameObject()->activeInHierarchy()) return;
+  engine::GameObject* go = listener->gameObject();
+  auto* source = go->GetComponent<engine::AudioSource>();
+  if (!source) source = go->AddComponent<engine::AudioSource>();
+  source->priority = 50;
+  source->pitch = pitch;
+  source->PlayOneShot(clip, volume);
 }
+
+void ToolkitUtil::SetAudioListener(engine::AudioListener* listener) { UIRegistry::Get().soundListener = listener; }
 
 }  // namespace toolkit

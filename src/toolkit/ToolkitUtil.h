@@ -8,6 +8,7 @@
 
 namespace engine {
 class AudioClip;
+class AudioListener;
 }
 
 namespace toolkit {
@@ -43,14 +44,13 @@ class ToolkitUtil {
   static engine::GameObject* GetRoot(engine::GameObject* go);
   static engine::Vector2 screenSize();
 
-  // UI sounds: recorded until the audio model lands. Volume is scaled by the volume hook.
-  struct SoundCall {
-    std::string clip;
-    float volume = 1, pitch = 1;
-  };
+  // UI sounds: a one-shot of the clip on the UI sound listener's object, at volume ×
+  // soundVolume × the volume hook (nothing at 0.01 or below); the same clip again within 0.1 s
+  // of real time plays once.
   static void PlaySound(engine::AudioClip* clip, float volume = 1, float pitch = 1);
+  // The listener UI sounds play through; until one is given, the main camera's listener.
+  static void SetAudioListener(engine::AudioListener* listener);
   static float soundVolume;
-  static std::vector<SoundCall>& soundCalls();
 };
 
 template <class T>

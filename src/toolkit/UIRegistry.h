@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Delegate.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
+class AudioListener;
 class GameObject;
 }
 
@@ -41,6 +43,11 @@ class UIRegistry : public engine::Object {
   engine::Ref<engine::Object> inputSelection;  // the text field being edited
 
   bool listensToFonts = false;
+
+  // UI sounds: the listener they play through and the repeat guard's last clip and time.
+  engine::Ref<engine::AudioListener> soundListener;
+  std::string lastSoundClip;
+  float lastSoundTime = -1;
 
   // Raised when the screen changes size.
   engine::Event<> onScreenResize;
