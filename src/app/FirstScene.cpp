@@ -7,6 +7,7 @@
 #include "core/RegisterAllTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/Reflect.h"
@@ -16,6 +17,7 @@
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRoot.h"
+#include "toolkit/ToolkitUtil.h"
 #include "walkmap/SceneData.h"
 
 #include "startup/GameEnter.h"
@@ -59,6 +61,8 @@ void BuildFirstScene(RunReport& report, bool bounded) {
   camera->set_nearClipPlane(-10);
   camera->set_farClipPlane(10);
   cameraObject->AddComponent<toolkit::UIEventCamera>();
+  // The UI is heard from its camera: UI sounds play on this listener's object.
+  toolkit::ToolkitUtil::SetAudioListener(cameraObject->AddComponent<engine::AudioListener>());
 
   engine::GameObject* monitor = engine::GameObject::Create("RunMonitor");
   RunMonitor* watch = monitor->AddComponent<RunMonitor>();

@@ -5,6 +5,7 @@
 
 #include "core/LuaClient.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/java/JavaEnvironment.h"
 #include "engine/sdk/VoiceSdk.h"
@@ -45,6 +46,24 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
 void RunReport::NotePanel(std::string_view name) {
   if (std::find(panelsOpened.begin(), panelsOpened.end(), name) == panelsOpened.end())
     panelsOpened.emplace_back(name);
+}
+
+void RunReport::NoteVoices(const std::vector<engine::AudioVoiceInfo>& voices, double now, double frameTime) {
+  std::erase_if(liveSounds, [&](const LiveSound& s) {
+    const bool heard = std::any_of(voices.begin(), voices.end(), [&](const auto& v) { return v.id == s.id; });
+    if (!heard) longestSound = std::max(longestSound, now - s.since);
+    return !heard;
+  });
+  for (const engine::AudioVoiceInfo& v : voices) {
+    if (std::any_of(liveSounds.begin(), liveSounds.end(), [&](const LiveSound& s) { return s.id == v.id; })) continue;
+    liveSounds.push_back({v.id, now - frameTime});
+    ++soundsPlayed;
+  }
+}
+
+void RunReport::EndSounds(double now) {
+  for (const LiveSound& s : liveSounds) longestSound = std::max(longestSound, now - s.since);
+  liveSounds.clear();
 }
 
 bool RunReport::NoteStartupFailure() {
@@ -99,6 +118,8 @@ std::string RunReport::Summary() const {
     s += "mmoclient: start-up: failed: " + (startupFailReason.empty() ? std::string("no reason given") : startupFailReason) + "\n";
   else
     s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
+  s += "mmoclient: sounds: " + std::to_string(soundsPlayed) + " played, longest " + Figure("%.2f", longestSound) +
+       " s\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -130,7 +151,16 @@ bool ShouldPrint(ClientLogLevel level, engine::LogType type) {
   }
 }
 
-void RunMonitor::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
+void RunMonitor::Awake() {
+  engine::Object::DontDestroyOnLoad(gameObject());
+  // The voices are traced in the render step, after the frame's mixer step.
+  engine::Engine& e = engine::Engine::Require();
+  e.hooks.render.push_back([self = engine::Ref<RunMonitor>(this)] {
+    RunMonitor* m = self.get();
+    const engine::TimeState& t = engine::Engine::Require().time;
+    if (m && m->report) m->report->NoteVoices(engine::Audio::Voices(), t.unscaledTime, t.unscaledDeltaTime);
+  });
+}
 
 namespace {
 
@@ -154,6 +184,7 @@ void RunMonitor::LateUpdate() {
 void FinishReport(RunReport& report) {
   NoteOpenPanels(report);  // the panels of the last frame too
   report.NoteStartupFailure();
+  if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);
   report.frames = engine::Time::frameCount();
   report.gameSeconds = engine::Time::timeAsDouble();
   const LuaClient* host = LuaClient::Instance.get();

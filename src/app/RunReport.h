@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ClientOptions.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
 #include "engine/log/Log.h"
 #include "engine/time/Player.h"
@@ -28,6 +29,16 @@ struct RunReport {
   std::vector<std::string> javaCalls;  // the first kKeptErrors of them
   bool voiceInitialised = false;       // the voice SDK was initialised
 
+  // The sounds heard: each voice counted once, timed from the start of the frame it first
+  // appeared in to the frame it was gone (or the run's end).
+  long soundsPlayed = 0;
+  double longestSound = 0;
+  struct LiveSound {
+    uint64_t id;
+    double since;
+  };
+  std::vector<LiveSound> liveSounds;
+
   // How the run was clocked and seeded, its bounds, and how it ended.
   bool fixedClock = false;
   double frameTime = 0;
@@ -41,6 +52,11 @@ struct RunReport {
   // on the entry chunk and "Main" mark the entry as failed.
   void OnLog(engine::LogType type, std::string_view message);
   void NotePanel(std::string_view name);
+  // Takes the mixer's voices after a frame's step, at that frame's unscaled time; a new voice
+  // was heard through that step, so from `frameTime` before.
+  void NoteVoices(const std::vector<engine::AudioVoiceInfo>& voices, double now, double frameTime);
+  // Voices still heard when the run ends count up to `now`.
+  void EndSounds(double now);
   // Takes the start-up's failure once it has stopped; true the first time it is seen.
   bool NoteStartupFailure();
 

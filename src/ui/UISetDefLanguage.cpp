@@ -8,7 +8,10 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Transform.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/text/StringUtil.h"
+#include "resource/ResourceManager.h"
+#include "toolkit/ToolkitUtil.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UISprite.h"
 #include "ui/LanguageManager.h"
@@ -21,6 +24,7 @@ namespace {
 engine::ServiceSlot<IStartupChain> startupChain;
 
 constexpr const char* kSystemSetting = "SystemSetting";
+constexpr const char* kClickSound = "sound/click.wav";
 
 }  // namespace
 
@@ -52,13 +56,20 @@ void UISetDefLanguage::OnLoadFinish() {
     return;
   }
   root->SetActive(true);
+  if (ResourceManager* rm = ResourceManager::Instance.get())
+    ClickSound = dynamic_cast<engine::AudioClip*>(rm->LoadNow(kClickSound));
   using Handler = void (UISetDefLanguage::*)(engine::GameObject*);
-  const std::pair<const char*, Handler> buttons[] = {{"Eng_Text", &UISetDefLanguage::on_Click_Eng},
-                                                     {"Simple_Text", &UISetDefLanguage::on_Click_Simple},
-                                                     {"Russian_Text", &UISetDefLanguage::on_Click_Ru},
-                                                     {"sp_bg", &UISetDefLanguage::on_Click_bg}};
+  struct Button {
+    const char* name;
+    Handler handler;
+    bool clicks;  // the language buttons sound a click; the background does not
+  };
+  const Button buttons[] = {{"Eng_Text", &UISetDefLanguage::on_Click_Eng, true},
+                            {"Simple_Text", &UISetDefLanguage::on_Click_Simple, true},
+                            {"Russian_Text", &UISetDefLanguage::on_Click_Ru, true},
+                            {"sp_bg", &UISetDefLanguage::on_Click_bg, false}};
   engine::Ref<UISetDefLanguage> self(this);
-  for (const auto& [name, handler] : buttons) {
+  for (const auto& [name, handler, clicks] : buttons) {
     engine::GameObject* go = UITools::Instance()->FindGameObject(root, name);
     auto* sprite = go ? go->GetComponent<toolkit::UISprite>() : nullptr;
     if (!sprite) {
@@ -67,8 +78,11 @@ void UISetDefLanguage::OnLoadFinish() {
     }
     toolkit::UIEventListener* listener = toolkit::UIEventListener::Get(sprite->gameObject());
     listener->onClick.Clear();
-    listener->onClick += toolkit::UIEventListener::GoEvent::Handler([self, handler](engine::GameObject* clicked) {
-      if (UISetDefLanguage* p = self.get()) (p->*handler)(clicked);
+    listener->onClick += toolkit::UIEventListener::GoEvent::Handler([self, handler, clicks](engine::GameObject* clicked) {
+      UISetDefLanguage* p = self.get();
+      if (!p) return;
+      if (clicks) toolkit::ToolkitUtil::PlaySound(p->ClickSound.get());
+      (p->*handler)(clicked);
     });
   }
 }

@@ -6,6 +6,7 @@
 #include "ui/UIPanelBase.h"
 
 namespace engine {
+class AudioClip;
 class GameObject;
 }
 
@@ -35,6 +36,8 @@ class UISetDefLanguage : public UIPanelBase {
   UISetDefLanguage() = default;
 
   engine::Ref<engine::GameObject> Root;
+  // The click the language buttons sound, loaded with the panel ("sound/click.wav").
+  engine::Ref<engine::AudioClip> ClickSound;
   // Opened in the game rather than at the first start; decided at load finish.
   bool inGame = false;
 

@@ -109,6 +109,7 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(out.find("UILoading"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("VerticalMsg"), std::string::npos) << Diagnosis(out);
   EXPECT_EQ(out.find("UISetDefLanguage"), std::string::npos) << "a stored language asks for none";
+  EXPECT_NE(out.find("sounds: 0 played, longest 0.00 s\n"), std::string::npos) << Diagnosis(out);
   const std::string log = ReadText(dir / "client.log");
   EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
@@ -291,6 +292,18 @@ TEST_F(EndToEnd, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
   // The scripts read the fixed clock's date, not the machine's.
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the clock reads 2025-01-01 00:00:"), std::string::npos)
       << Diagnosis(out);
+}
+
+TEST_F(EndToEnd, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
+  // The taps before the panel is up and those on the loading screen after it hit no button; the
+  // one on the English button plays "sound/click.wav" (0.1 s by its header) once. On the fixed
+  // clock's 1/30 s frames its voice is heard in three frames.
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock", "--seconds", "16", "--input", WriteTaps()}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("sounds: 1 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
 }
 
 TEST_F(EndToEnd, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {

@@ -115,3 +115,19 @@ TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
 }
 
 }  // namespace
+
+TEST(RunReportSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {
+  RunReport report;
+  using V = engine::AudioVoiceInfo;
+  const double dt = 0.05;
+  // Voice 1 begins in frame 1 and is gone in frame 3; voice 2 begins in frame 2 and is still
+  // heard when the run ends after frame 6.
+  const std::vector<std::vector<V>> frames = {{V{.id = 1}}, {V{.id = 1}, V{.id = 2}}, {V{.id = 2}},
+                                              {V{.id = 2}}, {V{.id = 2}}, {V{.id = 2}}};
+  for (std::size_t i = 0; i < frames.size(); ++i) report.NoteVoices(frames[i], dt * static_cast<double>(i + 1), dt);
+  report.EndSounds(dt * 6);
+  EXPECT_EQ(report.soundsPlayed, 2);
+  EXPECT_NEAR(report.longestSound, 5 * dt, 1e-9);
+  EXPECT_NE(report.Summary().find("mmoclient: sounds: 2 played, longest 0.25 s\n"), std::string::npos)
+      << report.Summary();
+}
