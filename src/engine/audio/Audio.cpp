@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HiddenService.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 
@@ -24,26 +25,23 @@ float Sane(float v) { return std::isfinite(v) && v > 0 ? v : 0; }
 }  // namespace
 
 AudioMixer* AudioMixer::Find() {
+  // Sources ask for it several times a frame: the last one found is kept for this thread.
   if (auto* m = dynamic_cast<AudioMixer*>(t_cached.get()); m && !m->destroyMarked()) return m;
-  Engine* e = Engine::Current();
-  if (!e) return nullptr;
-  AudioMixer* found = nullptr;
-  e->store.ForEach([&](Object* o) {
-    if (auto* m = dynamic_cast<AudioMixer*>(o); m && !m->destroyMarked() && !found) found = m;
-  });
+  AudioMixer* found = FindHiddenService<AudioMixer>();
   if (found) t_cached = found;
   return found;
 }
 
 AudioMixer& AudioMixer::Get() {
-  if (AudioMixer* m = Find()) return *m;
-  Engine& e = Engine::Require();
-  auto* made = Object::New<AudioMixer>();
-  t_cached = made;
-  e.hooks.postLate.push_back([] {
-    if (AudioMixer* m = AudioMixer::Find()) m->Step(Engine::Require().time.unscaledDeltaTime);
+  AudioMixer& m = GetHiddenService<AudioMixer>([] {
+    auto* made = Object::New<AudioMixer>();
+    Engine::Require().hooks.postLate.push_back([ref = Ref<AudioMixer>(made)] {
+      if (AudioMixer* mixer = ref.get()) mixer->Step(Engine::Require().time.unscaledDeltaTime);
+    });
+    return made;
   });
-  return *made;
+  t_cached = &m;
+  return m;
 }
 
 void AudioMixer::Step(double dt) {
