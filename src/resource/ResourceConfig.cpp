@@ -126,8 +126,9 @@ void ResourceConfig::LoadConfig(std::string_view text) {
     } catch (const ConfigTableError& e) {
       throw ConfigTableError("Config/Resource.txt line " + std::to_string(i + 1) + ": " + e.what());
     }
-    if (columns.path >= 0) keys.Key(resource_path::WithoutExtension(CellAt(cells, columns.path)));
-    allTabsPath[row->PathHash] = row;
+    const std::string_view stem = resource_path::WithoutExtension(CellAt(cells, columns.path));
+    if (columns.path >= 0) keys.Key(stem);
+    allTabsPath.Put(stem, row->PathHash, row);
     if (!row->Path.empty() && !allTabs.count(row->Id)) pathRowOrder.push_back(row->Id);
     allTabs[row->Id] = std::move(row);
   }
@@ -139,15 +140,13 @@ std::shared_ptr<ResourceTab> ResourceConfig::GetTab(int32_t id) const {
 }
 
 std::shared_ptr<ResourceTab> ResourceConfig::GetTab(std::string_view path) const {
-  if (path.empty()) return nullptr;
-  auto it = allTabsPath.find(resource_path::IndexKey(path));
-  return it == allTabsPath.end() ? nullptr : it->second;
+  const std::shared_ptr<ResourceTab>* row = allTabsPath.Find(path);
+  return row ? *row : nullptr;
 }
 
 const ResourceTab* ResourceConfig::FindTab(std::string_view path) const {
-  if (path.empty()) return nullptr;
-  auto it = allTabsPath.find(resource_path::IndexKey(path));
-  return it == allTabsPath.end() ? nullptr : it->second.get();
+  const std::shared_ptr<ResourceTab>* row = allTabsPath.Find(path);
+  return row ? row->get() : nullptr;
 }
 
 std::shared_ptr<ResourceTab> ResourceConfig::LoadTab(std::string_view line, const std::vector<std::string>& titles) {

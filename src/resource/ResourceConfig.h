@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/reflect/ClassInfo.h"
+#include "resource/ResourcePathIndex.h"
 
 class ResourceConfig;
 
@@ -60,7 +61,8 @@ class ResourceConfig {
   static std::shared_ptr<ResourceConfig> New();
 
   std::map<int32_t, std::shared_ptr<ResourceTab>> allTabs;
-  std::unordered_map<int32_t, std::shared_ptr<ResourceTab>> allTabsPath;
+  // Rows by path stem (lower case, extension cut).
+  ResourcePathIndex allTabsPath;
   // Ids of the rows that keep their Path text, in the order the file first lists them: the
   // folder listings answer in file order.
   std::vector<int32_t> pathRowOrder;

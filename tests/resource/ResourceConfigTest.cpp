@@ -45,6 +45,27 @@ TEST_F(ResourceIndexTest, APathFindsItsRowWhateverItsCaseOrExtension) {
   EXPECT_EQ(index->GetTab(std::string_view("guiresource/uifont/caps.ttf")), nullptr);
 }
 
+// "icon/az" and "icon/b[" share their string hash: only the stored stem is found.
+TEST_F(ResourceTest, APathThatOnlySharesAHashWithARowIsNotFound) {
+  ASSERT_EQ(ConfigBase::GetStringHash("icon/az"), ConfigBase::GetStringHash("icon/b["));
+  const std::string longPath = "ui/" + std::string(300, 'l') + ".png";
+  std::string text = "ID\tPath\tAssetBundlePath\r\n1\ticon/az.png\t\r\n2\tui/\xC3\xA9t\xC3\xA9.png\t\r\n3\t" +
+                     longPath + "\t\r\n";
+  for (int i = 0; i < 300; ++i) text += std::to_string(100 + i) + "\tfill/row" + std::to_string(i) + ".txt\t\r\n";
+  auto index = ResourceConfig::New();
+  index->LoadConfig(text);
+  ASSERT_NE(index->FindTab("ICON/AZ.prefab"), nullptr);
+  EXPECT_EQ(index->FindTab("ICON/AZ.prefab")->Id, 1);
+  EXPECT_EQ(index->FindTab("UI/\xC3\x89T\xC3\x89.png")->Id, 2);
+  EXPECT_EQ(index->FindTab("UI/" + std::string(300, 'L') + ".bytes")->Id, 3);
+  for (int i = 0; i < 300; i += 37) EXPECT_EQ(index->FindTab("Fill/Row" + std::to_string(i) + ".png")->Id, 100 + i);
+  EXPECT_EQ(index->FindTab("icon/b[.png"), nullptr);
+  EXPECT_EQ(index->GetTab(std::string_view("icon/b[.png")), nullptr);
+  EXPECT_EQ(index->FindTab("fill/row300.txt"), nullptr);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("icon/b[.png"), std::string::npos);
+}
+
 TEST_F(ResourceIndexTest, CellsReadAsTheTableDefinesThem) {
   struct Case {
     int32_t id;

@@ -15,14 +15,13 @@ class Engine;
 class Scene;
 
 // The asset system's state in one engine run: open bundles, waiting operations, latency.
-// Made on first use; it lives as long as the engine's frame hooks.
+// Made on first use; the engine keeps it until it is gone.
 class AssetRuntime {
  public:
   explicit AssetRuntime(Engine& e) : engine_(&e) {}
-  ~AssetRuntime();
 
   static AssetRuntime& Of(Engine& e);
-  // Null when the engine never used assets (and while it is being torn down).
+  // Null when the engine never used assets.
   static AssetRuntime* Find(const Engine& e);
   static AssetRuntime& Current();
 

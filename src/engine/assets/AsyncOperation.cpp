@@ -10,24 +10,13 @@
 
 namespace engine {
 
-namespace {
-thread_local std::unordered_map<const Engine*, AssetRuntime*> t_runtimes;
-}
-
-AssetRuntime::~AssetRuntime() { t_runtimes.erase(engine_); }
-
-AssetRuntime* AssetRuntime::Find(const Engine& e) {
-  auto it = t_runtimes.find(&e);
-  return it == t_runtimes.end() ? nullptr : it->second;
-}
+AssetRuntime* AssetRuntime::Find(const Engine& e) { return e.FindModuleState<AssetRuntime>(); }
 
 AssetRuntime& AssetRuntime::Of(Engine& e) {
   if (AssetRuntime* r = Find(e)) return *r;
-  auto runtime = std::make_shared<AssetRuntime>(e);
-  t_runtimes[&e] = runtime.get();
-  // The hook owns the runtime, so it goes with the engine.
-  e.hooks.asyncOps.push_back([runtime] { runtime->Step(); });
-  return *runtime;
+  AssetRuntime& runtime = e.ModuleState<AssetRuntime>();
+  e.hooks.asyncOps.push_back([&runtime] { runtime.Step(); });
+  return runtime;
 }
 
 AssetRuntime& AssetRuntime::Current() { return Of(Engine::Require()); }

@@ -21,7 +21,6 @@ namespace {
 // Scene loading state of one engine run; the frame hook owns it.
 struct SceneRuntime {
   explicit SceneRuntime(Engine& e) : engine(&e) {}
-  ~SceneRuntime();
   Engine* engine;
   bool listRead = false;
   std::vector<std::string> buildList;
@@ -32,17 +31,12 @@ struct SceneRuntime {
   void Step();
 };
 
-thread_local std::unordered_map<const Engine*, SceneRuntime*> t_scenes;
-
-SceneRuntime::~SceneRuntime() { t_scenes.erase(engine); }
-
 SceneRuntime& Runtime() {
   Engine& e = Engine::Require();
-  if (auto it = t_scenes.find(&e); it != t_scenes.end()) return *it->second;
-  auto rt = std::make_shared<SceneRuntime>(e);
-  t_scenes[&e] = rt.get();
-  e.hooks.sceneLoads.push_back([rt] { rt->Step(); });
-  return *rt;
+  if (SceneRuntime* rt = e.FindModuleState<SceneRuntime>()) return *rt;
+  SceneRuntime& rt = e.ModuleState<SceneRuntime>();
+  e.hooks.sceneLoads.push_back([&rt] { rt.Step(); });
+  return rt;
 }
 
 std::string Stem(std::string_view path) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "engine/assets/AsyncOperation.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
@@ -194,4 +199,35 @@ TEST(SceneManagerTest, AnUnknownSceneLogsAnErrorAndLoadsNothing) {
   EXPECT_NE(ref, nullptr);
   EXPECT_EQ(SceneManager::BuildIndexOf("main"), 0);
   EXPECT_EQ(SceneManager::buildList(), (std::vector<std::string>{"main", "empty"}));
+}
+
+namespace {
+
+// Leaves the scene-loaded event when destroyed, as a script host does.
+class SceneListener : public Behaviour {
+  MM_OBJECT(SceneListener, Behaviour)
+ public:
+  void Awake() override { SceneManager::sceneLoaded() += handler; }
+  void OnDestroy() override {
+    SceneManager::sceneLoaded() -= handler;
+    AsyncOperation::latencyFrames();
+    ++destroyed;
+  }
+  std::function<void(Scene*, LoadSceneMode)> handler = [](Scene*, LoadSceneMode) {};
+  static inline int destroyed = 0;
+};
+
+}  // namespace
+
+// An engine held by a thread-local made before the scene and asset state is first used is
+// destroyed after the thread's later thread-locals: its objects' OnDestroy still reaches that state.
+TEST(SceneManagerTest, AnEngineDestroyedAfterTheThreadsOtherStateStillTearsDownCleanly) {
+  SceneListener::destroyed = 0;
+  std::thread([] {
+    thread_local std::unique_ptr<Engine> late;
+    late = std::make_unique<Engine>();
+    GameObject::Create("Host")->AddComponent<SceneListener>();
+    AsyncOperation::set_latencyFrames(2);
+  }).join();
+  EXPECT_EQ(SceneListener::destroyed, 1);
 }
