@@ -2,3 +2,7 @@
 if(TARGET lua)
   mm_bench(bench_lua SOURCES ${CMAKE_CURRENT_LIST_DIR}/lua_bench.cpp DEPS lua)
 endif()
+# Lists and string-keyed maps across the boundary against hand-written table loops.
+if(TARGET lua)
+  mm_bench(bench_lua_containers SOURCES ${CMAKE_CURRENT_LIST_DIR}/lua_containers_bench.cpp DEPS lua)
+endif()

@@ -2,7 +2,7 @@
 // - download of a 256 MiB file from a loopback server through CustomDownloader (worker thread,
 //   flushed blocks, main-thread hand-over) against plain libcurl writing to a file;
 // - GrayFix::GetFileFolderPath over 50,000 files with 10 versions each on a 20-node chain
-//   (versions parsed once) against the same answer computed from the version strings on each call.
+//   against the same answer from a map of file keys to versions parsed once.
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -165,36 +165,30 @@ void BM_GetFileFolderPath(benchmark::State& state) {
   state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 
-// The obvious form: a map of version strings, each comparison splitting and parsing them, each
-// chain step a lookup by version text.
+// The obvious form over stored versions parsed once: per file a list of (parsed version, text),
+// each comparison four integer compares, each chain step a lookup by version text.
 struct NaiveStore {
+  struct Version {
+    int part[4] = {};
+    std::string text;
+  };
   struct Node {
     std::string version;
     std::string last;
   };
   std::unordered_map<std::string, Node> graph;
-  std::unordered_map<std::string, std::vector<std::string>> table;
+  std::unordered_map<std::string, std::vector<Version>> table;
 
-  static std::vector<std::string> SplitDots(const std::string& s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-      if (c == '.') {
-        out.push_back(cur);
-        cur.clear();
-      } else {
-        cur.push_back(c);
-      }
-    }
-    out.push_back(cur);
-    return out;
+  static Version Parse(const std::string& s) {
+    Version v;
+    v.text = s;
+    std::sscanf(s.c_str(), "%d.%d.%d.%d", &v.part[0], &v.part[1], &v.part[2], &v.part[3]);
+    return v;
   }
-  static bool Compare(const std::string& a, const std::string& b) {
-    auto x = SplitDots(a), y = SplitDots(b);
-    if (x.size() < 4 || y.size() < 4) return false;
+  static bool Compare(const Version& x, const Version& y) {
     for (int i = 0; i < 3; ++i)
-      if (std::stoi(x[i]) != std::stoi(y[i])) return std::stoi(x[i]) > std::stoi(y[i]);
-    return std::stoi(x[3]) >= std::stoi(y[3]);
+      if (x.part[i] != y.part[i]) return x.part[i] > y.part[i];
+    return x.part[3] >= y.part[3];
   }
   bool IsSub(const std::string& client, const std::string& file) const {
     if (!graph.count(client) || !graph.count(file)) return true;
@@ -207,13 +201,15 @@ struct NaiveStore {
       at = it->second.last;
     }
   }
-  std::string Folder(const std::string& path, const std::string& version) const {
+  // The client version comes as text, as it does to GetFileFolderPath.
+  std::string Folder(const std::string& path, const std::string& clientVersion) const {
+    const Version version = Parse(clientVersion);
     std::string key = path.substr(0, path.rfind('.')) + ".bytes";
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto it = table.find(key);
     if (it == table.end()) return "";
     for (auto v = it->second.rbegin(); v != it->second.rend(); ++v)
-      if (Compare(version, *v) && IsSub(version, *v)) return "versiondata/" + *v;
+      if (Compare(version, *v) && IsSub(version.text, v->text)) return "versiondata/" + v->text;
     return "";
   }
 };
@@ -223,7 +219,7 @@ NaiveStore& Naive() {
     auto* n = new NaiveStore();
     for (int i = 1; i <= kChain; ++i) n->graph[VersionOf(i)] = {VersionOf(i), i > 1 ? VersionOf(i - 1) : ""};
     for (int f = 0; f < kFiles; ++f)
-      for (int v : VersionsOfFile(f)) n->table[KeyOf(f)].push_back(VersionOf(v));
+      for (int v : VersionsOfFile(f)) n->table[KeyOf(f)].push_back(NaiveStore::Parse(VersionOf(v)));
     return n;
   }();
   return *s;

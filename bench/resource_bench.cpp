@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/AsyncOperation.h"
@@ -100,23 +103,23 @@ void BM_QueueFrame_ResourceManager(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueFrame_ResourceManager);
 
-void BM_QueueFrame_VectorFrontInsert(benchmark::State& state) {
-  std::vector<std::shared_ptr<AsyncLoadRequest>> queue;
+// The same operations on std::deque, the standard double-ended queue.
+void BM_QueueFrame_Deque(benchmark::State& state) {
+  std::deque<std::shared_ptr<AsyncLoadRequest>> queue;
   for (int i = 0; i < 1000; ++i) queue.push_back(std::make_shared<AsyncLoadRequest>());
-  queue.reserve(1100);
   auto ui = std::make_shared<AsyncLoadRequest>();
   auto other = std::make_shared<AsyncLoadRequest>();
   long before = g_allocs.load();
   for (auto _ : state) {
-    queue.insert(queue.begin(), ui);
+    queue.push_front(ui);
     queue.push_back(other);
-    queue.erase(queue.begin());
-    queue.erase(queue.begin());
+    queue.pop_front();
+    queue.pop_front();
     benchmark::DoNotOptimize(queue.size());
   }
   ReportAllocs(state, before);
 }
-BENCHMARK(BM_QueueFrame_VectorFrontInsert);
+BENCHMARK(BM_QueueFrame_Deque);
 
 constexpr int kRows = 50000;
 
@@ -151,6 +154,38 @@ void BM_IndexLookup_ResourceConfig(benchmark::State& state) {
   ResourceConfig::Instance.reset();
 }
 BENCHMARK(BM_IndexLookup_ResourceConfig);
+
+// The same normalisation (lower case, extension cut) into a reused buffer, then a lookup in
+// std::unordered_map<std::string>.
+void BM_IndexLookup_UnorderedMapNormalised(benchmark::State& state) {
+  struct Row {
+    int id;
+    int bundle;
+  };
+  std::unordered_map<std::string, Row> index;
+  for (int i = 0; i < kRows; ++i) {
+    std::string p = RowPath(i);
+    index.emplace(p.substr(0, p.rfind('.')), Row{i + 1, i % 64});
+  }
+  std::vector<std::string> queries = Queries();
+  std::string key;
+  std::size_t i = 0, found = 0;
+  long before = g_allocs.load();
+  for (auto _ : state) {
+    std::string_view q = queries[i++ & 1023];
+    std::size_t dot = q.rfind('.');
+    if (dot != std::string_view::npos) q = q.substr(0, dot);
+    key.assign(q);
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    auto it = index.find(key);
+    found += it != index.end();
+    benchmark::DoNotOptimize(it);
+  }
+  ReportAllocs(state, before);
+  if (static_cast<benchmark::IterationCount>(found) != state.iterations()) state.SkipWithError("missed rows");
+}
+BENCHMARK(BM_IndexLookup_UnorderedMapNormalised);
 
 void BM_IndexLookup_MapOfRawPaths(benchmark::State& state) {
   struct Row {

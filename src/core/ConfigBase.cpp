@@ -1,6 +1,7 @@
 #include "core/ConfigBase.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/text/Utf.h"
 
@@ -41,7 +42,12 @@ void ConfigBase::LoadConfig(std::string_view text) {
     if (!row) continue;
     // The row's cells go as soon as its columns are read, so no view outlives the text.
     row->DeleteTitle();
-    allTabs[row->Id] = std::move(row);
+    // Tables list their IDs ascending as a rule: then the row goes in at the end, no search.
+    const int32_t id = row->Id;
+    if (allTabs.empty() || std::prev(allTabs.end())->first < id)
+      allTabs.emplace_hint(allTabs.end(), id, std::move(row));
+    else
+      allTabs[id] = std::move(row);
   }
   DeleteTitle();
 }

@@ -1,6 +1,8 @@
 #include "core/TabBase.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "core/CoreSeams.h"
@@ -10,8 +12,30 @@
 
 // ---- ConfigTitleMap ----
 
+namespace {
+// Titles are a few bytes long: compared inline, two overlapping words at most for up to 16.
+bool SameTitle(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+}  // namespace
+
 bool ConfigTitleMap::Add(std::string_view title, int32_t index) {
-  if (Find(title) >= 0) return false;
+  if (Lookup(title) >= 0) return false;
   if ((order_.size() + 1) * 2 > slots_.size()) Grow();
   const uint64_t h = HashOf(title);
   const std::size_t mask = slots_.size() - 1;
@@ -19,18 +43,32 @@ bool ConfigTitleMap::Add(std::string_view title, int32_t index) {
   while (slots_[i].entry >= 0) i = (i + 1) & mask;
   slots_[i] = Slot{h, static_cast<int32_t>(order_.size())};
   order_.emplace_back(std::string(title), index);
+  next_.push_back(-1);
   return true;
 }
 
-int32_t ConfigTitleMap::Find(std::string_view title) const {
+int32_t ConfigTitleMap::Lookup(std::string_view title) const {
   if (slots_.empty()) return -1;
   const uint64_t h = HashOf(title);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = h & mask; slots_[i].entry >= 0; i = (i + 1) & mask) {
     const auto& entry = order_[static_cast<std::size_t>(slots_[i].entry)];
-    if (slots_[i].hash == h && entry.first == title) return entry.second;
+    if (slots_[i].hash == h && SameTitle(entry.first, title)) return slots_[i].entry;
   }
   return -1;
+}
+
+int32_t ConfigTitleMap::Find(std::string_view title) const {
+  int32_t* guess = last_ >= 0 ? &next_[static_cast<std::size_t>(last_)] : nullptr;
+  if (guess && *guess >= 0 && SameTitle(order_[static_cast<std::size_t>(*guess)].first, title)) {
+    last_ = *guess;
+    return order_[static_cast<std::size_t>(last_)].second;
+  }
+  const int32_t entry = Lookup(title);
+  if (entry < 0) return -1;
+  if (guess) *guess = entry;
+  last_ = entry;
+  return order_[static_cast<std::size_t>(entry)].second;
 }
 
 void ConfigTitleMap::Grow() {
@@ -48,6 +86,8 @@ void ConfigTitleMap::Grow() {
 void ConfigTitleMap::Clear() {
   slots_.clear();
   order_.clear();
+  next_.clear();
+  last_ = -1;
 }
 
 // ---- TabBase: row parse ----
@@ -56,12 +96,42 @@ namespace {
 // The cell list of the row being parsed goes back here when its row is done, so a table's
 // rows share one buffer instead of allocating one each.
 thread_local std::vector<std::string_view> t_cellBuffer;
+
+// Cuts a line at TABs, eight bytes a step: cells are short, so a library search per cell costs
+// more than the scan.
+static_assert(std::endian::native == std::endian::little, "the cell scan reads bytes in little-endian order");
+void CutCells(std::string_view line, std::vector<std::string_view>& out) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kTabs = kOnes * '\t';
+  const char* p = line.data();
+  const std::size_t n = line.size();
+  std::size_t start = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const uint64_t x = word ^ kTabs;
+    // A high bit for each byte that is a TAB (exact for the lowest; the loop re-checks the rest).
+    uint64_t hits = (x - kOnes) & ~x & kHighs;
+    while (hits) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(hits)) / 8;
+      hits &= hits - 1;
+      if (p[at] != '\t') continue;
+      out.emplace_back(p + start, at - start);
+      start = at + 1;
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] != '\t') continue;
+    out.emplace_back(p + start, i - start);
+    start = i + 1;
+  }
+  out.emplace_back(p + start, n - start);
+}
 }  // namespace
 
 void TabBase::LoadFromText(std::string_view line, const ConfigTitleMap& titles) {
   if (Data.capacity() == 0) Data.swap(t_cellBuffer);
   Data.clear();
-  config_text::ForEachPiece(line, "\t", [this](std::string_view cell) { Data.push_back(cell); });
+  CutCells(line, Data);
   Titles = &titles;
   Id = ReadInt("ID");
   LoadText();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +26,9 @@ class ConfigTitleMap {
  public:
   // Enters a title not yet present; false (and nothing changes) when it is.
   bool Add(std::string_view title, int32_t index);
-  // The column index, or -1 when the title names no column.
+  // The column index, or -1 when the title names no column. Rows read their columns in the
+  // same order, so the title that followed the last one found is tried before the table; the
+  // map is for one parse at a time.
   int32_t Find(std::string_view title) const;
   void Clear();
   bool empty() const { return order_.empty(); }
@@ -39,15 +42,26 @@ class ConfigTitleMap {
     uint64_t hash = 0;
     int32_t entry = -1;  // index into order_, -1 when free
   };
+  // Titles are short: the length and the first and last eight bytes, mixed.
   static uint64_t HashOf(std::string_view s) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h;
+    uint64_t head = 0, tail = 0;
+    if (s.size() >= 8) {
+      std::memcpy(&head, s.data(), 8);
+      std::memcpy(&tail, s.data() + s.size() - 8, 8);
+    } else {
+      for (std::size_t i = 0; i < s.size(); ++i) head |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    }
+    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ s.size()) * 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
   }
   void Grow();
+  int32_t Lookup(std::string_view title) const;
 
   std::vector<Slot> slots_;
   std::vector<std::pair<std::string, int32_t>> order_;
+  // next_[e]: the entry asked for right after entry e the last time; last_: the last entry found.
+  mutable std::vector<int32_t> next_;
+  mutable int32_t last_ = -1;
 };
 
 // One row of a configuration table. A row class overrides LoadText and reads the columns it
@@ -125,17 +139,25 @@ template <class F>
 void ForEachPiece(std::string_view text, std::string_view separators, F&& f) {
   std::size_t start = 0;
   if (separators.size() == 1) {
-    // One separator: a straight scan for it (find_first_of would search the set per character).
+    // Pieces are short, so a plain loop beats a library search call per piece.
     const char sep = separators[0];
-    for (;;) {
-      std::size_t end = text.find(sep, start);
-      if (end == std::string_view::npos) {
-        f(text.substr(start));
-        return;
-      }
-      f(text.substr(start, end - start));
-      start = end + 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != sep) continue;
+      f(text.substr(start, i - start));
+      start = i + 1;
     }
+    f(text.substr(start));
+    return;
+  }
+  if (separators.size() == 2) {
+    const char a = separators[0], b = separators[1];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != a && text[i] != b) continue;
+      f(text.substr(start, i - start));
+      start = i + 1;
+    }
+    f(text.substr(start));
+    return;
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (separators.find(text[i]) == std::string_view::npos) continue;
@@ -148,6 +170,12 @@ void ForEachPiece(std::string_view text, std::string_view separators, F&& f) {
 // The number of pieces ForEachPiece gives.
 inline std::size_t CountPieces(std::string_view text, std::string_view separators) {
   std::size_t n = 1;
+  if (separators.size() <= 2) {
+    const char a = separators.empty() ? '\0' : separators[0], b = separators.size() == 2 ? separators[1] : a;
+    if (separators.empty()) return n;
+    for (char c : text) n += (c == a) | (c == b);
+    return n;
+  }
   for (char c : text)
     if (separators.find(c) != std::string_view::npos) ++n;
   return n;

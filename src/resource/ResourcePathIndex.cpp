@@ -10,17 +10,26 @@
 
 namespace {
 
-// The string hash (h * 31 + unit) of ASCII text, eight characters a step so the multiplies do
-// not wait on each other.
+constexpr std::size_t kShortStem = 256;
+
+// kPowers[i] = 31^(kShortStem - 1 - i): the string hash (h * 31 + unit) of n units is their dot
+// product with the last n powers, which has no chain of multiplies and vectorises.
+struct Powers {
+  uint32_t p[kShortStem];
+  constexpr Powers() : p() {
+    uint32_t x = 1;
+    for (std::size_t i = kShortStem; i-- > 0;) {
+      p[i] = x;
+      x *= 31u;
+    }
+  }
+};
+constexpr Powers kPowers;
+
 uint32_t AsciiStringHash(const unsigned char* s, std::size_t n) {
-  constexpr uint32_t p1 = 31, p2 = p1 * 31, p3 = p2 * 31, p4 = p3 * 31, p5 = p4 * 31, p6 = p5 * 31,
-                     p7 = p6 * 31, p8 = p7 * 31;
+  const uint32_t* powers = kPowers.p + (kShortStem - n);
   uint32_t h = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    h = h * p8 + s[i] * p7 + s[i + 1] * p6 + s[i + 2] * p5 + s[i + 3] * p4 + s[i + 4] * p3 + s[i + 5] * p2 +
-        s[i + 6] * p1 + s[i + 7];
-  for (; i < n; ++i) h = h * 31u + s[i];
+  for (std::size_t i = 0; i < n; ++i) h += s[i] * powers[i];
   return h;
 }
 
@@ -33,7 +42,7 @@ std::size_t SlotOf(uint32_t hash, std::size_t mask) {
 void ResourcePathIndex::clear() {
   slots_.clear();
   rows_.clear();
-  stems_.clear();
+  entries_.clear();
   reportedMismatch_ = false;
 }
 
@@ -42,53 +51,54 @@ void ResourcePathIndex::Grow() {
   slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
-    if (!s.tab) continue;
+    if (!s.entry) continue;
     std::size_t at = SlotOf(s.hash, mask);
-    while (slots_[at].tab) at = (at + 1) & mask;
+    while (slots_[at].entry) at = (at + 1) & mask;
     slots_[at] = s;
   }
 }
 
+ResourcePathIndex::Slot* ResourcePathIndex::SlotFor(uint32_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = SlotOf(hash, mask);
+  while (slots_[at].entry && slots_[at].hash != hash) at = (at + 1) & mask;
+  return &slots_[at];
+}
+
 void ResourcePathIndex::Put(std::string_view stem, int32_t hash, std::shared_ptr<ResourceTab> row) {
   if ((rows_.size() + 1) * 2 > slots_.size()) Grow();
+  if (entries_.empty()) entries_.push_back(0);
   const auto h = static_cast<uint32_t>(hash);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = SlotOf(h, mask);
-  while (slots_[at].tab && slots_[at].hash != h) at = (at + 1) & mask;
-  Slot& slot = slots_[at];
-  if (slot.tab) {
-    rows_[slot.row] = std::move(row);
+  Slot* slot = SlotFor(h);
+  Entry entry{};
+  if (slot->entry) {
+    std::memcpy(&entry, entries_.data() + slot->entry, sizeof entry);
+    *entry.row = std::move(row);
   } else {
-    slot.hash = h;
-    slot.row = static_cast<uint32_t>(rows_.size());
     rows_.push_back(std::move(row));
+    entry.row = &rows_.back();
   }
-  slot.tab = rows_[slot.row].get();
-  slot.stemOffset = stems_.size();
-  slot.stemLength = static_cast<uint32_t>(stem.size());
-  stems_.append(stem);
+  entry.stemLength = stem.size();
+  const std::size_t at = entries_.size();
+  entries_.resize(at + kEntryWords + (stem.size() + 7) / 8, 0);
+  std::memcpy(entries_.data() + at, &entry, sizeof entry);
+  std::memcpy(entries_.data() + at + kEntryWords, stem.data(), stem.size());
+  slot->hash = h;
+  slot->entry = static_cast<uint32_t>(at);
 }
 
-const ResourcePathIndex::Slot* ResourcePathIndex::Probe(uint32_t hash) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = SlotOf(hash, mask);; at = (at + 1) & mask) {
-    const Slot& s = slots_[at];
-    if (!s.tab) return nullptr;
-    if (s.hash == hash) return &s;
-  }
-}
-
-const std::shared_ptr<ResourceTab>* ResourcePathIndex::Match(const Slot* slot, std::string_view lowerStem,
+const std::shared_ptr<ResourceTab>* ResourcePathIndex::Match(uint32_t at, std::string_view lowerStem,
                                                              std::string_view path) const {
-  if (!slot) return nullptr;
-  if (slot->stemLength == lowerStem.size() &&
-      std::memcmp(stems_.data() + slot->stemOffset, lowerStem.data(), lowerStem.size()) == 0)
-    return &rows_[slot->row];
+  if (!at) return nullptr;
+  Entry entry;
+  std::memcpy(&entry, entries_.data() + at, sizeof entry);
+  const char* stored = reinterpret_cast<const char*>(entries_.data() + at + kEntryWords);
+  if (entry.stemLength == lowerStem.size() && std::memcmp(stored, lowerStem.data(), lowerStem.size()) == 0)
+    return entry.row;
   if (!reportedMismatch_) {
     reportedMismatch_ = true;
     engine::LogWarning("Config/Resource.txt: \"" + std::string(path) + "\" is not in the index (it shares its key with \"" +
-                       stems_.substr(slot->stemOffset, slot->stemLength) + "\")");
+                       std::string(stored, entry.stemLength) + "\")");
   }
   return nullptr;
 }
@@ -96,8 +106,15 @@ const std::shared_ptr<ResourceTab>* ResourcePathIndex::Match(const Slot* slot, s
 const std::shared_ptr<ResourceTab>* ResourcePathIndex::Find(std::string_view path) const {
   if (path.empty() || rows_.empty()) return nullptr;
   const std::string_view stem = resource_path::WithoutExtension(path);
+  auto probe = [this](uint32_t hash) -> uint32_t {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = SlotOf(hash, mask);; at = (at + 1) & mask) {
+      const Slot& s = slots_[at];
+      if (!s.entry || s.hash == hash) return s.entry;
+    }
+  };
   // Lower-case ASCII into a buffer on the stack; anything else takes the general case fold.
-  unsigned char buffer[256];
+  unsigned char buffer[kShortStem];
   if (stem.size() <= sizeof buffer) {
     unsigned char high = 0;
     for (std::size_t i = 0; i < stem.size(); ++i) {
@@ -107,9 +124,9 @@ const std::shared_ptr<ResourceTab>* ResourcePathIndex::Find(std::string_view pat
     }
     if (high < 0x80) {
       const std::string_view lower(reinterpret_cast<const char*>(buffer), stem.size());
-      return Match(Probe(AsciiStringHash(buffer, stem.size())), lower, path);
+      return Match(probe(AsciiStringHash(buffer, stem.size())), lower, path);
     }
   }
   const std::string lower = engine::ToLowerInvariant(stem);
-  return Match(Probe(static_cast<uint32_t>(ConfigBase::GetStringHash(lower))), lower, path);
+  return Match(probe(static_cast<uint32_t>(ConfigBase::GetStringHash(lower))), lower, path);
 }

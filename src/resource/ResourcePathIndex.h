@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,10 +9,11 @@
 
 class ResourceTab;
 
-// The resource index's rows by path: one open-addressing table keyed by the row's path hash
-// (ResourceTab::PathHash), each slot keeping the stem its row was stored under in one block of
-// text. A lookup lower-cases the query's stem once, hashes it and compares the stored stem, so a
-// path that only shares a hash with a row is not found.
+// The resource index's rows by path: one open-addressing table of 8-byte slots keyed by the row's
+// path hash (ResourceTab::PathHash), each pointing at an entry in one block of memory that holds
+// the row and the stem it was stored under side by side. A lookup lower-cases the query's stem
+// once, hashes it and compares the stored stem, so a path that only shares a hash with a row is
+// not found; it touches one slot and one entry.
 class ResourcePathIndex {
  public:
   // Stores a row under its Path cell's stem as written; a later row with the same hash takes
@@ -28,17 +30,20 @@ class ResourcePathIndex {
  private:
   struct Slot {
     uint32_t hash = 0;
-    uint32_t stemLength = 0;
-    uint64_t stemOffset = 0;
-    const ResourceTab* tab = nullptr;  // null: an empty slot
-    uint32_t row = 0;
+    uint32_t entry = 0;  // offset of the entry in entries_; 0 marks an empty slot
   };
-  const Slot* Probe(uint32_t hash) const;
-  const std::shared_ptr<ResourceTab>* Match(const Slot* slot, std::string_view lowerStem, std::string_view path) const;
+  // The head of an entry in entries_; the stem's bytes follow, padded to a whole word.
+  struct Entry {
+    std::shared_ptr<ResourceTab>* row;
+    uint64_t stemLength;
+  };
+  static constexpr std::size_t kEntryWords = sizeof(Entry) / sizeof(uint64_t);
+  Slot* SlotFor(uint32_t hash);
+  const std::shared_ptr<ResourceTab>* Match(uint32_t entry, std::string_view lowerStem, std::string_view path) const;
   void Grow();
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
-  std::vector<std::shared_ptr<ResourceTab>> rows_;
-  std::string stems_;
+  std::deque<std::shared_ptr<ResourceTab>> rows_;  // a deque, so entries may point into it
+  std::vector<uint64_t> entries_;  // word offsets; word 0 is never an entry
   mutable bool reportedMismatch_ = false;
 };

@@ -1,5 +1,9 @@
 #include "engine/assets/Bundle.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -55,6 +59,26 @@ std::string Canonical(const std::string& path) {
   return ec ? path : p.string();
 }
 
+// Maps a regular file read-only; false when it is missing or not a regular file. An empty file
+// maps to no memory.
+bool MapFile(const std::string& path, std::shared_ptr<const void>& mapping, std::size_t& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  size = static_cast<std::size_t>(st.st_size);
+  void* at = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  ::close(fd);
+  if (at == MAP_FAILED) return false;
+  mapping = std::shared_ptr<const void>(at, [size](const void* p) {
+    if (p) ::munmap(const_cast<void*>(p), size);
+  });
+  return true;
+}
+
 bool AlreadyOpen(const AssetRuntime& rt, const std::string& canonical) {
   if (rt.openingFiles.count(canonical)) return true;
   for (const Bundle* b : rt.bundles)
@@ -91,18 +115,26 @@ Bundle* Bundle::LoadFromFile(std::string_view path) {
     LogError("bundle already loaded: '" + std::string(path) + "'");
     return nullptr;
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(canonical, ec)) {
+  std::shared_ptr<const void> mapping;
+  std::size_t size = 0;
+  if (!MapFile(canonical, mapping, size)) {
     LogError("Unable to open bundle '" + std::string(path) + "': no such file");
     return nullptr;
   }
-  int code = 0;
-  zip* archive = zip_open(canonical.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  // The archive reads the mapped file: finding and reading an entry is memory access, not a
+  // seek and a read each.
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(mapping.get(), size, 0, &err);
+  zip* archive = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
   if (!archive) {
-    LogError("Unable to open bundle '" + std::string(path) + "': " + ZipErrorText(code));
+    LogError("Unable to open bundle '" + std::string(path) + "': " + zip_error_strerror(&err));
+    if (src) zip_source_free(src);
+    zip_error_fini(&err);
     return nullptr;
   }
-  return Open(archive, canonical, nullptr, path);
+  zip_error_fini(&err);
+  return Open(archive, canonical, std::move(mapping), path);
 }
 
 Bundle* Bundle::LoadFromMemory(std::vector<uint8_t> bytes) {
@@ -122,7 +154,7 @@ Bundle* Bundle::LoadFromMemory(std::vector<uint8_t> bytes) {
   return Open(archive, {}, std::move(memory), "<memory>");
 }
 
-Bundle* Bundle::Open(zip* archive, std::string filePath, std::shared_ptr<std::vector<uint8_t>> memory,
+Bundle* Bundle::Open(zip* archive, std::string filePath, std::shared_ptr<const void> memory,
                      std::string_view displayName) {
   Bundle* b = Object::New<Bundle>();
   b->archive_ = archive;
@@ -260,13 +292,17 @@ bool Bundle::ReadManifest(std::string& error) {
       error = "bad manifest: '" + assetNames_[i] + "' is listed twice";
       return false;
     }
-    std::set<std::string> forms{WithoutExtension(lower), FileName(lower), WithoutExtension(FileName(lower))};
+    // The other accepted forms, each once.
+    std::string forms[5] = {WithoutExtension(lower), FileName(lower), WithoutExtension(FileName(lower))};
+    std::size_t count = 3;
     if (lower.rfind("assets/", 0) == 0) {
-      forms.insert(lower.substr(7));
-      forms.insert(WithoutExtension(lower.substr(7)));
+      forms[count++] = lower.substr(7);
+      forms[count++] = WithoutExtension(std::string_view(lower).substr(7));
     }
-    for (const std::string& f : forms)
-      if (f != lower) byShortName_[f].push_back(i);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (forms[k] == lower || std::find(forms, forms + k, forms[k]) != forms + k) continue;
+      byShortName_[forms[k]].push_back(i);
+    }
   }
   return true;
 }

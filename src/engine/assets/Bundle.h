@@ -85,7 +85,7 @@ class Bundle : public Object {
   Bundle() = default;
 
  private:
-  static Bundle* Open(zip* archive, std::string filePath, std::shared_ptr<std::vector<uint8_t>> memory,
+  static Bundle* Open(zip* archive, std::string filePath, std::shared_ptr<const void> memory,
                       std::string_view displayName);
   bool ReadManifest(std::string& error);
   // The manifest name of a match, or empty; `ambiguous` when several assets match.
@@ -94,7 +94,7 @@ class Bundle : public Object {
   void Close();
 
   zip* archive_ = nullptr;
-  std::shared_ptr<std::vector<uint8_t>> memory_;  // the archive of a bundle loaded from memory
+  std::shared_ptr<const void> memory_;  // the bytes the archive reads: the mapped file or the memory given
   std::string filePath_;                          // canonical; empty for memory bundles
   std::string manifestName_;
   std::vector<std::string> assetNames_, scenePaths_, dependencies_;

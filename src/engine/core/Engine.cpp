@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
@@ -25,10 +27,24 @@ void PrintLine(LogType type, std::string_view message) {
   std::fprintf(stderr, "[%s] %.*s\n", kNames[static_cast<int>(type)], static_cast<int>(message.size()),
                message.data());
 }
+// Without TZ, every mktime re-reads the zone file (a stat at least); the archive library calls
+// it for each entry's time when a bundle opens, two stats per entry. Naming the same zone file
+// once keeps the zone and lets the C library keep what it read. Done by the first engine, on
+// its thread, before the engine starts any worker.
+void PinTimeZone() {
+  static const bool pinned = [] {
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+    return true;
+  }();
+  (void)pinned;
+}
+
 }  // namespace
 
 Engine::Engine(EngineConfig config)
     : profile(std::move(config.profile)), virtualStartMs_(config.virtualClockStartMs) {
+  PinTimeZone();
   previous_ = t_current;
   previousStore_ = ObjectStore::Current();
   t_current = this;

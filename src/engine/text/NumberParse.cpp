@@ -26,6 +26,14 @@ bool ParseMagnitude(std::string_view text, std::uint64_t limit, bool& negative, 
   }
   if (text.empty()) return false;
   magnitude = 0;
+  if (text.size() <= 19) {
+    // Nineteen digits never overflow 64 bits: check the limit once, at the end.
+    for (const char c : text) {
+      if (c < '0' || c > '9') return false;
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return magnitude <= limit;
+  }
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     const auto digit = static_cast<std::uint64_t>(c - '0');
@@ -133,6 +141,33 @@ bool Normalise(std::string_view text, std::string& clean, bool& negative, long l
   return true;
 }
 
+// Plain decimals ("12", "-3.25") of at most 15 digits: the digits and the power of ten are exact
+// doubles, so one division rounds as the full parse does. False for every other form.
+bool ParsePlainDecimal(std::string_view text, double& out) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative || (!text.empty() && text[0] == '+')) i = 1;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t mantissa = 0;
+  std::size_t digits = 0, fraction = 0;
+  const std::size_t intStart = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  if (i == intStart) return false;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fracStart = ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    fraction = i - fracStart;
+    if (fraction == 0) return false;
+  }
+  if (i != text.size() || digits > 15) return false;
+  const double value = static_cast<double>(mantissa) / kPowers[fraction];
+  out = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 bool TryParseInt32(std::string_view text, std::int32_t& out) { return ParseSigned(text, out); }
@@ -145,6 +180,7 @@ bool TryParseByte(std::string_view text, std::uint8_t& out) { return ParseUnsign
 bool TryParseDouble(std::string_view text, double& out) {
   out = 0;
   text = StripBlanks(text);
+  if (ParsePlainDecimal(text, out)) return true;
   if (ParseSpecial(text, out)) return true;
   std::string clean;
   bool negative;
@@ -168,7 +204,7 @@ bool TryParseFloat(std::string_view text, float& out) {
   out = 0;
   if (!TryParseDouble(text, value)) return false;
   // Values from here on round to infinity as a float: the runtime refuses them.
-  const double floatLimit = static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+  constexpr double floatLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
   if (std::isfinite(value) && std::fabs(value) >= floatLimit) return false;
   out = static_cast<float>(value);
   return true;

@@ -1,0 +1,119 @@
+// The word filter masking 1,000 chat lines of mixed Chinese and Latin text against 600 banned
+// words, against the naive form over the same list: every word searched for in every line, each
+// hit masked. Both sides see the same lines; their "flagged" counters must agree.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/wordFilter.h"
+#include "engine/text/StringUtil.h"
+#include "engine/text/Utf.h"
+
+namespace {
+
+constexpr int kLines = 1000, kChineseWords = 400, kLatinWords = 200;
+
+std::string Utf8Of(char16_t unit) { return engine::Utf16ToUtf8(std::u16string(1, unit)); }
+
+// A deterministic generator, so both sides and every run see the same text.
+struct Lcg {
+  uint32_t state = 12345;
+  uint32_t Next(uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  }
+};
+
+struct Data {
+  std::vector<std::string> words, lines;
+  std::vector<std::u16string> words16;
+  int flagged = 0;
+
+  Data() {
+    Lcg rng;
+    // Banned Chinese words: two or three characters from the first 300 of the block; chat
+    // text draws its Chinese from the whole of the first 3,000, so hits are rare but present.
+    for (int i = 0; i < kChineseWords; ++i) {
+      std::string w;
+      const int n = 2 + static_cast<int>(rng.Next(2));
+      for (int k = 0; k < n; ++k) w += Utf8Of(static_cast<char16_t>(0x4E00 + rng.Next(300)));
+      words.push_back(w);
+    }
+    for (int i = 0; i < kLatinWords; ++i) words.push_back("badword" + std::to_string(i));
+    for (const std::string& w : words) words16.push_back(engine::Utf8ToUtf16(w));
+    const char* latin[] = {"hello", "team", "raid", "tonight", "gg", "need", "heal", "boss", "drop", "lol"};
+    for (int i = 0; i < kLines; ++i) {
+      std::string line;
+      const int tokens = 6 + static_cast<int>(rng.Next(6));
+      for (int t = 0; t < tokens; ++t) {
+        if (t) line += ' ';
+        if (rng.Next(2)) {
+          const int n = 2 + static_cast<int>(rng.Next(6));
+          for (int k = 0; k < n; ++k) line += Utf8Of(static_cast<char16_t>(0x4E00 + rng.Next(3000)));
+        } else if (rng.Next(40) == 0) {
+          line += "BadWord" + std::to_string(rng.Next(kLatinWords));
+        } else {
+          line += latin[rng.Next(10)];
+        }
+      }
+      lines.push_back(line);
+    }
+    wordFilter::Instance().BadWordParse(words);
+  }
+};
+
+Data& TheData() {
+  static Data d;
+  return d;
+}
+
+void BM_WordFilter_ReplaceBadWord(benchmark::State& state) {
+  Data& d = TheData();
+  const wordFilter& filter = wordFilter::Instance();
+  int flagged = 0;
+  for (auto _ : state) {
+    flagged = 0;
+    for (const std::string& line : d.lines) {
+      bool hit = false;
+      std::string out = filter.ReplaceBadWord(line, hit);
+      flagged += hit;
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.counters["flagged"] = flagged;
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_WordFilter_ReplaceBadWord)->Unit(benchmark::kMicrosecond);
+
+// Every banned word searched for in the line (Latin words in its lower-case form), each hit
+// masked with one '*' per unit.
+void BM_WordFilter_NaiveSubstringScan(benchmark::State& state) {
+  Data& d = TheData();
+  int flagged = 0;
+  for (auto _ : state) {
+    flagged = 0;
+    for (const std::string& line : d.lines) {
+      std::u16string text = engine::Utf8ToUtf16(line);
+      std::u16string lower = engine::Utf8ToUtf16(engine::ToLowerInvariant(line));
+      bool hit = false;
+      for (const std::u16string& w : d.words16) {
+        for (std::size_t at = lower.find(w); at != std::u16string::npos; at = lower.find(w, at + w.size())) {
+          text.replace(at, w.size(), w.size(), u'*');
+          lower.replace(at, w.size(), w.size(), u'*');
+          hit = true;
+        }
+      }
+      flagged += hit;
+      std::string out = engine::Utf16ToUtf8(text);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.counters["flagged"] = flagged;
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_WordFilter_NaiveSubstringScan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
