@@ -64,6 +64,7 @@ void AnimationEx::SaveBoneDic() {
     for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(*c);
   }
   boneOwner_.assign(AllTrans.size(), std::string());
+  ++ownerVersion_;
   boneEndCrossFade_.assign(AllTrans.size(), -1.0f);
 }
 
@@ -159,6 +160,7 @@ bool AnimationEx::BoneEndCrossFade(const std::string& bone, float& weight) const
 
 void AnimationEx::RefreshAllStateEnable() {
   const float now = engine::Time::time();
+  ++ownerVersion_;
   tempListState.clear();
   for (auto& s : AllStates)
     if (s->Enable) tempListState.push_back(s.get());
@@ -301,12 +303,18 @@ void AnimationEx::WriteBones(AnimationStateEx& s, bool masked) {
   if (masked && (maskVersion_ != boneMaskVersion_ || maskBoneId_ != InitBoneId)) RefreshMaskCache();
   const AnimationClipEx* clip = s.Clip.get();
   if (!clip) return;
+  if (s.ownedVersion_ != ownerVersion_ || s.ownedMapId_ != s.boneMapId_) {
+    // Ownership changed since this state last wrote: list its bones again, once.
+    s.ownedBones_.clear();
+    for (std::size_t i = 0; i < AllTrans.size(); ++i)
+      if (boneOwner_[i] == s.StateName && s.playerToClip_[i] >= 0)
+        s.ownedBones_.emplace_back(static_cast<uint32_t>(i), s.playerToClip_[i]);
+    s.ownedVersion_ = ownerVersion_;
+    s.ownedMapId_ = s.boneMapId_;
+  }
   BoneSample sample;
-  for (std::size_t i = 0; i < AllTrans.size(); ++i) {
+  for (const auto& [i, g] : s.ownedBones_) {
     if (masked && boneMasked_[i]) continue;
-    if (boneOwner_[i] != s.StateName) continue;
-    const int32_t g = s.playerToClip_[i];
-    if (g < 0) continue;
     engine::Transform* bone = AllTrans[i].get();
     if (!bone) continue;  // destroyed after the bone map was built
     if (!s.SampleFrom(*clip, g, s.time, sample)) continue;

@@ -88,6 +88,7 @@ class AnimationEx : public engine::Behaviour {
 
   std::unordered_map<std::string, int32_t> boneIndex_;  // name -> index in AllTrans
   std::vector<std::string> boneOwner_;                  // per bone: the writing state's name
+  uint64_t ownerVersion_ = 1;                           // counts changes of boneOwner_
   std::vector<float> boneEndCrossFade_;                 // per bone: hand-back weight, < 0 for none
   std::vector<AnimationStateEx*> tempListState;
   std::vector<int32_t> tempListBone;

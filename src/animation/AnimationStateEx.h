@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "animation/AnimationClipEx.h"
@@ -86,4 +87,9 @@ class AnimationStateEx {
   // Player bone index -> clip bone index (-1: not in the clip), for the bone map `boneMapId_`.
   std::vector<int32_t> playerToClip_;
   int32_t boneMapId_ = -1;
+  // The bones this state writes, as (player bone, clip bone), for the player's ownership
+  // version `ownedVersion_` and the bone map `ownedMapId_`: a frame walks only these.
+  std::vector<std::pair<uint32_t, int32_t>> ownedBones_;
+  uint64_t ownedVersion_ = 0;
+  int32_t ownedMapId_ = -1;
 };

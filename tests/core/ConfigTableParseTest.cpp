@@ -48,6 +48,34 @@ TEST(ConfigTableParseTest, TheLaterRowWithOneIdIsKept) {
   EXPECT_EQ(t.GetAllTab().size(), 3u);
 }
 
+// Long rows with bytes next to TAB in value (0x08, 0x0A, 0x89), UTF-8 text and empty cells are cut
+// at TABs only; rows that read their columns in a changing order still get each column's cell.
+TEST(ConfigTableParseTest, LongRowsAreCutAtTabsOnlyWhateverOrderColumnsAreRead) {
+  const std::vector<std::string> cells = {"7", "a\x08b\nc", "", "\xE4\xB8\xAD\xE6\x96\x87\x89", std::string(37, 'x'), "", "end"};
+  std::string titles = "ID", row = cells[0];
+  for (std::size_t i = 1; i < cells.size(); ++i) {
+    titles += "\tC" + std::to_string(i);
+    row += "\t" + cells[i];
+  }
+  ProbeConfig t;
+  std::vector<std::string> seen;
+  int rowCount = 0;
+  t.probe = [&](ProbeTab& r) {
+    const bool backwards = rowCount++ % 2 == 1;
+    for (std::size_t k = 1; k < cells.size(); ++k) {
+      const std::size_t i = backwards ? cells.size() - k : k;
+      seen.push_back(r.ReadString("C" + std::to_string(i)));
+    }
+  };
+  t.LoadConfig(titles + "\r\n" + row + "\r\n" + row + "\r\n" + row + "\r\n");
+  ASSERT_EQ(seen.size(), 3 * (cells.size() - 1));
+  for (int r = 0; r < 3; ++r)
+    for (std::size_t k = 1; k < cells.size(); ++k) {
+      const std::size_t i = r % 2 == 1 ? cells.size() - k : k;
+      EXPECT_EQ(seen[static_cast<std::size_t>(r) * (cells.size() - 1) + k - 1], cells[i]) << "row " << r << " column " << i;
+    }
+}
+
 TEST(ConfigTableParseTest, TitlesMatchExactlyAndTheFirstOfTwoCounts) {
   ProbeConfig t;
   std::vector<std::string> seen;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 namespace engine {
@@ -139,3 +141,28 @@ TEST(NumberParse, FloatNarrowsAndRefusesOverflow) {
 
 }  // namespace
 }  // namespace engine
+
+// Plain decimals take a short path; it must round exactly as the general parse (strtod) does,
+// up to fifteen digits and beyond them.
+TEST(NumberParse, PlainDecimalsRoundAsTheGeneralParse) {
+  using engine::TryParseDouble;
+  using engine::TryParseFloat;
+  uint64_t seed = 7;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(next() >> 60);  // 1 to 16
+    std::string text = (next() & 1) ? "-" : "";
+    std::string number;
+    for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + (next() >> 33) % 10);
+    const std::size_t point = (next() >> 40) % (number.size() + 1);
+    if (point > 0 && point < number.size()) number.insert(point, ".");
+    text += number;
+    double v = 0, expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_TRUE(TryParseDouble(text, v)) << text;
+    EXPECT_EQ(v, expected) << text;
+    EXPECT_EQ(std::signbit(v), std::signbit(expected)) << text;
+    float f = 0;
+    ASSERT_TRUE(TryParseFloat(text, f)) << text;
+    EXPECT_EQ(f, static_cast<float>(expected)) << text;
+  }
+}
