@@ -27,14 +27,6 @@ namespace engine {
 
 namespace {
 
-std::string ZipErrorText(int code) {
-  zip_error_t err;
-  zip_error_init_with_code(&err, code);
-  std::string text = zip_error_strerror(&err);
-  zip_error_fini(&err);
-  return text;
-}
-
 std::string FileName(std::string_view name) {
   std::size_t slash = name.rfind('/');
   return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
