@@ -93,6 +93,8 @@ class Engine {
   AppState app;
   DeviceProfile profile;
   FrameHooks hooks;
+  // Counts changes of any transform; caches of world poses (the physics tree) compare it.
+  uint64_t transformChanges = 0;
 
   PrefsStore& prefs() { return *prefs_; }
   InputFeed& inputFeed() { return *inputFeed_; }

@@ -15,6 +15,7 @@ void Transform::MarkDirty() {
   dirty_ = true;
   hasChanged = true;
   ++version_;
+  if (Engine* e = Engine::Current()) ++e->transformChanges;
   for (Transform* c : children_) c->MarkDirty();
 }
 

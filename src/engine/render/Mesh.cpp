@@ -58,6 +58,7 @@ void Mesh::set_vertices(std::vector<Vector3> v) {
   }
   bool resized = v.size() != vertices_.size();
   vertices_ = std::move(v);
+  ++version_;
   if (resized) {
     // Channels of another length no longer match any vertex.
     if (!normals_.empty() && normals_.size() != vertices_.size()) normals_.clear();
@@ -100,6 +101,7 @@ std::vector<int> Mesh::triangles() const {
 void Mesh::set_triangles(std::vector<int> t) {
   if (!CheckIndices(t)) return;
   submeshes_.assign(1, std::move(t));
+  ++version_;
   RecalculateBounds();
 }
 
@@ -109,6 +111,7 @@ void Mesh::set_subMeshCount(int n) {
     return;
   }
   submeshes_.resize(static_cast<std::size_t>(n));
+  ++version_;
 }
 
 bool Mesh::SetTriangles(std::vector<int> triangles, int submesh, bool calculateBounds) {
@@ -118,6 +121,7 @@ bool Mesh::SetTriangles(std::vector<int> triangles, int submesh, bool calculateB
   }
   if (!CheckIndices(triangles)) return false;
   submeshes_[static_cast<std::size_t>(submesh)] = std::move(triangles);
+  ++version_;
   if (calculateBounds) RecalculateBounds();
   return true;
 }
@@ -176,6 +180,7 @@ void Mesh::Clear(bool keepVertexLayout) {
   uv2_.clear();
   colors_.clear();
   submeshes_.assign(1, {});
+  ++version_;
   bounds_ = Bounds();
   (void)keepVertexLayout;
 }
@@ -236,6 +241,7 @@ bool Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
   uv2_ = allUv2 ? std::move(uv2) : std::vector<Vector2>{};
   colors_ = allColors ? std::move(colors) : std::vector<Color>{};
   submeshes_ = std::move(subs);
+  ++version_;
   RecalculateBounds();
   return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ class Mesh : public Object {
   bool CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSubMeshes = true, bool useMatrices = true);
 
   bool isBuiltin = false;
+  // Increases whenever the vertices or the triangles change; caches compare it.
+  uint32_t version() const { return version_; }
 
  private:
   bool CheckChannelSize(std::size_t n, const char* channel) const;
@@ -86,6 +90,7 @@ class Mesh : public Object {
   std::vector<std::vector<int>> submeshes_{std::vector<int>{}};
   IndexFormat indexFormat_ = IndexFormat::UInt16;
   Bounds bounds_;
+  uint32_t version_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/physics/Geometry.h"
+
+namespace engine {
+
+// A bounding-volume tree over boxes, built top-down by median splits on the longest axis. Nodes
+// lie depth first: a node's left child follows it, `right` names the other. Walks take the
+// caller's stack, so that they allocate nothing once it has grown.
+class Bvh {
+ public:
+  void Build(std::span<const geom::Aabb> boxes);
+  bool empty() const { return nodes_.empty(); }
+  std::size_t size() const { return items_.size(); }
+
+  // Calls visit(item, maxT&) for every item whose box, grown by `grow` on each side, the ray
+  // (origin, 1/dir) meets within maxT; the visitor may shorten maxT to prune the rest.
+  template <class Visit>
+  void WalkRay(const Vector3& origin, const Vector3& invDir, float maxT, const Vector3& grow,
+               std::vector<int32_t>& stack, Visit&& visit) const;
+  // Calls visit(item) for every item whose box overlaps `box`.
+  template <class Visit>
+  void WalkBox(const geom::Aabb& box, std::vector<int32_t>& stack, Visit&& visit) const;
+
+ private:
+  struct Node {
+    geom::Aabb box;
+    int32_t right = -1;  // -1: a leaf
+    int32_t first = 0, count = 0;
+  };
+  int32_t BuildRange(std::span<const geom::Aabb> boxes, std::vector<Vector3>& centers, int32_t first, int32_t count);
+
+  std::vector<Node> nodes_;
+  std::vector<int32_t> items_;
+};
+
+template <class Visit>
+void Bvh::WalkRay(const Vector3& origin, const Vector3& invDir, float maxT, const Vector3& grow,
+                  std::vector<int32_t>& stack, Visit&& visit) const {
+  if (nodes_.empty()) return;
+  const std::size_t base = stack.size();
+  stack.push_back(0);
+  while (stack.size() > base) {
+    int32_t index = stack.back();
+    const Node& n = nodes_[static_cast<std::size_t>(index)];
+    stack.pop_back();
+    float t0, t1;
+    const geom::Aabb box{n.box.min - grow, n.box.max + grow};
+    if (!box.Slab(origin, invDir, maxT, t0, t1)) continue;
+    if (n.right < 0) {
+      for (int32_t i = n.first; i < n.first + n.count; ++i) visit(items_[static_cast<std::size_t>(i)], maxT);
+      continue;
+    }
+    stack.push_back(n.right);
+    stack.push_back(index + 1);
+  }
+}
+
+template <class Visit>
+void Bvh::WalkBox(const geom::Aabb& box, std::vector<int32_t>& stack, Visit&& visit) const {
+  if (nodes_.empty()) return;
+  const std::size_t base = stack.size();
+  stack.push_back(0);
+  while (stack.size() > base) {
+    int32_t index = stack.back();
+    const Node& n = nodes_[static_cast<std::size_t>(index)];
+    stack.pop_back();
+    if (!n.box.Overlaps(box)) continue;
+    if (n.right < 0) {
+      for (int32_t i = n.first; i < n.first + n.count; ++i) visit(items_[static_cast<std::size_t>(i)]);
+      continue;
+    }
+    stack.push_back(n.right);
+    stack.push_back(index + 1);
+  }
+}
+
+}  // namespace engine
