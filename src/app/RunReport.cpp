@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr std::string_view kGroundReport = "ground at y = ";
+
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -36,6 +38,8 @@ std::string Figure(const char* format, double value) {
 }  // namespace
 
 void RunReport::OnLog(engine::LogType type, std::string_view message) {
+  if (std::size_t at = message.find(kGroundReport); type == engine::LogType::Log && at != std::string_view::npos)
+    groundReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -120,6 +124,7 @@ std::string RunReport::Summary() const {
     s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
   s += "mmoclient: sounds: " + std::to_string(soundsPlayed) + " played, longest " + Figure("%.2f", longestSound) +
        " s\n";
+  if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";

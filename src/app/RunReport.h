@@ -47,6 +47,8 @@ struct RunReport {
   long frameBound = 0;
   double secondsBound = 0;
   engine::RunEnd end;
+  // The sample world's report of the ground under its house ("ground at y = <h> under (10, 10)").
+  std::string groundReport;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

@@ -115,6 +115,18 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
 }
 
+TEST_F(EndToEnd, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  // The house at (10, 10) stands on the ground mesh; its roof slab's top is 3.5 high.
+  EXPECT_NE(out.find("mmoclient: ground at y = 3.5 under (10, 10)\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("[sample] ground at y = 3.5 under (10, 10)"), std::string::npos);
+}
+
 TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   // No preference file: the language choice opens. The English button sits at the centre of the
   // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
