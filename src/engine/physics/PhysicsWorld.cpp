@@ -6,14 +6,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HiddenService.h"
 #include "engine/physics/Sweep.h"
 
 namespace engine {
 
 namespace {
-
-// The last world found; a Ref of the base class, as it may outlive its engine.
-thread_local Ref<Object> t_world;
 
 bool Before(const RaycastHit& a, const RaycastHit& b) {
   if (a.distance != b.distance) return a.distance < b.distance;
@@ -51,15 +49,7 @@ struct NearestHits {
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
-  if (auto* w = dynamic_cast<PhysicsWorld*>(t_world.get()); w && !w->destroyMarked()) return *w;
-  Engine& e = Engine::Require();
-  PhysicsWorld* found = nullptr;
-  e.store.ForEach([&](Object* o) {
-    if (auto* w = dynamic_cast<PhysicsWorld*>(o); w && !w->destroyMarked() && !found) found = w;
-  });
-  if (!found) found = Object::New<PhysicsWorld>();
-  t_world = found;
-  return *found;
+  return GetHiddenService<PhysicsWorld>([] { return Object::New<PhysicsWorld>(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
