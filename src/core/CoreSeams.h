@@ -16,6 +16,11 @@ class IResourceTextSource {
   // The text of the asset at the resource path, or nothing when it does not load.
   virtual std::optional<std::string> LoadNow(std::string_view path) = 0;
   virtual void Release(std::string_view path) { (void)path; }
+  // Whether LoadNow reads the path from the package's read-only folder, not a downloaded one.
+  virtual bool FromPackage(std::string_view path) {
+    (void)path;
+    return false;
+  }
 };
 
 // ResourceManager.GetFolderAllFiles: every indexed resource path that starts with the folder, in
@@ -36,6 +41,9 @@ class IGameVersions {
   virtual bool HasGameEnter() { return false; }
   virtual std::string AppVersion() { return {}; }
   virtual std::string FixVersion() { return {}; }
+  // The local configuration's "precompiledScripts": the package's own script folders may hold
+  // precompiled chunks.
+  virtual bool PackageAllowsPrecompiledScripts() { return false; }
 };
 
 // ResourceManager.PreLoadInPakckage (no callback) and ResourceManager.PreLoadRes.

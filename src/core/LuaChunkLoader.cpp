@@ -17,14 +17,15 @@ std::string LuaChunkLoader::ChunkFileName(std::string_view chunkName) {
   return name;
 }
 
-std::optional<std::string> LuaChunkLoader::ReadFile(const std::string& chunkName) const {
+std::optional<lua::Chunk> LuaChunkLoader::ReadFile(const std::string& chunkName) const {
   const std::string file = ChunkFileName(chunkName);
   IResourceTextSource& source = CoreSeams::TextSource();
   for (const char* folder : kFolders) {
     const std::string path = folder + file;
     if (auto text = source.LoadNow(path)) {
       source.Release(path);
-      return text;
+      bool precompiled = CoreSeams::GameVersions().PackageAllowsPrecompiledScripts() && source.FromPackage(path);
+      return lua::Chunk(std::move(*text), precompiled);
     }
   }
   return std::nullopt;

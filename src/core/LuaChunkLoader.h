@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "lua/Core.h"
+
 // Finds script chunks among the resources: "a.b" and "a/b.lua" are both read as a/b.bytes from
 // the first of the three script folders that holds it. The text asset is released as soon as its
 // bytes are taken.
@@ -14,6 +16,7 @@ class LuaChunkLoader {
   // Every ".lua" removed, every '.' turned into '/', ".bytes" appended.
   static std::string ChunkFileName(std::string_view chunkName);
 
-  // The chunk's bytes, or nothing when no folder holds it.
-  std::optional<std::string> ReadFile(const std::string& chunkName) const;
+  // The chunk's bytes, or nothing when no folder holds it. They load as text only, unless the
+  // package allows precompiled scripts and the chunk comes from the package's own folder.
+  std::optional<lua::Chunk> ReadFile(const std::string& chunkName) const;
 };

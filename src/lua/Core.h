@@ -23,7 +23,14 @@ class Behaviour;
 namespace lua {
 
 class State;
-using Loader = std::function<std::optional<std::string>(const std::string& chunkName)>;
+// A chunk's bytes as the host's loader found them. Chunks load as text only; a precompiled chunk
+// (which LuaJIT does not verify) loads only where the loader vouches for its folder.
+struct Chunk {
+  Chunk(std::string text, bool precompiled = false) : bytes(std::move(text)), precompiledAllowed(precompiled) {}
+  std::string bytes;
+  bool precompiledAllowed = false;
+};
+using Loader = std::function<std::optional<Chunk>(const std::string& chunkName)>;
 
 namespace detail {
 

@@ -87,6 +87,18 @@ int Traceback(lua_State* L) {
   return 1;
 }
 
+// Loads a chunk read by file name: text only, unless its loader allows a precompiled one.
+int LoadChunk(lua_State* L, const Chunk& chunk, const std::string& name) {
+  const std::string& bytes = chunk.bytes;
+  if (!chunk.precompiledAllowed && !bytes.empty() && bytes[0] == LUA_SIGNATURE[0]) {
+    std::string msg = "chunk '" + name + "' is precompiled; chunks load as text only here";
+    lua_pushlstring(L, msg.data(), msg.size());
+    return LUA_ERRSYNTAX;
+  }
+  std::string chunkName = "@" + name;
+  return luaL_loadbufferx(L, bytes.data(), bytes.size(), chunkName.c_str(), chunk.precompiledAllowed ? "bt" : "t");
+}
+
 std::string ToChunkPath(std::string name) {
   for (char& ch : name)
     if (ch == '.') ch = '/';
@@ -98,16 +110,15 @@ int LoaderEntry(lua_State* L) {
   auto* c = static_cast<detail::Core*>(lua_touserdata(L, lua_upvalueindex(1)));
   int status = detail::Guarded(L, [&]() -> int {
     std::string name = ToChunkPath(luaL_checkstring(L, 1));
-    std::optional<std::string> bytes;
-    if (c->loader) bytes = c->loader(name);
-    if (!bytes) {
+    std::optional<Chunk> chunk;
+    if (c->loader) chunk = c->loader(name);
+    if (!chunk) {
       std::string msg = "cannot find chunk '" + name + "'";
       lua_pushlstring(L, msg.data(), msg.size());
       return -1;
     }
-    AddBufferLength(bytes->size());
-    std::string chunk = "@" + name;
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunk.c_str()) != 0) return -1;
+    AddBufferLength(chunk->bytes.size());
+    if (LoadChunk(L, *chunk, name) != 0) return -1;
     return 1;
   });
   if (status < 0) return lua_error(L);
@@ -249,18 +260,17 @@ Results State::Run(int loadStatus) {
 Results State::DoString(std::string_view text, const std::string& chunkName) {
   if (!core_->L) throw StaleHandle();
   core_->CheckThread();
-  return Run(luaL_loadbuffer(core_->L, text.data(), text.size(), chunkName.c_str()));
+  return Run(luaL_loadbufferx(core_->L, text.data(), text.size(), chunkName.c_str(), "t"));
 }
 
 Results State::DoFile(const std::string& name) {
   if (!core_->L) throw StaleHandle();
   core_->CheckThread();
-  std::optional<std::string> bytes;
-  if (core_->loader) bytes = core_->loader(name);
-  if (!bytes) throw LuaError("cannot find chunk '" + name + "'", "");
-  AddBufferLength(bytes->size());
-  std::string chunk = "@" + name;
-  return Run(luaL_loadbuffer(core_->L, bytes->data(), bytes->size(), chunk.c_str()));
+  std::optional<Chunk> chunk;
+  if (core_->loader) chunk = core_->loader(name);
+  if (!chunk) throw LuaError("cannot find chunk '" + name + "'", "");
+  AddBufferLength(chunk->bytes.size());
+  return Run(LoadChunk(core_->L, *chunk, name));
 }
 
 Results State::Require(const std::string& name) {

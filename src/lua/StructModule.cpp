@@ -180,7 +180,7 @@ int Unpack(lua_State* L) {
     int results = 0;
     uint64_t lastInteger = 0;
     auto need = [&](std::size_t n) {
-      if (pos + n > data.size()) throw FormatError("struct.unpack: data string too short");
+      if (pos > data.size() || n > data.size() - pos) throw FormatError("struct.unpack: data string too short");
     };
     Item item;
     while (fr.Next(item)) {

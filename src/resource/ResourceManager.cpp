@@ -406,6 +406,15 @@ std::string ResourceManager::GetResoucePath(const std::string& path) {
   return engine::Application::dataPath() + "!assets/" + path;
 }
 
+bool ResourceManager::ReadsFromPackage(const std::string& path) {
+  if (!resource_path::IsResourcePath(path)) return false;
+  std::string key = resource_path::Lower(path);
+  const ResourceConfig* index = ResourceConfig::Instance.get();
+  const ResourceTab* row = index ? index->FindTab(key) : nullptr;
+  std::string file = row && row->HasSharedBundle() ? row->AssetBundlePath() : key;
+  return ResourceSeams::FixFolders().GetFileFolderPath(file, ResVersion).empty();
+}
+
 std::string ResourceManager::LanguageVariantPath(const std::string& lowerPath) {
   const ResourceConfig* index = ResourceConfig::Instance.get();
   if (!index) return lowerPath;

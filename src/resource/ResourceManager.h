@@ -226,6 +226,9 @@ class ResourceManager : public engine::Behaviour {
 
   // The file path of a bundle file: the newest patched copy, else the file in the package.
   static std::string GetResoucePath(const std::string& path);
+  // Whether LoadNow reads the resource from the package's read-only folder rather than from a
+  // downloaded patch folder.
+  static bool ReadsFromPackage(const std::string& path);
   // The lower-case path with the current language's variant when the index lists one.
   static std::string LanguageVariantPath(const std::string& lowerPath);
 

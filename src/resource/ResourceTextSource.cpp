@@ -27,6 +27,10 @@ std::optional<std::string> ResourceTextSource::LoadNow(std::string_view path) {
   return out;
 }
 
+bool ResourceTextSource::FromPackage(std::string_view path) {
+  return ResourceManager::ReadsFromPackage(std::string(path));
+}
+
 void ResourceTextSource::Install() { CoreSeams::SetTextSource(&Source()); }
 
 void ResourceTextSource::Uninstall() {

@@ -7,6 +7,7 @@
 class ResourceTextSource : public IResourceTextSource {
  public:
   std::optional<std::string> LoadNow(std::string_view path) override;
+  bool FromPackage(std::string_view path) override;
 
   // Installs the one source into the core's seam (the resource manager does so when it is
   // created), and puts the stand-in back.

@@ -44,6 +44,8 @@ std::shared_ptr<GameLocalConfig> GameLocalConfig::Parse(std::string_view text, s
     }
     (*config).*field = std::move(*value);
   }
+  if (auto it = json.find("precompiledScripts"); it != json.end() && it->is_boolean())
+    config->precompiledScripts = it->get<bool>();
   return config;
 }
 

@@ -16,6 +16,9 @@ class GameLocalConfig {
  public:
   std::string webGameConfig;  // URL of the web configuration
   std::string version;        // app version of this package
+  // "precompiledScripts": true lets the package's own script folders hold precompiled chunks
+  // (downloaded patch folders never may).
+  bool precompiledScripts = false;
 
   // The record, or null with `error` set: the text is no JSON object, or one of the two keys
   // is missing or not a string (the start-up cannot go on without either).

@@ -50,6 +50,10 @@ class EnterVersions : public IGameVersions {
     GameEnter* e = GameEnter::Instance.get();
     return e ? e->FixVersion : std::string();
   }
+  bool PackageAllowsPrecompiledScripts() override {
+    GameEnter* e = GameEnter::Instance.get();
+    return e && e->config && e->config->precompiledScripts;
+  }
 };
 
 EnterVersions& Versions() {

@@ -69,7 +69,11 @@ void UISetDefLanguage::OnLoadFinish() {
                             {"Russian_Text", &UISetDefLanguage::on_Click_Ru, true},
                             {"sp_bg", &UISetDefLanguage::on_Click_bg, false}};
   engine::Ref<UISetDefLanguage> self(this);
-  for (const auto& [name, handler, clicks] : buttons) {
+  // Named copies, not a structured binding: the lambda below captures them.
+  for (const Button& button : buttons) {
+    const char* name = button.name;
+    Handler handler = button.handler;
+    bool clicks = button.clicks;
     engine::GameObject* go = UITools::Instance()->FindGameObject(root, name);
     auto* sprite = go ? go->GetComponent<toolkit::UISprite>() : nullptr;
     if (!sprite) {

@@ -46,7 +46,11 @@ TEST_F(LuaTest, StructPacksAndUnpacks) {
   for (const Case& c : truths) EXPECT_TRUE(True(c.expr)) << c.expr;
   for (const char* bad : {"struct.pack('q', 1)", "struct.pack('i9', 1)", "struct.unpack('i', 'ab')",
                           "struct.unpack('s', 'abc')", "struct.pack('i', 'x')", "struct.size('s')",
-                          "struct.unpack('b', 'a', 5)", "struct.pack('!3 i', 1)"}) {
+                          "struct.unpack('b', 'a', 5)", "struct.pack('!3 i', 1)",
+                          // c0 lengths that wrap the bounds check when added to the offset
+                          "struct.unpack('<L c0', string.rep('\\255', 8) .. 'abc')",
+                          "struct.unpack('<L c0', '\\255\\255\\255\\255\\255\\255\\255\\127xyz')",
+                          "struct.unpack('<l c0', '\\253' .. string.rep('\\255', 7) .. 'abc')"}) {
     EXPECT_THROW(state->DoString(bad), lua::LuaError) << bad;
   }
 }

@@ -192,29 +192,51 @@ bool Bundle::ReadEntry(std::string_view entry, std::vector<uint8_t>& out, std::s
     error = "entry '" + name + "' is larger than " + std::to_string(limit) + " bytes";
     return false;
   }
+  // A declared size the stored bytes cannot hold is refused before anything is read.
+  if ((st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD)) {
+    bool implausible = (st.comp_method == ZIP_CM_STORE && st.size > st.comp_size) ||
+                       (st.comp_method == ZIP_CM_DEFLATE && st.size / BundleLimits::kMaxDeflateRatio > st.comp_size);
+    if (implausible) {
+      error = "corrupt entry '" + name + "': " + std::to_string(st.comp_size) + " stored bytes cannot hold the " +
+              std::to_string(st.size) + " it declares";
+      return false;
+    }
+  }
   zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (!f) {
     error = std::string("cannot read '") + name + "': " + zip_strerror(archive_);
     return false;
   }
-  out.assign(static_cast<std::size_t>(st.size), 0);
+  // Read block by block into a growing buffer, so a false size costs no more than the bytes there.
+  constexpr std::size_t kBlock = 64u << 10;
+  const auto declared = static_cast<std::size_t>(st.size);
+  out.clear();
   std::size_t got = 0;
-  bool ok = true;
-  while (got < out.size()) {
-    zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+  zip_int64_t n = 0;
+  while (got < declared) {
+    std::size_t want = std::min(kBlock, declared - got);
+    out.resize(got + want);
+    n = zip_fread(f, out.data() + got, want);
+    if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  // Reading on to the end makes the archive check the stored checksum.
-  uint8_t extra = 0;
-  if (ok && zip_fread(f, &extra, 1) != 0) ok = false;
-  if (!ok) error = std::string("corrupt entry '") + name + "': " + zip_file_strerror(f);
+  out.resize(got);
+  std::string problem;
+  if (got < declared) {
+    problem = n < 0 ? std::string(zip_file_strerror(f))
+                    : "ended after " + std::to_string(got) + " of " + std::to_string(declared) + " bytes";
+  } else {
+    // Reading on to the end makes the archive check the stored checksum.
+    uint8_t extra = 0;
+    n = zip_fread(f, &extra, 1);
+    if (n < 0) problem = zip_file_strerror(f);
+    else if (n > 0) problem = "longer than the " + std::to_string(declared) + " bytes it declares";
+  }
   zip_fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  if (problem.empty()) return true;
+  error = "corrupt entry '" + name + "': " + problem;
+  out.clear();
+  return false;
 }
 
 bool Bundle::ReadManifest(std::string& error) {

@@ -22,6 +22,8 @@ struct BundleLimits {
   static constexpr std::size_t kMaxManifestBytes = 4u << 20;
   static constexpr std::size_t kMaxAssetBytes = 512u << 20;
   static constexpr std::size_t kMaxAssets = 1u << 20;
+  // Deflate cannot expand data by more than about 1032:1.
+  static constexpr uint64_t kMaxDeflateRatio = 1032;
 };
 
 class AssetBundleRequest : public AsyncOperation {

@@ -4,8 +4,12 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/font/FontAtlasOptions.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 
@@ -21,6 +25,12 @@ struct FreeTypeFace::Handles {
 namespace {
 // Oblique slant of about 12 degrees (tan = 0.2126), in 16.16.
 constexpr FT_Fixed kItalicShear = 0x0366A;
+
+std::string Hex(char32_t ch) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(ch));
+  return buf;
+}
 }  // namespace
 
 std::unique_ptr<FreeTypeFace> FreeTypeFace::Open(std::span<const uint8_t> bytes, std::string& error,
@@ -101,13 +111,31 @@ bool FreeTypeFace::Render(char32_t ch, int size, FontStyle style, GlyphBitmap& o
       FT_Outline_Transform(&slot->outline, &shear);
     }
   }
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // The box is known before rendering: a glyph no font texture can hold is never rasterised.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const int64_t w = ((int64_t{box.xMax} + 63) >> 6) - (int64_t{box.xMin} >> 6);
+    const int64_t h = ((int64_t{box.yMax} + 63) >> 6) - (int64_t{box.yMin} >> 6);
+    if (w > FontAtlasOptions::kLargestSize || h > FontAtlasOptions::kLargestSize) {
+      LogError("font glyph U+" + Hex(ch) + " at size " + std::to_string(size) + " is " + std::to_string(w) + "x" +
+               std::to_string(h) + " pixels, larger than the largest font texture");
+      return false;
+    }
+  }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
   const FT_Bitmap& bm = slot->bitmap;
-  out.width = static_cast<int>(bm.width);
-  out.height = static_cast<int>(bm.rows);
   out.left = slot->bitmap_left;
   out.top = slot->bitmap_top;
   out.advance = static_cast<int>((slot->advance.x + extraAdvance + 32) >> 6);
+  if (bm.width == 0 || bm.rows == 0 || !bm.buffer) {
+    // A blank glyph (a space): an empty bitmap.
+    out.width = out.height = 0;
+    out.pixels.clear();
+    return true;
+  }
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
   out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   for (int row = 0; row < out.height; ++row) {
     const unsigned char* src = bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch

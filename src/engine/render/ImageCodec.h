@@ -21,11 +21,13 @@ struct ImageInfo {
   int channels = 0;  // as stored: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
 };
 
-// Reads the size from a PNG, JPEG or TGA header and checks that the file is whole (PNG chunks up to
-// IEND, a JPEG end marker, TGA pixel data), without decoding the pixels.
+// Reads the size from a PNG, JPEG or TGA header and checks, without decoding the pixels, that the
+// file is whole (PNG chunks up to IEND, a JPEG end marker) and can hold what its header declares
+// (TGA pixel data or run-length packets covering the image, PNG and JPEG data that can plausibly
+// expand to that size). Any other format is refused.
 bool ReadImageInfo(std::span<const uint8_t> bytes, ImageInfo& info, std::string& error);
 
-// Decodes to RGBA, bottom row first (the engine's pixel order).
+// Decodes to RGBA, bottom row first (the engine's pixel order), after the checks of ReadImageInfo.
 bool DecodeImage(std::span<const uint8_t> bytes, int& width, int& height, std::vector<Color32>& pixels,
                  std::string& error);
 

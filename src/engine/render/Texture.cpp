@@ -49,8 +49,12 @@ bool Texture2D::EnsurePixels() {
   int w = 0, h = 0;
   std::string error;
   if (!DecodeImage(bytes, w, h, pixels_, error) || w != width_ || h != height_) {
+    // The texture ends empty: nothing the header declared is allocated.
     LogError("Texture2D '" + name() + "': " + (error.empty() ? "decoded size differs from the header" : error));
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Color32(0, 0, 0, 0));
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    width_ = height_ = 0;
+    mipmapCount_ = 1;
     return false;
   }
   return true;

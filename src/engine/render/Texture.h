@@ -32,7 +32,8 @@ class Texture : public Object {
 };
 
 // A CPU-side RGBA image; pixel (0, 0) is the bottom-left. A texture read from an image file knows
-// its size from the header and decodes its pixels on the first pixel access.
+// its size from the header and decodes its pixels on the first pixel access; a decode that fails
+// leaves it empty (0 x 0) with an error.
 class Texture2D : public Texture {
   MM_OBJECT(Texture2D, Texture)
  public:
