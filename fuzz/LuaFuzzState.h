@@ -7,31 +7,30 @@
 
 namespace fuzz {
 
-// One Lua state with the native modules for the whole process (a state per input would cost
-// more than the input), collected after each input.
-inline lua::State& LuaState() {
-  static std::unique_ptr<lua::State> state = [] {
-    auto s = lua::State::Create();
-    s->OpenLibs();
-    return s;
-  }();
-  return *state;
-}
+// A Lua state with the native modules for one input. A state per input, closed at its end:
+// LuaJIT's tagged values hide pointers from the leak checker, so memory a long-lived state
+// holds would read as leaked.
+class LuaSession {
+ public:
+  LuaSession() : state_(lua::State::Create()) { state_->OpenLibs(); }
+  lua::State& state() { return *state_; }
 
-// Sets a global to a string of the input's bytes.
-inline void SetGlobal(lua::State& s, const char* name, std::string_view bytes) {
-  lua_pushlstring(s.L(), bytes.data(), bytes.size());
-  lua_setglobal(s.L(), name);
-}
-
-// Runs trusted harness code; the harness itself never errors, so an error is a finding.
-inline void Run(lua::State& s, std::string_view code) {
-  try {
-    s.DoString(code, "fuzz");
-  } catch (const lua::LuaError&) {
-    __builtin_trap();
+  // Sets a global to a string of the input's bytes.
+  void SetGlobal(const char* name, std::string_view bytes) {
+    lua_pushlstring(state_->L(), bytes.data(), bytes.size());
+    lua_setglobal(state_->L(), name);
   }
-  s.Collect();
-}
+  // Runs the harness's own code, which never errors: an error is a finding.
+  void Run(std::string_view code) {
+    try {
+      state_->DoString(code, "fuzz");
+    } catch (const lua::LuaError&) {
+      __builtin_trap();
+    }
+  }
+
+ private:
+  std::unique_ptr<lua::State> state_;
+};
 
 }  // namespace fuzz

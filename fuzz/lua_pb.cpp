@@ -1,6 +1,7 @@
 // "pb" decoding of messages from the network into Lua tables, encoded back; and descriptor sets
 // as packages ship them. The first byte chooses which the input is.
 #include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/stubs/common.h>
 #include <google/protobuf/text_format.h>
 
 #include "FuzzSupport.h"
@@ -53,15 +54,20 @@ const std::string& GameDescriptors() {
 
 }  // namespace
 
+// The library's own complaints about the fuzzed messages (invalid UTF-8, ...) are not findings.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  google::protobuf::SetLogHandler(nullptr);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const bool descriptors = in.Byte() & 1;
-  lua::State& s = fuzz::LuaState();
-  fuzz::SetGlobal(s, "game", GameDescriptors());
-  fuzz::SetGlobal(s, "bytes", in.Take());
+  fuzz::LuaSession lua;
+  lua.SetGlobal("game", GameDescriptors());
+  lua.SetGlobal("bytes", in.Take());
   if (descriptors) {
-    fuzz::Run(s, R"(
-      pb.clear()
+    lua.Run(R"(
       if pcall(pb.load, bytes) then
         pcall(pb.decode, "game.Role", "\10\3abc\24\1")
         pcall(pb.encode, "game.Role", { name = "x", level = 2 })
@@ -69,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     )");
     return 0;
   }
-  fuzz::Run(s, R"(
-    pb.clear()
+  lua.Run(R"(
     assert(pb.load(game))
     local function walk(v, depth)
       if type(v) == "table" and depth < 80 then

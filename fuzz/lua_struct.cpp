@@ -4,10 +4,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  lua::State& s = fuzz::LuaState();
-  fuzz::SetGlobal(s, "fmt", in.Part());
-  fuzz::SetGlobal(s, "bytes", in.Take());
-  fuzz::Run(s, R"(
+  fuzz::LuaSession lua;
+  lua.SetGlobal("fmt", in.Part());
+  lua.SetGlobal("bytes", in.Take());
+  lua.Run(R"(
     local ok, n = pcall(struct.size, fmt)
     local results = { pcall(struct.unpack, fmt, bytes) }
     if results[1] then

@@ -38,25 +38,27 @@ run() {
   local extra=()
   [ -d "$root/fuzz/regressions/$t" ] && extra+=("$root/fuzz/regressions/$t")
   # An allocation above 1 GB counts as a finding; one input may take 10 s.
+  local rc=0
   (cd "$findings" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$corpus" "$build/seeds/$t" "${extra[@]}") >"$logs/$t.log" 2>&1
+    "$corpus" "$build/seeds/$t" "${extra[@]}") >"$logs/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$t.rc"
 }
 
 status=0
-pids=()
-names=()
 for t in "${targets[@]}"; do
+  rm -f "$logs/$t.rc"
   run "$t" &
-  pids+=($!)
-  names+=("$t")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
 done
+wait
 printf '%-16s %12s %8s %8s  %s\n' target executions coverage features result
-for i in "${!pids[@]}"; do
-  t=${names[$i]}
+for t in "${targets[@]}"; do
   result=ok
-  wait "${pids[$i]}" || { result="FINDING (see $logs/$t.log)"; status=1; }
+  if [ "$(cat "$logs/$t.rc" 2>/dev/null)" != 0 ]; then
+    result="FINDING (see $logs/$t.log)"
+    status=1
+  fi
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$logs/$t.log" | grep -o '[0-9]*$' || echo '?')
   cov=$(grep -o 'cov: [0-9]*' "$logs/$t.log" | tail -1 | grep -o '[0-9]*$' || echo '?')
   ft=$(grep -o 'ft: [0-9]*' "$logs/$t.log" | tail -1 | grep -o '[0-9]*$' || echo '?')
