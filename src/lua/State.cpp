@@ -260,6 +260,7 @@ Results State::Run(int loadStatus) {
 Results State::DoString(std::string_view text, const std::string& chunkName) {
   if (!core_->L) throw StaleHandle();
   core_->CheckThread();
+  // Text only: a precompiled chunk is refused.
   return Run(luaL_loadbufferx(core_->L, text.data(), text.size(), chunkName.c_str(), "t"));
 }
 
