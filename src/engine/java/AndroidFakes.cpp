@@ -190,7 +190,9 @@ void RegisterProfileAnswers(JavaEnvironment& env) {
     if (dot == std::string::npos || dot == 0 || dot + 1 == key.size()) continue;
     std::string cls = key.substr(0, dot), method = key.substr(dot + 1);
     if (env.HasMember(cls, method)) continue;
-    JavaHandler answer = [key](const JavaCall& call) -> JavaValue { return JavaValue(call.env.AnswerOr(key, "")); };
+    JavaHandler answer = [name = key](const JavaCall& call) -> JavaValue {
+      return JavaValue(call.env.AnswerOr(name, ""));
+    };
     env.RegisterStatic(cls, method, answer);
     env.RegisterMethod(cls, method, answer);
   }
