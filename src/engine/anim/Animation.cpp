@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -14,6 +15,27 @@ float AnimState::length() const {
 float AnimState::normalizedTime() const {
   float l = length();
   return l > 0 ? time / l : 0;
+}
+
+void AnimState::Start(float startWeight) {
+  enabled = true;
+  weight = startWeight;
+  time = 0;
+  sampleTime = 0;
+  fromStart = true;
+  zeroLengthDone = false;
+  fadeLeft = 0;
+  stopWhenFaded = false;
+  ++serial;
+}
+
+void AnimState::Halt() {
+  enabled = false;
+  weight = 0;
+  time = 0;
+  fadeLeft = 0;
+  stopWhenFaded = false;
+  ++serial;
 }
 
 void Animation::set_clip(AnimationClip* c) {
@@ -35,13 +57,19 @@ void Animation::AddClip(AnimationClip* clip, const std::string& name) {
 }
 
 void Animation::RemoveClip(const std::string& name) {
-  states_.erase(std::remove_if(states_.begin(), states_.end(), [&](const auto& s) { return s->name == name; }),
-                states_.end());
+  std::erase_if(states_, [&](const auto& s) {
+    if (s->name != name) return false;
+    s->Halt();
+    return true;
+  });
 }
 
 void Animation::RemoveClip(AnimationClip* clip) {
-  states_.erase(std::remove_if(states_.begin(), states_.end(), [&](const auto& s) { return s->clip.get() == clip; }),
-                states_.end());
+  std::erase_if(states_, [&](const auto& s) {
+    if (s->clip.get() != clip) return false;
+    s->Halt();
+    return true;
+  });
 }
 
 AnimationClip* Animation::GetClip(const std::string& name) const {
@@ -73,34 +101,39 @@ bool Animation::Play(const std::string& name, PlayMode mode) {
   if (!s || !s->clip.get()) return false;
   for (const auto& other : states_) {
     if (other == s) continue;
-    if (mode == PlayMode::StopAll || other->layer == s->layer) {
-      other->enabled = false;
-      other->weight = 0;
-      other->time = 0;
-    }
+    if (mode == PlayMode::StopAll || other->layer == s->layer) other->Halt();
   }
-  s->enabled = true;
-  s->weight = 1;
-  s->time = 0;
+  s->Start(1);
   return true;
 }
 
-bool Animation::CrossFade(const std::string& name, float, PlayMode mode) { return Play(name, mode); }
+bool Animation::CrossFade(const std::string& name, float fadeLength, PlayMode mode) {
+  if (!(fadeLength > 0)) return Play(name, mode);
+  std::string target = name.empty() && clip_.get() ? clip_->name() : name;
+  auto s = State(target);
+  if (!s || !s->clip.get()) return false;
+  for (const auto& other : states_) {
+    if (other == s || !other->enabled) continue;
+    if (mode == PlayMode::StopAll || other->layer == s->layer) {
+      other->fadeTarget = 0;
+      other->fadeLeft = fadeLength;
+      other->stopWhenFaded = true;
+    }
+  }
+  // A state already playing fades up from where it is; a stopped one starts from its beginning.
+  if (!s->enabled) s->Start(0);
+  s->fadeTarget = 1;
+  s->fadeLeft = fadeLength;
+  s->stopWhenFaded = false;
+  return true;
+}
 
 void Animation::Stop() {
-  for (const auto& s : states_) {
-    s->enabled = false;
-    s->weight = 0;
-    s->time = 0;
-  }
+  for (const auto& s : states_) s->Halt();
 }
 
 void Animation::Stop(const std::string& name) {
-  if (auto s = State(name)) {
-    s->enabled = false;
-    s->weight = 0;
-    s->time = 0;
-  }
+  if (auto s = State(name)) s->Halt();
 }
 
 bool Animation::IsPlaying(const std::string& name) const {
@@ -125,8 +158,20 @@ std::shared_ptr<AnimState> Animation::State(const std::string& name) const {
   return nullptr;
 }
 
+WrapMode Animation::EffectiveWrapMode(const AnimState& s) const {
+  if (s.wrapMode != WrapMode::Default) return s.wrapMode;
+  if (const AnimationClip* c = s.clip.get(); c && c->wrapMode != WrapMode::Default) return c->wrapMode;
+  if (wrapMode != WrapMode::Default) return wrapMode;
+  return WrapMode::Once;
+}
+
 void Animation::OnEnable() {
+  AnimationSystem::Get().Add(this);
   if (playAutomatically && clip_.get()) Play();
+}
+
+void Animation::OnDisable() {
+  if (AnimationSystem* system = AnimationSystem::Find()) system->Remove(this);
 }
 
 }  // namespace engine

@@ -26,13 +26,33 @@ class AnimState {
   float length() const;
   float normalizedTime() const;
   void set_normalizedTime(float t) { time = t * length(); }
+
+  // Playback bookkeeping of the frame step (AnimationSystem).
+  // Bumped whenever the state is started or stopped, so that a step that called event handlers
+  // can tell whether the state it collected events for is still the one playing.
+  unsigned serial = 0;
+  // The next step's event range includes its start time (set by Play).
+  bool fromStart = false;
+  // A clip of length 0 fires its events once per Play.
+  bool zeroLengthDone = false;
+  // Cross-fade: the weight moves linearly to fadeTarget over the fadeLeft seconds that remain;
+  // a state fading out stops when it reaches 0.
+  float fadeTarget = 0;
+  float fadeLeft = 0;
+  bool stopWhenFaded = false;
+  // The clip time the last step sampled (time after the wrap mode).
+  float sampleTime = 0;
+
+  // Starts from the beginning at full weight; Halt stops and rewinds.
+  void Start(float startWeight);
+  void Halt();
 };
 
 enum class AnimationCullingType { AlwaysAnimate = 0, BasedOnRenderers = 1 };
 enum class PlayMode { StopSameLayer = 0, StopAll = 4 };
 
-// The legacy clip player: clips by name, each with its state. Playing sets the states; stepping
-// the clips over time is not done here.
+// The legacy clip player: clips by name, each with its state. Playing sets the states; the
+// frame step (AnimationSystem) advances them while the component is enabled.
 class Animation : public Behaviour {
   MM_OBJECT(Animation, Behaviour)
  public:
@@ -68,7 +88,11 @@ class Animation : public Behaviour {
   std::shared_ptr<AnimState> State(const std::string& name) const;
   const std::vector<std::shared_ptr<AnimState>>& states() const { return states_; }
 
+  // The wrap mode a state plays with: its own, else the clip's, else the component's, else Once.
+  WrapMode EffectiveWrapMode(const AnimState& s) const;
+
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   Ref<AnimationClip> clip_;

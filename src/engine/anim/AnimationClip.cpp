@@ -3,41 +3,87 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/anim/ClipChannels.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Quaternion.h"
 
 namespace engine {
 
-namespace {
-
-enum class Channel { Position, Rotation, Euler, Scale, Active, Unknown };
-
 // "localPosition.x" → (Position, 0); the serialised "m_LocalPosition.x" spelling is accepted too.
-Channel ParseProperty(const std::string& p, int& component) {
+ClipChannel ParseClipProperty(const std::string& p, int& component) {
   std::size_t dot = p.rfind('.');
   std::string base = dot == std::string::npos ? p : p.substr(0, dot);
   std::string comp = dot == std::string::npos ? "" : p.substr(dot + 1);
   component = comp == "x" ? 0 : comp == "y" ? 1 : comp == "z" ? 2 : comp == "w" ? 3 : -1;
   if (base == "m_IsActive" || base == "active" || base == "m_Active") {
     component = 0;
-    return Channel::Active;
+    return ClipChannel::Active;
   }
-  if (component < 0) return Channel::Unknown;
-  if (base == "localPosition" || base == "m_LocalPosition") return component < 3 ? Channel::Position : Channel::Unknown;
-  if (base == "localRotation" || base == "m_LocalRotation") return Channel::Rotation;
+  if (component < 0) return ClipChannel::Unknown;
+  if (base == "localPosition" || base == "m_LocalPosition")
+    return component < 3 ? ClipChannel::Position : ClipChannel::Unknown;
+  if (base == "localRotation" || base == "m_LocalRotation") return ClipChannel::Rotation;
   if (base == "localEulerAngles" || base == "localEulerAnglesRaw" || base == "localEulerAnglesBaked")
-    return component < 3 ? Channel::Euler : Channel::Unknown;
-  if (base == "localScale" || base == "m_LocalScale") return component < 3 ? Channel::Scale : Channel::Unknown;
-  return Channel::Unknown;
+    return component < 3 ? ClipChannel::Euler : ClipChannel::Unknown;
+  if (base == "localScale" || base == "m_LocalScale") return component < 3 ? ClipChannel::Scale : ClipChannel::Unknown;
+  return ClipChannel::Unknown;
 }
 
-struct Pose {
-  bool pos[3] = {}, rot[4] = {}, euler[3] = {}, scale[3] = {}, active = false;
-  float posV[3] = {}, rotV[4] = {}, eulerV[3] = {}, scaleV[3] = {};
-  bool activeV = true;
-};
+void ClipPose::Set(ClipChannel ch, int comp, float v) {
+  switch (ch) {
+    case ClipChannel::Position: pos[comp] = true; posV[comp] = v; break;
+    case ClipChannel::Rotation: rot[comp] = true; rotV[comp] = v; break;
+    case ClipChannel::Euler: euler[comp] = true; eulerV[comp] = v; break;
+    case ClipChannel::Scale: scale[comp] = true; scaleV[comp] = v; break;
+    case ClipChannel::Active: active = true; activeV = v > 0.5f; break;
+    case ClipChannel::Unknown: break;
+  }
+}
 
-}  // namespace
+float ClipPose::Read(const Transform& tr, ClipChannel ch, int comp) {
+  switch (ch) {
+    case ClipChannel::Position: return tr.localPosition()[comp];
+    case ClipChannel::Rotation: {
+      const Quaternion q = tr.localRotation();
+      const float c[4] = {q.x, q.y, q.z, q.w};
+      return c[comp];
+    }
+    case ClipChannel::Euler: return tr.localEulerAngles()[comp];
+    case ClipChannel::Scale: return tr.localScale()[comp];
+    case ClipChannel::Active: return tr.gameObject()->activeSelf() ? 1.0f : 0.0f;
+    case ClipChannel::Unknown: break;
+  }
+  return 0;
+}
+
+void ClipPose::ApplyTo(Transform& tr) const {
+  if (pos[0] || pos[1] || pos[2]) {
+    Vector3 v = tr.localPosition();
+    for (int i = 0; i < 3; ++i)
+      if (pos[i]) v[i] = posV[i];
+    tr.set_localPosition(v);
+  }
+  if (rot[0] || rot[1] || rot[2] || rot[3]) {
+    Quaternion q = tr.localRotation();
+    float c[4] = {q.x, q.y, q.z, q.w};
+    for (int i = 0; i < 4; ++i)
+      if (rot[i]) c[i] = rotV[i];
+    tr.set_localRotation(Quaternion::Normalize(Quaternion(c[0], c[1], c[2], c[3])));
+  }
+  if (euler[0] || euler[1] || euler[2]) {
+    Vector3 e = tr.localEulerAngles();
+    for (int i = 0; i < 3; ++i)
+      if (euler[i]) e[i] = eulerV[i];
+    tr.set_localEulerAngles(e);
+  }
+  if (scale[0] || scale[1] || scale[2]) {
+    Vector3 s = tr.localScale();
+    for (int i = 0; i < 3; ++i)
+      if (scale[i]) s[i] = scaleV[i];
+    tr.set_localScale(s);
+  }
+  if (active) tr.gameObject()->SetActive(activeV);
+}
 
 float AnimationClip::length() const {
   if (length_ >= 0) return length_;
@@ -66,58 +112,23 @@ void AnimationClip::SetCurve(const std::string& path, const std::string& propert
     if (it != curves_.end()) curves_.erase(it);
     return;
   }
-  if (it != curves_.end()) it->curve = curve;
-  else curves_.push_back({path, property, curve});
+  if (it != curves_.end()) {
+    it->curve = curve;
+    return;
+  }
+  ClipCurve c{path, property, curve};
+  c.channel = ParseClipProperty(property, c.component);
+  curves_.push_back(std::move(c));
 }
 
 void AnimationClip::SampleAnimation(GameObject* root, float t) const {
   if (!root) return;
-  std::map<std::string, Pose> poses;
-  for (const ClipCurve& c : curves_) {
-    int comp = 0;
-    Channel ch = ParseProperty(c.property, comp);
-    if (ch == Channel::Unknown) continue;
-    float v = c.curve.Evaluate(t);
-    Pose& p = poses[c.path];
-    switch (ch) {
-      case Channel::Position: p.pos[comp] = true; p.posV[comp] = v; break;
-      case Channel::Rotation: p.rot[comp] = true; p.rotV[comp] = v; break;
-      case Channel::Euler: p.euler[comp] = true; p.eulerV[comp] = v; break;
-      case Channel::Scale: p.scale[comp] = true; p.scaleV[comp] = v; break;
-      case Channel::Active: p.active = true; p.activeV = v > 0.5f; break;
-      case Channel::Unknown: break;
-    }
-  }
+  std::map<std::string, ClipPose> poses;
+  for (const ClipCurve& c : curves_)
+    if (c.channel != ClipChannel::Unknown) poses[c.path].Set(c.channel, c.component, c.curve.Evaluate(t));
   for (auto& [path, p] : poses) {
     Transform* tr = path.empty() ? root->transform() : root->transform()->Find(path);
-    if (!tr) continue;
-    if (p.pos[0] || p.pos[1] || p.pos[2]) {
-      Vector3 v = tr->localPosition();
-      for (int i = 0; i < 3; ++i)
-        if (p.pos[i]) v[i] = p.posV[i];
-      tr->set_localPosition(v);
-    }
-    if (p.rot[0] || p.rot[1] || p.rot[2] || p.rot[3]) {
-      Quaternion q = tr->localRotation();
-      float c[4] = {q.x, q.y, q.z, q.w};
-      for (int i = 0; i < 4; ++i)
-        if (p.rot[i]) c[i] = p.rotV[i];
-      Quaternion r(c[0], c[1], c[2], c[3]);
-      tr->set_localRotation(Quaternion::Normalize(r));
-    }
-    if (p.euler[0] || p.euler[1] || p.euler[2]) {
-      Vector3 e = tr->localEulerAngles();
-      for (int i = 0; i < 3; ++i)
-        if (p.euler[i]) e[i] = p.eulerV[i];
-      tr->set_localEulerAngles(e);
-    }
-    if (p.scale[0] || p.scale[1] || p.scale[2]) {
-      Vector3 s = tr->localScale();
-      for (int i = 0; i < 3; ++i)
-        if (p.scale[i]) s[i] = p.scaleV[i];
-      tr->set_localScale(s);
-    }
-    if (p.active) tr->gameObject()->SetActive(p.activeV);
+    if (tr) p.ApplyTo(*tr);
   }
 }
 

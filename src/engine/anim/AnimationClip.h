@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/ClipChannels.h"
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/WrapMode.h"
@@ -30,6 +31,9 @@ struct ClipCurve {
   std::string path;
   std::string property;
   AnimationCurve curve;
+  // The property, parsed when the curve is set.
+  ClipChannel channel = ClipChannel::Unknown;
+  int component = 0;
 };
 
 class AnimationClip : public Object {
@@ -48,6 +52,8 @@ class AnimationClip : public Object {
   std::vector<AnimationEvent> events() const { return events_; }
   void set_events(std::vector<AnimationEvent> events);
   void AddEvent(const AnimationEvent& e);
+  // The events in time order, without a copy (for the frame step).
+  const std::vector<AnimationEvent>& eventsInOrder() const { return events_; }
 
   const std::vector<ClipCurve>& curves() const { return curves_; }
   // Replaces the curve of (path, property); an empty curve removes it.
