@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/LuaClient.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -133,6 +134,7 @@ std::string RunReport::Summary() const {
   if (javaCallCount > javaCalls.size())
     s += "mmoclient:   ... and " + std::to_string(javaCallCount - javaCalls.size()) + " more\n";
   s += std::string("mmoclient: voice: ") + (voiceInitialised ? "initialised" : "not initialised") + "\n";
+  s += "mmoclient: clip events: " + std::to_string(clipEvents) + " in " + Figure("%.1f", clipEventSeconds) + " s\n";
   s += "mmoclient: run ended: " + EndReason() + "\n";
   // The one line that measures the machine rather than the run.
   if (end.machineSeconds > 0) {
@@ -205,4 +207,8 @@ void FinishReport(RunReport& report) {
   }
   const engine::voice::VoiceSdk* voice = engine::voice::VoiceSdk::Find();
   report.voiceInitialised = voice && voice->IsInitialised();
+  if (const engine::AnimationSystem* anim = engine::AnimationSystem::Find()) {
+    report.clipEvents = anim->eventCount();
+    report.clipEventSeconds = anim->eventSeconds();
+  }
 }

@@ -28,6 +28,8 @@ struct RunReport {
   std::size_t javaCallCount = 0;    // calls made through the Java bridge
   std::vector<std::string> javaCalls;  // the first kKeptErrors of them
   bool voiceInitialised = false;       // the voice SDK was initialised
+  std::size_t clipEvents = 0;          // clip events the legacy animations fired
+  double clipEventSeconds = 0;         // game seconds clips with events were stepped
 
   // The sounds heard: each voice counted once, timed from the start of the frame it first
   // appeared in to the frame it was gone (or the run's end).

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +127,25 @@ TEST_F(EndToEnd, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
   EXPECT_NE(out.find("mmoclient: ground at y = 3.5 under (10, 10)\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] ground at y = 3.5 under (10, 10)"), std::string::npos);
+}
+
+TEST_F(EndToEnd, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("[sample] the field map is loaded"), std::string::npos) << Diagnosis(out);
+  // The rock's looping 1 s clip has one event: one a second for as long as the map is loaded.
+  const std::size_t at = out.find("mmoclient: clip events: ");
+  ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+  long events = 0;
+  double seconds = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "mmoclient: clip events: %ld in %lf s", &events, &seconds), 2) << out;
+  EXPECT_GT(seconds, 5) << out;
+  EXPECT_LT(seconds, 20) << out;
+  EXPECT_LE(std::abs(events - static_cast<long>(seconds)), 1) << out;
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
 }
 
 TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
