@@ -166,12 +166,14 @@ WrapMode Animation::EffectiveWrapMode(const AnimState& s) const {
 }
 
 void Animation::OnEnable() {
-  AnimationSystem::Get().Add(this);
+  AnimationSystem& system = AnimationSystem::Get();
+  system_ = &system;
+  system.Add(this);
   if (playAutomatically && clip_.get()) Play();
 }
 
 void Animation::OnDisable() {
-  if (AnimationSystem* system = AnimationSystem::Find()) system->Remove(this);
+  if (AnimationSystem* system = system_.get()) system->Remove(this);
 }
 
 }  // namespace engine

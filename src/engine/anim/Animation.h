@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class AnimationSystem;
+
 // The play state of one clip inside an Animation.
 class AnimState {
   MM_SHARED(AnimState)
@@ -97,6 +99,7 @@ class Animation : public Behaviour {
  private:
   Ref<AnimationClip> clip_;
   std::vector<std::shared_ptr<AnimState>> states_;
+  Ref<AnimationSystem> system_;  // the system stepping this component while it is enabled
 };
 
 }  // namespace engine
