@@ -84,17 +84,15 @@ int main(int argc, char** argv) {
   else if (opt.fixedClock && !config.profile.randomSeed) config.profile.randomSeed = ClientOptions::kDefaultFixedSeed;
   if (opt.fixedClock) config.virtualClockStartMs = opt.startTimeMs;
 
-  engine::Engine engine(config);
+  // The report outlives the engine: objects destroyed with the engine may still log into it.
   RunReport report;
-  // The client's own sink: prints what the level asks for and still raises the engine's log
-  // notification, which error reporting and the run report listen to.
+  engine::Engine engine(config);
+  // The client's own sink (main thread only, like the engine's): prints what the level asks for
+  // and still raises the engine's log notification, which error reporting and the run report
+  // listen to.
   engine::SetLogSink([&engine, &report, level = opt.logLevel](engine::LogType type, std::string_view message,
                                                                std::string_view stack) {
-    if (ShouldPrint(level, type)) {
-      static const char* const kNames[] = {"error", "assert", "warning", "log", "exception"};
-      std::fprintf(stderr, "[%s] %.*s\n", kNames[static_cast<int>(type)], static_cast<int>(message.size()),
-                   message.data());
-    }
+    if (ShouldPrint(level, type)) engine::PrintLogLine(type, message);
     report.OnLog(type, message);
     engine.logMessageReceived.Invoke(std::string(message), std::string(stack), type);
   });

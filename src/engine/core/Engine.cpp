@@ -22,11 +22,6 @@ namespace engine {
 namespace {
 thread_local Engine* t_current = nullptr;
 
-void PrintLine(LogType type, std::string_view message) {
-  static const char* const kNames[] = {"error", "assert", "warning", "log", "exception"};
-  std::fprintf(stderr, "[%s] %.*s\n", kNames[static_cast<int>(type)], static_cast<int>(message.size()),
-               message.data());
-}
 // Without TZ, every mktime re-reads the zone file (a stat at least); the archive library calls
 // it for each entry's time when a bundle opens, two stats per entry. Naming the same zone file
 // once keeps the zone and lets the C library keep what it read. Done by the first engine, on
@@ -78,8 +73,9 @@ Engine::Engine(EngineConfig config)
   ddolScene_ = ddol.get();
   scenes_.push_back(std::move(ddol));
 
+  // The sink runs on this thread only; lines from workers reach it through the frame loop.
   SetLogSink([this](LogType type, std::string_view message, std::string_view stack) {
-    if (type != LogType::Log) PrintLine(type, message);
+    if (type != LogType::Log) PrintLogLine(type, message);
     logMessageReceived.Invoke(std::string(message), std::string(stack), type);
   });
 }
@@ -89,6 +85,8 @@ Engine::~Engine() {
   Random::SetShared(nullptr);
   Guid::SetShared(nullptr);
   if (virtualStartMs_) DeviceClock::ClearOverride();
+  // Closes the log queue: from here on no line reaches this engine, and the lines workers
+  // queued since the last frame go to stderr.
   SetLogSink(nullptr);
   t_current = previous_;
   ObjectStore::SetCurrent(previousStore_);

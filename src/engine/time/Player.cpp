@@ -93,10 +93,11 @@ void Player::Step(double realDt) {
   e.lifecycle.RunPendingStarts();
   e.lifecycle.RunPhase(Lifecycle::kUpdate);
 
-  // 5. Routines, delayed calls, asynchronous operations, worker results.
+  // 5. Routines, delayed calls, asynchronous operations, worker log lines and results.
   e.routines.Step(RoutineScheduler::Point::Frame);
   e.invokes.Step();
   RunHooks(e.hooks.asyncOps);
+  DeliverQueuedLogLines();
   e.mainThreadQueue().Drain();
   e.handover().Deliver();
 

@@ -20,22 +20,21 @@ namespace {
 // Generous bound so that a broken build fails instead of hanging; never a timing assertion.
 constexpr auto kGiveUp = std::chrono::seconds(20);
 
+// The sink runs on the test's thread; lines from workers wait until lines() delivers them.
 class CapturedLog {
  public:
   CapturedLog() {
     SetLogSink([this](LogType type, std::string_view message, std::string_view) {
-      std::lock_guard lock(mutex_);
       lines_.emplace_back(type, std::string(message));
     });
   }
   ~CapturedLog() { SetLogSink(nullptr); }
   std::vector<std::pair<LogType, std::string>> lines() {
-    std::lock_guard lock(mutex_);
+    DeliverQueuedLogLines();
     return lines_;
   }
 
  private:
-  std::mutex mutex_;
   std::vector<std::pair<LogType, std::string>> lines_;
 };
 
