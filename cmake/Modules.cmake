@@ -52,7 +52,7 @@ function(mm_tests name)
     MM_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # A test that hangs fails after five minutes instead of holding the whole run.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${MM_TEST_ENV}" TIMEOUT 300)
 endfunction()
 
 function(mm_bench name)

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: "test" (-O1 -g, AddressSanitizer and UBSan, the tests),
-# "release" (optimised client and benchmarks) or "fuzz" (clang, libFuzzer coverage, AddressSanitizer
-# and UBSan, the fuzz targets; scripts/fuzz.sh runs them). Extra arguments are ninja targets.
+# "tsan" (the tests again, with ThreadSanitizer in place of ASan and UBSan), "release" (optimised
+# client and benchmarks) or "fuzz" (clang, libFuzzer coverage, AddressSanitizer and UBSan, the fuzz
+# targets; scripts/fuzz.sh runs them). Extra arguments are ninja targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 shift || true
 case "$flavour" in
-  test) flags=(-DMM_TEST_BUILD=ON) ;;
+  test) flags=(-DMM_TEST_BUILD=ON
+               "-DMM_SANITIZE=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer") ;;
+  tsan) flags=(-DMM_TEST_BUILD=ON "-DMM_SANITIZE=-fsanitize=thread -fno-omit-frame-pointer") ;;
   release) flags=(-DCMAKE_BUILD_TYPE=Release -DMM_BUILD_BENCH=ON) ;;
   fuzz) flags=(-DMM_FUZZ_BUILD=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-  *) echo "build.sh: unknown flavour '$flavour' (test, release or fuzz)" >&2; exit 2 ;;
+  *) echo "build.sh: unknown flavour '$flavour' (test, tsan, release or fuzz)" >&2; exit 2 ;;
 esac
 dir="$root/build/$flavour"
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null

@@ -169,7 +169,8 @@ TEST_F(HostTest, ReInitAskedFromInsideLuaWaitsForTheEndOfTheFrame) {
     function Main() end
     function Patched() LuaClient.Instance:ReInit() return 'still running' end)";
   StartHost();
-  lua::State* before = host->luaState.get();
+  // Generations, not addresses: the allocator may hand the freed state's memory to the new one.
+  const uint64_t before = host->luaState->generation();
   auto r = host->CallFunction("Patched");
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ((*r)[0].ToString(), "still running");
@@ -178,7 +179,8 @@ TEST_F(HostTest, ReInitAskedFromInsideLuaWaitsForTheEndOfTheFrame) {
   player.Step(0.02);
   EXPECT_FALSE(host->reinitPending());
   EXPECT_EQ(host->mainCalls(), 2);
-  EXPECT_NE(host->luaState.get(), before);
+  ASSERT_NE(host->luaState, nullptr);
+  EXPECT_NE(host->luaState->generation(), before);
 }
 
 TEST_F(HostTest, DestructionDisposesTheStateAndClearsTheInstance) {

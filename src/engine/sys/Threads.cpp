@@ -113,9 +113,22 @@ struct PeriodicTimer::Shared {
   std::atomic<bool> running{false};
 };
 
+namespace {
+// The timer whose thread this is. Its callback learns it from here, never from thread_, which the
+// owner's thread may still be assigning while the first tick runs.
+thread_local const void* t_timerOfThisThread = nullptr;
+}  // namespace
+
+bool PeriodicTimer::onOwnThread() const { return shared_ && t_timerOfThisThread == shared_.get(); }
+
 PeriodicTimer::~PeriodicTimer() {
+  if (onOwnThread()) {
+    // Destroyed by its own callback: the thread keeps only shared state and ends by itself.
+    Stop();
+    thread_.detach();
+    return;
+  }
   Stop();
-  if (thread_.joinable()) thread_.detach();  // only when destroyed from its own callback
 }
 
 bool PeriodicTimer::Start(int periodMs, std::function<void()> callback) {
@@ -127,7 +140,7 @@ bool PeriodicTimer::Start(int periodMs, std::function<void()> callback) {
     LogError("PeriodicTimer: no callback");
     return false;
   }
-  if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) {
+  if (onOwnThread()) {
     LogError("PeriodicTimer: cannot restart from its own callback");
     return false;
   }
@@ -137,6 +150,7 @@ bool PeriodicTimer::Start(int periodMs, std::function<void()> callback) {
   thread_ = std::thread([shared = shared_, periodMs, callback = std::move(callback)] {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(periodMs);
+    t_timerOfThisThread = shared.get();
     auto due = Clock::now() + period;
     std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
@@ -165,7 +179,7 @@ void PeriodicTimer::Stop() {
     }
     shared_->wake.notify_all();
   }
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (!onOwnThread() && thread_.joinable()) thread_.join();
 }
 
 bool PeriodicTimer::isRunning() const { return shared_ && shared_->running; }

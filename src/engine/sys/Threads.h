@@ -61,6 +61,7 @@ class PeriodicTimer {
 
  private:
   struct Shared;
+  bool onOwnThread() const;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };

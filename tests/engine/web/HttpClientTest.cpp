@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "engine/web/HttpClient.h"
 #include "engine/web/LoopbackServer.h"
@@ -19,8 +20,9 @@ std::string Payload() {
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.server.Get("/file.bin", [](const httplib::Request& req, httplib::Response& res) {
-      lastRange() = req.get_header_value("Range");
+    server.server.Get("/file.bin", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(rangeMutex_);
+      lastRange_ = req.get_header_value("Range");
       res.set_content(Payload(), "application/octet-stream");  // honours ranges
     });
     server.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
@@ -32,9 +34,10 @@ class HttpClientTest : public ::testing::Test {
     });
     server.Start();
   }
-  static std::string& lastRange() {
-    static std::string r;
-    return r;
+  // Written on the server's threads, read on the test's.
+  std::string lastRange() {
+    std::lock_guard lock(rangeMutex_);
+    return lastRange_;
   }
 
   struct Received {
@@ -59,6 +62,8 @@ class HttpClientTest : public ::testing::Test {
         });
   }
 
+  std::mutex rangeMutex_;
+  std::string lastRange_;
   web_test::LoopbackServer server;
 };
 
