@@ -10,7 +10,9 @@ shift || true
 case "$flavour" in
   test) flags=(-DMM_TEST_BUILD=ON
                "-DMM_SANITIZE=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer") ;;
-  tsan) flags=(-DMM_TEST_BUILD=ON "-DMM_SANITIZE=-fsanitize=thread -fno-omit-frame-pointer") ;;
+  # -Wno-tsan: asio's completion fences, which ThreadSanitizer does not model, warn at every use;
+  # the queues they sit on are locked as well.
+  tsan) flags=(-DMM_TEST_BUILD=ON "-DMM_SANITIZE=-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan") ;;
   release) flags=(-DCMAKE_BUILD_TYPE=Release -DMM_BUILD_BENCH=ON) ;;
   fuzz) flags=(-DMM_FUZZ_BUILD=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "build.sh: unknown flavour '$flavour' (test, tsan, release or fuzz)" >&2; exit 2 ;;

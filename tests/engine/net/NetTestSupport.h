@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/log/Log.h"
+#include "engine/log/CapturedLog.h"
 #include "engine/net/NetService.h"
 #include "tools/fault_peer/FaultPeer.h"
 
@@ -27,28 +27,7 @@ inline asio::ip::tcp::endpoint Loopback(int port) {
   return {asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)};
 }
 
-// The log lines of the test, from every thread.
-class CapturedLog {
- public:
-  CapturedLog() {
-    engine::SetLogSink([this](engine::LogType type, std::string_view message, std::string_view) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(type, std::string(message));
-    });
-  }
-  ~CapturedLog() { engine::SetLogSink(nullptr); }
-  // The lines of that type that hold `part`.
-  int Count(engine::LogType type, const std::string& part) {
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (auto& [t, m] : lines_) n += t == type && m.find(part) != std::string::npos;
-    return n;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<engine::LogType, std::string>> lines_;
-};
+using CapturedLog = logtest::CapturedLog;
 
 // A peer running `scriptText`; fails the test when the script or the start fails.
 inline std::unique_ptr<FaultPeer> StartPeer(const std::string& scriptText) {

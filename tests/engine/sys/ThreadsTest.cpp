@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/log/CapturedLog.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -20,23 +21,7 @@ namespace {
 // Generous bound so that a broken build fails instead of hanging; never a timing assertion.
 constexpr auto kGiveUp = std::chrono::seconds(20);
 
-// The sink runs on the test's thread; lines from workers wait until lines() delivers them.
-class CapturedLog {
- public:
-  CapturedLog() {
-    SetLogSink([this](LogType type, std::string_view message, std::string_view) {
-      lines_.emplace_back(type, std::string(message));
-    });
-  }
-  ~CapturedLog() { SetLogSink(nullptr); }
-  std::vector<std::pair<LogType, std::string>> lines() {
-    DeliverQueuedLogLines();
-    return lines_;
-  }
-
- private:
-  std::vector<std::pair<LogType, std::string>> lines_;
-};
+using logtest::CapturedLog;
 
 TEST(MainThreadQueue, PostsFromFourThreadsRunOnTheDrainingThreadInOrder) {
   MainThreadQueue queue;
