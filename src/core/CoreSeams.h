@@ -44,6 +44,8 @@ class IGameVersions {
   // The local configuration's "precompiledScripts": the package's own script folders may hold
   // precompiled chunks.
   virtual bool PackageAllowsPrecompiledScripts() { return false; }
+  // The patch run's reached version, in memory (the stored "FixVersion" is the caller's).
+  virtual void SetFixVersion(const std::string& version) { (void)version; }
 };
 
 // ResourceManager.PreLoadInPakckage (no callback) and ResourceManager.PreLoadRes.

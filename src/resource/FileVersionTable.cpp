@@ -44,6 +44,22 @@ const FileVersionTable::Entry* FileVersionTable::Find(std::string_view key) cons
   return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
+std::size_t FileVersionTable::DropVersions(const std::function<bool(const std::string& version)>& gone) {
+  std::size_t dropped = 0;
+  std::vector<Entry> kept;
+  kept.reserve(entries_.size());
+  for (Entry& e : entries_) {
+    std::size_t before = e.copies.size();
+    std::erase_if(e.copies, [&gone](const Copy& c) { return gone(c.version); });
+    dropped += before - e.copies.size();
+    if (!e.copies.empty() || before == 0) kept.push_back(std::move(e));
+  }
+  entries_ = std::move(kept);
+  index_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+  return dropped;
+}
+
 void FileVersionTable::Clear() {
   entries_.clear();
   index_.clear();

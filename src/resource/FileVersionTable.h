@@ -34,6 +34,9 @@ class FileVersionTable {
   // recorded twice stays listed twice.
   void Record(const std::string& key, const std::string& version);
   const Entry* Find(std::string_view key) const;
+  // Drops from every entry the versions `gone` answers true for; an entry left without
+  // versions goes. Returns the number of copies dropped.
+  std::size_t DropVersions(const std::function<bool(const std::string& version)>& gone);
   void Clear();
   const std::vector<Entry>& entries() const { return entries_; }
   std::size_t size() const { return entries_.size(); }

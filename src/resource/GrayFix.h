@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/reflect/ClassInfo.h"
+#include "resource/CustomDownloader.h"
 #include "resource/FileVersionTable.h"
 #include "resource/FixList.h"
 
@@ -15,7 +16,7 @@
 // patched-file table ("fileversion.txt") and the version folders under "versiondata/"; it
 // answers which folder holds the copy of a file for the resource version in use. The app and
 // reached patch versions come from the start-up (CoreSeams::GameVersions).
-class GrayFix {
+class GrayFix : public std::enable_shared_from_this<GrayFix> {
   MM_SHARED(GrayFix)
  public:
   static constexpr const char* kFileVersionName = "fileversion.txt";
@@ -45,6 +46,40 @@ class GrayFix {
   std::string ServerUrl;
   std::string FastFixTargetVersion;
   std::string FastFixMd5;
+
+  // ---- The patch run (PatchRun.cpp) ----------------------------------------------------------
+  std::string TargetVersion;
+  std::string NextVersion;
+  bool IsFastFix = false;
+  CustomDownloader::DownloadUnit downLoader;
+  float DownLoadSpeed = 0;
+  int64_t CurDownLoadSize = 0;
+  int64_t AllDownLoadSize = 0;
+  std::optional<std::string> curMD5;
+  std::optional<std::string> curPlatform;
+  int32_t ReDownLoadCount = 0;
+  int32_t NeedFixCount = 0;
+  int32_t FinishFixCount = 0;
+
+  // Whether BeginFix(version) has anything to do.
+  bool NeedFix(const std::string& version) const;
+  // Starts a run towards `version`, or ends at once with EndFix.
+  void BeginFix(const std::string& version);
+  void FastFix();
+  // One step along the version graph from the reached version.
+  void Fix();
+  int32_t GetFixCount() const;
+  void DownLoadCallback(int64_t cursize, int64_t allsize);
+  void SpeedCallBack(float speed);
+  void ErrorCallBack(const CustomDownloader::DownloadUnit& unit, const std::string& errorInfo);
+  // Arms the configuration loader, whose late step then runs OnCallAllFix once.
+  void OnAllFix();
+  // The reload after the last patch: tables, scripts, head displays and standing panels.
+  void OnCallAllFix();
+  void EndFix();
+  // Start-up clean-up: unfinished unpacks ("versiondata/*.tmp") go, and so do the table's
+  // versions whose folder is absent; the table is saved when that changed it.
+  void RemoveUnfinishedUnpacks();
 
   // Rebuilds the graph from line 1 of the patch list; line 2 is the fast-fix edge.
   void SetFixData(const std::string& data, const std::string& fastfix, const std::string& url);
@@ -84,6 +119,15 @@ class GrayFix {
   static std::string VersionFolderRoot();
 
  private:
+  // The retry of every dialog and silent retry: FastFix when the run began with it, else Fix.
+  void Retry();
+  void StartDownload();
+  // Unpacks the downloaded package of NextVersion; "" on success, else what failed.
+  std::string UnpackPackage(const std::string& packagePath);
+  void SetReachedVersion(const std::string& version, bool store);
+  std::string ReachedVersion() const;
+  bool VersionFolderExists(std::string_view version) const;
+
   FixDataNode& NodeFor(const std::string& version);
   // True when `file` is `from` or one of its LastVersion ancestors. Bounded by the graph's size,
   // so a cycle in the patch list cannot hang it.

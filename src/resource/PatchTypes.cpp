@@ -58,7 +58,16 @@ void RegisterPatchTypes() {
       .Method("FixClient", &G::FixClient)
       .Static("GetMd5", &G::GetMd5)
       .Static("GetFolderMd5", &G::GetFolderMd5)
-      .Static("GetAllFiles", &G::GetAllFiles);
+      .Static("GetAllFiles", &G::GetAllFiles)
+      .Method("NeedFix", &G::NeedFix)
+      .Method("BeginFix", &G::BeginFix)
+      .Method("OnCallAllFix", &G::OnCallAllFix)
+      .Field("NextVersion", &G::NextVersion, engine::LuaRead | engine::LuaWrite)
+      .Field("DownLoadSpeed", &G::DownLoadSpeed, engine::LuaRead | engine::LuaWrite)
+      .Field("CurDownLoadSize", &G::CurDownLoadSize, engine::LuaRead | engine::LuaWrite)
+      .Field("AllDownLoadSize", &G::AllDownLoadSize, engine::LuaRead | engine::LuaWrite)
+      .Field("NeedFixCount", &G::NeedFixCount, engine::LuaRead | engine::LuaWrite)
+      .Field("FinishFixCount", &G::FinishFixCount, engine::LuaRead | engine::LuaWrite);
   // Added by the start-up; scripts reach nothing else of it.
   engine::Reflect<CustomDownloader>();
 }

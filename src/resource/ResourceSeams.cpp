@@ -18,6 +18,7 @@ struct Slots {
   engine::ServiceSlot<IPanelTable> panels;
   engine::ServiceSlot<ICurrentLanguage> language;
   engine::ServiceSlot<ISceneLoading> scene;
+  engine::ServiceSlot<IHeadDisplayResources> headDisplay;
 };
 
 Slots& Seams() {
@@ -31,9 +32,11 @@ IFixFolders& ResourceSeams::FixFolders() { return Seams().fix.get(); }
 IPanelTable& ResourceSeams::PanelTable() { return Seams().panels.get(); }
 ICurrentLanguage& ResourceSeams::Language() { return Seams().language.get(); }
 ISceneLoading& ResourceSeams::SceneLoading() { return Seams().scene.get(); }
+IHeadDisplayResources& ResourceSeams::HeadDisplay() { return Seams().headDisplay.get(); }
 
 void ResourceSeams::SetFixFolders(IFixFolders* s) { Seams().fix.set(s); }
 void ResourceSeams::SetPanelTable(IPanelTable* s) { Seams().panels.set(s); }
 void ResourceSeams::SetLanguage(ICurrentLanguage* s) { Seams().language.set(s); }
 void ResourceSeams::SetSceneLoading(ISceneLoading* s) { Seams().scene.set(s); }
+void ResourceSeams::SetHeadDisplay(IHeadDisplayResources* s) { Seams().headDisplay.set(s); }
 void ResourceSeams::ResetAll() { Seams() = Slots{}; }

@@ -50,17 +50,27 @@ class ISceneLoading {
   virtual void CloseLoading() {}
 };
 
+// HeadNameManager.InitRes: the head-display textures and font loaded again after a patch run.
+// The stand-in has no head displays to load.
+class IHeadDisplayResources {
+ public:
+  virtual ~IHeadDisplayResources() = default;
+  virtual void InitRes() {}
+};
+
 class ResourceSeams {
  public:
   static IFixFolders& FixFolders();
   static IPanelTable& PanelTable();
   static ICurrentLanguage& Language();
   static ISceneLoading& SceneLoading();
+  static IHeadDisplayResources& HeadDisplay();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFixFolders(IFixFolders* s);
   static void SetPanelTable(IPanelTable* s);
   static void SetLanguage(ICurrentLanguage* s);
   static void SetSceneLoading(ISceneLoading* s);
+  static void SetHeadDisplay(IHeadDisplayResources* s);
   static void ResetAll();
 };

@@ -17,11 +17,13 @@
 #include "resource/CustomDownloader.h"
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
+#include "resource/PatchRunPort.h"
 #include "resource/ResourceManager.h"
 #include "startup/CmraGameEnter.h"
 #include "startup/FirstEnterGame.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingPanel.h"
+#include "startup/PatchRunHost.h"
 #include "startup/StartupSeams.h"
 #include "startup/TesterStarter.h"
 #include "ui/LanguageManager.h"
@@ -53,6 +55,9 @@ class EnterVersions : public IGameVersions {
   bool PackageAllowsPrecompiledScripts() override {
     GameEnter* e = GameEnter::Instance.get();
     return e && e->config && e->config->precompiledScripts;
+  }
+  void SetFixVersion(const std::string& version) override {
+    if (GameEnter* e = GameEnter::Instance.get()) e->FixVersion = version;
   }
 };
 
@@ -101,6 +106,7 @@ void GameEnter::Awake() {
   gameObject()->AddComponent<ResourceManager>();
   CoreSeams::SetGameVersions(&Versions());
   UISetDefLanguage::SetStartup(&Chain());
+  PatchRunPort::SetHost(&GamePatchRunHost());
   installedSeams_ = true;
 }
 
@@ -109,6 +115,7 @@ void GameEnter::OnDestroy() {
   if (!installedSeams_ || Instance.get()) return;
   if (&CoreSeams::GameVersions() == static_cast<IGameVersions*>(&Versions())) CoreSeams::SetGameVersions(nullptr);
   if (&UISetDefLanguage::Startup() == static_cast<IStartupChain*>(&Chain())) UISetDefLanguage::SetStartup(nullptr);
+  if (&PatchRunPort::Host() == &GamePatchRunHost()) PatchRunPort::SetHost(nullptr);
 }
 
 void GameEnter::Start() {
@@ -265,6 +272,7 @@ void GameEnter::OnLoadLocalConfig(const std::string& text) {
     FixVersion = AppVersion;
   }
   GrayFix::Instance()->InitFixedFile();
+  GrayFix::Instance()->RemoveUnfinishedUnpacks();
 
   ResourceManager* rm = Resources();
   if (!rm) {

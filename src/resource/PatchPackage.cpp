@@ -1,0 +1,162 @@
+#include "resource/PatchPackage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Buffered reader over the package that knows how many bytes are left.
+class Reader {
+ public:
+  explicit Reader(std::FILE* f, int64_t size) : f_(f), left_(size) {}
+  int64_t left() const { return left_; }
+  bool Read(void* out, std::size_t n) {
+    if (static_cast<int64_t>(n) > left_) return false;
+    if (n && std::fread(out, 1, n, f_) != n) return false;
+    left_ -= static_cast<int64_t>(n);
+    return true;
+  }
+  bool ReadInt32(int32_t& v) {
+    unsigned char b[4];
+    if (!Read(b, 4)) return false;
+    v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return true;
+  }
+  // At most five groups; a value beyond int32 is as corrupt as a longer form.
+  bool ReadLength(uint32_t& v) {
+    v = 0;
+    for (int i = 0; i < 5; ++i) {
+      unsigned char b;
+      if (!Read(&b, 1)) return false;
+      uint64_t next = uint64_t(v) | uint64_t(b & 0x7F) << (7 * i);
+      if (next > 0x7FFFFFFF) return false;
+      v = static_cast<uint32_t>(next);
+      if (!(b & 0x80)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::FILE* f_;
+  int64_t left_;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool WriteAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PatchPackage::IsSafeMemberPath(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  if (path.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view step = path.substr(start, end - start);
+    if (step.empty() || step == "." || step == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string PatchPackage::UnpackTo(const std::string& packagePath, const std::string& folder,
+                                   const MemberWritten& written) {
+  std::error_code ec;
+  int64_t size = static_cast<int64_t>(fs::file_size(packagePath, ec));
+  if (ec) return "cannot read " + packagePath + ": " + ec.message();
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(packagePath.c_str(), "rb"));
+  if (!file) return "cannot open " + packagePath + ": " + std::strerror(errno);
+  fs::create_directories(folder, ec);
+  if (ec) return "cannot create " + folder + ": " + ec.message();
+  const fs::path root = fs::path(folder).lexically_normal();
+
+  Reader in(file.get(), size);
+  int32_t count = 0;
+  if (!in.ReadInt32(count) || count < 0) return "corrupt package: bad member count";
+  std::string path;
+  std::array<char, 1 << 16> buffer;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t length = 0;
+    if (!in.ReadLength(length) || length > in.left()) return "corrupt package: bad path length of member " + std::to_string(i);
+    path.resize(length);
+    if (!in.Read(path.data(), length)) return "corrupt package: cut in member " + std::to_string(i);
+    for (char& c : path) c = LowerAscii(c);
+    if (!IsSafeMemberPath(path)) return "refused member path \"" + path + "\"";
+    fs::path target = (root / path).lexically_normal();
+    auto [rootEnd, targetIt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (rootEnd != root.end() || targetIt == target.end()) return "refused member path \"" + path + "\"";
+    int32_t dataSize = 0;
+    if (!in.ReadInt32(dataSize) || dataSize < 0 || dataSize > in.left())
+      return "corrupt package: bad size of member \"" + path + "\"";
+
+    if (path.find('/') != std::string::npos) {
+      fs::create_directories(target.parent_path(), ec);
+      if (ec) return "cannot create folder for \"" + path + "\": " + ec.message();
+    }
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return "cannot write \"" + path + "\": " + std::strerror(errno);
+    std::size_t remaining = static_cast<std::size_t>(dataSize);
+    bool ok = true;
+    while (ok && remaining > 0) {
+      std::size_t n = std::min(remaining, buffer.size());
+      ok = in.Read(buffer.data(), n) && WriteAll(fd, buffer.data(), n);
+      remaining -= n;
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) return "cannot unpack \"" + path + "\"";
+    if (written) written(path);
+  }
+  return {};
+}
+
+void PatchPackage::AppendLength(std::string& out, uint32_t length) {
+  do {
+    unsigned char b = length & 0x7F;
+    length >>= 7;
+    if (length) b |= 0x80;
+    out.push_back(static_cast<char>(b));
+  } while (length);
+}
+
+std::string PatchPackage::Encode(const std::vector<Member>& members) {
+  std::string out;
+  auto int32 = [&out](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+  };
+  int32(static_cast<uint32_t>(members.size()));
+  for (const Member& m : members) {
+    AppendLength(out, static_cast<uint32_t>(m.path.size()));
+    out += m.path;
+    int32(static_cast<uint32_t>(m.data.size()));
+    out += m.data;
+  }
+  return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The patch package: an int32 member count, then per member a path (its byte length in 7-bit
+// groups, low group first, then that many bytes of UTF-8, "/"-separated), an int32 size and the
+// member's bytes. Little-endian, no header, nothing read after the last member. Member paths
+// come from a downloaded file, so each is checked before anything is written for it.
+class PatchPackage {
+ public:
+  struct Member {
+    std::string path;
+    std::string data;
+  };
+
+  // Called after each member's file is written and closed, with its lower-cased path.
+  using MemberWritten = std::function<void(const std::string& path)>;
+
+  // Writes every member of the package at `packagePath` under `folder` (created when missing),
+  // creating parent folders and replacing files. Returns "" on success, else what went wrong;
+  // a corrupt package or a refused path stops the unpack before anything of that member is
+  // written, and nothing is ever written outside `folder`.
+  static std::string UnpackTo(const std::string& packagePath, const std::string& folder, const MemberWritten& written);
+
+  // True for a relative "/"-separated path that names a file inside its folder: not empty, no
+  // leading "/", no "." or ".." or empty step, and no '\\', ':' or NUL.
+  static bool IsSafeMemberPath(std::string_view path);
+
+  // The bytes of a package holding `members` in order (the offline packer and tests build with it).
+  static std::string Encode(const std::vector<Member>& members);
+  // The 7-bit-group form of a path length.
+  static void AppendLength(std::string& out, uint32_t length);
+};
