@@ -2,7 +2,11 @@
 // - download of a 256 MiB file from a loopback server through CustomDownloader (worker thread,
 //   flushed blocks, main-thread hand-over) against plain libcurl writing to a file;
 // - GrayFix::GetFileFolderPath over 50,000 files with 10 versions each on a 20-node chain
-//   against the same answer from a map of file keys to versions parsed once.
+//   against the same answer from a map of file keys to versions parsed once;
+// - unpack of a 200 MiB package of 2,000 members (PatchPackage::UnpackTo, path checks included)
+//   against writing the same bytes to the same files with plain writes from memory. The
+//   "longest_member_ms" counter is the longest single member, the largest stretch the main
+//   thread spends without returning to the callback.
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -21,6 +25,7 @@
 
 #include "resource/CustomDownloader.h"
 #include "resource/GrayFix.h"
+#include "resource/PatchPackage.h"
 
 namespace fs = std::filesystem;
 
@@ -240,6 +245,74 @@ void BM_NaiveFolderLookup(benchmark::State& state) {
 
 BENCHMARK(BM_NaiveFolderLookup);
 BENCHMARK(BM_GetFileFolderPath);
+
+// ---- Unpack
+
+constexpr int kMembers = 2000;
+constexpr std::size_t kMemberBytes = (std::size_t{200} << 20) / kMembers;
+
+struct UnpackData {
+  fs::path dir = fs::temp_directory_path() / ("mm_bench_unpack_" + std::to_string(::getpid()));
+  std::vector<PatchPackage::Member> members;
+  std::string package;
+  UnpackData() {
+    fs::create_directories(dir);
+    for (int i = 0; i < kMembers; ++i)
+      members.push_back({"ui/d" + std::to_string(i % 20) + "/m" + std::to_string(i) + ".bytes",
+                         std::string(kMemberBytes, static_cast<char>('a' + i % 26))});
+    package = (dir / "p.bytes").string();
+    std::FILE* f = std::fopen(package.c_str(), "wb");
+    std::string bytes = PatchPackage::Encode(members);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ~UnpackData() { fs::remove_all(dir); }
+};
+
+UnpackData& Unpack() {
+  static UnpackData data;
+  return data;
+}
+
+void BM_PlainWritesOfTheMembers(benchmark::State& state) {
+  UnpackData& d = Unpack();
+  for (auto _ : state) {
+    const fs::path out = d.dir / "plain";
+    for (const auto& m : d.members) {
+      fs::create_directories((out / m.path).parent_path());
+      std::FILE* f = std::fopen((out / m.path).c_str(), "wb");
+      std::fwrite(m.data.data(), 1, m.data.size(), f);
+      std::fclose(f);
+    }
+    state.PauseTiming();
+    fs::remove_all(out);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMembers * kMemberBytes));
+}
+
+void BM_PatchPackageUnpack(benchmark::State& state) {
+  UnpackData& d = Unpack();
+  double longest = 0;
+  for (auto _ : state) {
+    const std::string out = (d.dir / "unpacked").string();
+    auto last = std::chrono::steady_clock::now();
+    std::string error = PatchPackage::UnpackTo(d.package, out, [&](const std::string&) {
+      auto now = std::chrono::steady_clock::now();
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+    });
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    state.PauseTiming();
+    fs::remove_all(out);
+    state.ResumeTiming();
+  }
+  state.counters["longest_member_ms"] = longest;
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMembers * kMemberBytes));
+}
+
+BENCHMARK(BM_PlainWritesOfTheMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_PatchPackageUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/sys/Random.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
+#include "resource/GrayFix.h"
 #include "resource/ResourceManager.h"
 #include "startup/GameEnter.h"
 #include "startup/GameStart.h"
@@ -178,12 +179,12 @@ void LoadingPanel::OnUpdate() {
 void LoadingPanel::RefreshFixFigures(float now) {
   if (now - lastUpdateFixTime < 1.0f) return;
   lastUpdateFixTime = now;
-  IPatchRun& run = MainLoopSeams::PatchRun();
-  const float current = CutMegabytes(run.CurDownLoadSize());
-  const float total = CutMegabytes(run.AllDownLoadSize());
+  const GrayFix& run = *GrayFix::Instance();
+  const float current = CutMegabytes(run.CurDownLoadSize);
+  const float total = CutMegabytes(run.AllDownLoadSize);
   if (engine::GameObject* go = ObjectOf(downloadSpeedLabel))
     MainLoopSeams::LoadingUi().FillLabel(
-        go, "DownLoad", engine::Format("{0},{1},{2},{3}", run.FinishFixCount() + 1, run.NeedFixCount(), current, total));
+        go, "DownLoad", engine::Format("{0},{1},{2},{3}", run.FinishFixCount + 1, run.NeedFixCount, current, total));
   if (total > 0.00001f) SetSliderValue(current / total);
   SetCurGameVersion(GameVersionType::FixVersion);
 }
@@ -238,7 +239,7 @@ void LoadingPanel::SetCurGameVersion(GameVersionType type) {
     key = "CurGameVersion";
     if (GameEnter* enter = GameEnter::Instance.get()) version = enter->FixVersion;
   } else {
-    version = MainLoopSeams::PatchRun().NextVersion();
+    version = GrayFix::Instance()->NextVersion;
   }
   MainLoopSeams::LoadingUi().FillLabel(go, key, version);
   go->SetActive(!version.empty());

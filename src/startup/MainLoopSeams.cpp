@@ -46,7 +46,6 @@ struct Slots {
   engine::ServiceSlot<ISoundSteps> sound;
   engine::ServiceSlot<IPlayerLevel> level;
   engine::ServiceSlot<IImmersiveMode> immersive;
-  engine::ServiceSlot<IPatchRun> patchRun;
   engine::ServiceSlot<ILoadingUi> loadingUi;
 };
 
@@ -63,7 +62,6 @@ IAreaMap& MainLoopSeams::AreaMap() { return Seams().areaMap.get(); }
 ISoundSteps& MainLoopSeams::Sound() { return Seams().sound.get(); }
 IPlayerLevel& MainLoopSeams::PlayerLevel() { return Seams().level.get(); }
 IImmersiveMode& MainLoopSeams::Immersive() { return Seams().immersive.get(); }
-IPatchRun& MainLoopSeams::PatchRun() { return Seams().patchRun.get(); }
 ILoadingUi& MainLoopSeams::LoadingUi() { return Seams().loadingUi.get(); }
 
 void MainLoopSeams::SetNetWork(INetWorkService* s) { Seams().network.set(s); }
@@ -72,7 +70,6 @@ void MainLoopSeams::SetAreaMap(IAreaMap* s) { Seams().areaMap.set(s); }
 void MainLoopSeams::SetSound(ISoundSteps* s) { Seams().sound.set(s); }
 void MainLoopSeams::SetPlayerLevel(IPlayerLevel* s) { Seams().level.set(s); }
 void MainLoopSeams::SetImmersive(IImmersiveMode* s) { Seams().immersive.set(s); }
-void MainLoopSeams::SetPatchRun(IPatchRun* s) { Seams().patchRun.set(s); }
 void MainLoopSeams::SetLoadingUi(ILoadingUi* s) { Seams().loadingUi.set(s); }
 
 void MainLoopSeams::ResetAll() { Seams() = Slots{}; }

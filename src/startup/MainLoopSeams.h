@@ -70,18 +70,6 @@ class IImmersiveMode {
   virtual void AddTo(engine::GameObject& go) { (void)go; }
 };
 
-// The patch run's figures on GrayFix.Instance that the loading screen shows while patching. The
-// stand-in runs no patches.
-class IPatchRun {
- public:
-  virtual ~IPatchRun() = default;
-  virtual int32_t FinishFixCount() { return 0; }
-  virtual int32_t NeedFixCount() { return 0; }
-  virtual int64_t CurDownLoadSize() { return 0; }
-  virtual int64_t AllDownLoadSize() { return 0; }
-  virtual std::string NextVersion() { return {}; }
-};
-
 // The UI facade's label filling and effect binding as the loading screen uses them.
 class ILoadingUi {
  public:
@@ -104,7 +92,6 @@ class MainLoopSeams {
   static ISoundSteps& Sound();
   static IPlayerLevel& PlayerLevel();
   static IImmersiveMode& Immersive();
-  static IPatchRun& PatchRun();
   static ILoadingUi& LoadingUi();
 
   // Not owned: the installer keeps the object alive while it is installed.
@@ -114,7 +101,6 @@ class MainLoopSeams {
   static void SetSound(ISoundSteps* s);
   static void SetPlayerLevel(IPlayerLevel* s);
   static void SetImmersive(IImmersiveMode* s);
-  static void SetPatchRun(IPatchRun* s);
   static void SetLoadingUi(ILoadingUi* s);
 
   // Every seam back to a fresh stand-in.

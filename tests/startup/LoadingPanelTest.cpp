@@ -6,6 +6,7 @@
 
 #include "engine/assets/AsyncOperation.h"
 #include "engine/render/Texture.h"
+#include "resource/GrayFix.h"
 #include "startup/GameStartTestSupport.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
@@ -13,17 +14,6 @@
 
 namespace starttest {
 namespace {
-
-struct FakePatchRun : IPatchRun {
-  int32_t finished = 1, need = 3;
-  int64_t current = 0, total = 0;
-  std::string next;
-  int32_t FinishFixCount() override { return finished; }
-  int32_t NeedFixCount() override { return need; }
-  int64_t CurDownLoadSize() override { return current; }
-  int64_t AllDownLoadSize() override { return total; }
-  std::string NextVersion() override { return next; }
-};
 
 // Records the append-form fills and otherwise fills as the stand-in does.
 struct RecordingUi : ILoadingUi {
@@ -40,7 +30,11 @@ class LoadingPanelTest : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
-    MainLoopSeams::SetPatchRun(&patch);
+    // The figures of a run one package in, of three.
+    GrayFix::set_Instance(std::make_shared<GrayFix>());
+    patch = GrayFix::Instance().get();
+    patch->FinishFixCount = 1;
+    patch->NeedFixCount = 3;
     MainLoopSeams::SetLoadingUi(&recording);
     startObject->AddComponent<LuaManager>();
     panel = OpenLoading();
@@ -50,7 +44,12 @@ class LoadingPanelTest : public StartupTest {
   static bool Active(const engine::Ref<toolkit::UILabel>& l) { return l && l->gameObject()->activeSelf(); }
   std::string Text(const engine::Ref<toolkit::UILabel>& l) { return l ? l->text() : "<none>"; }
 
-  FakePatchRun patch;
+  void TearDown() override {
+    GrayFix::set_Instance(nullptr);
+    StartupTest::TearDown();
+  }
+
+  GrayFix* patch = nullptr;
   RecordingUi recording;
   LoadingPanel* panel = nullptr;
 };
@@ -199,9 +198,9 @@ TEST_F(LoadingPanelTest, ShowingCallsTheScriptsAndABlackCoverFollowsNormalLoadin
 }
 
 TEST_F(LoadingPanelTest, PatchFiguresRefreshAtOnceThenAtMostOncePerSecond) {
-  patch.current = 3 * kMegabyte / 2;
-  patch.total = 3 * kMegabyte;
-  patch.next = "1.0.0.2";
+  patch->CurDownLoadSize = 3 * kMegabyte / 2;
+  patch->AllDownLoadSize = 3 * kMegabyte;
+  patch->NextVersion = "1.0.0.2";
   panel->BenginFix();
   recording.fills.clear();
   Step();
@@ -212,7 +211,7 @@ TEST_F(LoadingPanelTest, PatchFiguresRefreshAtOnceThenAtMostOncePerSecond) {
   EXPECT_TRUE(Active(panel->versionLabel));
   EXPECT_EQ(Text(panel->versionLabel), "GameVersion1.0.0.2");
   recording.fills.clear();
-  patch.current = 3 * kMegabyte;
+  patch->CurDownLoadSize = 3 * kMegabyte;
   Step(10);
   EXPECT_TRUE(recording.fills.empty());
   Step(25);
@@ -221,8 +220,8 @@ TEST_F(LoadingPanelTest, PatchFiguresRefreshAtOnceThenAtMostOncePerSecond) {
 }
 
 TEST_F(LoadingPanelTest, APatchUnderATenthOfAMegabyteLeavesTheBar) {
-  patch.current = kMegabyte / 40;
-  patch.total = kMegabyte / 20;
+  patch->CurDownLoadSize = kMegabyte / 40;
+  patch->AllDownLoadSize = kMegabyte / 20;
   panel->BenginFix();
   panel->SetSliderValue(0.3f);
   recording.fills.clear();
