@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/log/Log.h"
 #include "engine/reflect/ArgTraits.h"
 #include "lua/Guard.h"
 #include "lua/Marshal.h"
@@ -303,11 +304,31 @@ int MissingSet(lua_State* L) {
                     lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?", cls);
 }
 
+// The class of two boxes that hold values of one class compared by value (dates); null when
+// they are anything else.
+const ClassInfo* ValueClassOf(const BoxAt& a, const BoxAt& b) {
+  if (!a.shared || !b.shared || a.shared->cls != b.shared->cls || !a.shared->cls) return nullptr;
+  return a.shared->cls->compareValues ? a.shared->cls : nullptr;
+}
+
 int Equal(lua_State* L) {
   BoxAt a = ProbeBox(L, 1);
   BoxAt b = ProbeBox(L, 2);
   if (a.object) lua_pushboolean(L, b.object && a.object->ref == b.object->ref);
+  else if (const ClassInfo* v = ValueClassOf(a, b))
+    lua_pushboolean(L, v->compareValues(a.shared->ptr.get(), b.shared->ptr.get()) == 0);
   else lua_pushboolean(L, a.shared && b.shared && a.shared->ptr == b.shared->ptr);
+  return 1;
+}
+
+// a < b (upvalue false) or a <= b (upvalue true) for values of a class that compares by value.
+int Order(lua_State* L) {
+  BoxAt a = ProbeBox(L, 1);
+  BoxAt b = ProbeBox(L, 2);
+  const ClassInfo* v = ValueClassOf(a, b);
+  if (!v) return luaL_error(L, "attempt to compare %s with %s", luaL_typename(L, 1), luaL_typename(L, 2));
+  int order = v->compareValues(a.shared->ptr.get(), b.shared->ptr.get());
+  lua_pushboolean(L, lua_toboolean(L, lua_upvalueindex(1)) ? order <= 0 : order < 0);
   return 1;
 }
 
@@ -325,6 +346,11 @@ int ToString(lua_State* L) {
       return 1;
     }
     if (SharedBox* b = box.shared) {
+      if (b->cls && b->cls->valueText) {
+        std::string s = b->cls->valueText(b->ptr.get());
+        lua_pushlstring(L, s.data(), s.size());
+        return 1;
+      }
       lua_pushfstring(L, "%s: %p", b->cls ? b->cls->name().c_str() : "object", b->ptr.get());
       return 1;
     }
@@ -360,6 +386,71 @@ int NativeTypeof(lua_State* L) {
   // Lua-side types (value tables) are their own token.
   lua_pushvalue(L, 1);
   return 1;
+}
+
+// ---- Names -------------------------------------------------------------------------------------
+// A class or enum registered under a dotted name ("ConstDefine.Layer") is reached as nested
+// tables from the globals. The tables on the way are plain namespace tables until a class of that
+// name is bound; the class then takes its table over, so scripts see one table whatever the
+// order of registration. Entries go in raw, as an outer class table has metamethods of its own.
+
+// Pushes the table that holds the last part of `name` (the globals for a plain name), making the
+// namespace tables on the way; pushes nil when a part is taken by a value that is no table.
+// `leaf` is the last part.
+bool PushOwner(lua_State* L, const std::string& name, std::string& leaf) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) {
+    lua_pushlstring(L, name.data() + start, dot - start);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushlstring(L, name.data() + start, dot - start);
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
+    } else if (!lua_istable(L, -1)) {
+      lua_pop(L, 2);
+      lua_pushnil(L);
+      engine::LogError("cannot bind " + name + ": " + name.substr(0, dot) + " is not a table");
+      return false;
+    }
+    lua_remove(L, -2);
+  }
+  leaf = name.substr(start);
+  return true;
+}
+
+// With the owner at `owner`: pushes the table to bind under `leaf`, the namespace table already
+// there when nested names came first, else a new one. An enum bound again keeps its table.
+void PushNamedTable(lua_State* L, Core& c, int owner, const std::string& name, const std::string& leaf,
+                    bool isEnum) {
+  if (lua_istable(L, owner)) {
+    lua_pushlstring(L, leaf.data(), leaf.size());
+    lua_rawget(L, owner);
+    bool bound = c.boundNames.count(name) != 0;
+    if (lua_istable(L, -1) && (!bound || isEnum)) return;
+    if (!lua_isnil(L, -1)) engine::LogError("binding " + name + " replaces what was bound under that name");
+    lua_pop(L, 1);
+  }
+  lua_newtable(L);
+}
+
+// Stores the table at `value` under `leaf` in the owner at `owner` (nothing when the owner is nil).
+void Publish(lua_State* L, Core& c, int owner, const std::string& name, const std::string& leaf, int value) {
+  c.boundNames.insert(name);
+  if (!lua_istable(L, owner)) return;
+  lua_pushlstring(L, leaf.data(), leaf.size());
+  lua_pushvalue(L, value);
+  lua_rawset(L, owner);
+}
+
+void FillEnum(lua_State* L, int table, const engine::EnumInfo& e) {
+  for (const auto& [n, v] : e.values) {
+    lua_pushlstring(L, n.data(), n.size());
+    lua_pushnumber(L, static_cast<lua_Number>(v));
+    lua_rawset(L, table);
+  }
 }
 
 void PushMissing(lua_State* L, lua_CFunction f, const std::string& cls) {
@@ -421,14 +512,22 @@ void BindClass(lua_State* L, Core& c, const ClassInfo* cls) {
   bc.name = cls->name();
 
   // Instance members and statics, the class's own first, then its bases'.
+  std::string leaf;
+  PushOwner(L, bc.name, leaf);  // owner of the name (0)
+  int base = lua_gettop(L);
+  auto tableAt = [&](int k) { return base + k; };
   lua_newtable(L);  // methods      (1)
   lua_newtable(L);  // getters      (2)
   lua_newtable(L);  // setters      (3)
-  lua_newtable(L);  // class table  (4)
+  PushNamedTable(L, c, base, bc.name, leaf, false);  // class table (4)
   lua_newtable(L);  // static getters (5)
   lua_newtable(L);  // static setters (6)
-  int base = lua_gettop(L) - 6;
-  auto tableAt = [&](int k) { return base + k; };
+  lua_newtable(L);  // nested names already in the class table (7)
+  for (lua_pushnil(L); lua_next(L, tableAt(4)) != 0;) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, tableAt(7));
+  }
   std::set<std::string> seenMethods, seenStatics, seenFields;
   for (const ClassInfo* k = cls; k; k = k->base()) {
     for (const std::string& name : k->methodNames()) {
@@ -466,16 +565,25 @@ void BindClass(lua_State* L, Core& c, const ClassInfo* cls) {
   }
   for (const engine::EnumInfo& e : cls->enums()) {
     lua_createtable(L, 0, static_cast<int>(e.values.size()));
-    for (const auto& [n, v] : e.values) {
-      lua_pushnumber(L, static_cast<lua_Number>(v));
-      lua_setfield(L, -2, n.c_str());
-    }
+    FillEnum(L, lua_gettop(L), e);
     lua_setfield(L, tableAt(4), e.name.c_str());
+    c.boundNames.insert(bc.name + "." + e.name);
   }
   if (!cls->constructors.empty()) {
     BoundMethods& bm = MethodsFor(c, cls, &cls->constructors, "New", true, true);
     PushMethodClosure(L, bm);
     lua_setfield(L, tableAt(4), "New");
+  }
+  // Nested names win over members, as they do when they are bound after the class.
+  for (lua_pushnil(L); lua_next(L, tableAt(7)) != 0;) {
+    lua_pushvalue(L, -2);
+    lua_rawget(L, tableAt(4));
+    if (!lua_rawequal(L, -1, -2))
+      engine::LogError(bc.name + "." + lua_tostring(L, -3) + " hides a member of " + bc.name);
+    lua_pop(L, 1);
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, tableAt(4));
   }
 
   // The instance metatable.
@@ -500,6 +608,14 @@ void BindClass(lua_State* L, Core& c, const ClassInfo* cls) {
   lua_setfield(L, mt, "__gc");  // a no-op for engine objects, releases shared ones
   lua_pushlstring(L, bc.name.data(), bc.name.size());
   lua_setfield(L, mt, "__name");
+  if (cls->compareValues) {
+    lua_pushboolean(L, 0);
+    lua_pushcclosure(L, Order, 1);
+    lua_setfield(L, mt, "__lt");
+    lua_pushboolean(L, 1);
+    lua_pushcclosure(L, Order, 1);
+    lua_setfield(L, mt, "__le");
+  }
   lua_pushvalue(L, mt);
   bc.metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_pop(L, 1);
@@ -532,9 +648,14 @@ void BindClass(lua_State* L, Core& c, const ClassInfo* cls) {
 
   lua_pushvalue(L, tableAt(4));
   bc.classTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_pushvalue(L, tableAt(4));
-  lua_setglobal(L, bc.name.c_str());
-  lua_settop(L, base);
+  lua_pushvalue(L, tableAt(1));
+  bc.methodsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushvalue(L, tableAt(2));
+  bc.gettersRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushvalue(L, tableAt(3));
+  bc.settersRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  Publish(L, c, base, bc.name, leaf, tableAt(4));
+  lua_settop(L, base - 1);
   c.classes.emplace(cls, std::move(bc));
 }
 
@@ -564,14 +685,15 @@ void BindRegistry(lua_State* L, Core& c) {
     if (cls->kind() == engine::ClassKind::Value) continue;  // value types are the support chunk's tables
     BindClass(L, c, cls);
   }
-  // Top-level enums as tables of name -> number.
+  // Top-level enums as tables of name -> number, under their names as classes are.
   for (const engine::EnumInfo* e : engine::Registry::Get().enumList()) {
-    lua_createtable(L, 0, static_cast<int>(e->values.size()));
-    for (const auto& [n, v] : e->values) {
-      lua_pushnumber(L, static_cast<lua_Number>(v));
-      lua_setfield(L, -2, n.c_str());
-    }
-    lua_setglobal(L, e->name.c_str());
+    int top = lua_gettop(L);
+    std::string leaf;
+    PushOwner(L, e->name, leaf);
+    PushNamedTable(L, c, top + 1, e->name, leaf, true);
+    FillEnum(L, top + 2, *e);
+    Publish(L, c, top + 1, e->name, leaf, top + 2);
+    lua_settop(L, top);
   }
 }
 

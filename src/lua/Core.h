@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -59,7 +60,9 @@ struct BoundField {
 struct BoundClass {
   const engine::ClassInfo* info = nullptr;
   int metatableRef = LUA_NOREF;   // instances
-  int classTableRef = LUA_NOREF;  // the global class table
+  int classTableRef = LUA_NOREF;  // the class table, reached from the globals by its name
+  // The instance metatable's member tables: name -> method, getter and setter.
+  int methodsRef = LUA_NOREF, gettersRef = LUA_NOREF, settersRef = LUA_NOREF;
   std::string name;
 };
 
@@ -108,6 +111,8 @@ struct Core : std::enable_shared_from_this<Core> {
   engine::Ref<engine::Behaviour> routineHost;
 
   std::unordered_map<const engine::ClassInfo*, BoundClass> classes;
+  // Full names bound as a class or an enum; any other table on a dotted way is a namespace.
+  std::unordered_set<std::string> boundNames;
   std::deque<BoundMethods> methods;
   std::deque<BoundField> fields;
 

@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/reflect/ClassInfo.h"
 #include "engine/reflect/VariantArgs.h"
+#include "engine/sys/DateTime.h"
 
 namespace engine {
 
@@ -170,6 +171,29 @@ template <> struct ArgTraits<Quaternion> : ValueArgTraits<Quaternion, VariantKin
 template <> struct ArgTraits<Color> : ValueArgTraits<Color, VariantKind::Color> {};
 template <> struct ArgTraits<Rect> : ValueArgTraits<Rect, VariantKind::Rect> {};
 template <> struct ArgTraits<Bounds> : ValueArgTraits<Bounds, VariantKind::Bounds> {};
+
+// The bound class of dates: scripts get a copy of the value, read its fields, compare two dates
+// by value and hand one back.
+ClassInfo& DateTimeClass();
+
+template <>
+struct ArgTraits<DateTime> {
+  static TypeDesc Desc() {
+    auto d = detail::Desc<DateTime>(TypeDesc::Kind::Shared, "DateTime");
+    d.cls = &DateTimeClass();
+    return d;
+  }
+  static DateTime Read(ArgReader& r, int i) {
+    Variant v = r.ReadVariant(i, Desc());
+    const auto* so = v.As<SharedObject>();
+    if (!so || so->cls != &DateTimeClass() || !so->ptr)
+      throw ReflectError("argument " + std::to_string(i + 1) + ": expected DateTime");
+    return *static_cast<const DateTime*>(so->ptr.get());
+  }
+  static void Write(ResultWriter& w, const DateTime& v) {
+    w.WriteVariant(Variant(SharedObject{std::make_shared<DateTime>(v), &DateTimeClass()}));
+  }
+};
 
 // A class token (GetComponent, AddComponent): a script-side token or the class name.
 template <>

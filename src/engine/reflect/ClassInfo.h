@@ -148,6 +148,10 @@ class ClassInfo {
   void* (*toBase)(void*) = nullptr;
   // Constructors reached as Class.New(...).
   std::vector<MethodInfo> constructors;
+  // Shared classes that stand for plain values (dates): two instances compare by this order
+  // (negative, 0, positive) rather than by identity, and show as this text.
+  int (*compareValues)(const void* a, const void* b) = nullptr;
+  std::string (*valueText)(const void* self) = nullptr;
 
   // Members declared on this class only.
   const FieldInfo* FindOwnField(std::string_view n) const;

@@ -10,6 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
+#include "engine/reflect/DateTimeType.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/time/Time.h"
 
@@ -432,6 +433,7 @@ void RegisterEngineTypes() {
   RegisterTransform();
   RegisterFacades();
   RegisterEnums();
+  RegisterDateTimeType();
 }
 
 }  // namespace engine
