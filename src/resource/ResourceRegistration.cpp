@@ -79,7 +79,7 @@ void RegisterManager() {
   engine::ReflectEnum<M>("LoadModelType", {{"None", M::None}, {"RoleForce", M::RoleForce}, {"RoleNormal", M::RoleNormal},
                                            {"UI", M::UI}, {"Other", M::Other}});
   Reflect<R>()
-      .StaticProp("Instance", [] { return R::Instance.get(); })
+      .StaticProp("Instance", [] { return R::Instance.get(); }, [](R* r) { R::Instance = r; })
       .StaticField("IsInGame", &R::IsInGame)
       .StaticField("ResVersion", &R::ResVersion)
       .Field("ChangeScene", &R::ChangeScene, engine::LuaRead | engine::LuaWrite)

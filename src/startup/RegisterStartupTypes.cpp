@@ -28,10 +28,10 @@ void RegisterLoadingPanel() {
                                                    {"EndLoading", LoadingType::EndLoading},
                                                    {"GameInit", LoadingType::GameInit}});
   engine::ReflectEnum<BgTextType>("BgTextType", {{"Base", BgTextType::Base}, {"RondomLoading", BgTextType::RondomLoading}});
-  engine::ReflectEnum<GameVersionType>("GameVersionType", {{"CurVersion", GameVersionType::CurVersion},
-                                                           {"FixVersion", GameVersionType::FixVersion}});
   using P = LoadingPanel;
   engine::Reflect<LoadingPanel>()
+      .Enum<GameVersionType>("GameVersionType", {{"CurVersion", GameVersionType::CurVersion},
+                                                 {"FixVersion", GameVersionType::FixVersion}})
       .StaticProp("Instance", [] { return LoadingPanel::Instance.get(); }, [](P* p) { LoadingPanel::Instance = p; })
       .Field("NormalLoading", &P::NormalLoading, engine::LuaRead | engine::LuaWrite)
       .Method("OnOpen", &P::OnOpen)

@@ -62,7 +62,13 @@ void RegisterPanelBase() {
 
 void RegisterManager() {
   using M = UIManager;
+  using State = M::PanelState;
+  using Layer = M::PanelLayer;
   engine::Reflect<UIManager>()
+      .Enum<State>("PanelState", {{"Loading", State::Loading}, {"Active", State::Active}, {"Remove", State::Remove},
+                                  {"LoadingRemove", State::LoadingRemove}})
+      .Enum<Layer>("PanelLayer", {{"BackGround", Layer::BackGround}, {"Middle", Layer::Middle}, {"High", Layer::High},
+                                  {"Top", Layer::Top}})
       .StaticProp("Instance", [] { return UIManager::Instance.get(); })
       .Prop("UIRoot", [](M& m) { return m.UIRoot.get(); }, [](M& m, engine::Transform* t) { m.UIRoot = t; })
       .Field("IsOpenedFullScreen", &M::IsOpenedFullScreen, engine::LuaRead | engine::LuaWrite)

@@ -70,7 +70,10 @@ void RegisterDialogPanels() {
   NativePanel<UIDialogTab>();
   NativePanel<UISetDefLanguage>();
 
+  const std::initializer_list<std::pair<const char*, TypeofDialog>> kinds = {{"Confirm", TypeofDialog::Confirm},
+                                                                           {"yesNo", TypeofDialog::yesNo}};
   engine::Reflect<UIDialogSure> sure;
+  sure.Enum("TypeofDialogSure", kinds);
   TimedDialogMembers(sure).Method(
       "ShowLua", [](UIDialogSure& p, int32_t state, bool ismode, LuaFn yes, LuaFn no, std::string text,
                     std::string yesText, std::string noText, std::string spriteName, std::string spriteLabel,
@@ -79,6 +82,7 @@ void RegisterDialogPanels() {
                   sParams, defTogState);
       });
   engine::Reflect<UIDialogTab> tab;
+  tab.Enum("TypeofDialogTab", kinds);
   TimedDialogMembers(tab).Method(
       "ShowLua", [](UIDialogTab& p, int32_t state, bool ismode, LuaFn yes, LuaFn no, std::string text,
                     std::string yesText, std::string noText, std::string labelTab, std::string sParams) {
@@ -90,11 +94,13 @@ void RegisterFacade() {
   using T = UITools;
   engine::Reflect<UITools>()
       .Constructor<>()
-      .StaticProp("Instance", [] { return UITools::Instance(); })
+      .StaticProp("Instance", [] { return UITools::Instance(); },
+                  [](std::shared_ptr<UITools> t) { UITools::set_Instance(std::move(t)); })
       .StaticField("_screenSize", &UITools::_screenSize)
       .Field("UIScale", &T::UIScale, LuaRead | LuaWrite)
       .Field("UIResCount", &T::UIResCount, LuaRead | LuaWrite)
       .Field("DeltaUtcTimeCS", &T::DeltaUtcTimeCS, LuaRead | LuaWrite)
+      .Field("UtcStart", &T::UtcStart, LuaRead | LuaWrite)
       .Field("ServerUtcTime", &T::ServerUtcTime, LuaRead | LuaWrite)
       .Field("TimeArea", &T::TimeArea, LuaRead | LuaWrite)
       .Field("SERVER_TIME_ZONE", &T::SERVER_TIME_ZONE, LuaRead | LuaWrite)

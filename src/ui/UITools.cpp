@@ -55,6 +55,15 @@ const std::shared_ptr<UITools>& UITools::Instance() {
   return slot;
 }
 
+void UITools::set_Instance(std::shared_ptr<UITools> instance) {
+  if (!instance) {
+    LogManager::LogError("UITools.Instance cannot be set to nil; the facade stays");
+    return;
+  }
+  Slot() = std::move(instance);
+  UiSeams::SetFacade(Slot().get());
+}
+
 void UITools::ResetInstance() { Slot().reset(); }
 
 UITools::UITools() { CaculateScale(); }

@@ -35,6 +35,9 @@ class UITools : public IUiFacade {
 
   // The single facade, created on first use.
   static const std::shared_ptr<UITools>& Instance();
+  // Another facade takes over, the panel manager's service included; nil is refused and logged,
+  // as the facade exists for the whole run.
+  static void set_Instance(std::shared_ptr<UITools> instance);
   // Drops the facade (and its counts); the next use creates a fresh one. For test isolation.
   static void ResetInstance();
 

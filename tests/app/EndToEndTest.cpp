@@ -114,6 +114,8 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(out.find("sounds: 0 played, longest 0.00 s\n"), std::string::npos) << Diagnosis(out);
   const std::string log = ReadText(dir / "client.log");
   EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(log.find("[sample] Main: the UI layer is 5, the server clock counts from 1970-01-01"), std::string::npos)
+      << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
 }
 

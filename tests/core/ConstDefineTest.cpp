@@ -5,6 +5,7 @@
 #include "core/TabBase.h"
 #include "engine/reflect/ClassInfo.h"
 #include "engine/reflect/VariantArgs.h"
+#include "lua/State.h"
 
 namespace {
 
@@ -24,38 +25,28 @@ TEST(ConstDefineTest, EveryMaskIsOneShiftedByItsLayer) {
   EXPECT_EQ(ResourcePaht::InkTexture[5], "GUIResource/UITexture/InkTex/ink6.png");
 }
 
-TEST(ConstDefineTest, ScriptsReadAndWriteTheLayerFields) {
+TEST(ConstDefineTest, ScriptsReadAndWriteTheLayerFieldsAsTheyWriteThem) {
   RegisterCoreConfigTypes();
   RegisterCoreConfigTypes();  // twice is harmless
-  const engine::ClassInfo* layer = engine::Registry::Get().Find("ConstDefine.Layer");
-  const engine::ClassInfo* mask = engine::Registry::Get().Find("ConstDefine.LayerMask");
-  ASSERT_NE(layer, nullptr);
-  ASSERT_NE(mask, nullptr);
-  const engine::FieldInfo* player = layer->FindField("Player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_TRUE(player->flags & engine::LuaWrite);
+  auto state = lua::State::Create();
+  state->Bind();
+  auto eval = [&](const std::string& expr) { return state->DoString("return " + expr)[0]; };
+  EXPECT_EQ(eval("ConstDefine.Layer.Player").ToInt32(), 14);
+  EXPECT_EQ(eval("ConstDefine.LayerMask.Monster").ToInt32(), 0x80000);
+  EXPECT_EQ(eval("ConstDefine.ResourcePaht.UIFont1").ToString(), "GUIResource/UIFont/simhei.ttf");
+  EXPECT_EQ(eval("ConstDefine.ResourcePaht.InkTexture[1]").ToString(), "GUIResource/UITexture/InkTex/ink1.png");
+  EXPECT_EQ(eval("#ConstDefine.ResourcePaht.NpcGear").ToInt32(), 8);
 
-  engine::VariantResultWriter out;
-  player->get(nullptr, out);
-  ASSERT_EQ(out.results.size(), 1u);
-  EXPECT_EQ(out.results[0].ToInt32(), 14);
-
-  const engine::Variant v(int32_t{21});
-  engine::VariantArgReader in(std::span<const engine::Variant>(&v, 1));
-  player->set(nullptr, in, 0);
+  state->DoString("ConstDefine.Layer.Player = 21");
   EXPECT_EQ(ConstDefine::Layer::Player, 21);
   ConstDefine::Layer::Player = 14;
-
-  ASSERT_NE(mask->FindField("Monster"), nullptr);
-  const engine::ClassInfo* paths = engine::Registry::Get().Find("ConstDefine.ResourcePaht");
-  ASSERT_NE(paths, nullptr);
-  const engine::FieldInfo* font = paths->FindField("UIFont1");
-  ASSERT_NE(font, nullptr);
-  EXPECT_FALSE(font->flags & engine::LuaWrite) << "fixed paths are constants";
-  engine::VariantResultWriter fontOut;
-  font->get(nullptr, fontOut);
-  EXPECT_EQ(fontOut.results.at(0).ToString(), "GUIResource/UIFont/simhei.ttf");
-  ASSERT_NE(paths->FindField("InkTexture"), nullptr);
+  const std::vector<std::string> saved = ConstDefine::ResourcePaht::InkTexture;
+  state->DoString("ConstDefine.ResourcePaht.InkTexture = {'a.png'}");
+  EXPECT_EQ(ConstDefine::ResourcePaht::InkTexture, std::vector<std::string>{"a.png"});
+  ConstDefine::ResourcePaht::InkTexture = saved;
+  // Fixed paths are constants.
+  EXPECT_THROW(state->DoString("ConstDefine.ResourcePaht.UIFont1 = 'x.ttf'"), lua::LuaError);
+  EXPECT_EQ(eval("ConstDefine.ResourcePaht.UIFont1").ToString(), "GUIResource/UIFont/simhei.ttf");
 
   const engine::ClassInfo& tab = TabBase::StaticClass();
   EXPECT_FALSE(tab.constructors.empty());

@@ -271,3 +271,15 @@ TEST_F(UiTest, AnEntryWhosePanelWasDestroyedElsewhereLeavesTheRegistry) {
   EXPECT_EQ(engine::GameObject::Find("UIBag"), nullptr);
   EXPECT_TRUE(HasError("no UI root"));
 }
+
+TEST_F(UiTest, ScriptsReachTheEnumerationsOfTheirClasses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"UIManager.PanelState.Loading", "1"},           {"UIManager.PanelState.Active", "2"},
+      {"UIManager.PanelState.Remove", "3"},            {"UIManager.PanelState.LoadingRemove", "4"},
+      {"UIManager.PanelLayer.BackGround", "0"},        {"UIManager.PanelLayer.Middle", "1"},
+      {"UIManager.PanelLayer.High", "2"},              {"UIManager.PanelLayer.Top", "3"},
+      {"UIDialogSure.TypeofDialogSure.Confirm", "1"},  {"UIDialogSure.TypeofDialogSure.yesNo", "2"},
+      {"UIDialogTab.TypeofDialogTab.Confirm", "1"},    {"UIDialogTab.TypeofDialogTab.yesNo", "2"},
+  };
+  for (const auto& [expr, expected] : cases) EXPECT_EQ(Lua(expr), expected) << expr;
+}

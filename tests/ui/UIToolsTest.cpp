@@ -229,3 +229,29 @@ TEST_F(UIToolsTest, PanelMembersForwardToThePanelManager) {
   EXPECT_EQ(UITools::GetRootSize(), engine::Vector2(0, 0));  // no UI root here
   EXPECT_EQ(UITools::GetUIScreenSize(), engine::Vector2(1334, 750));
 }
+
+TEST_F(UIToolsTest, ScriptsWriteTheFacadeAndItsClockEpochBack) {
+  const std::shared_ptr<UITools> facade = UITools::Instance();
+  host->luaState->DoString("UITools.Instance = UITools.Instance");
+  EXPECT_EQ(UITools::Instance(), facade);
+
+  // The epoch reads as a date that writes back unchanged, and a changed date is stored.
+  EXPECT_EQ(Lua("(function() local d = UITools.Instance.UtcStart UITools.Instance.UtcStart = d "
+                "return tostring(UITools.Instance.UtcStart == d and d.Year == 1970 and d.Month == 1 and d.Day == 1 "
+                "and d.Hour == 0 and d.Second == 0) end)()"),
+            "true");
+  EXPECT_EQ(facade->UtcStart, engine::DateTime(1970, 1, 1));
+  host->luaState->DoString("UITools.Instance.UtcStart = UITools.Instance.UtcStart:AddSeconds(90)");
+  EXPECT_EQ(facade->UtcStart, engine::DateTime(1970, 1, 1, 0, 1, 30));
+  EXPECT_THROW(host->luaState->DoString("UITools.Instance.UtcStart = 0"), lua::LuaError);
+  EXPECT_EQ(facade->UtcStart, engine::DateTime(1970, 1, 1, 0, 1, 30));
+
+  // Nil would lose the counts: it is refused and logged. Another facade takes over the service.
+  engine::ResetLogCounts();
+  host->luaState->DoString("UITools.Instance = nil");
+  EXPECT_EQ(UITools::Instance(), facade);
+  EXPECT_EQ(engine::GetLogCounts().errors, 1);
+  host->luaState->DoString("UITools.Instance = UITools.New()");
+  EXPECT_NE(UITools::Instance(), facade);
+  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
+}
