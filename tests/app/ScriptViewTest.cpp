@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/FirstScene.h"
 #include "engine/core/Engine.h"
 #include "engine/reflect/ClassInfo.h"
@@ -105,7 +107,8 @@ Outcome RunChunk(lua::State& state, const std::string& code) {
 class ScriptViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / "mm_script_view";
+    // One folder per process: other runs of the suite may share the temporary folder.
+    dir = fs::temp_directory_path() / ("mm_script_view_" + std::to_string(::getpid()));
     fs::create_directories(dir / "package");
     fs::create_directories(dir / "data");
     engine::EngineConfig config;
