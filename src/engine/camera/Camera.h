@@ -10,6 +10,7 @@
 #include "engine/math/Ray.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -89,6 +90,16 @@ class Camera : public Behaviour {
   Ray ScreenPointToRay(const Vector3& s) const;
   Ray ViewportPointToRay(const Vector3& v) const;
 
+  // Renders now: clears the target (or the camera's screen rect) by the clear flags, marks the
+  // renderers of the culling mask inside the frustum visible and records the render.
+  bool Render();
+  // Renders the faces of `faceMask` (bit n: CubemapFace n) from the camera's position into the
+  // cube, each with a 90-degree view along its axis. False (logged) without a usable cube.
+  bool RenderToCubemap(Cubemap* cube, int faceMask = 63);
+  // The frame's render step: every enabled camera by depth, after every renderer's visibility
+  // was reset.
+  static void RenderFrame();
+
   // The first enabled camera tagged "MainCamera" (lowest instance id), or null.
   static Camera* main();
   // Enabled cameras by depth (ties by instance id).
@@ -103,6 +114,8 @@ class Camera : public Behaviour {
  private:
   // The target's size in pixels: the target texture, else the screen.
   void TargetSize(float& w, float& h) const;
+  struct View;
+  int RenderView(const View& view);
   Vector3 CameraSpacePoint(float ndcX, float ndcY, float distance) const;
 
   float fieldOfView_ = 60;

@@ -25,9 +25,11 @@ CameraRegistry* CameraRegistry::Find() {
 
 CameraRegistry& CameraRegistry::Get() {
   if (CameraRegistry* r = Find()) return *r;
-  Engine::Require();
+  Engine& e = Engine::Require();
   auto* made = Object::New<CameraRegistry>();
   t_cached = made;
+  // The cameras' render step runs once a run has cameras.
+  e.hooks.render.push_back([] { Camera::RenderFrame(); });
   return *made;
 }
 

@@ -11,6 +11,8 @@
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector4.h"
+#include "engine/render/RenderLog.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -58,6 +60,19 @@ class RenderState : public Object {
   Shader* BuiltinShader(std::string_view name);
   Mesh* PrimitiveMesh(PrimitiveType type);
   Material* DefaultMaterial();
+
+  // Render targets: the active one, the pool of temporaries, the screen's buffer and the log.
+  struct Temporary {
+    int width = 0, height = 0, depth = 0;
+    RenderTextureFormat format = RenderTextureFormat::ARGB32;
+    Ref<RenderTexture> texture;
+    bool out = false;
+  };
+  Ref<RenderTexture> activeTarget;
+  std::vector<Temporary> temporaries;
+  std::vector<Color32> screenPixels;
+  int screenWidth = 0, screenHeight = 0;
+  RenderLog log;
 
   void AddParticleSystem(ParticleSystem* ps);
   // Steps every active particle system on game time; the frame hook after LateUpdate.

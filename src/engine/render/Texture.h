@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "engine/math/Color32.h"
+#include "engine/math/Rect.h"
 
 namespace engine {
 
@@ -61,12 +62,22 @@ class Texture2D : public Texture {
   // PNG, JPEG or TGA; the texture takes the image's size. False (logged) for bad data.
   bool LoadImage(std::span<const uint8_t> bytes, bool markNonReadable = false);
 
+  // Copies `rect` of the active render target (or the screen) to (x, y) of this texture. A rect
+  // reaching beyond its source or this texture is clipped and logged; a refused size copies nothing.
+  void ReadPixels(const Rect& rect, int destX, int destY, bool recalculateMipMaps = true);
+  // The texture as a PNG file, top row first; RGB24 keeps three channels. Empty (logged) for a
+  // texture that is not readable or of a format the encoder cannot write.
+  std::vector<uint8_t> EncodeToPNG();
+  // As EncodeToPNG, without alpha; quality 1..100.
+  std::vector<uint8_t> EncodeToJPG(int quality = 75);
+
   int applyCount() const { return applyCount_; }
   // False until the pixels of an image file have been decoded.
   bool pixelsDecoded() const { return encoded_.empty(); }
 
  private:
   bool EnsurePixels();
+  std::vector<uint8_t> Encode(const char* what, int quality);
   int WrapCoord(int v, int size) const;
   Color32 Stored(const Color& c) const;
 

@@ -1,0 +1,68 @@
+#include "engine/render/Graphics.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderLog.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+
+namespace engine {
+
+void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, int pass) {
+  BlitRecord rec;
+  rec.source = source;
+  rec.target = target;
+  rec.pass = pass;
+  if (material) {
+    rec.material = material;
+    rec.shader = material->shader();
+    rec.properties.floats = material->floats();
+    rec.properties.colors = material->colors();
+    rec.properties.vectors = material->vectors();
+    for (const auto& [name, t] : material->textures()) rec.properties.textures[name] = t.texture;
+  }
+  CurrentRenderLog().blits.push_back(std::move(rec));
+
+  std::vector<Color32> scratch;
+  const std::vector<Color32>* src = nullptr;
+  if (!source || !SourcePixels(source, src, scratch)) {
+    LogError("Graphics.Blit: the source is not a texture with pixels");
+    return;
+  }
+  const int sw = source->width(), sh = source->height();
+  int tw = 0, th = 0;
+  std::vector<Color32>* dst = nullptr;
+  if (target) {
+    dst = &target->pixels();
+    tw = target->width();
+    th = target->height();
+  } else {
+    dst = &ScreenPixels(tw, th);
+  }
+  if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || src->size() < static_cast<std::size_t>(sw) * sh) return;
+  for (int y = 0; y < th; ++y) {
+    const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / th);
+    for (int x = 0; x < tw; ++x) {
+      const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / tw);
+      (*dst)[static_cast<std::size_t>(y) * tw + x] = (*src)[static_cast<std::size_t>(sy) * sw + sx];
+    }
+  }
+}
+
+void GL::Clear(bool clearDepth, bool clearColor, const Color& color, float /*depth*/) {
+  RenderTexture* target = RenderTexture::active();
+  CurrentRenderLog().clears.push_back({Ref<Texture>(target), clearDepth, clearColor, color});
+  if (!clearColor) return;
+  const Color32 c(color);
+  if (target) {
+    target->Fill(0, 0, target->width(), target->height(), c);
+  } else {
+    int w = 0, h = 0;
+    std::vector<Color32>& px = ScreenPixels(w, h);
+    std::fill(px.begin(), px.end(), c);
+  }
+}
+
+}  // namespace engine

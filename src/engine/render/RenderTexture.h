@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color32.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// The engine's numeric values.
+enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2 };
+
+std::string RenderTextureFormatName(RenderTextureFormat f);
+
+// A render target: a sized record whose RGBA buffer (bottom row first) is made on first use and
+// cleared to transparent black. A size beyond the engine's texture limits is refused with an error
+// and leaves an empty target that never creates.
+class RenderTexture : public Texture {
+  MM_OBJECT(RenderTexture, Texture)
+ public:
+  RenderTexture(int width, int height, int depth, RenderTextureFormat format = RenderTextureFormat::ARGB32);
+
+  int depth() const { return depth_; }
+  RenderTextureFormat format() const { return format_; }
+  bool sizeAllowed() const { return width_ > 0 && height_ > 0; }
+
+  // False (logged) for a refused size.
+  bool Create();
+  void Release();
+  bool IsCreated() const { return created_; }
+
+  // The pixel buffer; creates the target when needed. Empty for a refused size.
+  std::vector<Color32>& pixels();
+  // Fills the rect (clipped to the target) with one colour.
+  void Fill(int x, int y, int w, int h, Color32 c);
+
+  // The target that ReadPixels reads and GL.Clear clears; null for the screen.
+  static RenderTexture* active();
+  static void set_active(RenderTexture* rt);
+
+  // From the run's pool: a free target of the same description, else a new one. Null (logged)
+  // for a refused size.
+  static RenderTexture* GetTemporary(int width, int height, int depth = 0,
+                                     RenderTextureFormat format = RenderTextureFormat::ARGB32);
+  // Gives a temporary back to the pool; anything else is reported and ignored.
+  static void ReleaseTemporary(RenderTexture* rt);
+  // Temporaries handed out and not given back.
+  static int temporariesOut();
+  // Logs, for each description still out, how many were never given back. The end of a run.
+  static void ReportTemporariesOut();
+
+ private:
+  int depth_ = 0;
+  RenderTextureFormat format_ = RenderTextureFormat::ARGB32;
+  bool created_ = false;
+  std::vector<Color32> pixels_;
+};
+
+// Six square faces, each an RGBA buffer bottom row first, in the engine's face order
+// (+x, -x, +y, -y, +z, -z).
+enum class CubemapFace { PositiveX = 0, NegativeX = 1, PositiveY = 2, NegativeY = 3, PositiveZ = 4, NegativeZ = 5 };
+
+class Cubemap : public Texture {
+  MM_OBJECT(Cubemap, Texture)
+ public:
+  // A size beyond the engine's limits is refused with an error and leaves an empty cube map.
+  Cubemap(int size, TextureFormat format = TextureFormat::RGBA32, bool mipmap = false);
+
+  TextureFormat format() const { return format_; }
+  Color GetPixel(CubemapFace face, int x, int y) const;
+  void SetPixel(CubemapFace face, int x, int y, const Color& c);
+  std::vector<Color32>& face(CubemapFace f) { return faces_[static_cast<std::size_t>(f)]; }
+  void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+
+ private:
+  TextureFormat format_ = TextureFormat::RGBA32;
+  std::array<std::vector<Color32>, 6> faces_;
+};
+
+// The screen's colour buffer: it holds only what the frame's cameras cleared it to. Sized to the
+// screen on access.
+std::vector<Color32>& ScreenPixels(int& width, int& height);
+
+// The pixels of a render source (a Texture2D or a RenderTexture), bottom row first; false for
+// anything else.
+bool SourcePixels(Texture* t, const std::vector<Color32>*& pixels, std::vector<Color32>& scratch);
+
+}  // namespace engine
