@@ -255,6 +255,8 @@ void RegisterCameraTypes() {
         .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
         .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
+        .Method("Render", &Camera::Render)
+        .Method("RenderToCubemap", &Camera::RenderToCubemap, {Variant(63)})
         .StaticProp("main", &Camera::main)
         .StaticProp("allCameras", &Camera::allCameras)
         .StaticProp("allCamerasCount", &Camera::allCamerasCount)

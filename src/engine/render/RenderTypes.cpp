@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetLoaders.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -11,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderLoaders.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderVariantCollection.h"
@@ -21,6 +23,31 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+
+void ReflectRenderTargets() {
+  ReflectEnum<RenderTextureFormat>("RenderTextureFormat", {{"ARGB32", RenderTextureFormat::ARGB32},
+                                                           {"Depth", RenderTextureFormat::Depth},
+                                                           {"ARGBHalf", RenderTextureFormat::ARGBHalf}});
+  Reflect<RenderTexture>()
+      .Static("New", [](int w, int h, int depth, RenderTextureFormat f) { return Object::New<RenderTexture>(w, h, depth, f); },
+              {Variant(static_cast<int>(RenderTextureFormat::ARGB32))})
+      .Prop("depth", &RenderTexture::depth)
+      .Prop("format", &RenderTexture::format)
+      .Method("Create", &RenderTexture::Create)
+      .Method("Release", &RenderTexture::Release)
+      .Method("IsCreated", &RenderTexture::IsCreated)
+      .StaticProp("active", &RenderTexture::active, &RenderTexture::set_active)
+      .Static("GetTemporary", &RenderTexture::GetTemporary,
+              {Variant(0), Variant(static_cast<int>(RenderTextureFormat::ARGB32))})
+      .Static("ReleaseTemporary", &RenderTexture::ReleaseTemporary);
+  Reflect<Cubemap>()
+      .Static("New", [](int size, TextureFormat f, bool mipmap) { return Object::New<Cubemap>(size, f, mipmap); },
+              {Variant(static_cast<int>(TextureFormat::RGBA32)), Variant(false)})
+      .Prop("format", &Cubemap::format)
+      .Method("Apply", &Cubemap::Apply, {Variant(true), Variant(false)});
+  Reflect<Graphics>(DeclareStaticClass("Graphics")).Static("Blit", &Graphics::Blit, {Variant(), Variant(-1)});
+  Reflect<GL>(DeclareStaticClass("GL")).Static("Clear", &GL::Clear, {Variant(1.0f)});
+}
 
 void ReflectAssets() {
   Reflect<Shader>()
@@ -103,7 +130,11 @@ void ReflectAssets() {
       .Method("SetPixels", &Texture2D::SetPixels)
       .Method("Apply", &Texture2D::Apply, {Variant(true), Variant(false)})
       .Method("Resize", &Texture2D::Resize)
-      .Method("LoadImage", [](Texture2D& t, const Bytes& bytes) { return t.LoadImage(bytes); });
+      .Method("LoadImage", [](Texture2D& t, const Bytes& bytes) { return t.LoadImage(bytes); })
+      .Method("ReadPixels", &Texture2D::ReadPixels, {Variant(true)})
+      .Method("EncodeToPNG", &Texture2D::EncodeToPNG)
+      .Method("EncodeToJPG", &Texture2D::EncodeToJPG, {Variant(75)});
+  ReflectRenderTargets();
 
   Reflect<Mesh>()
       .Prop("vertices", &Mesh::vertices, &Mesh::set_vertices)
