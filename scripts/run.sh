@@ -6,7 +6,7 @@
 # Extra arguments go to the client after the generated ones; without a bound of their own the
 # run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
 # the same world deterministically and as fast as the machine allows), and without a log level
-# the log shows from "info" up.
+# the log shows from "info" up; the end of the run's screen goes to build/run-screenshot.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -57,6 +57,8 @@ args=("$@")
 given=" $* "
 [[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
+# The screen read back at the end of the run is kept beside the build.
+[[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")
 status=0
 "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" ||
   status=$?

@@ -57,6 +57,7 @@ const char* ClientUsage() {
          "  --data <dir>        the writable folder (created when missing)\n"
          "  --profile <file>    device profile JSON (default: the phone profile)\n"
          "  --input <file>      input script replayed frame by frame\n"
+         "  --screenshot <file> at the end of the run, read the screen back and write it as a PNG\n"
          "  --frames <n>        stop after n frames\n"
          "  --seconds <s>       stop after s seconds of (real or fixed-clock) time\n"
          "  --fixed-clock       a deterministic run: fixed frames as fast as the machine allows, every\n"
@@ -99,6 +100,9 @@ ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
       std::optional<ClientLogLevel> level;
       if (!value(v) || !(level = ParseLogLevel(v))) return fail("--log-level needs error, warning or info");
       o.logLevel = *level;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+      o.screenshotPath = v;
     } else if (a == "--package" || a == "--data" || a == "--profile" || a == "--input") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       (a == "--package" ? o.packageDir : a == "--data" ? o.dataDir : a == "--profile" ? o.profilePath : o.inputScript) =

@@ -17,6 +17,7 @@ struct ClientOptions {
   std::string dataDir;       // the writable folder
   std::string profilePath;   // device profile JSON; empty: the phone profile
   std::string inputScript;   // input script; empty: none
+  std::string screenshotPath;  // PNG of the screen written at the end of the run; empty: none
   long frames = 0;           // 0: no frame bound
   double seconds = 0;        // 0: no time bound
   bool fixedClock = false;   // step frames of `frameTime` instead of real time

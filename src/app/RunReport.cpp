@@ -135,6 +135,11 @@ std::string RunReport::Summary() const {
     s += "mmoclient:   ... and " + std::to_string(javaCallCount - javaCalls.size()) + " more\n";
   s += std::string("mmoclient: voice: ") + (voiceInitialised ? "initialised" : "not initialised") + "\n";
   s += "mmoclient: clip events: " + std::to_string(clipEvents) + " in " + Figure("%.1f", clipEventSeconds) + " s\n";
+  if (screenshotAsked)
+    s += screenshotBytes == 0 ? std::string("mmoclient: screenshot: not written\n")
+                              : "mmoclient: screenshot: " + std::to_string(screenshotWidth) + " \u00d7 " +
+                                    std::to_string(screenshotHeight) + " PNG, " + std::to_string(screenshotBytes) +
+                                    " bytes\n";
   s += "mmoclient: run ended: " + EndReason() + "\n";
   // The one line that measures the machine rather than the run.
   if (end.machineSeconds > 0) {

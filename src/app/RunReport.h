@@ -30,6 +30,10 @@ struct RunReport {
   bool voiceInitialised = false;       // the voice SDK was initialised
   std::size_t clipEvents = 0;          // clip events the legacy animations fired
   double clipEventSeconds = 0;         // game seconds clips with events were stepped
+  // The screenshot written at the end of the run; 0 bytes: none asked for or written.
+  int screenshotWidth = 0, screenshotHeight = 0;
+  std::size_t screenshotBytes = 0;
+  bool screenshotAsked = false;
 
   // The sounds heard: each voice counted once, timed from the start of the frame it first
   // appeared in to the frame it was gone (or the run's end).

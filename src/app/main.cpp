@@ -8,8 +8,10 @@
 #include "app/ClientOptions.h"
 #include "app/FirstScene.h"
 #include "app/RunReport.h"
+#include "app/Screenshot.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/sys/Handover.h"
 #include "engine/time/Player.h"
 
@@ -128,6 +130,11 @@ int main(int argc, char** argv) {
     engine::SteadyClock clock;
     report.end = player.RunRealtime(clock, opt.seconds, opt.frames);
   }
+  if (!opt.screenshotPath.empty()) {
+    report.screenshotAsked = true;
+    WriteScreenshot(opt.screenshotPath, report);
+  }
+  engine::RenderTexture::ReportTemporariesOut();
   FinishReport(report);
   std::fputs(report.Summary().c_str(), stdout);
   std::fflush(stdout);

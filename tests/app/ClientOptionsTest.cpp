@@ -9,12 +9,13 @@ TEST(ClientOptions, ReadsEveryOption) {
   ParsedOptions p = ParseClientOptions({"--package", "pkg", "--data", "d", "--profile", "p.json", "--input", "in.txt",
                                         "--frames", "12", "--seconds", "2.5", "--fixed-clock", "--frame-time", "0.05",
                                         "--log-level", "error", "--start-time", "2026-03-04T05:06:07Z", "--io-wait",
-                                        "0.5", "--seed", "-42"});
+                                        "0.5", "--seed", "-42", "--screenshot", "shot.png"});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->packageDir, "pkg");
   EXPECT_EQ(p.options->dataDir, "d");
   EXPECT_EQ(p.options->profilePath, "p.json");
   EXPECT_EQ(p.options->inputScript, "in.txt");
+  EXPECT_EQ(p.options->screenshotPath, "shot.png");
   EXPECT_EQ(p.options->frames, 12);
   EXPECT_DOUBLE_EQ(p.options->seconds, 2.5);
   EXPECT_TRUE(p.options->fixedClock);
@@ -80,6 +81,7 @@ TEST(ClientOptions, BadOptionsSayWhatIsWrong) {
       {{"--package", "p"}, "--data is required"},
       {{"--package"}, "--package needs a value"},
       {{"--package", "", "--data", "d"}, "--package needs a value"},
+      {{"--package", "p", "--data", "d", "--screenshot"}, "--screenshot needs a file"},
       {{"--package", "p", "--data", "d", "--frames", "-1"}, "--frames"},
       {{"--package", "p", "--data", "d", "--frames", "12x"}, "--frames"},
       {{"--package", "p", "--data", "d", "--seconds", "nan"}, "--seconds"},

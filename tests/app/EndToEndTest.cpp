@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <asio/write.hpp>
+#include <stb/stb_image.h>
 
 #include <functional>
 #include <future>
@@ -103,9 +104,27 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   StartServer();
   std::string out;
   // The longer runs go on the fixed clock; the first launch below keeps real time.
-  int status = RunClient({"--fixed-clock"}, out);
+  const fs::path shot = dir / "shot.png";
+  int status = RunClient({"--fixed-clock", "--screenshot", shot.string()}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
+  // The screen read back at the end: the phone's 1920 x 1080, cleared by the UI camera to its
+  // background colour over its whole rect.
+  const std::string png = ReadText(shot);
+  EXPECT_NE(out.find("screenshot: 1920 \u00d7 1080 PNG, " + std::to_string(png.size()) + " bytes\n"), std::string::npos)
+      << Diagnosis(out);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                            static_cast<int>(png.size()), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "the screenshot is no PNG";
+  EXPECT_EQ(w, 1920);
+  EXPECT_EQ(h, 1080);
+  for (int at : {0, 1919, 540 * 1920 + 960, 1079 * 1920 + 1919}) {
+    EXPECT_EQ(px[at * 3], 49) << at;
+    EXPECT_EQ(px[at * 3 + 1], 77) << at;
+    EXPECT_EQ(px[at * 3 + 2], 121) << at;
+  }
+  stbi_image_free(px);
   EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("UILoading"), std::string::npos) << Diagnosis(out);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 
 namespace engine {
 
+struct LightmapData;
 class Material;
 class Mesh;
 class ParticleSystem;
@@ -73,6 +75,7 @@ class RenderState : public Object {
   std::vector<Color32> screenPixels;
   int screenWidth = 0, screenHeight = 0;
   RenderLog log;
+  std::vector<std::shared_ptr<LightmapData>> lightmaps;
 
   void AddParticleSystem(ParticleSystem* ps);
   // Steps every active particle system on game time; the frame hook after LateUpdate.

@@ -6,6 +6,7 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
+#include "engine/render/Lightmaps.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -47,6 +48,14 @@ void ReflectRenderTargets() {
       .Method("Apply", &Cubemap::Apply, {Variant(true), Variant(false)});
   Reflect<Graphics>(DeclareStaticClass("Graphics")).Static("Blit", &Graphics::Blit, {Variant(), Variant(-1)});
   Reflect<GL>(DeclareStaticClass("GL")).Static("Clear", &GL::Clear, {Variant(1.0f)});
+  Reflect<LightmapData>()
+      .Constructor<>()
+      .Field("lightmapColor", &LightmapData::lightmapColor)
+      .Field("lightmapDir", &LightmapData::lightmapDir);
+  Reflect<LightmapSettings>(DeclareStaticClass("LightmapSettings"))
+      .StaticProp("lightmaps", &LightmapSettings::lightmaps, &LightmapSettings::set_lightmaps);
+  Reflect<StaticBatchingUtility>(DeclareStaticClass("StaticBatchingUtility"))
+      .Static("Combine", &StaticBatchingUtility::Combine);
 }
 
 void ReflectAssets() {

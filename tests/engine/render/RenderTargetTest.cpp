@@ -210,3 +210,32 @@ TEST_F(RenderTargetTest, GlClearFillsTheActiveTargetOrTheScreen) {
 }
 
 }  // namespace
+
+#include "engine/core/Transform.h"
+#include "engine/render/Lightmaps.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+TEST_F(RenderTargetTest, LightmapsAndStaticBatchesCarryTheirData) {
+  auto map = std::make_shared<LightmapData>();
+  map->lightmapColor = Object::New<Texture2D>(4, 4);
+  LightmapSettings::set_lightmaps({map, std::make_shared<LightmapData>()});
+  ASSERT_EQ(LightmapSettings::lightmaps().size(), 2u);
+  EXPECT_EQ(LightmapSettings::lightmaps()[0]->lightmapColor.get(), map->lightmapColor.get());
+
+  GameObject* root = GameObject::Create("Area");
+  GameObject* a = GameObject::Create("Rock");
+  AddPrimitiveRenderParts(*a, PrimitiveType::Cube);
+  a->transform()->SetParent(root->transform(), false);
+  GameObject* b = GameObject::Create("Tree");
+  AddPrimitiveRenderParts(*b, PrimitiveType::Cylinder);
+  b->transform()->SetParent(a->transform(), false);
+  b->SetActive(false);
+  EXPECT_EQ(StaticBatchingUtility::Combine(root), 2);
+  EXPECT_TRUE(a->GetComponent<MeshRenderer>()->isPartOfStaticBatch);
+  EXPECT_TRUE(b->GetComponent<MeshRenderer>()->isPartOfStaticBatch);
+}
+
+}  // namespace
