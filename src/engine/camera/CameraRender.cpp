@@ -90,12 +90,7 @@ int Camera::RenderView(const View& view) {
     } else if (view.target) {
       view.target->Fill(view.x, view.y, view.w, view.h, c);
     } else {
-      int sw = 0, sh = 0;
-      std::vector<Color32>& px = ScreenPixels(sw, sh);
-      const int x0 = std::max(0, view.x), y0 = std::max(0, view.y);
-      const int x1 = std::min(sw, view.x + view.w), y1 = std::min(sh, view.y + view.h);
-      for (int row = y0; row < y1; ++row)
-        std::fill_n(px.begin() + static_cast<std::ptrdiff_t>(row) * sw + x0, std::max(0, x1 - x0), c);
+      ClearScreenRect(view.x, view.y, view.w, view.h, c);
     }
     rec.cleared = true;
   }

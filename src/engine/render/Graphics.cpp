@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderLog.h"
@@ -59,9 +60,7 @@ void GL::Clear(bool clearDepth, bool clearColor, const Color& color, float /*dep
   if (target) {
     target->Fill(0, 0, target->width(), target->height(), c);
   } else {
-    int w = 0, h = 0;
-    std::vector<Color32>& px = ScreenPixels(w, h);
-    std::fill(px.begin(), px.end(), c);
+    ClearScreenRect(0, 0, Screen::width(), Screen::height(), c);
   }
 }
 

@@ -74,6 +74,13 @@ class RenderState : public Object {
   std::vector<Temporary> temporaries;
   std::vector<Color32> screenPixels;
   int screenWidth = 0, screenHeight = 0;
+  // Clears of the screen not yet written into its pixels: applied, in order, when the pixels are
+  // read, so that a frame's clears cost nothing until a read-back asks for them.
+  struct ScreenClear {
+    int x, y, w, h;
+    Color32 color;
+  };
+  std::vector<ScreenClear> pendingScreenClears;
   RenderLog log;
   std::vector<std::shared_ptr<LightmapData>> lightmaps;
 

@@ -173,7 +173,25 @@ std::vector<Color32>& ScreenPixels(int& width, int& height) {
     rs.screenHeight = height;
     rs.screenPixels.assign(PixelCount(width, height), Color32(0, 0, 0, 255));
   }
+  for (const RenderState::ScreenClear& c : rs.pendingScreenClears) {
+    const int x0 = std::max(0, c.x), y0 = std::max(0, c.y);
+    const int x1 = std::min(width, c.x + c.w), y1 = std::min(height, c.y + c.h);
+    for (int row = y0; row < y1; ++row)
+      std::fill_n(rs.screenPixels.begin() + static_cast<std::ptrdiff_t>(PixelCount(width, row)) + x0,
+                  std::max(0, x1 - x0), c.color);
+  }
+  rs.pendingScreenClears.clear();
   return rs.screenPixels;
+}
+
+void ClearScreenRect(int x, int y, int w, int h, Color32 c) {
+  if (w <= 0 || h <= 0) return;
+  auto& pending = RenderState::Get().pendingScreenClears;
+  // A clear hides every earlier one inside its rect, so the list stays as long as the cameras.
+  std::erase_if(pending, [&](const RenderState::ScreenClear& p) {
+    return p.x >= x && p.y >= y && p.x + p.w <= x + w && p.y + p.h <= y + h;
+  });
+  pending.push_back({x, y, w, h, c});
 }
 
 bool SourcePixels(Texture* t, const std::vector<Color32>*& pixels, std::vector<Color32>& scratch) {

@@ -82,6 +82,8 @@ class Cubemap : public Texture {
 // The screen's colour buffer: it holds only what the frame's cameras cleared it to. Sized to the
 // screen on access.
 std::vector<Color32>& ScreenPixels(int& width, int& height);
+// Clears a rect of the screen (clipped to it) to one colour; written when the pixels are next read.
+void ClearScreenRect(int x, int y, int w, int h, Color32 c);
 
 // The pixels of a render source (a Texture2D or a RenderTexture), bottom row first; false for
 // anything else.
