@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,7 @@ class PatchRunTest : public ::testing::Test {
   std::mutex mutex;
   std::map<std::string, std::string> files;
   std::vector<std::string> requests, ranges;
-  int failures = 0;
+  std::atomic<int> failures{0};  // written by the test, read by the server thread
   web_test::LoopbackServer server;
 };
 
