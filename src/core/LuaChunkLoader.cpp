@@ -1,6 +1,6 @@
 #include "core/LuaChunkLoader.h"
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 
 std::string LuaChunkLoader::ChunkFileName(std::string_view chunkName) {
   std::string name;
@@ -19,7 +19,7 @@ std::string LuaChunkLoader::ChunkFileName(std::string_view chunkName) {
 
 std::optional<lua::Chunk> LuaChunkLoader::ReadFile(const std::string& chunkName) const {
   const std::string file = ChunkFileName(chunkName);
-  IResourceTextSource& source = CoreSeams::TextSource();
+  IResourceTextSource& source = CorePorts::TextSource();
   for (const char* folder : kFolders) {
     const std::string path = folder + file;
     if (auto text = source.LoadNow(path)) {

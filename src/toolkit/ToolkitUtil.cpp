@@ -11,7 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
@@ -110,7 +110,7 @@ void ToolkitUtil::PlaySound(engine::AudioClip* clip, float volume, float pitch) 
     return;
   ui.lastSoundClip = clip->name();
   ui.lastSoundTime = now;
-  volume *= soundVolume * Hooks::SoundVolume();
+  volume *= soundVolume * ToolkitPorts::SoundVolume().Volume();
   if (!(volume > 0.01f)) return;
   engine::AudioListener* listener = ui.soundListener.get();
   if (!listener) {

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/physics/Collider.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UIWidget.h"
 
@@ -65,7 +65,7 @@ void UIButton::OnClick() {
   try {
     onClick.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIButton.onClick: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIButton.onClick: ") + e.what());
   }
   current = nullptr;
 }

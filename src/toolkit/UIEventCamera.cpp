@@ -10,7 +10,6 @@
 #include "engine/core/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/time/Time.h"
-#include "toolkit/RegisterToolkitTypes.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
@@ -177,8 +176,6 @@ void UIEventCamera::Notify(GameObject* go, const char* message, const engine::Va
   if (!go || !go->activeInHierarchy()) return;
   go->SendMessage(message, arg, false);
 }
-
-void UIEventCamera::Awake() { RegisterToolkitTypes(); }
 
 void UIEventCamera::OnEnable() {
   auto& reg = UIRegistry::Get();

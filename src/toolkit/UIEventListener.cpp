@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 
 namespace toolkit {
 
@@ -20,16 +20,16 @@ void UIEventListener::Raise(const E& event, A... args) {
   try {
     event.Invoke(gameObject(), args...);
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIEventListener: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIEventListener: ") + e.what());
   } catch (...) {
-    Hooks::ReportError("UIEventListener: a handler failed");
+    ToolkitPorts::HandlerErrors().Report("UIEventListener: a handler failed");
   }
 }
 
 void UIEventListener::OnSubmit() { Raise(onSubmit); }
 void UIEventListener::OnClick() {
   ++clickCount_;
-  if (Hooks::onListenerClick) Hooks::onListenerClick(gameObject());
+  ToolkitPorts::ListenerGuide().OnClick(gameObject());
   Raise(onClick);
 }
 void UIEventListener::OnDoubleClick() { Raise(onDoubleClick); }
@@ -40,7 +40,7 @@ void UIEventListener::OnScroll(float delta) { Raise(onScroll, delta); }
 void UIEventListener::OnDragStart() { Raise(onDragStart); }
 void UIEventListener::OnDrag(engine::Vector2 delta) { Raise(onDrag, delta); }
 void UIEventListener::OnDragOver(GameObject* dragged) {
-  if (Hooks::onListenerDragOver) Hooks::onListenerDragOver(gameObject(), dragged);
+  ToolkitPorts::ListenerGuide().OnDragOver(gameObject(), dragged);
   Raise(onDragOver, dragged);
 }
 void UIEventListener::OnDragOut(GameObject* dragged) { Raise(onDragOut, dragged); }

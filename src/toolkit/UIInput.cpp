@@ -4,7 +4,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/text/Utf.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIRegistry.h"
@@ -59,7 +59,7 @@ void UIInput::set_value(const std::string& v) {
   try {
     onChange.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIInput.onChange: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIInput.onChange: ") + e.what());
   }
   current = previous;
 }
@@ -70,7 +70,7 @@ void UIInput::Submit() {
   try {
     onSubmit.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIInput.onSubmit: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIInput.onSubmit: ") + e.what());
   }
   current = previous;
 }

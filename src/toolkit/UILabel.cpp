@@ -8,7 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
@@ -77,9 +77,9 @@ MM_LABEL_SETTER(set_gradientBottom, gradientBottom_, const Color&)
 #undef MM_LABEL_SETTER
 
 void UILabel::set_text(const std::string& value) {
-  std::string v = isInput ? value : Hooks::LookupText(value);
+  std::string v = isInput ? value : ToolkitPorts::LabelText().LookupText(value);
   if (v == text_) {
-    if (isAnchored() && Hooks::updateChildsAnchors) Hooks::updateChildsAnchors(*this);
+    if (isAnchored()) ToolkitPorts::LabelText().UpdateChildsAnchors(*this);
     return;
   }
   if (v.empty()) {
@@ -88,7 +88,7 @@ void UILabel::set_text(const std::string& value) {
   } else {
     text_ = std::move(v);
     Invalidate();
-    if (isAnchored() && Hooks::updateChildsAnchors) Hooks::updateChildsAnchors(*this);
+    if (isAnchored()) ToolkitPorts::LabelText().UpdateChildsAnchors(*this);
   }
   if (autoResizeBoxCollider) {
     EnsureProcessed();
@@ -295,7 +295,7 @@ void UILabel::OnEnable() {
 }
 
 void UILabel::SetTextByKeyWord(const std::string& keyWord, const std::string& appendStr, const std::string& rgbStr) {
-  if (Hooks::fillLabelStyle) Hooks::fillLabelStyle(*this, keyWord, appendStr, rgbStr);
+  ToolkitPorts::LabelText().FillLabelStyle(*this, keyWord, appendStr, rgbStr);
 }
 
 void UILabel::ForceInit() {

@@ -5,7 +5,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/math/Mathf.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIBasicSprite.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIWidget.h"
@@ -28,7 +28,7 @@ void UIProgressBar::set_value(float v) {
   try {
     onChange.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIProgressBar.onChange: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIProgressBar.onChange: ") + e.what());
   }
   current = previous;
 }

@@ -8,7 +8,11 @@
 namespace toolkit {
 
 namespace {
-thread_local engine::Ref<engine::Object> t_cached;
+
+// The run's registry, held in the engine's service table.
+struct RegistryRef {
+  engine::Ref<UIRegistry> registry;
+};
 
 bool PanelBefore(const engine::Ref<UIPanel>& a, const engine::Ref<UIPanel>& b) {
   const UIPanel* x = a.get();
@@ -19,22 +23,17 @@ bool PanelBefore(const engine::Ref<UIPanel>& a, const engine::Ref<UIPanel>& b) {
 }  // namespace
 
 UIRegistry* UIRegistry::Find() {
-  if (auto* r = dynamic_cast<UIRegistry*>(t_cached.get()); r && !r->destroyMarked()) return r;
   engine::Engine* e = engine::Engine::Current();
   if (!e) return nullptr;
-  UIRegistry* found = nullptr;
-  e->store.ForEach([&](engine::Object* o) {
-    if (auto* r = dynamic_cast<UIRegistry*>(o); r && !r->destroyMarked() && !found) found = r;
-  });
-  if (found) t_cached = found;
-  return found;
+  UIRegistry* r = e->services.Get<RegistryRef>().registry.get();
+  return r && !r->destroyMarked() ? r : nullptr;
 }
 
 UIRegistry& UIRegistry::Get() {
   if (UIRegistry* r = Find()) return *r;
   engine::Engine& e = engine::Engine::Require();
   auto* made = engine::Object::New<UIRegistry>();
-  t_cached = made;
+  e.services.Get<RegistryRef>().registry = made;
   e.hooks.postLate.push_back([] {
     if (UIRegistry* r = UIRegistry::Find()) r->LateUpdatePanels();
   });

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIWidget.h"
 
 namespace toolkit {
@@ -58,7 +58,7 @@ void UIToggle::Set(bool state, bool notify) {
   try {
     onChange.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIToggle.onChange: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIToggle.onChange: ") + e.what());
   }
   current = previous;
 }

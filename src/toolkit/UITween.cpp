@@ -4,7 +4,7 @@
 
 #include "engine/math/Mathf.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 
 namespace toolkit {
 
@@ -118,7 +118,7 @@ void UITween::Update() {
     try {
       onFinished.Execute();
     } catch (const std::exception& e) {
-      Hooks::ReportError(std::string("UITween.onFinished: ") + e.what());
+      ToolkitPorts::HandlerErrors().Report(std::string("UITween.onFinished: ") + e.what());
     }
     current = previous;
     return;

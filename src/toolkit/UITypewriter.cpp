@@ -5,7 +5,7 @@
 
 #include "engine/text/Utf.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UILabel.h"
 
@@ -42,7 +42,7 @@ void UITypewriter::Finish() {
   try {
     onFinished.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UITypewriter.onFinished: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UITypewriter.onFinished: ") + e.what());
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/ObjectStore.h"
+#include "engine/core/Services.h"
 #include "engine/device/DeviceProfile.h"
 #include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -95,6 +96,9 @@ class Engine {
   FrameHooks hooks;
   // Counts changes of any transform; caches of world poses (the physics tree) compare it.
   uint64_t transformChanges = 0;
+  // The run's subsystem singletons, service slots and module tables; they end with the engine,
+  // after its objects.
+  Services services;
 
   PrefsStore& prefs() { return *prefs_; }
   InputFeed& inputFeed() { return *inputFeed_; }
