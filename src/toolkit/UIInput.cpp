@@ -8,6 +8,8 @@
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIRegistry.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -143,6 +145,26 @@ void UIInput::UpdateLabel() {
   } else {
     l->set_text(value_);
   }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIInput() {
+  using engine::Reflect;
+  Reflect<UIInput>()
+      .Field("label", &UIInput::label)
+      .Field("defaultText", &UIInput::defaultText)
+      .Field("inputType", &UIInput::inputType)
+      .Field("keyboardType", &UIInput::keyboardType)
+      .Field("characterLimit", &UIInput::characterLimit)
+      .Field("validation", &UIInput::validation)
+      .Prop("value", &UIInput::value, &UIInput::set_value)
+      .Prop("isSelected", &UIInput::isSelected, &UIInput::set_isSelected)
+      .StaticProp("selection", [] { return UIInput::selection(); })
+      .StaticProp("current", [] { return UIInput::current; })
+      .Method("Submit", &UIInput::Submit)
+      .Method("AddOnSubmit", [](UIInput& i, engine::Delegate<void()> d) { i.onSubmit.Add(std::move(d)); })
+      .Method("AddOnChange", [](UIInput& i, engine::Delegate<void()> d) { i.onChange.Add(std::move(d)); })
+      .Method("OnSelect", &UIInput::OnSelect);
 }
 
 }  // namespace toolkit

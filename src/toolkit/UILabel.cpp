@@ -12,6 +12,8 @@
 #include "toolkit/UIFont.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -351,6 +353,73 @@ void UILabel::LateUpdate() {
     EnsureProcessed();
     ResizeCollider();
   }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUILabel() {
+  using engine::Reflect;
+  Reflect<UILabel>()
+      .Prop("text", &UILabel::text, &UILabel::set_text, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("processedText", &UILabel::processedText)
+      .Prop("printedSize", &UILabel::printedSize)
+      .Prop("trueTypeFont", &UILabel::trueTypeFont, &UILabel::set_trueTypeFont,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("bitmapFont", &UILabel::bitmapFont, &UILabel::set_bitmapFont,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("fontSize", &UILabel::fontSize, &UILabel::set_fontSize, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("fontStyle", &UILabel::fontStyle, &UILabel::set_fontStyle, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("alignment", &UILabel::alignment, &UILabel::set_alignment, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("overflowMethod", &UILabel::overflowMethod, &UILabel::set_overflowMethod,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("maxLineCount", &UILabel::maxLineCount, &UILabel::set_maxLineCount,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("multiLine", &UILabel::multiLine, &UILabel::set_multiLine)
+      .Prop("supportEncoding", &UILabel::supportEncoding, &UILabel::set_supportEncoding,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("effectStyle", &UILabel::effectStyle, &UILabel::set_effectStyle,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("effectColor", &UILabel::effectColor, &UILabel::set_effectColor,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("effectDistance", &UILabel::effectDistance, &UILabel::set_effectDistance,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("spacingX", &UILabel::spacingX, &UILabel::set_spacingX, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("spacingY", &UILabel::spacingY, &UILabel::set_spacingY, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("applyGradient", &UILabel::applyGradient, &UILabel::set_applyGradient,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("gradientTop", &UILabel::gradientTop, &UILabel::set_gradientTop,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("gradientBottom", &UILabel::gradientBottom, &UILabel::set_gradientBottom,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Field("IsInitDic", &UILabel::IsInitDic)
+      .Field("DicKey", &UILabel::DicKey)
+      .Field("isConfigStyle", &UILabel::isConfigStyle)
+      .Field("isDeepBg", &UILabel::isDeepBg)
+      .Field("noWrap", &UILabel::noWrap)
+      .Field("isInput", &UILabel::isInput)
+      .Method("ProcessText", &UILabel::ProcessText)
+      .Method("UpdatePrinterSettings", &UILabel::UpdatePrinterSettings)
+      .Method("Wrap", [](UILabel& l, const std::string& text, std::string& final) { return l.Wrap(text, final); })
+      .Method("SetDicKey", &UILabel::SetDicKey)
+      .Method("GetDicKey", [](UILabel& l) { return l.GetDicKey(); })
+      .Method("ResizeBoxColliderNextFrame", &UILabel::ResizeBoxColliderNextFrame)
+      .Method("Enabled", &UILabel::Enabled)
+      .Method("SetTextByKeyWord", [](UILabel& l, const std::string& key) { l.SetTextByKeyWord(key); })
+      .Method("SetTextByKeyWord",
+              [](UILabel& l, const std::string& key, const std::string& append) { l.SetTextByKeyWord(key, append); })
+      .Method("SetTextByKeyWord",
+              [](UILabel& l, const std::string& key, const std::string& append, const std::string& rgb) {
+                l.SetTextByKeyWord(key, append, rgb);
+              })
+      .Method("ForceInit", &UILabel::ForceInit)
+      .Method("TweenShow", &UILabel::TweenShow)
+      .Method("GetCharacterIndexAtPosition",
+              [](UILabel& l, engine::Vector3 p) { return l.GetCharacterIndexAtPosition(p); })
+      .Enum<UILabel::Overflow>("Overflow", {{"ShrinkContent", UILabel::Overflow::ShrinkContent},
+                                            {"ClampContent", UILabel::Overflow::ClampContent},
+                                            {"ResizeFreely", UILabel::Overflow::ResizeFreely},
+                                            {"ResizeHeight", UILabel::Overflow::ResizeHeight}})
+      .Enum<UILabel::Effect>("Effect", {{"None", UILabel::Effect::None}, {"Shadow", UILabel::Effect::Shadow},
+                                        {"Outline", UILabel::Effect::Outline}, {"Outline8", UILabel::Effect::Outline8}});
 }
 
 }  // namespace toolkit

@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -61,6 +63,23 @@ void UIToggle::Set(bool state, bool notify) {
     ToolkitPorts::HandlerErrors().Report(std::string("UIToggle.onChange: ") + e.what());
   }
   current = previous;
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIToggle() {
+  using engine::Reflect;
+  Reflect<UIToggle>()
+      .Field("group", &UIToggle::group)
+      .Field("startsActive", &UIToggle::startsActive)
+      .Field("optionCanBeNone", &UIToggle::optionCanBeNone)
+      .Field("instantTween", &UIToggle::instantTween)
+      .Field("activeSprite", &UIToggle::activeSprite)
+      .Prop("value", &UIToggle::value, &UIToggle::set_value)
+      .StaticProp("current", [] { return UIToggle::current; })
+      .Static("GetActiveToggle", [](int group) { return UIToggle::GetActiveToggle(group); })
+      .Method("Set", [](UIToggle& t, bool v) { t.Set(v); })
+      .Method("AddOnChange", [](UIToggle& t, engine::Delegate<void()> d) { t.onChange.Add(std::move(d)); })
+      .Method("OnClick", &UIToggle::OnClick);
 }
 
 }  // namespace toolkit

@@ -8,6 +8,8 @@
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UILabel.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -78,6 +80,19 @@ void UITypewriter::Update() {
   }
   Show(offset_);
   if (offset_ >= fullText_.size()) Finish();
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUITypewriter() {
+  using engine::Reflect;
+  Reflect<UITypewriter>()
+      .Field("charsPerSecond", &UITypewriter::charsPerSecond)
+      .Field("delayOnEndLine", &UITypewriter::delayOnEndLine)
+      .Field("fadeInTime", &UITypewriter::fadeInTime)
+      .Field("keepFullDimensions", &UITypewriter::keepFullDimensions)
+      .Prop("isActive", &UITypewriter::isActive)
+      .Method("ResetToBeginning", &UITypewriter::ResetToBeginning)
+      .Method("Finish", &UITypewriter::Finish);
 }
 
 }  // namespace toolkit
