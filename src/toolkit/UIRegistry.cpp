@@ -3,16 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HiddenService.h"
 #include "toolkit/UIPanel.h"
 
 namespace toolkit {
 
 namespace {
-
-// The run's registry, held in the engine's service table.
-struct RegistryRef {
-  engine::Ref<UIRegistry> registry;
-};
 
 bool PanelBefore(const engine::Ref<UIPanel>& a, const engine::Ref<UIPanel>& b) {
   const UIPanel* x = a.get();
@@ -22,25 +18,20 @@ bool PanelBefore(const engine::Ref<UIPanel>& a, const engine::Ref<UIPanel>& b) {
 }
 }  // namespace
 
-UIRegistry* UIRegistry::Find() {
-  engine::Engine* e = engine::Engine::Current();
-  if (!e) return nullptr;
-  UIRegistry* r = e->services.Get<RegistryRef>().registry.get();
-  return r && !r->destroyMarked() ? r : nullptr;
-}
+UIRegistry* UIRegistry::Find() { return engine::FindHiddenService<UIRegistry>(); }
 
 UIRegistry& UIRegistry::Get() {
-  if (UIRegistry* r = Find()) return *r;
-  engine::Engine& e = engine::Engine::Require();
-  auto* made = engine::Object::New<UIRegistry>();
-  e.services.Get<RegistryRef>().registry = made;
-  e.hooks.postLate.push_back([] {
-    if (UIRegistry* r = UIRegistry::Find()) r->LateUpdatePanels();
+  return engine::GetHiddenService<UIRegistry>([] {
+    engine::Engine& e = engine::Engine::Require();
+    auto* made = engine::Object::New<UIRegistry>();
+    e.hooks.postLate.push_back([] {
+      if (UIRegistry* r = UIRegistry::Find()) r->LateUpdatePanels();
+    });
+    e.screenSizeChanged += [](int, int) {
+      if (UIRegistry* r = UIRegistry::Find()) r->onScreenResize.Invoke();
+    };
+    return made;
   });
-  e.screenSizeChanged += [](int, int) {
-    if (UIRegistry* r = UIRegistry::Find()) r->onScreenResize.Invoke();
-  };
-  return *made;
 }
 
 void UIRegistry::AddPanel(UIPanel* p) {
