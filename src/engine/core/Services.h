@@ -30,10 +30,21 @@ class Services {
   template <class T>
   T& Get(const void* key) {
     if (auto it = index_.find(key); it != index_.end()) return *static_cast<T*>(it->second);
-    T* made = new T();
-    entries_.push_back({key, made, [](void* p) { delete static_cast<T*>(p); }});
-    index_.emplace(key, made);
-    return *made;
+    return Add(key, new T());
+  }
+  // The entry of type T, made from `args` on first use (a module's run state made from its
+  // engine: `services.Make<SceneRuntime>(engine)`); later calls return it and ignore `args`.
+  template <class T, class... Args>
+  T& Make(Args&&... args) {
+    const void* key = &kTypeKey<T>;
+    if (auto it = index_.find(key); it != index_.end()) return *static_cast<T*>(it->second);
+    return Add(key, new T(std::forward<Args>(args)...));
+  }
+  // The entry of type T, or null when nothing made it yet.
+  template <class T>
+  T* Find() const {
+    auto it = index_.find(&kTypeKey<T>);
+    return it == index_.end() ? nullptr : static_cast<T*>(it->second);
   }
   bool Has(const void* key) const { return index_.contains(key); }
   std::size_t size() const { return entries_.size(); }
@@ -52,6 +63,13 @@ class Services {
  private:
   template <class T>
   static constexpr char kTypeKey = 0;
+
+  template <class T>
+  T& Add(const void* key, T* made) {
+    entries_.push_back({key, made, [](void* p) { delete static_cast<T*>(p); }});
+    index_.emplace(key, made);
+    return *made;
+  }
 
   struct Entry {
     const void* key;

@@ -49,6 +49,29 @@ TEST(ServiceTableTest, ANestedEngineHasItsOwnAndTheOuterKeepsItsValues) {
   EXPECT_EQ(&engine::Services::Current(), &outer.services);
 }
 
+// A module's run state made from its engine: Find is null until Make, Make makes it once and
+// later calls return the same entry, and the next engine starts without it.
+struct RunState {
+  explicit RunState(engine::Engine& e) : engine(&e) {}
+  engine::Engine* engine;
+  int steps = 0;
+};
+
+TEST(ServiceTableTest, RunStateMadeFromTheEngineIsFoundUntilTheEngineEnds) {
+  {
+    engine::Engine e;
+    EXPECT_EQ(e.services.Find<RunState>(), nullptr);
+    RunState& made = e.services.Make<RunState>(e);
+    EXPECT_EQ(made.engine, &e);
+    made.steps = 4;
+    EXPECT_EQ(&e.services.Make<RunState>(e), &made);
+    ASSERT_EQ(e.services.Find<RunState>(), &made);
+    EXPECT_EQ(e.services.Find<RunState>()->steps, 4);
+  }
+  engine::Engine next;
+  EXPECT_EQ(next.services.Find<RunState>(), nullptr);
+}
+
 // Entries end after the engine's objects, the last made first; what one makes while the table
 // ends is ended too.
 struct Ended {
@@ -118,7 +141,7 @@ TEST(ModuleTest, NeedsComeFirstOnceAndEveryEngineGetsTheServices) {
 }
 
 TEST(ModuleTest, AModuleThatNeedsItselfIsRefused) {
-  static engine::Module loop{"test.loop"};
+  static engine::Module loop{"test.loop", {}};
   static const engine::Module loopBack{"test.loopback", {&loop}};
   loop.needs = {&loopBack};
   try {
