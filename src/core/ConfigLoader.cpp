@@ -132,11 +132,7 @@ void ConfigLoader::LateUpdate() {
   if (IsAllFix) {
     IsAllFix = false;
     set_enabled(false);
-    // The reload after the last patch: every table read again.
-    if (ConfigLoader* loader = Instance.get()) {
-      loader->ReInit();
-      loader->Init();
-    }
+    CorePorts::PatchReload().OnCallAllFix();
   }
   if (m_Load.empty()) return;
   if (m_nLoadIndex >= 0 && static_cast<std::size_t>(m_nLoadIndex) < m_Load.size()) {

@@ -71,6 +71,14 @@ class ILanguageReload {
   virtual void LoadLanguage() {}
 };
 
+// GrayFix.OnCallAllFix: the reload after the last patch, served by the patch run. The default
+// re-reads what the configuration loader owns (ConfigLoader ReInit then Init).
+class IPatchReload {
+ public:
+  virtual ~IPatchReload() = default;
+  virtual void OnCallAllFix();
+};
+
 class CorePorts {
  public:
   static IResourceTextSource& TextSource();
@@ -79,6 +87,7 @@ class CorePorts {
   static IResourcePreload& ResourcePreload();
   static ILocalizedText& LocalizedText();
   static ILanguageReload& LanguageReload();
+  static IPatchReload& PatchReload();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetTextSource(IResourceTextSource* s);
@@ -87,4 +96,5 @@ class CorePorts {
   static void SetResourcePreload(IResourcePreload* s);
   static void SetLocalizedText(ILocalizedText* s);
   static void SetLanguageReload(ILanguageReload* s);
+  static void SetPatchReload(IPatchReload* s);
 };

@@ -24,7 +24,7 @@ std::optional<lua::Chunk> LuaChunkLoader::ReadFile(const std::string& chunkName)
     const std::string path = folder + file;
     if (auto text = source.LoadNow(path)) {
       source.Release(path);
-      bool precompiled = CoreSeams::GameVersions().PackageAllowsPrecompiledScripts() && source.FromPackage(path);
+      bool precompiled = CorePorts::GameVersions().PackageAllowsPrecompiledScripts() && source.FromPackage(path);
       return lua::Chunk(std::move(*text), precompiled);
     }
   }

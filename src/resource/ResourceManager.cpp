@@ -412,7 +412,7 @@ bool ResourceManager::ReadsFromPackage(const std::string& path) {
   const ResourceConfig* index = ResourceConfig::Instance.get();
   const ResourceTab* row = index ? index->FindTab(key) : nullptr;
   std::string file = row && row->HasSharedBundle() ? row->AssetBundlePath() : key;
-  return ResourceSeams::FixFolders().GetFileFolderPath(file, ResVersion).empty();
+  return ResourcePorts::FixFolders().GetFileFolderPath(file, ResVersion).empty();
 }
 
 std::string ResourceManager::LanguageVariantPath(const std::string& lowerPath) {

@@ -12,7 +12,7 @@ class ISceneLoading {
   virtual void CloseLoading() {}
 };
 
-// Pending head display: HeadNameManager.InitRes, the head-display textures and font loaded again
+// Pending hud: HeadNameManager.InitRes, the head-display textures and font loaded again
 // after a patch run. The stand-in has no head displays to load.
 class IHeadDisplayResources {
  public:

@@ -18,6 +18,7 @@ struct Slots {
   engine::ServiceSlot<IFixFolders, PatchStoreFolders> fix;
   engine::ServiceSlot<IPanelTable> panels;
   engine::ServiceSlot<ICurrentLanguage> language;
+  engine::ServiceSlot<IPatchRunHost> patchRunHost;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -27,7 +28,9 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 IFixFolders& ResourcePorts::FixFolders() { return Ports().fix.get(); }
 IPanelTable& ResourcePorts::PanelTable() { return Ports().panels.get(); }
 ICurrentLanguage& ResourcePorts::Language() { return Ports().language.get(); }
+IPatchRunHost& ResourcePorts::PatchRunHost() { return Ports().patchRunHost.get(); }
 
 void ResourcePorts::SetFixFolders(IFixFolders* s) { Ports().fix.set(s); }
 void ResourcePorts::SetPanelTable(IPanelTable* s) { Ports().panels.set(s); }
 void ResourcePorts::SetLanguage(ICurrentLanguage* s) { Ports().language.set(s); }
+void ResourcePorts::SetPatchRunHost(IPatchRunHost* s) { Ports().patchRunHost.set(s); }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Ports of the resource subsystem: small interfaces the resource manager owns and others
-// implement (the UI framework's panel table and current language, the patched-file lookup).
+// implement (the UI framework's panel table and current language, the patched-file lookup, the
+// patch run's host).
 // Each engine holds one slot per port; the implementation installs itself with the setter,
 // tests install fakes, null puts the default back.
 
@@ -45,14 +48,48 @@ class ICurrentLanguage {
   virtual std::string CurLanguage() { return "Chinese"; }
 };
 
+// What the patch run asks of the layers above the resource layer: the loading screen, the
+// dialogs, the game's device facts, the standing panels and the way back to the login screen.
+// The start-up installs the real one; without it the run shows nothing and reopens nothing.
+class IPatchRunHost {
+ public:
+  using Action = std::function<void()>;
+  virtual ~IPatchRunHost() = default;
+
+  // LoadingPanel.BeginLoading and LoadingPanel.BenginFix.
+  virtual void BeginLoading() {}
+  virtual void BenginFix() {}
+  // UIDialog.ShowNaTil: a dialog of kind `state` (1 Confirm, 2 yes/no) with the texts as given.
+  virtual void ShowNaTil(int32_t state, bool ismode, Action yes, Action no, const std::string& text,
+                         const std::string& yesText, const std::string& noText) {
+    (void)state, (void)ismode, (void)yes, (void)no, (void)text, (void)yesText, (void)noText;
+  }
+  // UITools.ShowDialogWindow_Natil: the dialog with its three texts localised from their keys.
+  virtual void ShowDialogWindow_Natil(const std::string& key, int32_t type, bool ismode, Action yes, Action no,
+                                      const std::string& yesKey, const std::string& noKey) {
+    (void)key, (void)type, (void)ismode, (void)yes, (void)no, (void)yesKey, (void)noKey;
+  }
+  // GameMain.SetDeviceInfo, then GameMain.SetChannelInfo.
+  virtual void SetDeviceAndChannelInfo() {}
+  // LoadingPanel.LoadEffect.
+  virtual void LoadEffect() {}
+  // UIManager.ReOpenPanel.
+  virtual void ReOpenPanel(const std::string& name) { (void)name; }
+  // NetWorkManager.OnClickReturnLogin.
+  virtual void OnClickReturnLogin() {}
+};
+
 class ResourcePorts {
  public:
   static IFixFolders& FixFolders();
   static IPanelTable& PanelTable();
   static ICurrentLanguage& Language();
+  static IPatchRunHost& PatchRunHost();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFixFolders(IFixFolders* s);
   static void SetPanelTable(IPanelTable* s);
   static void SetLanguage(ICurrentLanguage* s);
+  // Null puts the do-nothing host back.
+  static void SetPatchRunHost(IPatchRunHost* s);
 };

@@ -17,7 +17,7 @@
 #include "resource/CustomDownloader.h"
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
-#include "resource/PatchRunPort.h"
+#include "resource/ResourcePorts.h"
 #include "resource/ResourceManager.h"
 #include "startup/CmraGameEnter.h"
 #include "startup/FirstEnterGame.h"
@@ -107,7 +107,7 @@ void GameEnter::Awake() {
   gameObject()->AddComponent<ResourceManager>();
   CorePorts::SetGameVersions(&Versions());
   UiPorts::SetStartupChain(&Chain());
-  PatchRunPort::SetHost(&GamePatchRunHost());
+  ResourcePorts::SetPatchRunHost(&GamePatchRunHost());
   installedSeams_ = true;
 }
 
@@ -116,7 +116,7 @@ void GameEnter::OnDestroy() {
   if (!installedSeams_ || Instance.get()) return;
   if (&CorePorts::GameVersions() == static_cast<IGameVersions*>(&Versions())) CorePorts::SetGameVersions(nullptr);
   if (&UiPorts::StartupChain() == static_cast<IStartupChain*>(&Chain())) UiPorts::SetStartupChain(nullptr);
-  if (&PatchRunPort::Host() == &GamePatchRunHost()) PatchRunPort::SetHost(nullptr);
+  if (&ResourcePorts::PatchRunHost() == &GamePatchRunHost()) ResourcePorts::SetPatchRunHost(nullptr);
 }
 
 void GameEnter::Start() {

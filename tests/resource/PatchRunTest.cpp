@@ -16,9 +16,9 @@
 #include "resource/CustomDownloader.h"
 #include "resource/GrayFix.h"
 #include "resource/PatchPackage.h"
-#include "resource/PatchRunPort.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePending.h"
+#include "resource/ResourcePorts.h"
 
 namespace fs = std::filesystem;
 
@@ -99,12 +99,12 @@ class PatchRunTest : public ::testing::Test {
         engine(Config(dir)) {
     LogManager::ResetForTests();
     engine::ResetLogCounts();
-    CoreSeams::SetGameVersions(&versions);
-    CoreSeams::SetTextSource(&res);
-    CoreSeams::SetFolderList(&res);
-    CoreSeams::SetResourcePreload(&res);
-    ResourceSeams::SetHeadDisplay(&res);
-    PatchRunPort::SetHost(&host);
+    CorePorts::SetGameVersions(&versions);
+    CorePorts::SetTextSource(&res);
+    CorePorts::SetFolderList(&res);
+    CorePorts::SetResourcePreload(&res);
+    ResourcePending::SetHeadDisplay(&res);
+    ResourcePorts::SetPatchRunHost(&host);
     GrayFix::set_Instance(std::make_shared<GrayFix>());
     server.server.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       std::string body;
@@ -130,9 +130,9 @@ class PatchRunTest : public ::testing::Test {
     root = engine::GameObject::Create("Root");
     root->AddComponent<CustomDownloader>();
     root->AddComponent<ResourceManager>();
-    CoreSeams::SetTextSource(&res);  // the scripts and tables come from the fake, not bundles
-    CoreSeams::SetFolderList(&res);
-    CoreSeams::SetResourcePreload(&res);
+    CorePorts::SetTextSource(&res);  // the scripts and tables come from the fake, not bundles
+    CorePorts::SetFolderList(&res);
+    CorePorts::SetResourcePreload(&res);
     root->AddComponent<ConfigLoader>();
     ConfigLoader::Instance->set_enabled(false);
     lua = root->AddComponent<LuaManager>();
@@ -142,9 +142,7 @@ class PatchRunTest : public ::testing::Test {
     CustomDownloader::stop();
     engine::Object::DestroyImmediate(root);
     GrayFix::set_Instance(nullptr);
-    PatchRunPort::SetHost(nullptr);
-    ResourceSeams::ResetAll();
-    CoreSeams::ResetAll();
+    ResourcePorts::SetPatchRunHost(nullptr);
     ResourceManager::ResVersion.clear();
     engine::Prefs::DeleteAll();
     fs::remove_all(dir);
