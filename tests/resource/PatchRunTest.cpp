@@ -324,7 +324,11 @@ TEST_F(PatchRunTest, FastFixCountsItsPackageAsOneStep) {
 TEST_F(PatchRunTest, DownloadErrorsRetryFourTimesSilentlyThenAsk) {
   std::string pb = Serve({{"b.txt", "b"}});
   Graph(Edge(kA, kB, pb));
-  failures = 100;
+  {
+    // The server's threads read the count under the lock.
+    std::lock_guard lock(mutex);
+    failures = 100;
+  }
   Fix().BeginFix(kB);
   ASSERT_TRUE(RunToDialog(1));
   EXPECT_EQ(Requests().size(), 5u);
