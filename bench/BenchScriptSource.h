@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 
 // The host's chunk source for benchmarks: the texts a benchmark sets, and the binding support
 // chunk from the sample folder.

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "BenchScriptSource.h"
-#include "core/CoreSeams.h"
+#include "core/CoreModule.h"
+#include "core/CorePorts.h"
 #include "core/LuaManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,12 +21,13 @@ namespace {
 // One engine with a started host for the whole program.
 struct Fixture {
   Fixture() {
+    engine::RegisterModules({&CoreModule()});
     res.texts["ulua/lua/Main.bytes"] = R"(
       EventListener = {}
       local count = 0
       function EventListener.FireEvent(...) count = count + 1 return count end
       function Main() end)";
-    CoreSeams::SetTextSource(&res);
+    CorePorts::SetTextSource(&res);
     engine::GameObject* go = engine::GameObject::Create("GameStart");
     host = go->AddComponent<LuaManager>();
     held = host->GetFunction("EventListener.FireEvent");

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "BenchScriptSource.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LuaManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "lua/Function.h"
-#include "resource/ResourceSeams.h"
-#include "ui/RegisterUiTypes.h"
+#include "resource/ResourcePorts.h"
+#include "ui/UiModule.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
@@ -46,6 +46,7 @@ std::string PanelName(int i) { return "UIBench" + std::to_string(i); }
 // 40 Lua panels, all loaded; every fourth is shown, the others hidden by the scripts.
 struct Fixture {
   Fixture() {
+    engine::RegisterModules({&UiModule()});
     std::string scripts = "updates = 0 frames = 0\n";
     std::string table = "ID\tName\tPanelRes\tLayer\tLuaPanel\r\n";
     for (int i = 0; i < kPanels; ++i) {
@@ -55,10 +56,9 @@ struct Fixture {
                std::to_string(i % 3) + "\t1\r\n";
     }
     res.texts["ulua/lua/Main.bytes"] = scripts + "function Main() end";
-    CoreSeams::SetTextSource(&res);
+    CorePorts::SetTextSource(&res);
     host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
-    RegisterUiTypes();
-    ResourceSeams::PanelTable().LoadPanelTable(table);
+    ResourcePorts::PanelTable().LoadPanelTable(table);
     ui = engine::GameObject::Create("UIRoot")->AddComponent<UIManager>();
     for (int i = 0; i < kPanels; ++i) {
       ui->OpenPanel(PanelName(i));

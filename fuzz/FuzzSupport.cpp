@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/FirstScene.h"
+#include "engine/core/Module.h"
 #include "engine/log/Log.h"
 
 namespace fuzz {
@@ -12,7 +13,7 @@ namespace fuzz {
 namespace {
 engine::EngineConfig Config() {
   static const bool registered = [] {
-    RegisterClientTypes();
+    engine::RegisterModules({&ClientModule()});
     return true;
   }();
   (void)registered;

@@ -2,26 +2,22 @@
 
 #include <filesystem>
 
-#include "animation/AnimationTypes.h"
+#include "animation/AnimationModule.h"
 #include "app/RunReport.h"
-#include "core/RegisterAllTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/Reflect.h"
-#include "resource/PatchTypes.h"
-#include "resource/ResourceRegistration.h"
-#include "ui/RegisterUiTypes.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRoot.h"
 #include "toolkit/ToolkitUtil.h"
-#include "walkmap/SceneData.h"
+#include "walkmap/WalkMapModule.h"
 
 #include "startup/GameEnter.h"
-#include "startup/RegisterStartupTypes.h"
+#include "startup/StartupModule.h"
 
 namespace fs = std::filesystem;
 
@@ -34,15 +30,10 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
   profile.temporaryCachePath = (data / "cache").string();
 }
 
-void RegisterClientTypes() {
-  RegisterAllTypes();
-  RegisterWalkMapTypes();
-  RegisterAnimationTypes();
-  RegisterResourceTypes();
-  RegisterPatchTypes();
-  RegisterUiTypes();
-  RegisterStartupTypes();
-  engine::Reflect<RunMonitor>();
+const engine::Module& ClientModule() {
+  static const engine::Module m{"client", {&StartupModule(), &WalkMapModule(), &AnimationModule()},
+                                [] { engine::Reflect<RunMonitor>(); }};
+  return m;
 }
 
 void BuildFirstScene(RunReport& report, bool bounded) {

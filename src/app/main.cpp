@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   else if (opt.fixedClock && !config.profile.randomSeed) config.profile.randomSeed = ClientOptions::kDefaultFixedSeed;
   if (opt.fixedClock) config.virtualClockStartMs = opt.startTimeMs;
 
+  engine::RegisterModules({&ClientModule()});
   // The report outlives the engine: objects destroyed with the engine may still log into it.
   RunReport report;
   engine::Engine engine(config);
@@ -108,7 +109,6 @@ int main(int argc, char** argv) {
     script->QueueInto(engine.inputFeed());
   }
 
-  RegisterClientTypes();
   engine::Player player(engine);
   report.fixedClock = opt.fixedClock;
   report.frameTime = opt.frameTime;

@@ -4,14 +4,14 @@
 
 #include "core/ConfigBase.h"
 #include "core/ConfigTableFactory.h"
-#include "core/CoreSeams.h"
+#include "core/CorePending.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
 
 bool ConfigLoader::bUpdateProgress = false;
-engine::Ref<ConfigLoader> ConfigLoader::Instance;
 engine::Event<> ConfigLoader::OnLoadAllConfig;
 
 const std::vector<ConfigLoadStep>& ConfigLoader::TableSteps() {
@@ -73,9 +73,9 @@ void ConfigLoader::Init() {
 }
 
 void ConfigLoader::ReInit() {
-  CoreSeams::ResourcePreload().PreLoadInPakckage();
-  CoreSeams::ResourcePreload().PreLoadRes();
-  CoreSeams::LanguageReload().LoadLanguage();
+  CorePorts::ResourcePreload().PreLoadInPakckage();
+  CorePorts::ResourcePreload().PreLoadRes();
+  CorePorts::LanguageReload().LoadLanguage();
   InitFullPhoneScreen();
 }
 
@@ -104,7 +104,7 @@ void ConfigLoader::AddLoad(std::string strConfig, std::shared_ptr<ConfigBase> co
 }
 
 void ConfigLoader::Load(const std::string& strConfig, ConfigBase& config) {
-  IResourceTextSource& source = CoreSeams::TextSource();
+  IResourceTextSource& source = CorePorts::TextSource();
   std::optional<std::string> text = source.LoadNow(strConfig);
   if (!text) return;  // a missing table stays empty
   try {
@@ -117,7 +117,7 @@ void ConfigLoader::Load(const std::string& strConfig, ConfigBase& config) {
 }
 
 void ConfigLoader::RunTextStep(const ConfigLoadStep& step) {
-  IResourceTextSource& source = CoreSeams::TextSource();
+  IResourceTextSource& source = CorePorts::TextSource();
   std::optional<std::string> text = source.LoadNow(step.file);
   if (!text) return;
   try {
@@ -132,7 +132,7 @@ void ConfigLoader::LateUpdate() {
   if (IsAllFix) {
     IsAllFix = false;
     set_enabled(false);
-    CoreSeams::PatchReload().OnCallAllFix();
+    CorePorts::PatchReload().OnCallAllFix();
   }
   if (m_Load.empty()) return;
   if (m_nLoadIndex >= 0 && static_cast<std::size_t>(m_nLoadIndex) < m_Load.size()) {
@@ -162,17 +162,17 @@ float ConfigLoader::StartupProgress() {
 
 void ConfigLoader::InitFullPhoneScreen() {
   static constexpr const char* kFile = "Config/FullPhoneScreen.txt";
-  IScreenInset& inset = CoreSeams::ScreenInset();
+  IScreenInset& inset = CorePending::ScreenInset();
   const int maxWidth = inset.MaxWidth();
   if (maxWidth <= 0) {
     LogManager::LogWarning("full-screen inset skipped: the UI design width is " + std::to_string(maxWidth));
     return;
   }
-  INotchScreen& notch = CoreSeams::NotchScreen();
+  INotchScreen& notch = CorePending::NotchScreen();
   if (notch.isNotchScreen())
     inset.SetFullPhoneScreenOffset(static_cast<float>(notch.GetStatusBarHeight()) / static_cast<float>(maxWidth));
 
-  IResourceTextSource& source = CoreSeams::TextSource();
+  IResourceTextSource& source = CorePorts::TextSource();
   std::optional<std::string> text = source.LoadNow(kFile);
   if (!text) return;
   const std::string model = engine::ToLowerInvariant(engine::SystemInfo::deviceModel());

@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Services.h"
 
 class ConfigBase;
 
@@ -34,7 +35,7 @@ class ConfigLoader : public engine::Behaviour {
 
  public:
   static bool bUpdateProgress;
-  static engine::Ref<ConfigLoader> Instance;
+  static inline engine::PerEngine<engine::Ref<ConfigLoader>> Instance;
   // Raised at the end of every full load.
   static engine::Event<> OnLoadAllConfig;
 

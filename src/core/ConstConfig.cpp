@@ -1,6 +1,5 @@
 #include "core/ConstConfig.h"
 
-std::shared_ptr<ConstConfig> ConstConfig::Instance;
 
 void ConstConfigTab::LoadText() {
   key = ReadString("Key");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 class ConstConfigTab : public TabBase {
   MM_SHARED_DERIVED(ConstConfigTab, TabBase)
@@ -21,7 +22,7 @@ class ConstConfig : public ConfigBase {
   MM_SHARED_DERIVED(ConstConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<ConstConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<ConstConfig>> Instance;
 
   std::map<std::string, std::string, std::less<>> m_Key;
 

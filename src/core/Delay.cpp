@@ -1,11 +1,9 @@
 #include "core/Delay.h"
 
-#include "core/CoreHostTypes.h"
 #include "engine/core/GameObject.h"
 
 void Delay::Init() {
-  // The delayed call finds DelayFunc by its declared name, also before any Lua host has bound.
-  RegisterCoreHostTypes();
+  // The delayed call finds DelayFunc by its declared name (the core module declares it).
   gameObject()->SetActive(false);
   CancelInvoke("DelayFunc");
   Invoke("DelayFunc", delayTime);

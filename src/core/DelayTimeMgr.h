@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Services.h"
 
 struct DelayTimeEvent {
   MM_SHARED(DelayTimeEvent)
@@ -21,7 +22,7 @@ struct DelayTimeEvent {
 class DelayTimeMgr : public engine::Behaviour {
   MM_OBJECT(DelayTimeMgr, engine::Behaviour)
  public:
-  static inline engine::Ref<DelayTimeMgr> Instance;
+  static inline engine::PerEngine<engine::Ref<DelayTimeMgr>> Instance;
 
   DelayTimeMgr() = default;
 

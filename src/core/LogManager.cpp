@@ -1,6 +1,6 @@
 #include "core/LogManager.h"
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/ErrorReportForm.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -54,7 +54,7 @@ void LogManager::LogCrash(std::string_view text) {
 
 std::string LogManager::Compose(std::string_view text, bool crash) {
   std::string out(text);
-  IGameVersions& versions = CoreSeams::GameVersions();
+  IGameVersions& versions = CorePorts::GameVersions();
   if (versions.HasGameEnter()) {
     if (crash) out += "Crash";
     out += "\r\nAppVersion:" + versions.AppVersion() + "\r\nFixVersion:" + versions.FixVersion();

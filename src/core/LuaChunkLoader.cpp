@@ -1,6 +1,6 @@
 #include "core/LuaChunkLoader.h"
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 
 std::string LuaChunkLoader::ChunkFileName(std::string_view chunkName) {
   std::string name;
@@ -19,12 +19,12 @@ std::string LuaChunkLoader::ChunkFileName(std::string_view chunkName) {
 
 std::optional<lua::Chunk> LuaChunkLoader::ReadFile(const std::string& chunkName) const {
   const std::string file = ChunkFileName(chunkName);
-  IResourceTextSource& source = CoreSeams::TextSource();
+  IResourceTextSource& source = CorePorts::TextSource();
   for (const char* folder : kFolders) {
     const std::string path = folder + file;
     if (auto text = source.LoadNow(path)) {
       source.Release(path);
-      bool precompiled = CoreSeams::GameVersions().PackageAllowsPrecompiledScripts() && source.FromPackage(path);
+      bool precompiled = CorePorts::GameVersions().PackageAllowsPrecompiledScripts() && source.FromPackage(path);
       return lua::Chunk(std::move(*text), precompiled);
     }
   }

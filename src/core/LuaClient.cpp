@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 #include "core/LogManager.h"
-#include "core/RegisterAllTypes.h"
+#include "core/CoreModule.h"
+#include <stdexcept>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -83,7 +84,10 @@ void LuaClient::LoadLuaFiles() { OnLoadFinished(); }
 void LuaClient::OpenLibs() { luaState->OpenLibs(); }
 
 void LuaClient::Bind() {
-  RegisterAllTypes();
+  // The classes are declared before any state binds them: the client and every test executable
+  // register their modules at start.
+  if (!engine::IsRegistered(CoreModule()))
+    throw std::logic_error("LuaClient: the core module is not registered; register the modules before the Lua host starts");
   luaState->Bind();
   luaState->SetRoutineHost(this);
 }

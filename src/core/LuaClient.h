@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "lua/Looper.h"
 #include "lua/State.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 class Scene;
@@ -25,7 +26,7 @@ class LuaClient : public engine::Behaviour {
   MM_OBJECT(LuaClient, engine::Behaviour)
  public:
   // The host; null before creation and after destruction.
-  static inline engine::Ref<LuaClient> Instance;
+  static inline engine::PerEngine<engine::Ref<LuaClient>> Instance;
 
   LuaClient() = default;
   ~LuaClient() override;

@@ -1,6 +1,6 @@
 #include "core/LuaManager.h"
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 
@@ -29,7 +29,7 @@ void LuaManager::OnLoadFinished() {
 void LuaManager::DoStringByFolder(const std::string& sPath) {
   lua::State& state = GetMainState();
   const bool boundGarbage = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
-  for (const std::string& file : CoreSeams::FolderList().GetFolderAllFiles(Lower(sPath))) {
+  for (const std::string& file : CorePorts::FolderList().GetFolderAllFiles(Lower(sPath))) {
     state.DoFile(RemoveAll(Lower(file), "ulua/lua/"));
     if (boundGarbage && lua::State::BufferLength > kFolderGcBytes) {
       lua::State::BufferLength = 0;

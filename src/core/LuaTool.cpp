@@ -4,6 +4,8 @@
 
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
+#include "engine/core/Services.h"
+#include "engine/text/Compare.h"
 
 namespace {
 
@@ -17,17 +19,6 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
     }
   }
   return out;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -116,7 +107,8 @@ std::string TableKey(std::string_view title) {
 }  // namespace
 
 std::shared_ptr<LuaTool> LuaTool::Instance() {
-  static const std::shared_ptr<LuaTool> instance = std::make_shared<LuaTool>();
+  auto& instance = engine::Services::Current().Get<std::shared_ptr<LuaTool>>();
+  if (!instance) instance = std::make_shared<LuaTool>();
   return instance;
 }
 
@@ -145,14 +137,14 @@ std::optional<std::string> LuaTool::GetCode(std::string_view text, std::string_v
     out += '}';
     return out;
   }
-  if (EqualsIgnoreCase(type, "number")) {
+  if (engine::EqualsIgnoreAsciiCase(type, "number")) {
     if (text.empty() && layer == 0) return std::string("0");
     if (!IsNumberText(text)) return std::nullopt;
     return std::string(text);
   }
-  if (EqualsIgnoreCase(type, "bool")) {
-    if (EqualsIgnoreCase(text, "true")) return std::string("true");
-    if (EqualsIgnoreCase(text, "false")) return std::string("false");
+  if (engine::EqualsIgnoreAsciiCase(type, "bool")) {
+    if (engine::EqualsIgnoreAsciiCase(text, "true")) return std::string("true");
+    if (engine::EqualsIgnoreAsciiCase(text, "false")) return std::string("false");
     return std::nullopt;
   }
   return Quote(text);

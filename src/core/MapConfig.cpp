@@ -2,7 +2,6 @@
 
 #include "engine/text/NumberParse.h"
 
-std::shared_ptr<MapConfig> MapConfig::Instance;
 
 void MapTab::LoadText() {
   Path = ReadString("ClientPath");

@@ -8,6 +8,7 @@
 
 #include "core/ConfigBase.h"
 #include "engine/math/Vector2.h"
+#include "engine/core/Services.h"
 
 // One map of "Config/map.txt".
 class MapTab : public TabBase {
@@ -52,7 +53,7 @@ class MapConfig : public ConfigBase {
   MM_SHARED_DERIVED(MapConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<MapConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<MapConfig>> Instance;
   std::shared_ptr<MapTab> GetTab(int32_t id) const { return GetRow<MapTab>(id); }
 
  protected:

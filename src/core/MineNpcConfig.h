@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 // One mineral point of "Config/minerals_point.txt".
 class MineRandomNpcTab : public TabBase {
@@ -20,7 +21,7 @@ class MineNpcConfig : public ConfigBase {
   MM_SHARED_DERIVED(MineNpcConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<MineNpcConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<MineNpcConfig>> Instance;
   std::shared_ptr<MineRandomNpcTab> GetTab(int32_t id) const { return GetRow<MineRandomNpcTab>(id); }
 
  protected:

@@ -3,6 +3,7 @@
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/time/Time.h"
+#include "engine/core/Services.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void ReportFailure(const std::string& what, const std::exception& e) {
 }  // namespace
 
 std::shared_ptr<ScheduleMgr> ScheduleMgr::Instance() {
-  static const std::shared_ptr<ScheduleMgr> instance = std::make_shared<ScheduleMgr>();
+  auto& instance = engine::Services::Current().Get<std::shared_ptr<ScheduleMgr>>();
+  if (!instance) instance = std::make_shared<ScheduleMgr>();
   return instance;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "engine/reflect/Variant.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
@@ -278,7 +278,7 @@ std::optional<std::vector<std::string>> TabBase::ReadStringList_multiLanguage(st
                                                                               char separator) const {
   auto cell = Cell(title);
   if (!cell) return std::nullopt;
-  std::string text = CoreSeams::LocalizedText().GetString(*cell);
+  std::string text = CorePorts::LocalizedText().GetString(*cell);
   return CutList(text, separator);
 }
 

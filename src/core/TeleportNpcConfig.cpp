@@ -1,6 +1,5 @@
 #include "core/TeleportNpcConfig.h"
 
-std::shared_ptr<TeleportNpcConfig> TeleportNpcConfig::Instance;
 
 void TeleportNpcTab::LoadText() {
   Surface = ReadString("Surface");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 // A teleport NPC row. No file is attached to this table and the loader does not build it.
 class TeleportNpcTab : public TabBase {
@@ -22,7 +23,7 @@ class TeleportNpcConfig : public ConfigBase {
   MM_SHARED_DERIVED(TeleportNpcConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<TeleportNpcConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<TeleportNpcConfig>> Instance;
   std::shared_ptr<TeleportNpcTab> GetTab(int32_t id) const { return GetRow<TeleportNpcTab>(id); }
 
  protected:

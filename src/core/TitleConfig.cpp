@@ -1,6 +1,5 @@
 #include "core/TitleConfig.h"
 
-std::shared_ptr<TitleConfig> TitleConfig::Instance;
 
 void TitleTab::LoadText() {
   Name = ReadString("name");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 // One title of "Config/title.txt".
 class TitleTab : public TabBase {
@@ -24,7 +25,7 @@ class TitleConfig : public ConfigBase {
   MM_SHARED_DERIVED(TitleConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<TitleConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<TitleConfig>> Instance;
   std::shared_ptr<TitleTab> GetTab(int32_t id) const { return GetRow<TitleTab>(id); }
 
  protected:

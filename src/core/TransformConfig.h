@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 // One transformation of "Config/transform.txt".
 class TransformTab : public TabBase {
@@ -23,7 +24,7 @@ class TransformConfig : public ConfigBase {
   MM_SHARED_DERIVED(TransformConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<TransformConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<TransformConfig>> Instance;
   std::shared_ptr<TransformTab> GetTab(int32_t id) const { return GetRow<TransformTab>(id); }
 
  protected:

@@ -5,6 +5,7 @@
 #include "core/LogManager.h"
 #include "engine/text/StringUtil.h"
 #include "engine/text/Utf.h"
+#include "engine/core/Services.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 }  // namespace
 
 wordFilter& wordFilter::Instance() {
-  static wordFilter filter;
-  return filter;
+  return engine::Services::Current().Get<wordFilter>();
 }
 
 void wordFilter::LoadWorldFilterText(std::string_view text) { BadWordParse(ReadLines(text)); }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/log/Log.h"
+#include "engine/core/Module.h"
 #include "lua/ClassBinder.h"
 #include "lua/Guard.h"
 #include "lua/Marshal.h"
@@ -302,6 +303,7 @@ void State::OpenCJson() {
 void State::Bind() {
   if (!core_->L) throw StaleHandle();
   core_->CheckThread();
+  engine::NoteClassesBound();
   detail::BindRegistry(core_->L, *core_);
 }
 

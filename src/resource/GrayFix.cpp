@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
@@ -11,6 +11,7 @@
 #include "engine/files/File.h"
 #include "engine/files/Paths.h"
 #include "engine/sys/Md5.h"
+#include "engine/core/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ void GrayFix::FixDataNode::Link(FixDataNode& last, FixDataNode& next, const std:
 }
 
 const std::shared_ptr<GrayFix>& GrayFix::Instance() {
-  static std::shared_ptr<GrayFix> instance;
+  auto& instance = engine::Services::Current().Get<std::shared_ptr<GrayFix>>();
   if (!instance) instance = std::make_shared<GrayFix>();
   return instance;
 }
@@ -75,7 +76,7 @@ void GrayFix::SetFixData(const std::string& data, const std::string& fastfix, co
   }
   FastFixTargetVersion.clear();
   FastFixMd5.clear();
-  if (auto edge = FixList::ParseFastFix(fastfix); edge && edge->from == CoreSeams::GameVersions().AppVersion()) {
+  if (auto edge = FixList::ParseFastFix(fastfix); edge && edge->from == CorePorts::GameVersions().AppVersion()) {
     FastFixTargetVersion = edge->to;
     FastFixMd5 = edge->package;
   }
@@ -110,7 +111,7 @@ bool GrayFix::IsSameAppVersion(std::string_view app, std::string_view target) co
 }
 
 bool GrayFix::NeedForceFix(std::string_view version) const {
-  return !CompareVersion(CoreSeams::GameVersions().FixVersion(), version);
+  return !CompareVersion(CorePorts::GameVersions().FixVersion(), version);
 }
 
 std::string GrayFix::GetFileFolderPath(std::string_view path, std::string_view version) const {
@@ -186,7 +187,7 @@ void GrayFix::FixClient() {
 }
 
 void GrayFix::OnFixMiniClient(const std::string& md5) {
-  std::string app = CoreSeams::GameVersions().AppVersion();
+  std::string app = CorePorts::GameVersions().AppVersion();
   std::error_code ec;
   fs::path file = FileVersionPath();
   fs::path root = VersionFolderRoot();

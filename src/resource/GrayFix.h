@@ -15,7 +15,7 @@
 // The client's picture of resource versions: the version graph from the patch list, the
 // patched-file table ("fileversion.txt") and the version folders under "versiondata/"; it
 // answers which folder holds the copy of a file for the resource version in use. The app and
-// reached patch versions come from the start-up (CoreSeams::GameVersions).
+// reached patch versions come from the start-up (CorePorts::GameVersions).
 class GrayFix : public std::enable_shared_from_this<GrayFix> {
   MM_SHARED(GrayFix)
  public:

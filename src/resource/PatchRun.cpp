@@ -5,16 +5,16 @@
 #include <system_error>
 
 #include "core/ConfigLoader.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/core/Prefs.h"
 #include "engine/files/Paths.h"
 #include "resource/GrayFix.h"
 #include "resource/PatchPackage.h"
-#include "resource/PatchRunPort.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePending.h"
+#include "resource/ResourcePorts.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +23,9 @@ namespace {
 constexpr int kSilentRetries = 4;
 constexpr const char* kTmpSuffix = ".tmp";
 
-IPatchRunHost& Host() { return PatchRunPort::Host(); }
+IPatchRunHost& Host() { return ResourcePorts::PatchRunHost(); }
 
-std::string Text(std::string_view key) { return CoreSeams::LocalizedText().GetString(key); }
+std::string Text(std::string_view key) { return CorePorts::LocalizedText().GetString(key); }
 
 // The reload the configuration loader's late step runs once the run has armed it.
 class RunReload : public IPatchReload {
@@ -38,25 +38,12 @@ RunReload& Reload() {
   return reload;
 }
 
-struct PortSlot {
-  IPatchRunHost standIn;
-  IPatchRunHost* installed = nullptr;
-};
-
-PortSlot& Port() {
-  static PortSlot slot;
-  return slot;
-}
-
 }  // namespace
 
-IPatchRunHost& PatchRunPort::Host() { return Port().installed ? *Port().installed : Port().standIn; }
-void PatchRunPort::SetHost(IPatchRunHost* host) { Port().installed = host; }
-
-std::string GrayFix::ReachedVersion() const { return CoreSeams::GameVersions().FixVersion(); }
+std::string GrayFix::ReachedVersion() const { return CorePorts::GameVersions().FixVersion(); }
 
 void GrayFix::SetReachedVersion(const std::string& version, bool store) {
-  CoreSeams::GameVersions().SetFixVersion(version);
+  CorePorts::GameVersions().SetFixVersion(version);
   if (store) engine::Prefs::SetString("FixVersion", version);
 }
 
@@ -70,7 +57,7 @@ bool GrayFix::NeedFix(const std::string& version) const {
   std::string fix = ReachedVersion();
   if (version == fix) return !ResourceManager::ResVersion.empty() && ResourceManager::ResVersion != version;
   if (!FindNode(fix)) return false;
-  return IsSameAppVersion(CoreSeams::GameVersions().AppVersion(), version);
+  return IsSameAppVersion(CorePorts::GameVersions().AppVersion(), version);
 }
 
 void GrayFix::BeginFix(const std::string& version) {
@@ -93,7 +80,7 @@ void GrayFix::BeginFix(const std::string& version) {
     EndFix();
     return;
   }
-  const std::string app = CoreSeams::GameVersions().AppVersion();
+  const std::string app = CorePorts::GameVersions().AppVersion();
   if (!FindNode(fix) || !IsSameAppVersion(app, version)) {
     EndFix();
     return;
@@ -279,7 +266,7 @@ void GrayFix::ErrorCallBack(const CustomDownloader::DownloadUnit& unit, const st
 }
 
 void GrayFix::OnAllFix() {
-  CoreSeams::SetPatchReload(&Reload());
+  CorePorts::SetPatchReload(&Reload());
   if (ConfigLoader* loader = ConfigLoader::Instance.get()) loader->OnAllFix();
   else OnCallAllFix();
 }
@@ -298,7 +285,7 @@ void GrayFix::OnCallAllFix() {
   }
   Host().SetDeviceAndChannelInfo();
   Host().LoadEffect();
-  ResourceSeams::HeadDisplay().InitRes();
+  ResourcePending::HeadDisplay().InitRes();
   for (const char* panel : {"VerticalMsg", "UIDialogEx", "UIDialogSure", "UIDialogTab", "GetItemPromptEffect"})
     Host().ReOpenPanel(panel);
   EndFix();

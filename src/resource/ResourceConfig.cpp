@@ -7,7 +7,6 @@
 #include "engine/text/StringUtil.h"
 #include "resource/ResourcePath.h"
 
-std::shared_ptr<ResourceConfig> ResourceConfig::Instance;
 const std::vector<std::string> ResourceTab::AudioLastName = {".ogg", ".mp3", ".wav"};
 
 namespace {

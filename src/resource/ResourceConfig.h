@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/reflect/ClassInfo.h"
+#include "engine/core/Services.h"
 #include "resource/ResourcePathIndex.h"
 
 class ResourceConfig;
@@ -56,7 +57,7 @@ class ResourceConfig {
   MM_SHARED(ResourceConfig)
 
  public:
-  static std::shared_ptr<ResourceConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<ResourceConfig>> Instance;
   // Makes an empty index and makes it Instance.
   static std::shared_ptr<ResourceConfig> New();
 

@@ -17,13 +17,13 @@
 #include "engine/time/Time.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePending.h"
+#include "resource/ResourcePorts.h"
 #include "resource/ResourceTextSource.h"
 
 using engine::Bundle;
 using engine::Object;
 
-engine::Ref<ResourceManager> ResourceManager::Instance;
 bool ResourceManager::IsInGame = true;
 std::string ResourceManager::ResVersion;
 
@@ -176,7 +176,7 @@ void ResourceManager::StartChangeScenePreload() {
 void ResourceManager::EndChangeScenePreload() {
   ChangeScene = false;
   ChangeSceneTime = std::numeric_limits<float>::lowest();
-  ResourceSeams::SceneLoading().CloseLoading();
+  ResourcePending::SceneLoading().CloseLoading();
 }
 
 // ---- the per-frame step ----
@@ -401,7 +401,7 @@ engine::Object* ResourceManager::LoadNow(const std::string& path) {
 // ---- paths ----
 
 std::string ResourceManager::GetResoucePath(const std::string& path) {
-  std::string folder = ResourceSeams::FixFolders().GetFileFolderPath(path, ResVersion);
+  std::string folder = ResourcePorts::FixFolders().GetFileFolderPath(path, ResVersion);
   if (!folder.empty()) return engine::Application::persistentDataPath() + "/" + folder + "/" + path;
   return engine::Application::dataPath() + "!assets/" + path;
 }
@@ -412,13 +412,13 @@ bool ResourceManager::ReadsFromPackage(const std::string& path) {
   const ResourceConfig* index = ResourceConfig::Instance.get();
   const ResourceTab* row = index ? index->FindTab(key) : nullptr;
   std::string file = row && row->HasSharedBundle() ? row->AssetBundlePath() : key;
-  return ResourceSeams::FixFolders().GetFileFolderPath(file, ResVersion).empty();
+  return ResourcePorts::FixFolders().GetFileFolderPath(file, ResVersion).empty();
 }
 
 std::string ResourceManager::LanguageVariantPath(const std::string& lowerPath) {
   const ResourceConfig* index = ResourceConfig::Instance.get();
   if (!index) return lowerPath;
-  const std::string language = ResourceSeams::Language().CurLanguage();
+  const std::string language = ResourcePorts::Language().CurLanguage();
   if (language == "Chinese") return lowerPath;
   std::size_t dot = lowerPath.find('.');
   if (dot == std::string::npos) return lowerPath;

@@ -17,6 +17,7 @@
 #include "engine/reflect/Variant.h"
 #include "resource/RequestQueue.h"
 #include "resource/ResourceTypes.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 class AsyncOperation;
@@ -113,7 +114,7 @@ class ResourceManager : public engine::Behaviour {
   MM_OBJECT(ResourceManager, engine::Behaviour)
 
  public:
-  static engine::Ref<ResourceManager> Instance;
+  static inline engine::PerEngine<engine::Ref<ResourceManager>> Instance;
   static bool IsInGame;
   static std::string ResVersion;
   static constexpr float LoadWaitTime = 0.1f;

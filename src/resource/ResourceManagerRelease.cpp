@@ -9,7 +9,7 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePorts.h"
 
 using ConstDefine::ResourcePaht;
 using engine::Bundle;
@@ -146,7 +146,7 @@ void ResourceManager::OnFixReleaseAll() {
 }
 
 bool ResourceManager::CheckPanelRes(const std::string& panel, const std::string& path) const {
-  std::optional<std::vector<std::string>> deps = ResourceSeams::PanelTable().DependentList(panel);
+  std::optional<std::vector<std::string>> deps = ResourcePorts::PanelTable().DependentList(panel);
   if (!deps) return false;
   const ResourceConfig* index = ResourceConfig::Instance.get();
   if (!index) return false;
@@ -188,7 +188,7 @@ void ResourceManager::PreLoadRes() {
 }
 
 void ResourceManager::PreLoadUIPanelAB(const std::string& panel) {
-  std::optional<std::vector<std::string>> deps = ResourceSeams::PanelTable().DependentList(panel);
+  std::optional<std::vector<std::string>> deps = ResourcePorts::PanelTable().DependentList(panel);
   if (!deps) return;
   const ResourceConfig* index = ResourceConfig::Instance.get();
   if (!index) return;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/ConstDefine.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/assets/Bundle.h"
@@ -17,7 +17,7 @@
 #include "resource/ResourceGuard.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePorts.h"
 
 using engine::LoadSceneMode;
 using engine::SceneManager;
@@ -77,14 +77,14 @@ ManagerCoreServices& CoreServices() {
 }  // namespace
 
 void ResourceManager::InstallCoreServices() {
-  CoreSeams::SetFolderList(&CoreServices());
-  CoreSeams::SetResourcePreload(&CoreServices());
+  CorePorts::SetFolderList(&CoreServices());
+  CorePorts::SetResourcePreload(&CoreServices());
 }
 
 void ResourceManager::UninstallCoreServices() {
-  if (&CoreSeams::FolderList() == static_cast<IResourceFolderList*>(&CoreServices())) CoreSeams::SetFolderList(nullptr);
-  if (&CoreSeams::ResourcePreload() == static_cast<IResourcePreload*>(&CoreServices()))
-    CoreSeams::SetResourcePreload(nullptr);
+  if (&CorePorts::FolderList() == static_cast<IResourceFolderList*>(&CoreServices())) CorePorts::SetFolderList(nullptr);
+  if (&CorePorts::ResourcePreload() == static_cast<IResourcePreload*>(&CoreServices()))
+    CorePorts::SetResourcePreload(nullptr);
 }
 
 // ---- package preload ----
@@ -123,7 +123,7 @@ bool ResourceManager::PreLoadInPakckage(PreloadCallBack callback) {
   }
   std::optional<std::string> panelText = TakeText(*this, kPanelTablePath);
   if (!panelText) return false;
-  Guarded(kPanelTablePath, [&] { ResourceSeams::PanelTable().LoadPanelTable(*panelText); });
+  Guarded(kPanelTablePath, [&] { ResourcePorts::PanelTable().LoadPanelTable(*panelText); });
   Load(ConstDefine::ResourcePaht::UIEmptyAtlas, LoadCachType::AssetBundle, LoadModelType::UI, true, false,
        engine::Variant(), AsyncLoadCallBack([callback](engine::Variant, engine::Object*) {
          if (callback) callback();
@@ -157,7 +157,7 @@ void ResourceManager::LoadSceneAdd(const std::string& path, LuaSceneCallBack cal
 
 void ResourceManager::StartSceneLoad(const std::string& path, LoadSceneMode mode) {
   const std::string scene = SceneNameOf(path);
-  if (!ResourceSeams::FixFolders().GetFileFolderPath(WithFixMark(path), ResVersion).empty()) {
+  if (!ResourcePorts::FixFolders().GetFileFolderPath(WithFixMark(path), ResVersion).empty()) {
     std::string file = GetResoucePath(std::string(resource_path::WithoutExtension(path)) + kFixMark + ".bytes");
     LoadFixScene(file, scene, mode);
     return;

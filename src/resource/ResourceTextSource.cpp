@@ -4,6 +4,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "resource/ResourceManager.h"
+#include "core/CorePorts.h"
 
 namespace {
 ResourceTextSource& Source() {
@@ -31,8 +32,8 @@ bool ResourceTextSource::FromPackage(std::string_view path) {
   return ResourceManager::ReadsFromPackage(std::string(path));
 }
 
-void ResourceTextSource::Install() { CoreSeams::SetTextSource(&Source()); }
+void ResourceTextSource::Install() { CorePorts::SetTextSource(&Source()); }
 
 void ResourceTextSource::Uninstall() {
-  if (&CoreSeams::TextSource() == &Source()) CoreSeams::SetTextSource(nullptr);
+  if (&CorePorts::TextSource() == &Source()) CorePorts::SetTextSource(nullptr);
 }

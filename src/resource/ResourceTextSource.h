@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 
 // The configuration tables' text source: ResourceManager.LoadNow of a text asset, unloaded once
 // its text is read (nothing keeps table texts).

@@ -5,14 +5,14 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "resource/ResourceManager.h"
-#include "startup/StartupSeams.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
+#include "startup/StartupPending.h"
 
 void CmraGameEnter::Awake() {
   // Not the player's start-up: the end-of-start-up panels and objects are not made.
   ResourceManager::IsInGame = false;
-  StartupSeams::Settings().InitGame();
+  StartupPending::Settings().InitGame();
   engine::GameObject& go = *gameObject();
   engine::Object::DontDestroyOnLoad(&go);
   go.AddComponent<ResourceManager>();
@@ -20,13 +20,13 @@ void CmraGameEnter::Awake() {
   ConfigLoader::bUpdateProgress = false;
   ConfigLoader* loader = go.AddComponent<ConfigLoader>();
   loader->ReInit();
-  StartupSeams::SceneLayers().AddSceneManager(go, true);
-  StartupSeams::Sound().Init();
-  StartupSeams::Settings().InitPlatformSetting();
-  StartupSeams::SceneLayers().AddRoleResManager(go);
+  StartupPending::SceneLayers().AddSceneManager(go, true);
+  StartupPending::SoundService().Init();
+  StartupPending::Settings().InitPlatformSetting();
+  StartupPending::SceneLayers().AddRoleResManager(go);
   go.AddComponent<LanguageManager>();
   go.AddComponent<LuaManager>();
-  StartupSeams::SceneLayers().AddHeadNameManager(go);
+  StartupPending::SceneLayers().AddHeadNameManager(go);
   if (engine::GameObject* root = engine::GameObject::Find("UIRoot")) root->AddComponent<UIManager>();
   engine::GC::Collect();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/DelayTimeMgr.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
@@ -17,20 +17,21 @@
 #include "resource/CustomDownloader.h"
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
-#include "resource/PatchRunPort.h"
+#include "resource/ResourcePorts.h"
 #include "resource/ResourceManager.h"
 #include "startup/CmraGameEnter.h"
 #include "startup/FirstEnterGame.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingPanel.h"
 #include "startup/PatchRunHost.h"
-#include "startup/StartupSeams.h"
 #include "startup/TesterStarter.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UISetDefLanguage.h"
 #include "ui/UITools.h"
+#include "ui/UiPorts.h"
+#include "startup/StartupPending.h"
 
 namespace {
 
@@ -104,18 +105,18 @@ void GameEnter::Awake() {
   StartDownConfig = false;
   set_enabled(true);
   gameObject()->AddComponent<ResourceManager>();
-  CoreSeams::SetGameVersions(&Versions());
-  UISetDefLanguage::SetStartup(&Chain());
-  PatchRunPort::SetHost(&GamePatchRunHost());
+  CorePorts::SetGameVersions(&Versions());
+  UiPorts::SetStartupChain(&Chain());
+  ResourcePorts::SetPatchRunHost(&GamePatchRunHost());
   installedSeams_ = true;
 }
 
 void GameEnter::OnDestroy() {
   if (Instance.get() == this) Instance.reset();
   if (!installedSeams_ || Instance.get()) return;
-  if (&CoreSeams::GameVersions() == static_cast<IGameVersions*>(&Versions())) CoreSeams::SetGameVersions(nullptr);
-  if (&UISetDefLanguage::Startup() == static_cast<IStartupChain*>(&Chain())) UISetDefLanguage::SetStartup(nullptr);
-  if (&PatchRunPort::Host() == &GamePatchRunHost()) PatchRunPort::SetHost(nullptr);
+  if (&CorePorts::GameVersions() == static_cast<IGameVersions*>(&Versions())) CorePorts::SetGameVersions(nullptr);
+  if (&UiPorts::StartupChain() == static_cast<IStartupChain*>(&Chain())) UiPorts::SetStartupChain(nullptr);
+  if (&ResourcePorts::PatchRunHost() == &GamePatchRunHost()) ResourcePorts::SetPatchRunHost(nullptr);
 }
 
 void GameEnter::Start() {
@@ -138,7 +139,7 @@ void GameEnter::LateUpdate() {
   if (startupFailed) return;
   if (hasBegine == 0) OnBegin0();
   if (hasBegine == 1) {
-    const int settled = StartupSeams::Settings().frameWhenAfterInit();
+    const int settled = StartupPending::Settings().frameWhenAfterInit();
     if (settled > 0 && engine::Time::frameCount() - settled >= FrameOffsetToOnBegin_1) OnBegin1();
   }
   LoadingPanel* loading = LoadingPanel::Instance.get();
@@ -216,21 +217,21 @@ void GameEnter::OnSkipCg() {
 void GameEnter::OnBegin0() {
   ResourceManager::IsInGame = InGame;
   gameObject()->AddComponent<CustomDownloader>();
-  StartupSeams::Settings().InitGame();
+  StartupPending::Settings().InitGame();
   hasBegine = 1;
 }
 
 void GameEnter::OnBegin1() {
   if (cgPlayer) cgPlayer->Deactivate();
   if (engine::GameObject* root = engine::GameObject::Find("UIRoot")) root->AddComponent<UIManager>();
-  StartupSeams::Sound().Init();
+  StartupPending::SoundService().Init();
   engine::GameObject& go = *gameObject();
   go.AddComponent<DelayTimeMgr>();
-  StartupSeams::Platform().AddOmbraSDKMgr(go);
-  StartupSeams::Platform().AddKD707SDKMgr(go);
-  StartupSeams::Keyboard().CreateQwKeyboardOperation();
-  StartupSeams::Platform().AddMurMexManager(go);
-  StartupSeams::Platform().AddPlatformSDKRecevier(go);
+  StartupPending::Platform().AddOmbraSDKMgr(go);
+  StartupPending::Platform().AddKD707SDKMgr(go);
+  StartupPending::Keyboard().CreateQwKeyboardOperation();
+  StartupPending::Platform().AddMurMexManager(go);
+  StartupPending::Platform().AddPlatformSDKRecevier(go);
   // Set before the read: an unreadable package folder answers at once.
   hasBegine = 2;
   DownConfig();
@@ -377,8 +378,8 @@ void GameEnter::ApplyServerConfig() {
   urls.miniClientUrl = c.MiniClientUrl;
   urls.miniClientPackageList = c.MiniClientPackageList;
   urls.miniClientSize = c.MiniClientSize;
-  StartupSeams::NetWork().Set(urls);
-  StartupSeams::Settings().set_IsLowQulity(c.LowQulity == "1");
+  StartupPending::NetWorkStatics().Set(urls);
+  StartupPending::Settings().set_IsLowQulity(c.LowQulity == "1");
   LogManager::LogUrl = Or(c.LogUrl);
   IsAuditing = c.AuditingVersion && !c.AuditingVersion->empty() && *c.AuditingVersion == AppVersion;
   if (c.WhiteList && !c.WhiteList->empty()) WhiteList = engine::Split(*c.WhiteList, '|');
@@ -538,7 +539,7 @@ void GameEnter::OnGUI() {
 void GameEnter::DrawBackground() {
   engine::Texture2D* texture = m_BackgroundTexture.get();
   if (!texture || !m_OnDraw) return;
-  const int settled = StartupSeams::Settings().frameWhenAfterInit();
+  const int settled = StartupPending::Settings().frameWhenAfterInit();
   if (settled < 1 || engine::Time::frameCount() - settled < FrameOffsetToDrawBackground) return;
   if (!allCgHasFinished && StartDownConfig) return;
   const float sw = static_cast<float>(engine::Screen::width());

@@ -12,6 +12,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/reflect/Variant.h"
 #include "startup/GameConfig.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 class Texture2D;
@@ -27,7 +28,7 @@ class ICGPlayer;
 class GameEnter : public engine::Behaviour {
   MM_OBJECT(GameEnter, engine::Behaviour)
  public:
-  static inline engine::Ref<GameEnter> Instance;
+  static inline engine::PerEngine<engine::Ref<GameEnter>> Instance;
   static constexpr float MAX_TIME_TO_WAIT = 0.5f;
   static constexpr int FrameOffsetToDrawBackground = 2;
   static constexpr int FrameOffsetToOnBegin_1 = 3;

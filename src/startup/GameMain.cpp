@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/time/Time.h"
-#include "startup/MainLoopSeams.h"
+#include "startup/StartupPending.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ void GameMain::SetDeviceInfo() { CallLua("SetDeviceInfo", int32_t{1}); }
 
 void GameMain::SetChannelInfo() { CallLua("SetChannelInfo", int32_t{4}); }
 
-void GameMain::GameActive() { MainLoopSeams::Sleep().Reset(); }
+void GameMain::GameActive() { StartupPending::Sleep().Reset(); }
 
 void GameMain::Awake() {
-  MainLoopSeams::NetWork().Init();
+  StartupPending::NetWorkService().Init();
   engine::QualitySettings::SetQualityLevel(kQualityLevel);
   engine::QualitySettings::set_antiAliasing(0);
   engine::QualitySettings::set_vSyncCount(0);
@@ -44,33 +44,33 @@ void GameMain::Awake() {
   SetDeviceInfo();
   SetChannelInfo();
   LogManager::Start(false);
-  MainLoopSeams::Immersive().AddTo(*gameObject());
+  StartupPending::Immersive().AddTo(*gameObject());
 }
 
 void GameMain::Update() {
-  if (MainLoopSeams::NetWork().IsInit()) {
-    MainLoopSeams::NetWork().OnUpdate();
-    MainLoopSeams::AreaMap().Update();
+  if (StartupPending::NetWorkService().IsInit()) {
+    StartupPending::NetWorkService().OnUpdate();
+    StartupPending::AreaMap().Update();
     ScheduleMgr::Instance()->Update();
-    MainLoopSeams::Sound().Update();
+    StartupPending::SoundSteps().Update();
   }
   try {
     if (engine::Input::anyKey() || engine::Input::touchCount() > 0)
       GameActive();
     else
-      MainLoopSeams::Sleep().OnUpdate(engine::Time::deltaTime());
+      StartupPending::Sleep().OnUpdate(engine::Time::deltaTime());
   } catch (const std::exception& e) {
     LogManager::LogError(e.what());
   }
 }
 
 void GameMain::OnApplicationPause(bool paused) {
-  MainLoopSeams::Sleep().SetState(paused);
+  StartupPending::Sleep().SetState(paused);
   CallLua("OnApplicationPause", paused);
 }
 
-void GameMain::OnApplicationQuit() { MainLoopSeams::Sleep().SetState(false); }
+void GameMain::OnApplicationQuit() { StartupPending::Sleep().SetState(false); }
 
 void GameMain::OnDestroy() {
-  if (MainLoopSeams::NetWork().IsInit()) MainLoopSeams::NetWork().Close();
+  if (StartupPending::NetWorkService().IsInit()) StartupPending::NetWorkService().Close();
 }

@@ -12,9 +12,8 @@
 #include "resource/ResourceManager.h"
 #include "startup/GameMain.h"
 #include "startup/LoadingPanel.h"
-#include "startup/MainLoopSeams.h"
-#include "startup/StartupSeams.h"
 #include "ui/UIManager.h"
+#include "startup/StartupPending.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ float GameStart::RunState1() {
     rm->PreLoadRes();
   else
     LogManager::LogError("GameStart: no resource manager to preload with");
-  StartupSeams::SceneLayers().AddSceneManager(*gameObject(), false);
+  StartupPending::SceneLayers().AddSceneManager(*gameObject(), false);
   ChangeState(GameStartState::State_2);
   return 1;
 }
@@ -136,10 +135,10 @@ void GameStart::SetLoginSucessResult() {
 
 void GameStart::OnEndLoading() {
   SetLoginSucessResult();
-  StartupSeams::Settings().InitPlatformSetting();
-  MainLoopSeams::Sound().InitSoundDefault();
+  StartupPending::Settings().InitPlatformSetting();
+  StartupPending::SoundSteps().InitSoundDefault();
   if (ResourceManager::IsInGame) {
-    StartupSeams::SceneLayers().AddHeadNameManager(*gameObject());
+    StartupPending::SceneLayers().AddHeadNameManager(*gameObject());
     if (UIManager* ui = UIManager::Instance.get()) {
       for (const char* panel : kStandingPanels) ui->OpenPanel(panel);
     } else {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Services.h"
 
 // Builds the tables and the Lua state behind the loading screen, then opens the standing panels
 // and creates "GameMain".
@@ -16,7 +17,7 @@ class GameStart : public engine::Behaviour {
  public:
   enum class GameStartState : int32_t { Invalid = 0, State_1 = 1, State_2 = 2, State_3 = 3, Num = 4 };
 
-  static inline engine::Ref<GameStart> Instance;
+  static inline engine::PerEngine<engine::Ref<GameStart>> Instance;
   // The overall start-up progress, 0 to 1, that the loading screen follows.
   static inline float fLoadProgress = 0;
 

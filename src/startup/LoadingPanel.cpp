@@ -18,7 +18,6 @@
 #include "startup/GameEnter.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingTipsConfig.h"
-#include "startup/MainLoopSeams.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
@@ -26,6 +25,8 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiSeams.h"
+#include "startup/MainLoopSeams.h"
+#include "startup/StartupPending.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ void LoadingPanel::SetTips() {
     tips->gameObject()->SetActive(false);
     return;
   }
-  const int32_t level = MainLoopSeams::PlayerLevel().MainPlayerLevel();
+  const int32_t level = StartupPending::PlayerLevel().MainPlayerLevel();
   for (const auto& [id, row] : table->GetAllTab()) {
     auto* tab = dynamic_cast<const LoadingTipsTab*>(row.get());
     if (!tab || tab->Level != level) continue;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Ref.h"
 #include "ui/UIPanelBase.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 class GameObject;
@@ -45,7 +46,7 @@ class LoadingPanel : public UIPanelBase {
   // Most the start-up bar moves towards the start-up progress in one update.
   static constexpr float kGameInitStep = 0.05f;
 
-  static inline engine::Ref<LoadingPanel> Instance;
+  static inline engine::PerEngine<engine::Ref<LoadingPanel>> Instance;
 
   LoadingPanel() = default;
 

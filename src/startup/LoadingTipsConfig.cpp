@@ -1,6 +1,5 @@
 #include "startup/LoadingTipsConfig.h"
 
-std::shared_ptr<LoadingTipsConfig> LoadingTipsConfig::Instance;
 
 void LoadingTipsTab::LoadText() {
   Level = ReadInt("level");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 // One row of "Config/LoadingTips.txt": the tips of a player level.
 class LoadingTipsTab : public TabBase {
@@ -24,7 +25,7 @@ class LoadingTipsConfig : public ConfigBase {
 
  public:
   static constexpr const char* kFile = "Config/LoadingTips.txt";
-  static std::shared_ptr<LoadingTipsConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<LoadingTipsConfig>> Instance;
 
   std::shared_ptr<LoadingTipsTab> GetTab(int32_t id) const { return GetRow<LoadingTipsTab>(id); }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
 #include "engine/text/Format.h"
 #include "engine/text/StringUtil.h"
 #include "toolkit/UILabel.h"
@@ -40,36 +41,15 @@ void ILoadingUi::addUIEffect(engine::GameObject* go, engine::Transform* parent, 
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<INetWorkService> network;
-  engine::ServiceSlot<IGameSleep> sleep;
-  engine::ServiceSlot<IAreaMap> areaMap;
-  engine::ServiceSlot<ISoundSteps> sound;
-  engine::ServiceSlot<IPlayerLevel> level;
-  engine::ServiceSlot<IImmersiveMode> immersive;
   engine::ServiceSlot<ILoadingUi> loadingUi;
 };
 
 Slots& Seams() {
-  static Slots s;
-  return s;
+  return engine::Services::Current().Get<Slots>();
 }
 
 }  // namespace
 
-INetWorkService& MainLoopSeams::NetWork() { return Seams().network.get(); }
-IGameSleep& MainLoopSeams::Sleep() { return Seams().sleep.get(); }
-IAreaMap& MainLoopSeams::AreaMap() { return Seams().areaMap.get(); }
-ISoundSteps& MainLoopSeams::Sound() { return Seams().sound.get(); }
-IPlayerLevel& MainLoopSeams::PlayerLevel() { return Seams().level.get(); }
-IImmersiveMode& MainLoopSeams::Immersive() { return Seams().immersive.get(); }
 ILoadingUi& MainLoopSeams::LoadingUi() { return Seams().loadingUi.get(); }
 
-void MainLoopSeams::SetNetWork(INetWorkService* s) { Seams().network.set(s); }
-void MainLoopSeams::SetSleep(IGameSleep* s) { Seams().sleep.set(s); }
-void MainLoopSeams::SetAreaMap(IAreaMap* s) { Seams().areaMap.set(s); }
-void MainLoopSeams::SetSound(ISoundSteps* s) { Seams().sound.set(s); }
-void MainLoopSeams::SetPlayerLevel(IPlayerLevel* s) { Seams().level.set(s); }
-void MainLoopSeams::SetImmersive(IImmersiveMode* s) { Seams().immersive.set(s); }
 void MainLoopSeams::SetLoadingUi(ILoadingUi* s) { Seams().loadingUi.set(s); }
-
-void MainLoopSeams::ResetAll() { Seams() = Slots{}; }

@@ -1,10 +1,10 @@
 #include "startup/PatchRunHost.h"
 
 #include "core/LuaClient.h"
-#include "resource/PatchRunPort.h"
+#include "resource/ResourcePorts.h"
 #include "startup/GameMain.h"
 #include "startup/LoadingPanel.h"
-#include "startup/MainLoopSeams.h"
+#include "startup/StartupPending.h"
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
@@ -40,7 +40,7 @@ class GameHost : public IPatchRunHost {
   // The connection service's own return to login is not built: the socket closes and the
   // scripts go back to their login screen.
   void OnClickReturnLogin() override {
-    MainLoopSeams::NetWork().Close();
+    StartupPending::NetWorkService().Close();
     if (LuaClient* lua = LuaClient::Instance.get()) lua->CallFunction("ReLogin");
   }
 };

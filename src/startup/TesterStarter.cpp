@@ -11,9 +11,9 @@
 #include "engine/gui/Gui.h"
 #include "lua/State.h"
 #include "resource/ResourceManager.h"
-#include "startup/StartupSeams.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
+#include "startup/StartupPending.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ void TesterStarter::Update() {
   if (!rm || rm->IsWorking()) return;
   startFinished = true;
   rm->IsLoadingLevel = false;
-  StartupSeams::SceneLayers().AddRoleObjsTester(*gameObject());
-  StartupSeams::SceneLayers().AddSceneManager(*gameObject(), false);
+  StartupPending::SceneLayers().AddRoleObjsTester(*gameObject());
+  StartupPending::SceneLayers().AddSceneManager(*gameObject(), false);
 }
 
 void TesterStarter::InitResource() {
@@ -51,7 +51,7 @@ void TesterStarter::InitResource() {
     TesterStarter* t = self.get();
     if (!t) return;
     if (ResourceManager* m = ResourceManager::Instance.get()) m->PreLoadRes();
-    StartupSeams::SceneLayers().AddSceneManager(*t->gameObject(), false);
+    StartupPending::SceneLayers().AddSceneManager(*t->gameObject(), false);
     engine::GC::Collect();
   }));
   resourcesInitialised = true;

@@ -11,10 +11,12 @@
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -110,7 +112,7 @@ void ToolkitUtil::PlaySound(engine::AudioClip* clip, float volume, float pitch) 
     return;
   ui.lastSoundClip = clip->name();
   ui.lastSoundTime = now;
-  volume *= soundVolume * Hooks::SoundVolume();
+  volume *= soundVolume * ToolkitPorts::SoundVolume().Volume();
   if (!(volume > 0.01f)) return;
   engine::AudioListener* listener = ui.soundListener.get();
   if (!listener) {
@@ -128,5 +130,26 @@ void ToolkitUtil::PlaySound(engine::AudioClip* clip, float volume, float pitch) 
 }
 
 void ToolkitUtil::SetAudioListener(engine::AudioListener* listener) { UIRegistry::Get().soundListener = listener; }
+
+// The members templates, messages and scripts reach.
+void ReflectToolkitUtil() {
+  using engine::Reflect;
+  using engine::Variant;
+  engine::Reflect<ToolkitUtil>(engine::DeclareStaticClass("ToolkitUtil"))
+      .Static("AddChild", [](engine::GameObject* parent) { return ToolkitUtil::AddChild(parent); })
+      .Static("CalculateNextDepth", [](engine::GameObject* go) { return ToolkitUtil::CalculateNextDepth(go); })
+      .Static("AdjustDepth", [](engine::GameObject* go, int a) { return ToolkitUtil::AdjustDepth(go, a); })
+      .Static("SetActive", [](engine::GameObject* go, bool s) { ToolkitUtil::SetActive(go, s); })
+      .Static("SetActiveSelf", [](engine::GameObject* go, bool s) { ToolkitUtil::SetActiveSelf(go, s); })
+      .Static("SetactiveSelf", [](engine::GameObject* go, bool s) { ToolkitUtil::SetactiveSelf(go, s); })
+      .Static("MoveTop", [](engine::GameObject* go, engine::GameObject* t) { ToolkitUtil::MoveTop(go, t); })
+      .Static("MarkParentAsChanged", [](engine::GameObject* go) { ToolkitUtil::MarkParentAsChanged(go); })
+      .Static("PlaySound", [](engine::AudioClip* c, float v, float p) { ToolkitUtil::PlaySound(c, v, p); },
+              {engine::Variant(1.0f), engine::Variant(1.0f)})
+      .Static("SetAudioListener", [](engine::AudioListener* l) { ToolkitUtil::SetAudioListener(l); })
+      .Static("GetRoot", [](engine::GameObject* go) { return ToolkitUtil::GetRoot(go); })
+      .StaticProp("screenSize", [] { return ToolkitUtil::screenSize(); })
+      .StaticField("soundVolume", &ToolkitUtil::soundVolume);
+}
 
 }  // namespace toolkit

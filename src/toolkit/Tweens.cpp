@@ -5,6 +5,8 @@
 #include "engine/math/Mathf.h"
 #include "toolkit/UIRect.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -121,6 +123,66 @@ TweenHeight* TweenHeight::Begin(UIWidget* widget, float duration, int height) {
   t->to = height;
   if (duration <= 0) t->Sample(1, true);
   return t;
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenAlpha() {
+  using engine::Reflect;
+  Reflect<TweenAlpha>()
+      .Field("from", &TweenAlpha::from)
+      .Field("to", &TweenAlpha::to)
+      .Prop("value", &TweenAlpha::value, &TweenAlpha::set_value)
+      .Static("Begin", [](engine::GameObject* go, float d, float a) { return TweenAlpha::Begin(go, d, a); });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenScale() {
+  using engine::Reflect;
+  Reflect<TweenScale>()
+      .Field("from", &TweenScale::from)
+      .Field("to", &TweenScale::to)
+      .Static("Begin", [](engine::GameObject* go, float d, engine::Vector3 s) { return TweenScale::Begin(go, d, s); });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenPosition() {
+  using engine::Reflect;
+  Reflect<TweenPosition>()
+      .Field("from", &TweenPosition::from)
+      .Field("to", &TweenPosition::to)
+      .Field("worldSpace", &TweenPosition::worldSpace)
+      .Static("Begin", [](engine::GameObject* go, float d, engine::Vector3 p) { return TweenPosition::Begin(go, d, p); });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenRotation() {
+  using engine::Reflect;
+  Reflect<TweenRotation>()
+      .Field("from", &TweenRotation::from)
+      .Field("to", &TweenRotation::to)
+      .Static("Begin",
+              [](engine::GameObject* go, float d, engine::Quaternion q) { return TweenRotation::Begin(go, d, q); });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenColor() {
+  using engine::Reflect;
+  Reflect<TweenColor>()
+      .Field("from", &TweenColor::from)
+      .Field("to", &TweenColor::to)
+      .Static("Begin", [](engine::GameObject* go, float d, engine::Color c) { return TweenColor::Begin(go, d, c); });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenWidth() {
+  using engine::Reflect;
+  Reflect<TweenWidth>().Field("from", &TweenWidth::from).Field("to", &TweenWidth::to);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectTweenHeight() {
+  using engine::Reflect;
+  Reflect<TweenHeight>().Field("from", &TweenHeight::from).Field("to", &TweenHeight::to);
 }
 
 }  // namespace toolkit

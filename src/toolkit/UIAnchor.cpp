@@ -7,6 +7,8 @@
 #include "engine/math/Rect.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -74,6 +76,18 @@ void UIAnchor::Start() { Apply(); }
 
 void UIAnchor::Update() {
   if (!runOnlyOnce) Apply();
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIAnchor() {
+  using engine::Reflect;
+  Reflect<UIAnchor>()
+      .Field("side", &UIAnchor::side)
+      .Field("container", &UIAnchor::container)
+      .Field("relativeOffset", &UIAnchor::relativeOffset)
+      .Field("pixelOffset", &UIAnchor::pixelOffset)
+      .Field("runOnlyOnce", &UIAnchor::runOnlyOnce)
+      .StaticField("FullPhoneScreenOffset", &UIAnchor::FullPhoneScreenOffset);
 }
 
 }  // namespace toolkit

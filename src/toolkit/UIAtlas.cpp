@@ -4,6 +4,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UISprite.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -40,6 +42,17 @@ void UIAtlas::MarkAsChanged() {
   e->store.ForEach([this](engine::Object* o) {
     if (auto* s = dynamic_cast<UISprite*>(o); s && !s->destroyMarked() && s->atlas.get() == this) s->MarkAsChanged();
   });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIAtlas() {
+  using engine::Reflect;
+  Reflect<UIAtlas>()
+      .Field("spriteMaterial", &UIAtlas::spriteMaterial)
+      .Field("pixelSize", &UIAtlas::pixelSize)
+      .Prop("texture", &UIAtlas::texture)
+      .Method("GetListOfSprites", [](UIAtlas& a) { return a.GetListOfSprites(); })
+      .Method("MarkAsChanged", &UIAtlas::MarkAsChanged);
 }
 
 }  // namespace toolkit

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/math/Mathf.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -93,6 +95,26 @@ void UIBasicSprite::Fill(std::vector<Vector3>& verts, std::vector<Vector2>& uvs,
     // Radial fills draw the whole picture: the geometry of the cut is not modelled.
   }
   Quad(verts, uvs, cols, x0, y0, x1, y1, u0, v0, u1, v1, c);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIBasicSprite() {
+  using engine::Reflect;
+  Reflect<UIBasicSprite>()
+      .Prop("type", &UIBasicSprite::type, &UIBasicSprite::set_type, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("flip", &UIBasicSprite::flip, &UIBasicSprite::set_flip, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("fillDirection", &UIBasicSprite::fillDirection, &UIBasicSprite::set_fillDirection,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("fillAmount", &UIBasicSprite::fillAmount, &UIBasicSprite::set_fillAmount,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("invert", &UIBasicSprite::invert, &UIBasicSprite::set_invert, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Enum<UIBasicSprite::Type>("Type", {{"Simple", UIBasicSprite::Type::Simple}, {"Sliced", UIBasicSprite::Type::Sliced},
+                                          {"Tiled", UIBasicSprite::Type::Tiled}, {"Filled", UIBasicSprite::Type::Filled},
+                                          {"Advanced", UIBasicSprite::Type::Advanced}})
+      .Enum<UIBasicSprite::Flip>("Flip", {{"Nothing", UIBasicSprite::Flip::Nothing},
+                                          {"Horizontally", UIBasicSprite::Flip::Horizontally},
+                                          {"Vertically", UIBasicSprite::Flip::Vertically},
+                                          {"Both", UIBasicSprite::Flip::Both}});
 }
 
 }  // namespace toolkit

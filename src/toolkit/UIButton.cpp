@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "engine/physics/Collider.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -65,7 +67,7 @@ void UIButton::OnClick() {
   try {
     onClick.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIButton.onClick: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIButton.onClick: ") + e.what());
   }
   current = nullptr;
 }
@@ -78,6 +80,31 @@ void UIButton::OnPress(bool isPressed) {
 void UIButton::OnHover(bool isOver) {
   if (!isEnabled()) return;
   SetState(isOver ? State::Hover : State::Normal, false);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIButton() {
+  using engine::Reflect;
+  Reflect<UIButton>()
+      .Field("tweenTarget", &UIButton::tweenTarget)
+      .Field("defaultColor", &UIButton::defaultColor)
+      .Field("hover", &UIButton::hover)
+      .Field("pressed", &UIButton::pressed)
+      .Field("disabledColor", &UIButton::disabledColor)
+      .Field("duration", &UIButton::duration)
+      .Field("normalSprite", &UIButton::normalSprite)
+      .Field("hoverSprite", &UIButton::hoverSprite)
+      .Field("pressedSprite", &UIButton::pressedSprite)
+      .Field("disabledSprite", &UIButton::disabledSprite)
+      .Prop("isEnabled", &UIButton::isEnabled, &UIButton::set_isEnabled)
+      .Prop("state", &UIButton::state)
+      .StaticProp("current", [] { return UIButton::current; })
+      .Method("SetState", &UIButton::SetState)
+      .Method("AddOnClick", [](UIButton& b, engine::Delegate<void()> d) { b.onClick.Add(std::move(d)); })
+      .Method("SetOnClick", [](UIButton& b, engine::Delegate<void()> d) { b.onClick.Set(std::move(d)); })
+      .Method("OnClick", &UIButton::OnClick)
+      .Method("OnPress", &UIButton::OnPress)
+      .Method("OnHover", &UIButton::OnHover);
 }
 
 }  // namespace toolkit

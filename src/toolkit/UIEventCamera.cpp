@@ -10,10 +10,11 @@
 #include "engine/core/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/time/Time.h"
-#include "toolkit/RegisterToolkitTypes.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -177,8 +178,6 @@ void UIEventCamera::Notify(GameObject* go, const char* message, const engine::Va
   if (!go || !go->activeInHierarchy()) return;
   go->SendMessage(message, arg, false);
 }
-
-void UIEventCamera::Awake() { RegisterToolkitTypes(); }
 
 void UIEventCamera::OnEnable() {
   auto& reg = UIRegistry::Get();
@@ -359,6 +358,35 @@ void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, f
     t.pressed.reset();
     t.dragged.reset();
   }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIEventCamera() {
+  using engine::Reflect;
+  Reflect<UIEventCamera>()
+      .Field("eventType", &UIEventCamera::eventType)
+      .Field("eventReceiverMask", &UIEventCamera::eventReceiverMask)
+      .Field("useMouse", &UIEventCamera::useMouse)
+      .Field("useTouch", &UIEventCamera::useTouch)
+      .Field("useKeyboard", &UIEventCamera::useKeyboard)
+      .Field("useController", &UIEventCamera::useController)
+      .Field("allowMultiTouch", &UIEventCamera::allowMultiTouch)
+      .Field("mouseDragThreshold", &UIEventCamera::mouseDragThreshold)
+      .Field("mouseClickThreshold", &UIEventCamera::mouseClickThreshold)
+      .Field("touchDragThreshold", &UIEventCamera::touchDragThreshold)
+      .Field("touchClickThreshold", &UIEventCamera::touchClickThreshold)
+      .Field("tooltipDelay", &UIEventCamera::tooltipDelay)
+      .StaticProp("selectedObject", &UIEventCamera::selectedObject, &UIEventCamera::set_selectedObject)
+      .StaticProp("hoveredObject", &UIEventCamera::hoveredObject)
+      .StaticField("isDragging", &UIEventCamera::isDragging, engine::LuaRead)
+      .StaticField("currentTouchID", &UIEventCamera::currentTouchID, engine::LuaRead)
+      .StaticField("lastEventPosition", &UIEventCamera::lastEventPosition, engine::LuaRead)
+      .Static("IsPressed", [](engine::GameObject* go) { return UIEventCamera::IsPressed(go); })
+      .Static("Raycast", [](engine::Vector3 p) { return UIEventCamera::RaycastAll(engine::Vector2(p.x, p.y)); })
+      .Enum<UIEventCamera::EventType>("EventType", {{"World_3D", UIEventCamera::EventType::World_3D},
+                                                    {"UI_3D", UIEventCamera::EventType::UI_3D},
+                                                    {"World_2D", UIEventCamera::EventType::World_2D},
+                                                    {"UI_2D", UIEventCamera::EventType::UI_2D}});
 }
 
 }  // namespace toolkit

@@ -82,7 +82,6 @@ class UIEventCamera : public engine::Behaviour {
   static std::function<void(engine::GameObject*)> onDragStart;
   static std::function<void(engine::GameObject*)> onDragEnd;
 
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

@@ -2,7 +2,9 @@
 
 #include <exception>
 
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -20,16 +22,16 @@ void UIEventListener::Raise(const E& event, A... args) {
   try {
     event.Invoke(gameObject(), args...);
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIEventListener: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIEventListener: ") + e.what());
   } catch (...) {
-    Hooks::ReportError("UIEventListener: a handler failed");
+    ToolkitPorts::HandlerErrors().Report("UIEventListener: a handler failed");
   }
 }
 
 void UIEventListener::OnSubmit() { Raise(onSubmit); }
 void UIEventListener::OnClick() {
   ++clickCount_;
-  if (Hooks::onListenerClick) Hooks::onListenerClick(gameObject());
+  ToolkitPorts::ListenerGuide().OnClick(gameObject());
   Raise(onClick);
 }
 void UIEventListener::OnDoubleClick() { Raise(onDoubleClick); }
@@ -40,7 +42,7 @@ void UIEventListener::OnScroll(float delta) { Raise(onScroll, delta); }
 void UIEventListener::OnDragStart() { Raise(onDragStart); }
 void UIEventListener::OnDrag(engine::Vector2 delta) { Raise(onDrag, delta); }
 void UIEventListener::OnDragOver(GameObject* dragged) {
-  if (Hooks::onListenerDragOver) Hooks::onListenerDragOver(gameObject(), dragged);
+  ToolkitPorts::ListenerGuide().OnDragOver(gameObject(), dragged);
   Raise(onDragOver, dragged);
 }
 void UIEventListener::OnDragOut(GameObject* dragged) { Raise(onDragOut, dragged); }
@@ -48,5 +50,74 @@ void UIEventListener::OnDragEnd() { Raise(onDragEnd); }
 void UIEventListener::OnDrop(GameObject* dragged) { Raise(onDrop, dragged); }
 void UIEventListener::OnKey(engine::KeyCode key) { Raise(onKey, key); }
 void UIEventListener::OnTooltip(bool show) { Raise(onTooltip, show); }
+
+// The members templates, messages and scripts reach.
+void ReflectUIEventListener() {
+  using engine::Reflect;
+  using L = UIEventListener;
+  using Go = engine::GameObject;
+  Reflect<L>()
+      .Static("Get", [](Go* go) { return L::Get(go); })
+      .Field("parameter", &L::parameter, engine::LuaRead | engine::LuaWrite)
+      // Assigning a handler replaces the list.
+      .Prop("onClick", [](L&) { return engine::Delegate<void(Go*)>(); }, [](L& l, engine::Delegate<void(Go*)> d) {
+        l.onClick.Clear();
+        l.onClick += std::move(d);
+      })
+      .Prop("onDoubleClick", [](L&) { return engine::Delegate<void(Go*)>(); }, [](L& l, engine::Delegate<void(Go*)> d) {
+        l.onDoubleClick.Clear();
+        l.onDoubleClick += std::move(d);
+      })
+      .Prop("onDragStart", [](L&) { return engine::Delegate<void(Go*)>(); }, [](L& l, engine::Delegate<void(Go*)> d) {
+        l.onDragStart.Clear();
+        l.onDragStart += std::move(d);
+      })
+      .Prop("onDragEnd", [](L&) { return engine::Delegate<void(Go*)>(); }, [](L& l, engine::Delegate<void(Go*)> d) {
+        l.onDragEnd.Clear();
+        l.onDragEnd += std::move(d);
+      })
+      .Prop("onPress", [](L&) { return engine::Delegate<void(Go*, bool)>(); },
+            [](L& l, engine::Delegate<void(Go*, bool)> d) {
+              l.onPress.Clear();
+              l.onPress += std::move(d);
+            })
+      .Prop("onHover", [](L&) { return engine::Delegate<void(Go*, bool)>(); },
+            [](L& l, engine::Delegate<void(Go*, bool)> d) {
+              l.onHover.Clear();
+              l.onHover += std::move(d);
+            })
+      .Prop("onSelect", [](L&) { return engine::Delegate<void(Go*, bool)>(); },
+            [](L& l, engine::Delegate<void(Go*, bool)> d) {
+              l.onSelect.Clear();
+              l.onSelect += std::move(d);
+            })
+      .Prop("onDrag", [](L&) { return engine::Delegate<void(Go*, engine::Vector2)>(); },
+            [](L& l, engine::Delegate<void(Go*, engine::Vector2)> d) {
+              l.onDrag.Clear();
+              l.onDrag += std::move(d);
+            })
+      .Prop("onDrop", [](L&) { return engine::Delegate<void(Go*, Go*)>(); },
+            [](L& l, engine::Delegate<void(Go*, Go*)> d) {
+              l.onDrop.Clear();
+              l.onDrop += std::move(d);
+            })
+      .Method("AddClick", [](L& l, engine::Delegate<void(Go*)> d) { l.onClick += std::move(d); })
+      .Method("RemoveClick", [](L& l, engine::Delegate<void(Go*)> d) { l.onClick -= d; })
+      .Method("OnSubmit", &L::OnSubmit)
+      .Method("OnClick", &L::OnClick)
+      .Method("OnDoubleClick", &L::OnDoubleClick)
+      .Method("OnHover", &L::OnHover)
+      .Method("OnPress", &L::OnPress)
+      .Method("OnSelect", &L::OnSelect)
+      .Method("OnScroll", &L::OnScroll)
+      .Method("OnDragStart", &L::OnDragStart)
+      .Method("OnDrag", &L::OnDrag)
+      .Method("OnDragOver", &L::OnDragOver)
+      .Method("OnDragOut", &L::OnDragOut)
+      .Method("OnDragEnd", &L::OnDragEnd)
+      .Method("OnDrop", &L::OnDrop)
+      .Method("OnKey", &L::OnKey)
+      .Method("OnTooltip", &L::OnTooltip);
+}
 
 }  // namespace toolkit

@@ -3,6 +3,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UIAtlas.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -32,6 +34,12 @@ void UIFont::SpriteOrigin(int& x, int& y) const {
       x = s->x;
       y = s->y;
     }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIFont() {
+  using engine::Reflect;
+  Reflect<UIFont>().Field("defaultSize", &UIFont::defaultSize).Field("lineHeight", &UIFont::lineHeight);
 }
 
 }  // namespace toolkit

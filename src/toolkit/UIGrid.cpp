@@ -6,6 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "toolkit/UIPanel.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -79,6 +81,27 @@ void UIGrid::Start() { Reposition(); }
 
 void UIGrid::Update() {
   if (repositionNow) Reposition();
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIGrid() {
+  using engine::Reflect;
+  Reflect<UIGrid>()
+      .Field("arrangement", &UIGrid::arrangement)
+      .Field("sorting", &UIGrid::sorting)
+      .Field("pivot", &UIGrid::pivot)
+      .Field("maxPerLine", &UIGrid::maxPerLine)
+      .Field("cellWidth", &UIGrid::cellWidth)
+      .Field("cellHeight", &UIGrid::cellHeight)
+      .Field("animateSmoothly", &UIGrid::animateSmoothly)
+      .Field("hideInactive", &UIGrid::hideInactive)
+      .Field("keepWithinPanel", &UIGrid::keepWithinPanel)
+      .Field("repositionNow", &UIGrid::repositionNow)
+      .Method("Reposition", &UIGrid::Reposition)
+      .Method("GetChildList", &UIGrid::GetChildList)
+      .Enum<UIGrid::Arrangement>("Arrangement", {{"Horizontal", UIGrid::Arrangement::Horizontal},
+                                                 {"Vertical", UIGrid::Arrangement::Vertical},
+                                                 {"CellSnap", UIGrid::Arrangement::CellSnap}});
 }
 
 }  // namespace toolkit

@@ -4,10 +4,12 @@
 
 #include "engine/core/Input.h"
 #include "engine/text/Utf.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIRegistry.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -59,7 +61,7 @@ void UIInput::set_value(const std::string& v) {
   try {
     onChange.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIInput.onChange: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIInput.onChange: ") + e.what());
   }
   current = previous;
 }
@@ -70,7 +72,7 @@ void UIInput::Submit() {
   try {
     onSubmit.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIInput.onSubmit: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIInput.onSubmit: ") + e.what());
   }
   current = previous;
 }
@@ -143,6 +145,26 @@ void UIInput::UpdateLabel() {
   } else {
     l->set_text(value_);
   }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIInput() {
+  using engine::Reflect;
+  Reflect<UIInput>()
+      .Field("label", &UIInput::label)
+      .Field("defaultText", &UIInput::defaultText)
+      .Field("inputType", &UIInput::inputType)
+      .Field("keyboardType", &UIInput::keyboardType)
+      .Field("characterLimit", &UIInput::characterLimit)
+      .Field("validation", &UIInput::validation)
+      .Prop("value", &UIInput::value, &UIInput::set_value)
+      .Prop("isSelected", &UIInput::isSelected, &UIInput::set_isSelected)
+      .StaticProp("selection", [] { return UIInput::selection(); })
+      .StaticProp("current", [] { return UIInput::current; })
+      .Method("Submit", &UIInput::Submit)
+      .Method("AddOnSubmit", [](UIInput& i, engine::Delegate<void()> d) { i.onSubmit.Add(std::move(d)); })
+      .Method("AddOnChange", [](UIInput& i, engine::Delegate<void()> d) { i.onChange.Add(std::move(d)); })
+      .Method("OnSelect", &UIInput::OnSelect);
 }
 
 }  // namespace toolkit

@@ -8,10 +8,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -77,9 +79,9 @@ MM_LABEL_SETTER(set_gradientBottom, gradientBottom_, const Color&)
 #undef MM_LABEL_SETTER
 
 void UILabel::set_text(const std::string& value) {
-  std::string v = isInput ? value : Hooks::LookupText(value);
+  std::string v = isInput ? value : ToolkitPorts::LabelText().LookupText(value);
   if (v == text_) {
-    if (isAnchored() && Hooks::updateChildsAnchors) Hooks::updateChildsAnchors(*this);
+    if (isAnchored()) ToolkitPorts::LabelText().UpdateChildsAnchors(*this);
     return;
   }
   if (v.empty()) {
@@ -88,7 +90,7 @@ void UILabel::set_text(const std::string& value) {
   } else {
     text_ = std::move(v);
     Invalidate();
-    if (isAnchored() && Hooks::updateChildsAnchors) Hooks::updateChildsAnchors(*this);
+    if (isAnchored()) ToolkitPorts::LabelText().UpdateChildsAnchors(*this);
   }
   if (autoResizeBoxCollider) {
     EnsureProcessed();
@@ -295,7 +297,7 @@ void UILabel::OnEnable() {
 }
 
 void UILabel::SetTextByKeyWord(const std::string& keyWord, const std::string& appendStr, const std::string& rgbStr) {
-  if (Hooks::fillLabelStyle) Hooks::fillLabelStyle(*this, keyWord, appendStr, rgbStr);
+  ToolkitPorts::LabelText().FillLabelStyle(*this, keyWord, appendStr, rgbStr);
 }
 
 void UILabel::ForceInit() {
@@ -351,6 +353,73 @@ void UILabel::LateUpdate() {
     EnsureProcessed();
     ResizeCollider();
   }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUILabel() {
+  using engine::Reflect;
+  Reflect<UILabel>()
+      .Prop("text", &UILabel::text, &UILabel::set_text, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("processedText", &UILabel::processedText)
+      .Prop("printedSize", &UILabel::printedSize)
+      .Prop("trueTypeFont", &UILabel::trueTypeFont, &UILabel::set_trueTypeFont,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("bitmapFont", &UILabel::bitmapFont, &UILabel::set_bitmapFont,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("fontSize", &UILabel::fontSize, &UILabel::set_fontSize, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("fontStyle", &UILabel::fontStyle, &UILabel::set_fontStyle, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("alignment", &UILabel::alignment, &UILabel::set_alignment, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("overflowMethod", &UILabel::overflowMethod, &UILabel::set_overflowMethod,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("maxLineCount", &UILabel::maxLineCount, &UILabel::set_maxLineCount,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("multiLine", &UILabel::multiLine, &UILabel::set_multiLine)
+      .Prop("supportEncoding", &UILabel::supportEncoding, &UILabel::set_supportEncoding,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("effectStyle", &UILabel::effectStyle, &UILabel::set_effectStyle,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("effectColor", &UILabel::effectColor, &UILabel::set_effectColor,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("effectDistance", &UILabel::effectDistance, &UILabel::set_effectDistance,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("spacingX", &UILabel::spacingX, &UILabel::set_spacingX, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("spacingY", &UILabel::spacingY, &UILabel::set_spacingY, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("applyGradient", &UILabel::applyGradient, &UILabel::set_applyGradient,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("gradientTop", &UILabel::gradientTop, &UILabel::set_gradientTop,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("gradientBottom", &UILabel::gradientBottom, &UILabel::set_gradientBottom,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Field("IsInitDic", &UILabel::IsInitDic)
+      .Field("DicKey", &UILabel::DicKey)
+      .Field("isConfigStyle", &UILabel::isConfigStyle)
+      .Field("isDeepBg", &UILabel::isDeepBg)
+      .Field("noWrap", &UILabel::noWrap)
+      .Field("isInput", &UILabel::isInput)
+      .Method("ProcessText", &UILabel::ProcessText)
+      .Method("UpdatePrinterSettings", &UILabel::UpdatePrinterSettings)
+      .Method("Wrap", [](UILabel& l, const std::string& text, std::string& final) { return l.Wrap(text, final); })
+      .Method("SetDicKey", &UILabel::SetDicKey)
+      .Method("GetDicKey", [](UILabel& l) { return l.GetDicKey(); })
+      .Method("ResizeBoxColliderNextFrame", &UILabel::ResizeBoxColliderNextFrame)
+      .Method("Enabled", &UILabel::Enabled)
+      .Method("SetTextByKeyWord", [](UILabel& l, const std::string& key) { l.SetTextByKeyWord(key); })
+      .Method("SetTextByKeyWord",
+              [](UILabel& l, const std::string& key, const std::string& append) { l.SetTextByKeyWord(key, append); })
+      .Method("SetTextByKeyWord",
+              [](UILabel& l, const std::string& key, const std::string& append, const std::string& rgb) {
+                l.SetTextByKeyWord(key, append, rgb);
+              })
+      .Method("ForceInit", &UILabel::ForceInit)
+      .Method("TweenShow", &UILabel::TweenShow)
+      .Method("GetCharacterIndexAtPosition",
+              [](UILabel& l, engine::Vector3 p) { return l.GetCharacterIndexAtPosition(p); })
+      .Enum<UILabel::Overflow>("Overflow", {{"ShrinkContent", UILabel::Overflow::ShrinkContent},
+                                            {"ClampContent", UILabel::Overflow::ClampContent},
+                                            {"ResizeFreely", UILabel::Overflow::ResizeFreely},
+                                            {"ResizeHeight", UILabel::Overflow::ResizeHeight}})
+      .Enum<UILabel::Effect>("Effect", {{"None", UILabel::Effect::None}, {"Shadow", UILabel::Effect::Shadow},
+                                        {"Outline", UILabel::Effect::Outline}, {"Outline8", UILabel::Effect::Outline8}});
 }
 
 }  // namespace toolkit

@@ -9,6 +9,8 @@
 #include "engine/math/Mathf.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -153,6 +155,36 @@ Vector3 UIMath::WorldToLocalPoint(Vector3 worldPos, const engine::Camera* worldC
                                   const Transform* relativeTo) {
   Vector3 w = OverlayPosition(worldPos, worldCam, uiCam);
   return relativeTo ? relativeTo->InverseTransformPoint(w) : w;
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIMath() {
+  using engine::Reflect;
+  using engine::Variant;
+  engine::Reflect<UIMath>(engine::DeclareStaticClass("UIMath"))
+      .Static("CalculateRelativeWidgetBounds",
+              [](engine::Transform* root, engine::Transform* child, bool considerInactive) {
+                return UIMath::CalculateRelativeWidgetBounds(root, child, considerInactive);
+              },
+              {Variant(false)})
+      .Static("CalculateAbsoluteWidgetBounds",
+              [](engine::Transform* t) { return UIMath::CalculateAbsoluteWidgetBounds(t); })
+      .Static("CalculateRelativeWidgetBoundsWithout",
+              [](engine::Transform* root, engine::Transform* child, engine::Transform* without, bool inactive) {
+                return UIMath::CalculateRelativeWidgetBoundsWithout(root, child, without, inactive);
+              },
+              {Variant(false)})
+      .Static("CalculateRelativeWidgetBoundsWithouts",
+              [](engine::Transform* root, engine::Transform* child, engine::Transform* without, bool inactive) {
+                return UIMath::CalculateRelativeWidgetBoundsWithouts(root, child, without, inactive);
+              },
+              {Variant(false)})
+      .Static("CalculateRelativeWidgetBoundsWithoutsScrollView",
+              [](engine::Transform* root, engine::Transform* child, engine::Transform* without, bool ignoreSv,
+                 bool inactive) {
+                return UIMath::CalculateRelativeWidgetBoundsWithoutsScrollView(root, child, without, ignoreSv, inactive);
+              },
+              {Variant(false)});
 }
 
 }  // namespace toolkit

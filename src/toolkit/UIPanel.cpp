@@ -14,6 +14,8 @@
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIRoot.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -394,6 +396,43 @@ void UIPanel::StepClipAnimation() {
     mLerpChangeTime = 0;
     mLerpChangeTimeCounter = 0;
   }
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIPanel() {
+  using engine::Reflect;
+  Reflect<UIPanel>()
+      .Prop("depth", &UIPanel::depth, &UIPanel::set_depth, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Field("sortingOrder", &UIPanel::sortingOrder)
+      .Field("renderQueue", &UIPanel::renderQueue)
+      .Field("startingRenderQueue", &UIPanel::startingRenderQueue)
+      .Prop("clipping", &UIPanel::clipping, &UIPanel::set_clipping, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("baseClipRegion", &UIPanel::baseClipRegion, &UIPanel::set_baseClipRegion,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("clipOffset", &UIPanel::clipOffset, &UIPanel::set_clipOffset,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("clipSoftness", &UIPanel::clipSoftness, &UIPanel::set_clipSoftness,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("finalClipRegion", &UIPanel::finalClipRegion)
+      .Prop("hasClipping", &UIPanel::hasClipping)
+      .Field("renderQueneCount", &UIPanel::renderQueneCount, engine::LuaRead | engine::LuaWrite)
+      .Field("onPanelSizeChange", &UIPanel::onPanelSizeChange, engine::LuaRead | engine::LuaWrite)
+      .Method("LerpChangeClipHeight", &UIPanel::LerpChangeClipHeight)
+      .Method("GetMax", &UIPanel::GetMax)
+      .Method("GetViewSize", &UIPanel::GetViewSize)
+      .Method("Refresh", &UIPanel::Refresh)
+      .Method("RebuildAllDrawCalls", &UIPanel::RebuildAllDrawCalls)
+      .Method("SetDirty", &UIPanel::SetDirty)
+      .Method("IsVisible", [](UIPanel& p, UIWidget* w) { return w && p.IsVisible(*w); })
+      .Method("ConstrainTargetToBounds",
+              [](UIPanel& p, engine::Transform* t, bool immediate) { return p.ConstrainTargetToBounds(t, immediate); })
+      .Enum<UIPanel::Clipping>("Clipping", {{"None", UIPanel::Clipping::None},
+                                            {"TextureMask", UIPanel::Clipping::TextureMask},
+                                            {"SoftClip", UIPanel::Clipping::SoftClip},
+                                            {"ConstrainButDontClip", UIPanel::Clipping::ConstrainButDontClip}})
+      .Enum<UIPanel::RenderQueue>("RenderQueue", {{"Automatic", UIPanel::RenderQueue::Automatic},
+                                                  {"StartAt", UIPanel::RenderQueue::StartAt},
+                                                  {"Explicit", UIPanel::RenderQueue::Explicit}});
 }
 
 }  // namespace toolkit

@@ -5,10 +5,12 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/math/Mathf.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIBasicSprite.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -28,7 +30,7 @@ void UIProgressBar::set_value(float v) {
   try {
     onChange.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIProgressBar.onChange: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIProgressBar.onChange: ") + e.what());
   }
   current = previous;
 }
@@ -119,6 +121,34 @@ void UIScrollBar::set_barSize(float s) {
   if (s == barSize_) return;
   barSize_ = s;
   ForceUpdate();
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIProgressBar() {
+  using engine::Reflect;
+  Reflect<UIProgressBar>()
+      .Field("foregroundWidget", &UIProgressBar::foregroundWidget)
+      .Field("backgroundWidget", &UIProgressBar::backgroundWidget)
+      .Field("thumb", &UIProgressBar::thumb)
+      .Field("fillDirection", &UIProgressBar::fillDirection)
+      .Field("numberOfSteps", &UIProgressBar::numberOfSteps)
+      .Prop("value", &UIProgressBar::value, &UIProgressBar::set_value)
+      .Prop("alpha", &UIProgressBar::alpha, &UIProgressBar::set_alpha)
+      .StaticProp("current", [] { return UIProgressBar::current; })
+      .Method("ForceUpdate", &UIProgressBar::ForceUpdate)
+      .Method("AddOnChange", [](UIProgressBar& p, engine::Delegate<void()> d) { p.onChange.Add(std::move(d)); });
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUISlider() {
+  using engine::Reflect;
+  Reflect<UISlider>().Method("OnPress", &UISlider::OnPress).Method("OnDrag", &UISlider::OnDrag);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIScrollBar() {
+  using engine::Reflect;
+  Reflect<UIScrollBar>().Prop("barSize", &UIScrollBar::barSize, &UIScrollBar::set_barSize);
 }
 
 }  // namespace toolkit

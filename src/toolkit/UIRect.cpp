@@ -1,6 +1,8 @@
 #include "toolkit/UIRect.h"
 
 #include "engine/math/Mathf.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -104,6 +106,37 @@ void UIRect::Update() {
     if (!moved) mResetUpdateAnchor = false;
   }
   OnUpdate();
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIRect() {
+  using engine::Reflect;
+  Reflect<UIRect>()
+      .Prop("alpha", &UIRect::alpha, &UIRect::set_alpha)
+      .Prop("finalAlpha", &UIRect::finalAlpha)
+      .Prop("isAnchored", &UIRect::isAnchored)
+      .Prop("isFullyAnchored", &UIRect::isFullyAnchored)
+      .Field("updateAnchors", &UIRect::updateAnchors)
+      .Field("mResetUpdateAnchor", &UIRect::mResetUpdateAnchor, engine::LuaRead | engine::LuaWrite)
+      .Method("ResetAnchors", &UIRect::ResetAnchors)
+      .Method("UpdateAnchors", &UIRect::UpdateAnchors)
+      .Method("makeResetAndUpdateAnchor", &UIRect::makeResetAndUpdateAnchor)
+      .Method("SetAnchor", [](UIRect& r, engine::GameObject* go) { r.SetAnchor(go); })
+      .Method("GetSides", [](UIRect& r, engine::Transform* rel) {
+        auto s = r.GetSides(rel);
+        return std::vector<engine::Vector3>(s.begin(), s.end());
+      })
+      .Prop("worldCorners", [](UIRect& r) {
+        auto c = r.worldCorners();
+        return std::vector<engine::Vector3>(c.begin(), c.end());
+      })
+      .Prop("localCorners", [](UIRect& r) {
+        auto c = r.localCorners();
+        return std::vector<engine::Vector3>(c.begin(), c.end());
+      })
+      .Enum<UIRect::AnchorUpdate>("AnchorUpdate", {{"OnEnable", UIRect::AnchorUpdate::OnEnable},
+                                                   {"OnUpdate", UIRect::AnchorUpdate::OnUpdate},
+                                                   {"OnStart", UIRect::AnchorUpdate::OnStart}});
 }
 
 }  // namespace toolkit

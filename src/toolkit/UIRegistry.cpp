@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HiddenService.h"
 #include "toolkit/UIPanel.h"
 
 namespace toolkit {
 
 namespace {
-thread_local engine::Ref<engine::Object> t_cached;
 
 bool PanelBefore(const engine::Ref<UIPanel>& a, const engine::Ref<UIPanel>& b) {
   const UIPanel* x = a.get();
@@ -18,30 +18,20 @@ bool PanelBefore(const engine::Ref<UIPanel>& a, const engine::Ref<UIPanel>& b) {
 }
 }  // namespace
 
-UIRegistry* UIRegistry::Find() {
-  if (auto* r = dynamic_cast<UIRegistry*>(t_cached.get()); r && !r->destroyMarked()) return r;
-  engine::Engine* e = engine::Engine::Current();
-  if (!e) return nullptr;
-  UIRegistry* found = nullptr;
-  e->store.ForEach([&](engine::Object* o) {
-    if (auto* r = dynamic_cast<UIRegistry*>(o); r && !r->destroyMarked() && !found) found = r;
-  });
-  if (found) t_cached = found;
-  return found;
-}
+UIRegistry* UIRegistry::Find() { return engine::FindHiddenService<UIRegistry>(); }
 
 UIRegistry& UIRegistry::Get() {
-  if (UIRegistry* r = Find()) return *r;
-  engine::Engine& e = engine::Engine::Require();
-  auto* made = engine::Object::New<UIRegistry>();
-  t_cached = made;
-  e.hooks.postLate.push_back([] {
-    if (UIRegistry* r = UIRegistry::Find()) r->LateUpdatePanels();
+  return engine::GetHiddenService<UIRegistry>([] {
+    engine::Engine& e = engine::Engine::Require();
+    auto* made = engine::Object::New<UIRegistry>();
+    e.hooks.postLate.push_back([] {
+      if (UIRegistry* r = UIRegistry::Find()) r->LateUpdatePanels();
+    });
+    e.screenSizeChanged += [](int, int) {
+      if (UIRegistry* r = UIRegistry::Find()) r->onScreenResize.Invoke();
+    };
+    return made;
   });
-  e.screenSizeChanged += [](int, int) {
-    if (UIRegistry* r = UIRegistry::Find()) r->onScreenResize.Invoke();
-  };
-  return *made;
 }
 
 void UIRegistry::AddPanel(UIPanel* p) {

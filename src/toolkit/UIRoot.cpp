@@ -6,6 +6,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Transform.h"
 #include "toolkit/UIRegistry.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -86,5 +88,24 @@ void UIRoot::OnDisable() {
 void UIRoot::Start() { UpdateScale(); }
 
 void UIRoot::Update() { UpdateScale(); }
+
+// The members templates, messages and scripts reach.
+void ReflectUIRoot() {
+  using engine::Reflect;
+  Reflect<UIRoot>()
+      .Field("manualWidth", &UIRoot::manualWidth)
+      .Field("manualHeight", &UIRoot::manualHeight)
+      .Field("fitWidth", &UIRoot::fitWidth)
+      .Field("fitHeight", &UIRoot::fitHeight)
+      .Field("minimumHeight", &UIRoot::minimumHeight)
+      .Field("maximumHeight", &UIRoot::maximumHeight)
+      .Field("scalingStyle", &UIRoot::scalingStyle)
+      .Prop("activeHeight", &UIRoot::activeHeight)
+      .Prop("pixelSizeAdjustment", [](UIRoot& r) { return r.pixelSizeAdjustment(); })
+      .Method("GetPixelSizeAdjustment", [](UIRoot& r, int h) { return r.GetPixelSizeAdjustment(h); })
+      .Enum<UIRoot::Scaling>("Scaling", {{"Flexible", UIRoot::Scaling::Flexible},
+                                         {"Constrained", UIRoot::Scaling::Constrained},
+                                         {"ConstrainedOnMobiles", UIRoot::Scaling::ConstrainedOnMobiles}});
+}
 
 }  // namespace toolkit

@@ -10,6 +10,8 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UIRoot.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -267,6 +269,69 @@ void UIDragScrollView::OnDrag(Vector2 delta) {
 
 void UIDragScrollView::OnScroll(float delta) {
   if (UIScrollView* sv = FindScrollView()) sv->Scroll(delta);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIScrollView() {
+  using engine::Reflect;
+  Reflect<UIScrollView>()
+      .Field("movement", &UIScrollView::movement)
+      .Field("dragEffect", &UIScrollView::dragEffect)
+      .Field("restrictWithinPanel", &UIScrollView::restrictWithinPanel)
+      .Field("disableDragIfFits", &UIScrollView::disableDragIfFits)
+      .Field("smoothDragStart", &UIScrollView::smoothDragStart)
+      .Field("scrollWheelFactor", &UIScrollView::scrollWheelFactor)
+      .Field("momentumAmount", &UIScrollView::momentumAmount)
+      .Field("contentPivot", &UIScrollView::contentPivot)
+      .Field("customMovement", &UIScrollView::customMovement)
+      .Field("onDragStarted", &UIScrollView::onDragStarted, engine::LuaRead | engine::LuaWrite)
+      .Field("onDragOutRange", &UIScrollView::onDragOutRange, engine::LuaRead | engine::LuaWrite)
+      .Field("mSlowDownScale", &UIScrollView::mSlowDownScale)
+      .Field("anchorOnSide", &UIScrollView::anchorOnSide)
+      .Field("repositionNextUpdate", &UIScrollView::repositionNextUpdate)
+      .Field("scrollBarChange", &UIScrollView::scrollBarChange, engine::LuaRead | engine::LuaWrite)
+      .Field("mIgnoreDrag", &UIScrollView::mIgnoreDrag, engine::Serialized)
+      .Field("mSlowDownDragUp", &UIScrollView::mSlowDownDragUp, engine::Serialized)
+      .Field("mSlowDownDragDown", &UIScrollView::mSlowDownDragDown, engine::Serialized)
+      .Field("bIngoreBounds", &UIScrollView::bIngoreBounds, engine::Serialized)
+      .Prop("panel", &UIScrollView::panel)
+      .Prop("isDragging", &UIScrollView::isDragging)
+      .Prop("bounds", [](UIScrollView& v) { return v.bounds(); })
+      .Method("InvalidateBounds", &UIScrollView::InvalidateBounds)
+      .Method("Press", &UIScrollView::Press)
+      .Method("Drag", [](UIScrollView& v) { v.Drag(); })
+      .Method("Scroll", &UIScrollView::Scroll)
+      .Method("MoveRelative", &UIScrollView::MoveRelative)
+      .Method("MoveAbsolute", &UIScrollView::MoveAbsolute)
+      .Method("SetDragAmount", &UIScrollView::SetDragAmount)
+      .Method("ResetPosition", &UIScrollView::ResetPosition)
+      .Method("RestrictWithinBounds", [](UIScrollView& v, bool instant) { return v.RestrictWithinBounds(instant); })
+      .Method("DisableSpring", &UIScrollView::DisableSpring)
+      .Method("UpdateScrollbars", &UIScrollView::UpdateScrollbars)
+      .Method("UpdatePosition", &UIScrollView::UpdatePosition)
+      .Method("IgnoreDrag", &UIScrollView::IgnoreDrag)
+      .Method("SlowDownDragUp", &UIScrollView::SlowDownDragUp)
+      .Method("SlowDownDragDown", &UIScrollView::SlowDownDragDown)
+      .Method("SetScrollVal", &UIScrollView::SetScrollVal)
+      .Method("SetToEnd", &UIScrollView::SetToEnd)
+      .Method("IsPressed", &UIScrollView::IsPressed)
+      .Method("NotOnTop", &UIScrollView::NotOnTop)
+      .Method("SetIngoreAllChilds", &UIScrollView::SetIngoreAllChilds)
+      .Method("OnPanelSizeChange", &UIScrollView::OnPanelSizeChange)
+      .Enum<UIScrollView::Movement>("Movement", {{"Horizontal", UIScrollView::Movement::Horizontal},
+                                                {"Vertical", UIScrollView::Movement::Vertical},
+                                                {"Unrestricted", UIScrollView::Movement::Unrestricted},
+                                                {"Custom", UIScrollView::Movement::Custom}});
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIDragScrollView() {
+  using engine::Reflect;
+  Reflect<UIDragScrollView>()
+      .Field("scrollView", &UIDragScrollView::scrollView)
+      .Method("OnPress", &UIDragScrollView::OnPress)
+      .Method("OnDrag", &UIDragScrollView::OnDrag)
+      .Method("OnScroll", &UIDragScrollView::OnScroll);
 }
 
 }  // namespace toolkit

@@ -5,6 +5,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UIPanel.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -69,6 +71,18 @@ void UISprite::OnFill(std::vector<engine::Vector3>& verts, std::vector<engine::V
   engine::Vector4 border(static_cast<float>(s->borderLeft) * ps, static_cast<float>(s->borderBottom) * ps,
                          static_cast<float>(s->borderRight) * ps, static_cast<float>(s->borderTop) * ps);
   Fill(verts, uvs, cols, outer, inner, border);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUISprite() {
+  using engine::Reflect;
+  Reflect<UISprite>()
+      .Prop("atlas", [](UISprite& s) { return s.atlas.get(); }, &UISprite::set_atlas,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("spriteName", &UISprite::spriteName, &UISprite::set_spriteName,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("isValid", &UISprite::isValid)
+      .Method("SetGrey", &UISprite::SetGrey);
 }
 
 }  // namespace toolkit

@@ -4,6 +4,8 @@
 
 #include "engine/time/Time.h"
 #include "toolkit/UISprite.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -82,6 +84,25 @@ void UISpriteAnimation::Update() {
   }
   if (delta_ >= rate) delta_ = 0;
   if (steps > 0) Show(index_);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUISpriteAnimation() {
+  using engine::Reflect;
+  Reflect<UISpriteAnimation>()
+      .Field("framesPerSecond", &UISpriteAnimation::framesPerSecond)
+      .Field("loop", &UISpriteAnimation::loop)
+      .Field("snap", &UISpriteAnimation::snap)
+      .Prop("namePrefix", &UISpriteAnimation::namePrefix, &UISpriteAnimation::set_namePrefix)
+      .Prop("isPlaying", &UISpriteAnimation::isPlaying)
+      .Prop("frames", &UISpriteAnimation::frames)
+      .Method("Play", &UISpriteAnimation::Play)
+      .Method("Pause", &UISpriteAnimation::Pause)
+      .Method("ResetToBeginning", &UISpriteAnimation::ResetToBeginning)
+      .Method("RebuildSpriteList", &UISpriteAnimation::RebuildSpriteList)
+      .Method("Init", [](UISpriteAnimation& a, const std::string& prefix) { a.Init(prefix); })
+      .Method("Init", [](UISpriteAnimation& a, const std::string& prefix, std::vector<int> frames) { a.Init(prefix, frames); })
+      .Method("ResetMaxToPause", &UISpriteAnimation::ResetMaxToPause);
 }
 
 }  // namespace toolkit

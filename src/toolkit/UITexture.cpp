@@ -7,6 +7,8 @@
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
 #include "toolkit/UIPanel.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -80,6 +82,18 @@ void UITexture::OnFill(std::vector<engine::Vector3>& verts, std::vector<engine::
   engine::Rect inner = engine::Rect::MinMaxRect(uvRect_.xMin() + border.x / tw, uvRect_.yMin() + border.y / th,
                                                 uvRect_.xMax() - border.z / tw, uvRect_.yMax() - border.w / th);
   Fill(verts, uvs, cols, uvRect_, inner, border);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUITexture() {
+  using engine::Reflect;
+  Reflect<UITexture>()
+      .Prop("mainTexture", &UITexture::mainTexture, &UITexture::set_mainTexture,
+            engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("shader", &UITexture::shader, &UITexture::set_shader, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("uvRect", &UITexture::uvRect, &UITexture::set_uvRect, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Method("SetGrey", &UITexture::SetGrey)
+      .Method("SetMainTextrueDelay", &UITexture::SetMainTextrueDelay);
 }
 
 }  // namespace toolkit

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIWidget.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -58,9 +60,26 @@ void UIToggle::Set(bool state, bool notify) {
   try {
     onChange.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UIToggle.onChange: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UIToggle.onChange: ") + e.what());
   }
   current = previous;
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIToggle() {
+  using engine::Reflect;
+  Reflect<UIToggle>()
+      .Field("group", &UIToggle::group)
+      .Field("startsActive", &UIToggle::startsActive)
+      .Field("optionCanBeNone", &UIToggle::optionCanBeNone)
+      .Field("instantTween", &UIToggle::instantTween)
+      .Field("activeSprite", &UIToggle::activeSprite)
+      .Prop("value", &UIToggle::value, &UIToggle::set_value)
+      .StaticProp("current", [] { return UIToggle::current; })
+      .Static("GetActiveToggle", [](int group) { return UIToggle::GetActiveToggle(group); })
+      .Method("Set", [](UIToggle& t, bool v) { t.Set(v); })
+      .Method("AddOnChange", [](UIToggle& t, engine::Delegate<void()> d) { t.onChange.Add(std::move(d)); })
+      .Method("OnClick", &UIToggle::OnClick);
 }
 
 }  // namespace toolkit

@@ -4,7 +4,9 @@
 
 #include "engine/math/Mathf.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -118,12 +120,41 @@ void UITween::Update() {
     try {
       onFinished.Execute();
     } catch (const std::exception& e) {
-      Hooks::ReportError(std::string("UITween.onFinished: ") + e.what());
+      ToolkitPorts::HandlerErrors().Report(std::string("UITween.onFinished: ") + e.what());
     }
     current = previous;
     return;
   }
   Sample(factor_, false);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUITween() {
+  using engine::Reflect;
+  using engine::Variant;
+  Reflect<UITween>()
+      .Field("duration", &UITween::duration)
+      .Field("delay", &UITween::delay)
+      .Field("style", &UITween::style)
+      .Field("method", &UITween::method)
+      .Field("ignoreTimeScale", &UITween::ignoreTimeScale)
+      .Field("tweenGroup", &UITween::tweenGroup)
+      .Prop("tweenFactor", &UITween::tweenFactor, &UITween::set_tweenFactor)
+      .Prop("amountPerDelta", &UITween::amountPerDelta)
+      .Method("Play", &UITween::Play, {Variant(true)})
+      .Method("PlayForward", &UITween::PlayForward)
+      .Method("PlayReverse", &UITween::PlayReverse)
+      .Method("Toggle", &UITween::Toggle)
+      .Method("ResetToBeginning", &UITween::ResetToBeginning)
+      .Method("Sample", &UITween::Sample)
+      .Method("AddOnFinished", [](UITween& t, engine::Delegate<void()> d) { t.onFinished.Add(std::move(d)); })
+      .Method("SetOnFinished", [](UITween& t, engine::Delegate<void()> d) { t.onFinished.Set(std::move(d)); })
+      .Method("RemoveOnFinished", [](UITween& t, engine::Delegate<void()> d) { t.onFinished.Remove(d); })
+      .Enum<UITween::Style>("Style", {{"Once", UITween::Style::Once}, {"Loop", UITween::Style::Loop},
+                                      {"PingPong", UITween::Style::PingPong}})
+      .Enum<UITween::Method>("Method", {{"Linear", UITween::Method::Linear}, {"EaseIn", UITween::Method::EaseIn},
+                                        {"EaseOut", UITween::Method::EaseOut}, {"EaseInOut", UITween::Method::EaseInOut},
+                                        {"BounceIn", UITween::Method::BounceIn}, {"BounceOut", UITween::Method::BounceOut}});
 }
 
 }  // namespace toolkit

@@ -1,6 +1,8 @@
 #include "toolkit/UITweenPlayer.h"
 
 #include "toolkit/UITween.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -44,6 +46,24 @@ void UITweenPlayer::OnSelect(bool selected) {
   if (trigger == Trigger::OnSelect || (trigger == Trigger::OnSelectTrue && selected) ||
       (trigger == Trigger::OnSelectFalse && !selected))
     Play(selected);
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUITweenPlayer() {
+  using engine::Reflect;
+  Reflect<UITweenPlayer>()
+      .Field("tweenTarget", &UITweenPlayer::tweenTarget)
+      .Field("tweenGroup", &UITweenPlayer::tweenGroup)
+      .Field("trigger", &UITweenPlayer::trigger)
+      .Field("playDirection", &UITweenPlayer::playDirection)
+      .Field("resetOnPlay", &UITweenPlayer::resetOnPlay)
+      .Field("includeChildren", &UITweenPlayer::includeChildren)
+      .Method("Play", &UITweenPlayer::Play)
+      .Method("OnClick", &UITweenPlayer::OnClick)
+      .Method("OnDoubleClick", &UITweenPlayer::OnDoubleClick)
+      .Method("OnHover", &UITweenPlayer::OnHover)
+      .Method("OnPress", &UITweenPlayer::OnPress)
+      .Method("OnSelect", &UITweenPlayer::OnSelect);
 }
 
 }  // namespace toolkit

@@ -5,9 +5,11 @@
 
 #include "engine/text/Utf.h"
 #include "engine/time/Time.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UILabel.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -42,7 +44,7 @@ void UITypewriter::Finish() {
   try {
     onFinished.Execute();
   } catch (const std::exception& e) {
-    Hooks::ReportError(std::string("UITypewriter.onFinished: ") + e.what());
+    ToolkitPorts::HandlerErrors().Report(std::string("UITypewriter.onFinished: ") + e.what());
   }
 }
 
@@ -78,6 +80,19 @@ void UITypewriter::Update() {
   }
   Show(offset_);
   if (offset_ >= fullText_.size()) Finish();
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUITypewriter() {
+  using engine::Reflect;
+  Reflect<UITypewriter>()
+      .Field("charsPerSecond", &UITypewriter::charsPerSecond)
+      .Field("delayOnEndLine", &UITypewriter::delayOnEndLine)
+      .Field("fadeInTime", &UITypewriter::fadeInTime)
+      .Field("keepFullDimensions", &UITypewriter::keepFullDimensions)
+      .Prop("isActive", &UITypewriter::isActive)
+      .Method("ResetToBeginning", &UITypewriter::ResetToBeginning)
+      .Method("Finish", &UITypewriter::Finish);
 }
 
 }  // namespace toolkit

@@ -9,6 +9,8 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UIPanel.h"
+#include "engine/reflect/Reflect.h"
+#include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
 
@@ -280,6 +282,43 @@ bool UIWidget::UpdateGeometry(int) {
   }
   geometry_.ApplyTransform(pt->worldToLocalMatrix() * t->localToWorldMatrix());
   return true;
+}
+
+// The members templates, messages and scripts reach.
+void ReflectUIWidget() {
+  using engine::Reflect;
+  Reflect<UIWidget>()
+      .Prop("depth", &UIWidget::depth, &UIWidget::set_depth, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("width", &UIWidget::width, &UIWidget::set_width, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("height", &UIWidget::height, &UIWidget::set_height, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("pivot", &UIWidget::pivot, &UIWidget::set_pivot, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("color", &UIWidget::color, &UIWidget::set_color, engine::Serialized | engine::LuaRead | engine::LuaWrite)
+      .Prop("localSize", &UIWidget::localSize)
+      .Prop("pivotOffset", &UIWidget::pivotOffset)
+      .Prop("drawingDimensions", &UIWidget::drawingDimensions)
+      .Prop("panel", &UIWidget::panel)
+      .Prop("isVisible", &UIWidget::isVisible)
+      .Prop("hasChanged", &UIWidget::hasChanged)
+      .Prop("material", &UIWidget::material, &UIWidget::set_material)
+      .Prop("mainTexture", &UIWidget::mainTexture)
+      .Field("autoResizeBoxCollider", &UIWidget::autoResizeBoxCollider)
+      .Field("keepAspectRatio", &UIWidget::keepAspectRatio)
+      .Field("aspectRatio", &UIWidget::aspectRatio)
+      .Field("renderCount", &UIWidget::renderCount)
+      .Field("fDelayTime", &UIWidget::fDelayTime)
+      .Field("bCanClick", &UIWidget::bCanClick)
+      .Method("setDisableTime", &UIWidget::setDisableTime)
+      .Method("MarkAsChanged", &UIWidget::MarkAsChanged)
+      .Method("MakePixelPerfect", &UIWidget::MakePixelPerfect)
+      .Method("ResizeCollider", &UIWidget::ResizeCollider)
+      .Method("CalculateBounds", [](UIWidget& w) { return w.CalculateBounds(); })
+      .Method("SetDimensions", &UIWidget::SetDimensions)
+      .Method("SetRect", &UIWidget::SetRect)
+      .Enum<UIWidget::Pivot>("Pivot", {{"TopLeft", UIWidget::Pivot::TopLeft}, {"Top", UIWidget::Pivot::Top},
+                                       {"TopRight", UIWidget::Pivot::TopRight}, {"Left", UIWidget::Pivot::Left},
+                                       {"Center", UIWidget::Pivot::Center}, {"Right", UIWidget::Pivot::Right},
+                                       {"BottomLeft", UIWidget::Pivot::BottomLeft}, {"Bottom", UIWidget::Pivot::Bottom},
+                                       {"BottomRight", UIWidget::Pivot::BottomRight}});
 }
 
 }  // namespace toolkit

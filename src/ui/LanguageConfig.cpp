@@ -4,7 +4,6 @@
 #include "engine/text/StringUtil.h"
 #include "engine/text/Utf.h"
 
-std::shared_ptr<LanguageConfig> LanguageConfig::Instance;
 
 void LanguageTab::LoadText() {
   Key = ReadString("Key");

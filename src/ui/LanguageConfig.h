@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
 
 class StringHashKeys;
 
@@ -33,7 +34,7 @@ class LanguageConfig : public ConfigBase {
 
  public:
   // The table in force, or null before the first table has arrived.
-  static std::shared_ptr<LanguageConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<LanguageConfig>> Instance;
 
   // A table made this way is in force at once.
   static std::shared_ptr<LanguageConfig> New() { return NewConfigInstance<LanguageConfig>(); }

@@ -2,16 +2,17 @@
 
 #include <memory>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/text/StringUtil.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePorts.h"
 #include "ui/LanguageConfig.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
@@ -56,7 +57,7 @@ bool LanguageManager::InstallTable(std::string_view text, std::string_view path)
 
 void LanguageManager::LoadLanguage() {
   const std::string path = LanguageFilePath();
-  IResourceTextSource& source = CoreSeams::TextSource();
+  IResourceTextSource& source = CorePorts::TextSource();
   std::optional<std::string> text = source.LoadNow(path);
   if (!text) {
     LogManager::LogError("LanguageManager: " + path + " did not load; the language table in force stays");
@@ -112,8 +113,11 @@ void RegisterLanguageManager() {
 void RegisterLanguageTypes() {
   RegisterLanguageManager();
   RegisterLocalizedTextTools();
-  static LanguageServices services;
-  CoreSeams::SetLocalizedText(&services);
-  CoreSeams::SetLanguageReload(&services);
-  ResourceSeams::SetLanguage(&services);
+}
+
+void InstallLanguageServices(engine::Engine& engine) {
+  LanguageServices& services = engine.services.Get<LanguageServices>();
+  CorePorts::SetLocalizedText(&services);
+  CorePorts::SetLanguageReload(&services);
+  ResourcePorts::SetLanguage(&services);
 }

@@ -7,6 +7,7 @@
 #include "engine/reflect/Variant.h"
 
 namespace engine {
+class Engine;
 class Object;
 }
 
@@ -50,5 +51,8 @@ class LanguageManager : public engine::Behaviour {
 // Declares LanguageManager's and the localised-text UITools members for the scripts, and makes
 // the core's and the resource manager's language services use them.
 void RegisterLanguageTypes();
+// The language table serves the core's localised text and reload ports and the resource
+// manager's current language.
+void InstallLanguageServices(engine::Engine& engine);
 // The localised-text statics of UITools for the scripts (UIToolsText.cpp).
 void RegisterLocalizedTextTools();

@@ -11,6 +11,7 @@
 #include "toolkit/UISprite.h"
 #include "toolkit/UIToggle.h"
 #include "ui/UITools.h"
+#include "ui/UiPending.h"
 
 void UIDialog::OnLoadFinish() {
   Instance = this;
@@ -37,7 +38,7 @@ DialogPanel* UIDialog::ShowDialog(int32_t state, bool ismode, const std::string&
   if (engine::GameObject* timeLabel = Child(clone, "time")) ShowArmedTime(timeLabel);
   FillFace(clone, no, Child(clone, "lb_text"), state, ismode, str_text, str_yes, str_no);
   AttachAnswerClicks(yes, no);
-  if (engine::GameObject* table = Child(clone, "tb_btn")) Widgets().RequestReposition(table);
+  if (engine::GameObject* table = Child(clone, "tb_btn")) UiPending::DialogWidgets().RequestReposition(table);
 
   PanelList.push_back(TimedDialogRecord(clone, yes, no, id, sParams));
   return &PanelList.back();
@@ -146,7 +147,7 @@ int32_t UIDialog::showTitleLua(int32_t state, bool ismode, LuaCallback yescallba
                          return;
                        }
                        effect->SetActive(true);
-                       Widgets().AddUIEffect(effect, s->transform(), s);
+                       UiPending::DialogWidgets().AddUIEffect(effect, s->transform(), s);
                        effect->transform()->set_localScale(engine::Vector3(160, 160, 0));
                      }));
   }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Ref.h"
 #include "ui/UIDialogFamily.h"
+#include "engine/core/Services.h"
 
 // The dialog panel "UIDialog": any number of stacked dialogs, each a clone of one template, with
 // one or two buttons, modal or not, answered through native or Lua callbacks, optionally with a
@@ -19,7 +20,7 @@ class UIDialog : public UIDialogFamily {
   using LuaCallback = std::shared_ptr<engine::IScriptFunction>;
 
   // The panel once its template has loaded.
-  static inline engine::Ref<UIDialog> Instance;
+  static inline engine::PerEngine<engine::Ref<UIDialog>> Instance;
 
   UIDialog() = default;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "toolkit/UISprite.h"
+#include "ui/UiPending.h"
 
 void UIDialogEx::OnLoadFinish() {
   Instance = this;
@@ -29,7 +30,7 @@ void UIDialogEx::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, Lu
   SetText(name, spriteLabel);
   SetText(num, numLabel);
   text->SetActive(!str_text.empty());
-  Widgets().Reposition(content);
+  UiPending::DialogWidgets().Reposition(content);
   AttachAnswerClicks(yes, no);
 
   DialogPanel d = DialogRecord(clone, yes, no, sParams);

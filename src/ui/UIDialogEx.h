@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "ui/UIDialogFamily.h"
+#include "engine/core/Services.h"
 
 // The item dialog panel "UIDialogEx": a message with an item (icon, name and count) under it.
 // Its dialogs have no id, no countdown and no close request.
@@ -15,7 +16,7 @@ class UIDialogEx : public UIDialogFamily {
   static constexpr const char* kPanelName = "UIDialogEx";
   using LuaCallback = std::shared_ptr<engine::IScriptFunction>;
 
-  static inline engine::Ref<UIDialogEx> Instance;
+  static inline engine::PerEngine<engine::Ref<UIDialogEx>> Instance;
 
   UIDialogEx() = default;
 

@@ -21,14 +21,15 @@
 #include "ui/UIDialogSure.h"
 #include "ui/UIDialogTab.h"
 #include "ui/UITools.h"
+#include "ui/UiPending.h"
 #include "ui/UiSeams.h"
+#include "engine/core/Services.h"
 
 namespace {
 
-engine::ServiceSlot<IDialogWidgets>& WidgetsSlot() {
-  static engine::ServiceSlot<IDialogWidgets> slot;
-  return slot;
-}
+// The dialog families' per-run state: the live family panels, the last dialog number handed out.
+struct DialogRun;
+DialogRun& Run();
 
 void ResetLocalPose(engine::Transform* t) {
   t->set_localPosition(engine::Vector3(0, 0, 0));
@@ -68,8 +69,13 @@ class FamilyDialogs : public IUiDialogs {
   }
 };
 
-FamilyDialogs familyDialogs;
-std::vector<engine::Ref<UIDialogFamily>> livePanels;
+struct DialogRun {
+  FamilyDialogs familyDialogs;
+  std::vector<engine::Ref<UIDialogFamily>> livePanels;
+  int32_t lastDialogId = 0;
+};
+
+DialogRun& Run() { return engine::Services::Current().Get<DialogRun>(); }
 
 }  // namespace
 
@@ -80,28 +86,24 @@ void AttachUIEffectUnbound(engine::GameObject* go, engine::Transform* parent, to
   ResetLocalPose(t);
 }
 
-void IDialogWidgets::AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
-  AttachUIEffectUnbound(go, parent, widget);
-}
 
-IDialogWidgets& UIDialogFamily::Widgets() { return WidgetsSlot().get(); }
-void UIDialogFamily::SetWidgets(IDialogWidgets* widgets) { WidgetsSlot().set(widgets); }
 
 int32_t UIDialogFamily::NextDialogId() {
-  static int32_t next = 0;
+  int32_t& next = Run().lastDialogId;
   // 0 and -1 mean "none" and "all" to the close requests.
   next = next == std::numeric_limits<int32_t>::max() ? 1 : next + 1;
   return next;
 }
 
 void UIDialogFamily::Awake() {
-  livePanels.emplace_back(this);
-  UiSeams::SetDialogs(&familyDialogs);
+  Run().livePanels.emplace_back(this);
+  UiSeams::SetDialogs(&Run().familyDialogs);
 }
 
 void UIDialogFamily::OnDestroy() {
-  std::erase_if(livePanels, [this](const engine::Ref<UIDialogFamily>& p) { return !p.get() || p.get() == this; });
-  if (livePanels.empty() && &UiSeams::Dialogs() == &familyDialogs) UiSeams::SetDialogs(nullptr);
+  DialogRun& run = Run();
+  std::erase_if(run.livePanels, [this](const engine::Ref<UIDialogFamily>& p) { return !p.get() || p.get() == this; });
+  if (run.livePanels.empty() && &UiSeams::Dialogs() == &run.familyDialogs) UiSeams::SetDialogs(nullptr);
 }
 
 void UIDialogFamily::TakeTemplate() {
@@ -174,8 +176,8 @@ void UIDialogFamily::AttachAnswerClicks(engine::GameObject* yes, engine::GameObj
 }
 
 void UIDialogFamily::LayOutNow(engine::GameObject* table) {
-  Widgets().RequestReposition(table);
-  Widgets().Reposition(table);
+  UiPending::DialogWidgets().RequestReposition(table);
+  UiPending::DialogWidgets().Reposition(table);
 }
 
 DialogPanel UIDialogFamily::DialogRecord(engine::GameObject* clone, engine::GameObject* yes, engine::GameObject* no,

@@ -20,20 +20,6 @@ class UIToggle;
 class UIWidget;
 }  // namespace toolkit
 
-// The widget services the dialog panels use of classes that are not built yet: the table layout
-// (UITable) and the binding of an effect to a widget's draw order (UITools.addUIEffect). The
-// real classes install themselves with UIDialogFamily::SetWidgets; tests install fakes.
-class IDialogWidgets {
- public:
-  virtual ~IDialogWidgets() = default;
-  // UITable.repositionNow = true on the object's table: a fresh layout late in the frame.
-  virtual void RequestReposition(engine::GameObject* table) { (void)table; }
-  // UITable.Reposition on the object's table: a layout at once.
-  virtual void Reposition(engine::GameObject* table) { (void)table; }
-  // UITools.addUIEffect(go, parent, widget). The stand-in only attaches `go` under `parent`
-  // (zero position, unit scale, no rotation); it does not bind the draw order.
-  virtual void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
-};
 
 // UITools.addUIEffect until the effect binder lands: attaches `go` under `parent` with zero
 // position, unit scale and no rotation, and leaves the draw order unbound. Nothing when any of
@@ -95,10 +81,6 @@ class UIDialogFamily : public UIPanelBase {
   virtual void OnClickNo(engine::GameObject* go);
   // Closes at once, without callbacks, every open dialog whose clone is `go`.
   void Destriyself(engine::GameObject* go);
-
-  static IDialogWidgets& Widgets();
-  // Not owned; null puts the stand-in back.
-  static void SetWidgets(IDialogWidgets* widgets);
 
   // Dialog ids grow over the whole run and are never given twice, so an id a script holds never
   // names a later dialog.

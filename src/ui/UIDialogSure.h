@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "ui/UIDialogFamily.h"
+#include "engine/core/Services.h"
 
 namespace toolkit {
 class UIToggle;
@@ -19,7 +20,7 @@ class UIDialogSure : public UIDialogFamily {
   static constexpr const char* kPanelName = "UIDialogSure";
   using LuaCallback = std::shared_ptr<engine::IScriptFunction>;
 
-  static inline engine::Ref<UIDialogSure> Instance;
+  static inline engine::PerEngine<engine::Ref<UIDialogSure>> Instance;
 
   UIDialogSure() = default;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "ui/UIDialogFamily.h"
+#include "engine/core/Services.h"
 
 namespace toolkit {
 class UIToggle;
@@ -18,7 +19,7 @@ class UIDialogTab : public UIDialogFamily {
   static constexpr const char* kPanelName = "UIDialogTab";
   using LuaCallback = std::shared_ptr<engine::IScriptFunction>;
 
-  static inline engine::Ref<UIDialogTab> Instance;
+  static inline engine::PerEngine<engine::Ref<UIDialogTab>> Instance;
 
   UIDialogTab() = default;
 

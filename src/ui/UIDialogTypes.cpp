@@ -11,7 +11,7 @@
 #include "ui/UIDialogTab.h"
 #include "ui/UISetDefLanguage.h"
 #include "ui/UITools.h"
-#include "ui/UiSeams.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::function<void()> Native(NativeFn d) {
 template <class P>
 void NativePanel() {
   engine::Reflect<P>();
-  UiSeams::SetNativePanel(P::kPanelName, [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<P>(); });
+  UiPorts::SetNativePanel(P::kPanelName, [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<P>(); });
 }
 
 template <class P>
@@ -203,7 +203,4 @@ void RegisterFacade() {
 void RegisterDialogTypes() {
   RegisterDialogPanels();
   RegisterFacade();
-  // The facade serves the panel manager from its creation on; a registration after a test
-  // reset of the services installs it again.
-  UiSeams::SetFacade(UITools::Instance().get());
 }

@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 #include "ui/UiSeams.h"
 
 UIManager::~UIManager() = default;
@@ -26,7 +28,7 @@ void UIManager::Awake() {
                   "SkillSlider", "UITeamAuction", "UIBoxStartEffect", "GuildAttackFinish"};
   // Components of later services; each joins once its class is installed.
   for (const char* component : {"GameNotification", "ItemFlyEffectManager", "LoadAndPlayEffect", "UIShare"})
-    if (const UiSeams::ManagerComponentFactory* add = UiSeams::ManagerComponent(component)) (*add)(*gameObject());
+    if (const UiPorts::ManagerComponentFactory* add = UiPorts::ManagerComponent(component)) (*add)(*gameObject());
 }
 
 void UIManager::OnDestroy() {
@@ -38,7 +40,7 @@ const UIPanelTab* UIManager::RowOf(const PanelEntry& e) {
   return p ? p->Tab.get() : nullptr;
 }
 
-int32_t UIManager::GetPanelByName(std::string_view name) const {
+int32_t UIManager::PanelIndexByName(std::string_view name) const {
   for (std::size_t i = 0; i < AllPanel.size(); ++i) {
     const UIPanelTab* row = RowOf(AllPanel[i]);
     if (row && row->Name == name) return static_cast<int32_t>(i);
@@ -47,7 +49,7 @@ int32_t UIManager::GetPanelByName(std::string_view name) const {
 }
 
 UIPanelBase* UIManager::GetPanel(std::string_view name) const {
-  int32_t i = GetPanelByName(name);
+  int32_t i = PanelIndexByName(name);
   return i < 0 ? nullptr : AllPanel[i].panel.get();
 }
 
@@ -62,17 +64,17 @@ bool UIManager::IsPanelActived(std::string_view sPanelName) const {
 }
 
 bool UIManager::IsOnRemove(std::string_view sPanelName) const {
-  int32_t i = GetPanelByName(sPanelName);
+  int32_t i = PanelIndexByName(sPanelName);
   return i >= 0 && AllPanel[i].state == PanelState::Remove;
 }
 
 bool UIManager::checkbRemovePanel(std::string_view name) const {
-  int32_t i = GetPanelByName(name);
+  int32_t i = PanelIndexByName(name);
   return i >= 0 && (AllPanel[i].state == PanelState::Remove || AllPanel[i].state == PanelState::LoadingRemove);
 }
 
 bool UIManager::checkBLoadingPanel(std::string_view name) const {
-  int32_t i = GetPanelByName(name);
+  int32_t i = PanelIndexByName(name);
   return i >= 0 && AllPanel[i].state == PanelState::Loading;
 }
 
@@ -87,7 +89,7 @@ int32_t UIManager::GetTopPanelCount() const {
 
 UIPanelBase* UIManager::CreatePanelComponent(engine::GameObject& go, const UIPanelTab& row) {
   if (row.LuaPanel) return go.AddComponent<UIPanelBase>();
-  if (const UiSeams::NativePanelFactory* make = UiSeams::NativePanel(row.Name)) return (*make)(go);
+  if (const UiPorts::NativePanelFactory* make = UiPorts::NativePanel(row.Name)) return (*make)(go);
   return nullptr;
 }
 
@@ -119,7 +121,7 @@ void UIManager::RefreshPanelDepthMax() {
 void UIManager::OpenPanel(const std::string& name, const std::string& vCommand) {
   std::shared_ptr<UIPanelTab> row = UIPanelConfig::Find(name);
   if (!row) return;
-  int32_t idx = GetPanelByName(name);
+  int32_t idx = PanelIndexByName(name);
   if (idx >= 0) {
     PanelEntry& e = AllPanel[idx];
     const UIPanelTab* registered = RowOf(e);
@@ -184,7 +186,7 @@ void UIManager::EraseFirstFromOpenOrder(std::string_view name) {
 }
 
 void UIManager::ClosePanel(const std::string& name) {
-  int32_t idx = GetPanelByName(name);
+  int32_t idx = PanelIndexByName(name);
   if (idx < 0) return;
   PanelEntry& e = AllPanel[idx];
   e.state = e.state == PanelState::Loading ? PanelState::LoadingRemove : PanelState::Remove;
@@ -202,7 +204,7 @@ void UIManager::DestroyPanel(UIPanelBase* panel) {
 }
 
 void UIManager::ReOpenPanel(const std::string& name) {
-  int32_t idx = GetPanelByName(name);
+  int32_t idx = PanelIndexByName(name);
   if (idx < 0) return;
   PanelEntry e = AllPanel[idx];
   AllPanel.erase(AllPanel.begin() + idx);
@@ -229,7 +231,7 @@ void UIManager::ShowHide(const std::string& name, bool show) {
 }
 
 void UIManager::OnPanelLoadFinish(const std::string& name) {
-  int32_t idx = GetPanelByName(name);
+  int32_t idx = PanelIndexByName(name);
   if (idx >= 0) {
     AllPanel[idx].state = PanelState::Active;
     UIPanelBase* p = AllPanel[idx].panel.get();
@@ -242,7 +244,7 @@ void UIManager::OnPanelLoadFinish(const std::string& name) {
 }
 
 void UIManager::SetPanelToTop(const std::string& panelName) {
-  int32_t idx = GetPanelByName(panelName);
+  int32_t idx = PanelIndexByName(panelName);
   if (idx < 0) return;
   PanelEntry e = AllPanel[idx];
   AllPanel.erase(AllPanel.begin() + idx);
@@ -263,8 +265,8 @@ void UIManager::SetPanelToTop(const std::string& panelName) {
 }
 
 void UIManager::SetMoreDepth(const std::string& panelName, const std::string& setPanelName) {
-  int32_t first = GetPanelByName(panelName);
-  int32_t second = GetPanelByName(setPanelName);
+  int32_t first = PanelIndexByName(panelName);
+  int32_t second = PanelIndexByName(setPanelName);
   if (first < 0 || second < 0 || first == second) return;
   UIPanelTab* a = AllPanel[first].panel->Tab.get();
   UIPanelTab* b = AllPanel[second].panel->Tab.get();
@@ -277,7 +279,7 @@ void UIManager::SetMoreDepth(const std::string& panelName, const std::string& se
                                                                       : a->Layer;
   PanelEntry moved = AllPanel[second];
   AllPanel.erase(AllPanel.begin() + second);
-  int32_t after = GetPanelByName(panelName);
+  int32_t after = PanelIndexByName(panelName);
   AllPanel.insert(AllPanel.begin() + after + 1, moved);
   RenumberAll();
   RefreshFullScreenShowHide();
@@ -295,7 +297,7 @@ void UIManager::Update() {
       LogManager::LogError(ex.what());
     }
   }
-  if (UiSeams::Input().Exists()) UiSeams::Input().Sample();
+  if (UiPending::Input().Exists()) UiPending::Input().Sample();
   engine::Engine* eng = engine::Engine::Current();
   if (UiSeams::Facade().Exists() && eng && eng->input().GetKeyUp(engine::KeyCode::Escape)) {
     try {

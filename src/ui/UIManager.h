@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Services.h"
 
 class UIPanelBase;
 class UIPanelTab;
@@ -32,7 +33,7 @@ class UIManager : public engine::Behaviour {
     std::string name;
   };
 
-  static inline engine::Ref<UIManager> Instance;
+  static inline engine::PerEngine<engine::Ref<UIManager>> Instance;
 
   UIManager() = default;
   ~UIManager() override;
@@ -65,7 +66,7 @@ class UIManager : public engine::Behaviour {
   void OnPanelLoadFinish(const std::string& name);
 
   UIPanelBase* GetPanel(std::string_view name) const;
-  bool IsPanelOpen(std::string_view sPanelName) const { return GetPanelByName(sPanelName) >= 0; }
+  bool IsPanelOpen(std::string_view sPanelName) const { return PanelIndexByName(sPanelName) >= 0; }
   bool IsPanelLoadFinish(std::string_view name) const;
   bool IsPanelLoadOver(std::string_view sPanelName) const { return IsPanelLoadFinish(sPanelName); }
   bool IsPanelActived(std::string_view sPanelName) const;
@@ -97,7 +98,7 @@ class UIManager : public engine::Behaviour {
   void QuitGame();
 
   // Index in AllPanel of the first entry of that name, or -1.
-  int32_t GetPanelByName(std::string_view name) const;
+  int32_t PanelIndexByName(std::string_view name) const;
   void RefreshPanelDepthMax();
 
  private:

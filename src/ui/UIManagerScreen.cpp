@@ -15,6 +15,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UiPending.h"
 #include "ui/UiSeams.h"
 
 namespace {
@@ -67,7 +68,7 @@ void UIManager::RefreshFullScreenShowHide() {
     if (row->FullScreen && row->AutoClose && row->Layer == static_cast<int32_t>(PanelLayer::High)) {
       ++count;
       if (count >= 3) {
-        int32_t idx = GetPanelByName(row->Name);
+        int32_t idx = PanelIndexByName(row->Name);
         if (idx >= 0) AllPanel[idx].state = PanelState::Remove;
       }
     }
@@ -89,12 +90,12 @@ void UIManager::RemoveBlur(const std::string& panelName) {
   if (!row || row->Blur == 0) return;
   auto it = MainCamBlurDic.find(panelName);
   if (it == MainCamBlurDic.end()) return;
-  if (UiSeams::Blur().SceneManagerExists()) UiSeams::Blur().EndBlur(it->second);
+  if (UiPending::Blur().SceneManagerExists()) UiPending::Blur().EndBlur(it->second);
   MainCamBlurDic.erase(it);
 }
 
 void UIManager::CheckMainCamBlur() {
-  ISceneBlur& blur = UiSeams::Blur();
+  ISceneBlur& blur = UiPending::Blur();
   if (blur.CutScenePlaying()) return;
   int32_t degree = 0;
   uint32_t id = 0;
@@ -151,7 +152,7 @@ void UIManager::ClosePanelWithOutMainPanel() {
 }
 
 bool UIManager::IsTopPanel(std::string_view name) const {
-  int32_t idx = GetPanelByName(name);
+  int32_t idx = PanelIndexByName(name);
   if (idx < 0) return false;
   if (RowOf(AllPanel[idx])->Layer == static_cast<int32_t>(PanelLayer::Top)) return true;
   for (std::size_t i = AllPanel.size(); i-- > 0;) {
@@ -166,7 +167,7 @@ bool UIManager::IsTopPanel(std::string_view name) const {
 }
 
 bool UIManager::OpenContainPanel(std::string_view panelName) const {
-  int32_t idx = GetPanelByName(panelName);
+  int32_t idx = PanelIndexByName(panelName);
   if (idx < 0) return false;
   int32_t layer = RowOf(AllPanel[idx])->Layer;
   return layer >= 0 && layer <= 2;
@@ -240,7 +241,7 @@ void UIManager::BackKey() {
 
   for (std::size_t i = 1; i <= st.size();) {
     std::string name = st[st.size() - i];
-    if (GetPanelByName(name) < 0) {
+    if (PanelIndexByName(name) < 0) {
       // Gone without a close (the full-screen auto-close, an object destroyed from outside):
       // the name would hold the back key for good.
       st.erase(st.end() - static_cast<std::ptrdiff_t>(i));

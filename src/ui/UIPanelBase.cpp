@@ -14,6 +14,7 @@
 #include "toolkit/Tweens.h"
 #include "toolkit/UIPanel.h"
 #include "ui/UIManager.h"
+#include "ui/UiPending.h"
 #include "ui/UiSeams.h"
 
 namespace {
@@ -99,7 +100,7 @@ void UIPanelBase::OnLoadDependent() {
   if (IsLoadPanel || !Tab) return;
   IsLoadPanel = true;
   std::string path = Tab->PanelRes;
-  if (PanelName() == kBattle && UiSeams::Keyboard().IsQwGameAssistant()) path = kBattlePcRes;
+  if (PanelName() == kBattle && UiPending::Keyboard().IsQwGameAssistant()) path = kBattlePcRes;
   ResourceManager* rm = ResourceManager::Instance.get();
   if (!rm) {
     LogManager::LogError("panel " + PanelName() + ": no resource manager to load " + path);
@@ -147,7 +148,7 @@ void UIPanelBase::OnLoadFinish() {
 }
 
 void UIPanelBase::PlayOpenAnimation() {
-  if (!Tab || Tab->OpenType == 0 || UiSeams::Setting().GetCurUIEffectQulity() != 1) return;
+  if (!Tab || Tab->OpenType == 0 || UiPending::Setting().GetCurUIEffectQulity() != 1) return;
   engine::Transform* self = transform();
   if (self->childCount() == 0) return;
   engine::GameObject* instance = self->GetChild(0)->gameObject();
@@ -159,12 +160,12 @@ void UIPanelBase::PlayOpenAnimation() {
   toolkit::TweenScale::Begin(gameObject(), 0.2f, engine::Vector3(1, 1, 1));
   const int width = engine::Screen::width();
   const int height = engine::Screen::height();
-  UiSeams::Tween().MoveTo(instance, engine::Vector3(-0.1f * width, 0.1f * height, 100), engine::Vector3(0, 0, 0), 0.2f,
+  UiPending::Tween().MoveTo(instance, engine::Vector3(-0.1f * width, 0.1f * height, 100), engine::Vector3(0, 0, 0), 0.2f,
                           0, nullptr, ITweenLite::eLocalLine);
   UIManager* manager = UIManager::Instance.get();
   if (!manager) return;
   engine::GameObject& managerObject = *manager->gameObject();
-  ILoadAndPlayEffect& effect = UiSeams::PanelEffect();
+  ILoadAndPlayEffect& effect = UiPending::PanelEffect();
   if (effect.IsOn(managerObject))
     effect.Play(managerObject, kOpenFlash, 2, engine::Vector3(static_cast<float>(-(width / 2)), static_cast<float>(height / 2), 0));
 }

@@ -1,9 +1,9 @@
 #include "ui/UIPanelConfig.h"
 
 #include "core/LogManager.h"
-#include "resource/ResourceSeams.h"
+#include "engine/core/Engine.h"
+#include "resource/ResourcePorts.h"
 
-std::shared_ptr<UIPanelConfig> UIPanelConfig::Instance;
 
 void UIPanelTab::LoadText() {
   Name = ReadString("Name");
@@ -58,7 +58,6 @@ class PanelTableSource : public IPanelTable {
 
 }  // namespace
 
-void UIPanelConfig::InstallPanelTable() {
-  static PanelTableSource source;
-  ResourceSeams::SetPanelTable(&source);
+void UIPanelConfig::InstallPanelTable(engine::Engine& engine) {
+  ResourcePorts::SetPanelTable(&engine.services.Get<PanelTableSource>());
 }

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "core/ConfigBase.h"
+#include "engine/core/Services.h"
+
+namespace engine {
+class Engine;
+}
 
 // One panel of "Config/UIPanel.txt".
 class UIPanelTab : public TabBase {
@@ -34,7 +39,7 @@ class UIPanelConfig : public ConfigBase {
   MM_SHARED_DERIVED(UIPanelConfig, ConfigBase)
 
  public:
-  static std::shared_ptr<UIPanelConfig> Instance;
+  static inline engine::PerEngine<std::shared_ptr<UIPanelConfig>> Instance;
   static std::shared_ptr<UIPanelConfig> New() { return NewConfigInstance<UIPanelConfig>(); }
 
   std::unordered_map<std::string, std::shared_ptr<UIPanelTab>> nameDic;
@@ -48,7 +53,7 @@ class UIPanelConfig : public ConfigBase {
   // The current table's row of that name, or null when there is no table.
   static std::shared_ptr<UIPanelTab> Find(std::string_view name);
   // Makes the resource manager build and read this table.
-  static void InstallPanelTable();
+  static void InstallPanelTable(engine::Engine& engine);
 
  protected:
   std::shared_ptr<TabBase> LoadTab(std::string_view line, const ConfigTitleMap& titles) override {

@@ -18,18 +18,17 @@
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
+#include "engine/core/Services.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
-engine::ServiceSlot<IStartupChain> startupChain;
 
 constexpr const char* kSystemSetting = "SystemSetting";
 constexpr const char* kClickSound = "sound/click.wav";
 
 }  // namespace
 
-IStartupChain& UISetDefLanguage::Startup() { return startupChain.get(); }
-void UISetDefLanguage::SetStartup(IStartupChain* startup) { startupChain.set(startup); }
 
 std::string UISetDefLanguage::RestartPrompt(const std::string& language) {
   if (language == "Chinese") return "切换语言需要退出游戏，重新进入后才会生效，点击确定退出游戏。|确定|取消";
@@ -43,7 +42,7 @@ std::string UISetDefLanguage::RestartPrompt(const std::string& language) {
 void UISetDefLanguage::OnLoadFinish() {
   Instance = this;
   UIPanelBase::OnLoadFinish();
-  if (Startup().StartupRunning()) {
+  if (UiPorts::StartupChain().StartupRunning()) {
     inGame = false;
   } else if (UIManager* m = UIManager::Instance.get(); m && m->GetPanel(kSystemSetting)) {
     inGame = true;
@@ -106,7 +105,7 @@ void UISetDefLanguage::Choose(const std::string& language) {
     engine::Prefs::SetString(LanguageManager::LanguagePrefKey, language);
     engine::Prefs::Save();
     if (manager) manager->ClosePanel(kPanelName);
-    Startup().begin_loading();
+    UiPorts::StartupChain().begin_loading();
     return;
   }
   if (language == engine::Prefs::GetString(LanguageManager::LanguagePrefKey)) {

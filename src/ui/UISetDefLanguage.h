@@ -4,24 +4,13 @@
 
 #include "engine/core/Ref.h"
 #include "ui/UIPanelBase.h"
+#include "engine/core/Services.h"
 
 namespace engine {
 class AudioClip;
 class GameObject;
 }
 
-// What the language panel needs of the start-up chain (GameEnter), which lies above the UI
-// framework. The start-up installs itself with UISetDefLanguage::SetStartup; the stand-in acts
-// as if the start-up has finished.
-class IStartupChain {
- public:
-  virtual ~IStartupChain() = default;
-  // GameEnter.Instance exists and is enabled: the start-up chain is running.
-  virtual bool StartupRunning() { return false; }
-  // GameEnter.Instance.begin_loading(): the language manager, the loading screen and the
-  // dialog panel.
-  virtual void begin_loading() {}
-};
 
 // The language choice panel "UISetDefLanguage": English, Simplified Chinese or Russian. At the
 // first start the choice is stored and the start-up goes on; in the game another language asks,
@@ -31,7 +20,7 @@ class UISetDefLanguage : public UIPanelBase {
  public:
   static constexpr const char* kPanelName = "UISetDefLanguage";
 
-  static inline engine::Ref<UISetDefLanguage> Instance;
+  static inline engine::PerEngine<engine::Ref<UISetDefLanguage>> Instance;
 
   UISetDefLanguage() = default;
 
@@ -50,10 +39,6 @@ class UISetDefLanguage : public UIPanelBase {
 
   // The built-in restart prompt of a language: "message|yes caption|no caption"; "" for others.
   static std::string RestartPrompt(const std::string& language);
-
-  static IStartupChain& Startup();
-  // Not owned; null puts the stand-in back.
-  static void SetStartup(IStartupChain* startup);
 
  private:
   void Choose(const std::string& language);

@@ -18,13 +18,12 @@
 #include "toolkit/UIRoot.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
+#include "engine/core/Services.h"
+#include "ui/UiSeams.h"
 
 namespace {
 
-std::shared_ptr<UITools>& Slot() {
-  static std::shared_ptr<UITools> instance;
-  return instance;
-}
+std::shared_ptr<UITools>& Slot() { return engine::Services::Current().Get<std::shared_ptr<UITools>>(); }
 
 UIPanelBase* RegisteredPanel(const std::string& name) {
   UIManager* m = UIManager::Instance.get();

@@ -15,8 +15,8 @@
 #include "engine/text/StringUtil.h"
 #include "ui/LanguageConfig.h"
 #include "ui/LanguageManager.h"
-#include "ui/TextSeams.h"
 #include "ui/UITools.h"
+#include "ui/UiPending.h"
 
 namespace {
 
@@ -259,7 +259,7 @@ std::string UITools::ReplaceFuncNpcIdByName(std::string_view str) {
     for (const engine::RegexMatch& m : NpcNameTag().Matches(str)) {
       out += WithoutNameMarks(str.substr(pos, m.index - pos));
       const std::string& digits = m.groups[1].value;
-      std::optional<std::string> name = TextSeams::MonsterNames().MonsterName(ParseId(digits));
+      std::optional<std::string> name = UiPending::MonsterNames().MonsterName(ParseId(digits));
       out += name ? GetString(*name) : digits;
       pos = m.index + m.length;
     }

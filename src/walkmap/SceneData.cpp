@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/files/BinaryReader.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
-#include "walkmap/ByteReader.h"
 #include "walkmap/WalkGeometry.h"
 
 using engine::Mathf;
@@ -134,9 +134,9 @@ bool Fail(const std::string& why) {
   return false;
 }
 
-Vector2 ReadVector(ByteReader& r) {
-  const float x = r.F32();
-  const float y = r.F32();
+Vector2 ReadVector(engine::BinaryReader& r) {
+  const float x = r.ReadSingle();
+  const float y = r.ReadSingle();
   return {x, y};
 }
 
@@ -145,13 +145,13 @@ Vector2 ReadVector(ByteReader& r) {
 bool SceneData::LoadData(std::span<const uint8_t> bytes) {
   // Parsed apart and taken over only when the whole file is sound.
   SceneData fresh;
-  ByteReader r(bytes);
+  engine::BinaryReader r(bytes);
 
-  fresh.Width = r.I32();
-  fresh.Height = r.I32();
+  fresh.Width = r.ReadInt32();
+  fresh.Height = r.ReadInt32();
 
-  const uint16_t triangleCount = r.U16();
-  if (r.Failed()) return Fail("header runs past the end");
+  const uint16_t triangleCount = r.ReadUInt16();
+  if (!r.ok()) return Fail("header runs past the end");
   constexpr std::size_t kTriangleRecord = 12 * sizeof(float) + 1;
   if (!r.Has(triangleCount, kTriangleRecord)) return Fail("triangle table runs past the end");
   fresh.Triangles.resize(triangleCount);
@@ -160,14 +160,14 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
     t.Id = k;
     for (Vector2& v : t.Vertex) v = ReadVector(r);
     for (Vector2& n : t.Normal) n = ReadVector(r);
-    t.AreaType = static_cast<AreaTypeEnum>(r.U8());
+    t.AreaType = static_cast<AreaTypeEnum>(r.ReadByte());
   }
   if (triangleCount > 0) {
     for (Triangle& t : fresh.Triangles) t.Init();
     if (!r.Has(static_cast<std::size_t>(triangleCount) * 3, sizeof(uint16_t))) return Fail("neighbour table runs past the end");
     for (Triangle& t : fresh.Triangles) {
       for (int s = 0; s < 3; ++s) {
-        const uint16_t id = r.U16();
+        const uint16_t id = r.ReadUInt16();
         if (id == NoTriangle) continue;
         if (id >= triangleCount) return Fail("triangle " + std::to_string(t.Id) + " names neighbour " + std::to_string(id));
         if (!t.LinkOtherTriangle(fresh.Triangles[id], s))
@@ -177,10 +177,10 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
     }
   }
 
-  fresh.TriangleRectWidth = r.U8();
-  const uint16_t rx = r.U16();
-  const uint16_t ry = r.U16();
-  if (r.Failed()) return Fail("cell grid header runs past the end");
+  fresh.TriangleRectWidth = r.ReadByte();
+  const uint16_t rx = r.ReadUInt16();
+  const uint16_t ry = r.ReadUInt16();
+  if (!r.ok()) return Fail("cell grid header runs past the end");
   if (fresh.TriangleRectWidth < 1) return Fail("cell size 0");
   const std::size_t cellCount = static_cast<std::size_t>(rx) * ry;
   if (!r.Has(cellCount, 1)) return Fail("cell grid runs past the end");
@@ -190,17 +190,17 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
   grid.Offsets.reserve(cellCount + 1);
   grid.Offsets.push_back(0);
   for (std::size_t c = 0; c < cellCount; ++c) {
-    const uint8_t n = r.U8();
+    const uint8_t n = r.ReadByte();
     if (!r.Has(n, sizeof(uint16_t))) return Fail("cell list runs past the end");
     for (uint8_t k = 0; k < n; ++k) {
-      const uint16_t id = r.U16();
+      const uint16_t id = r.ReadUInt16();
       if (id >= triangleCount) return Fail("a cell names missing triangle " + std::to_string(id));
       grid.Ids.push_back(id);
     }
     grid.Offsets.push_back(static_cast<uint32_t>(grid.Ids.size()));
   }
 
-  const uint16_t wayCount = r.U16();
+  const uint16_t wayCount = r.ReadUInt16();
   if (!r.Has(wayCount, 2 * sizeof(float))) return Fail("way points run past the end");
   fresh.WayPoints.reserve(wayCount);
   fresh.WayPointFindPathData.reserve(wayCount);
@@ -212,27 +212,27 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
   }
   fresh.m_closeList.assign(wayCount, 0);
 
-  const uint16_t linkCount = r.U16();
+  const uint16_t linkCount = r.ReadUInt16();
   if (!r.Has(linkCount, 2 * sizeof(uint16_t))) return Fail("way links run past the end");
   fresh.WayLines.reserve(linkCount);
   for (uint16_t k = 0; k < linkCount; ++k) {
-    const uint16_t a = r.U16();
-    const uint16_t b = r.U16();
+    const uint16_t a = r.ReadUInt16();
+    const uint16_t b = r.ReadUInt16();
     if (a >= wayCount || b >= wayCount)
       return Fail("way link " + std::to_string(a) + "-" + std::to_string(b) + " names a missing way point");
     fresh.WayLines.emplace_back(a, b);
     fresh.WayPointFindPathData[a].Link(fresh.WayPointFindPathData[b]);
   }
 
-  const uint16_t mx = r.U16();
-  const uint16_t my = r.U16();
+  const uint16_t mx = r.ReadUInt16();
+  const uint16_t my = r.ReadUInt16();
   if (!r.Has(static_cast<std::size_t>(mx) * my, sizeof(int32_t))) return Fail("multilayer bitmap runs past the end");
   fresh.MultiLayerRects.SizeX = mx;
   fresh.MultiLayerRects.SizeY = my;
   fresh.MultiLayerRects.Data.resize(static_cast<std::size_t>(mx) * my);
-  for (int32_t& v : fresh.MultiLayerRects.Data) v = r.I32();
+  for (int32_t& v : fresh.MultiLayerRects.Data) v = r.ReadInt32();
 
-  const uint16_t lineCount = r.U16();
+  const uint16_t lineCount = r.ReadUInt16();
   if (!r.Has(lineCount, 4 * sizeof(float))) return Fail("collider lines run past the end");
   for (uint16_t k = 0; k < lineCount; ++k) {
     const Vector2 p1 = ReadVector(r);
@@ -240,17 +240,17 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
     fresh.LineData.Set(k, TerrainColliderLine(p1, p2));
   }
 
-  const uint16_t areaCount = r.U16();
+  const uint16_t areaCount = r.ReadUInt16();
   if (!r.Has(areaCount, 3 * sizeof(uint16_t))) return Fail("areas run past the end");
   fresh.MoveAreaData.reserve(areaCount);
   for (uint16_t n = 0; n < areaCount; ++n) {
     TerrainColliderArea area;
-    area.AreaType = static_cast<AreaTypeEnum>(r.U16());
-    area.AreaParam = r.U16();
-    const uint16_t k = r.U16();
+    area.AreaType = static_cast<AreaTypeEnum>(r.ReadUInt16());
+    area.AreaParam = r.ReadUInt16();
+    const uint16_t k = r.ReadUInt16();
     if (!r.Has(k, sizeof(uint16_t))) return Fail("area " + std::to_string(n) + " runs past the end");
     for (uint16_t m = 0; m < k; ++m) {
-      const uint16_t id = r.U16();
+      const uint16_t id = r.ReadUInt16();
       TerrainColliderLine* line = fresh.LineData.Find(id);
       if (!line) return Fail("area " + std::to_string(n) + " names missing line " + std::to_string(id));
       area.Lines.push_back(id);
@@ -266,8 +266,8 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
   const std::size_t pairCount = static_cast<std::size_t>(wayCount) * (wayCount > 0 ? wayCount - 1 : 0) / 2;
   if (!r.Has(pairCount, sizeof(uint16_t))) return Fail("pair-length table runs past the end");
   fresh.WayPointPathLength.resize(pairCount);
-  for (uint16_t& v : fresh.WayPointPathLength) v = r.U16();
-  if (r.Failed()) return Fail("file ends early");
+  for (uint16_t& v : fresh.WayPointPathLength) v = r.ReadUInt16();
+  if (!r.ok()) return Fail("file ends early");
 
   // Take over the file's content; heights, baked routes and the writer's tables stay.
   Width = fresh.Width;

@@ -272,5 +272,3 @@ class SceneData {
   std::vector<Vector2> wayRoute;
 };
 
-// Declares the walk-map classes to the reflection registry (and so to the scripts).
-void RegisterWalkMapTypes();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "animation/AnimationEx.h"
-#include "animation/AnimationTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/ClassInfo.h"
@@ -9,8 +8,6 @@
 namespace {
 
 TEST(AnimationTypesTest, ThePlayerAndItsStatesAreDeclaredOnce) {
-  RegisterAnimationTypes();
-  RegisterAnimationTypes();
   const engine::ClassInfo* player = engine::Registry::Get().Find("AnimationEx");
   ASSERT_NE(player, nullptr);
   for (const char* m : {"AddClip", "Play", "CrossFade", "IsPlaying", "Item", "InitBoneMask"})

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(ClientOptions, ReadsEveryOption) {
+TEST(ClientOptionsTest, ReadsEveryOption) {
   ParsedOptions p = ParseClientOptions({"--package", "pkg", "--data", "d", "--profile", "p.json", "--input", "in.txt",
                                         "--frames", "12", "--seconds", "2.5", "--fixed-clock", "--frame-time", "0.05",
                                         "--log-level", "error", "--start-time", "2026-03-04T05:06:07Z", "--io-wait",
@@ -26,7 +26,7 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_EQ(p.options->seed, -42);
 }
 
-TEST(ClientOptions, TheFixedClockStartsOnAFixedDateWithoutASeedOfItsOwn) {
+TEST(ClientOptionsTest, TheFixedClockStartsOnAFixedDateWithoutASeedOfItsOwn) {
   ParsedOptions p = ParseClientOptions({"--package", "a", "--data", "b", "--fixed-clock"});
   ASSERT_TRUE(p.options);
   EXPECT_EQ(p.options->startTimeMs, ClientOptions::kDefaultStartTimeMs);
@@ -34,7 +34,7 @@ TEST(ClientOptions, TheFixedClockStartsOnAFixedDateWithoutASeedOfItsOwn) {
   EXPECT_FALSE(p.options->seed);
 }
 
-TEST(ClientOptions, StartTimesAreUtcDatesWithAnOptionalTimeOfDay) {
+TEST(ClientOptionsTest, StartTimesAreUtcDatesWithAnOptionalTimeOfDay) {
   struct Case {
     const char* text;
     std::optional<std::int64_t> ms;
@@ -57,13 +57,13 @@ TEST(ClientOptions, StartTimesAreUtcDatesWithAnOptionalTimeOfDay) {
   for (const Case& c : cases) EXPECT_EQ(ParseStartTime(c.text), c.ms) << c.text;
 }
 
-TEST(ClientOptions, LogLevelDefaultsToWarningAndVerboseMeansInfo) {
+TEST(ClientOptionsTest, LogLevelDefaultsToWarningAndVerboseMeansInfo) {
   EXPECT_EQ(ParseClientOptions({"--package", "a", "--data", "b"}).options->logLevel, ClientLogLevel::Warning);
   EXPECT_EQ(ParseClientOptions({"--package", "a", "--data", "b", "--verbose"}).options->logLevel,
             ClientLogLevel::Info);
 }
 
-TEST(ClientOptions, HelpNeedsNothingElse) {
+TEST(ClientOptionsTest, HelpNeedsNothingElse) {
   ParsedOptions p = ParseClientOptions({"--help"});
   ASSERT_TRUE(p.options);
   EXPECT_TRUE(p.options->help);
@@ -71,7 +71,7 @@ TEST(ClientOptions, HelpNeedsNothingElse) {
     EXPECT_NE(std::string(ClientUsage()).find(word), std::string::npos) << word;
 }
 
-TEST(ClientOptions, BadOptionsSayWhatIsWrong) {
+TEST(ClientOptionsTest, BadOptionsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
     const char* error;
@@ -104,7 +104,7 @@ TEST(ClientOptions, BadOptionsSayWhatIsWrong) {
   }
 }
 
-TEST(ClientLogLevel, PrintsWhatTheLevelAsks) {
+TEST(ClientOptionsTest, PrintsWhatTheLevelAsks) {
   using engine::LogType;
   struct Case {
     ClientLogLevel level;
@@ -121,7 +121,7 @@ TEST(ClientLogLevel, PrintsWhatTheLevelAsks) {
     EXPECT_EQ(ShouldPrint(c.level, c.type), c.printed) << static_cast<int>(c.level) << " " << static_cast<int>(c.type);
 }
 
-TEST(RunReport, OkOnlyWhenMainRanCleanAndStartUpCompleted) {
+TEST(ClientOptionsTest, OkOnlyWhenMainRanCleanAndStartUpCompleted) {
   RunReport r;
   EXPECT_FALSE(r.ok());
   r.mainRan = true;
@@ -138,7 +138,7 @@ TEST(RunReport, OkOnlyWhenMainRanCleanAndStartUpCompleted) {
   EXPECT_NE(r.Summary().find("result: failed"), std::string::npos);
 }
 
-TEST(RunReport, SaysWhyTheRunEndedAndWhatItWaitedFor) {
+TEST(ClientOptionsTest, SaysWhyTheRunEndedAndWhatItWaitedFor) {
   using Why = engine::RunEnd::Why;
   struct Case {
     Why why;
@@ -176,7 +176,7 @@ TEST(RunReport, SaysWhyTheRunEndedAndWhatItWaitedFor) {
   EXPECT_FALSE(r.ok());
 }
 
-TEST(RunReport, WarningsAndSampleLinesAreNoErrors) {
+TEST(ClientOptionsTest, WarningsAndSampleLinesAreNoErrors) {
   RunReport r;
   r.OnLog(engine::LogType::Warning, "Main.lua: only a warning");
   r.OnLog(engine::LogType::Log, "Main: the scripts' own line");
@@ -184,7 +184,7 @@ TEST(RunReport, WarningsAndSampleLinesAreNoErrors) {
   EXPECT_EQ(r.errorCount, 0u);
 }
 
-TEST(RunReport, KeepsTheFirstErrorsAndCountsTheRest) {
+TEST(ClientOptionsTest, KeepsTheFirstErrorsAndCountsTheRest) {
   RunReport r;
   for (int i = 0; i < 25; ++i) r.OnLog(engine::LogType::Error, "e" + std::to_string(i));
   EXPECT_EQ(r.errors.size(), RunReport::kKeptErrors);
@@ -192,7 +192,7 @@ TEST(RunReport, KeepsTheFirstErrorsAndCountsTheRest) {
   EXPECT_NE(r.Summary().find("... and 5 more"), std::string::npos);
 }
 
-TEST(RunReport, PanelsInFirstSeenOrderOnce) {
+TEST(ClientOptionsTest, PanelsInFirstSeenOrderOnce) {
   RunReport r;
   for (const char* n : {"UILoading", "UIDialog", "UILoading", "VerticalMsg"}) r.NotePanel(n);
   EXPECT_EQ(r.panelsOpened, (std::vector<std::string>{"UILoading", "UIDialog", "VerticalMsg"}));

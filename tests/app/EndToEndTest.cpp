@@ -37,7 +37,7 @@ std::string ReadText(const fs::path& p) {
   return s.str();
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The process id keeps runs of the same test in other checkouts of this machine apart.
@@ -98,7 +98,7 @@ class EndToEnd : public ::testing::Test {
   int port = 0;
 };
 
-TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
+TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   // A player who chose Chinese before: the preference file of that earlier run.
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "Chinese"}})";
   StartServer();
@@ -138,7 +138,7 @@ TEST_F(EndToEnd, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
 }
 
-TEST_F(EndToEnd, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
+TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
   std::string out;
@@ -150,7 +150,7 @@ TEST_F(EndToEnd, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] ground at y = 3.5 under (10, 10)"), std::string::npos);
 }
 
-TEST_F(EndToEnd, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
+TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
   std::string out;
@@ -169,7 +169,7 @@ TEST_F(EndToEnd, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
 }
 
-TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
+TEST_F(EndToEndTest, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   // No preference file: the language choice opens. The English button sits at the centre of the
   // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
   // panel is up and lands on the loading screen afterwards.
@@ -195,7 +195,7 @@ TEST_F(EndToEnd, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("\"En\""), std::string::npos) << "the choice is stored";
 }
 
-TEST_F(EndToEnd, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
+TEST_F(EndToEndTest, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
   // Nothing in the client calls the Java bridge or the voice SDK yet: both runs say so.
   std::ofstream(dir / "android.json") << R"({"platform": "Android"})";
   std::ofstream(dir / "windows.json") << R"({"platform": "WindowsPlayer", "isEditor": false})";
@@ -214,14 +214,14 @@ TEST_F(EndToEnd, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
   }
 }
 
-TEST_F(EndToEnd, ServerPrintsItsPortFirstAndStopsOnSigterm) {
+TEST_F(EndToEndTest, ServerPrintsItsPortFirstAndStopsOnSigterm) {
   StartServer();
   server->Signal(SIGTERM);
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_NE(ReadText(dir / "server.log").find("stopped"), std::string::npos);
 }
 
-TEST_F(EndToEnd, TheGamePortRunsItsScriptAgainstANetServiceClient) {
+TEST_F(EndToEndTest, TheGamePortRunsItsScriptAgainstANetServiceClient) {
   // The game server sends one 6-byte frame and cuts the connection once it is out.
   std::ofstream(dir / "game.txt") << "# read the client's hello, then one frame and a cut\n"
                                      "read 5\ncut 6\nsend hex:0100060000000000\n";
@@ -281,7 +281,7 @@ TEST_F(EndToEnd, TheGamePortRunsItsScriptAgainstANetServiceClient) {
   EXPECT_NE(log.find("game port " + gameLine + ": 1 connections"), std::string::npos) << log;
 }
 
-TEST_F(EndToEnd, ClientRefusesBadOptionsAndMissingPackages) {
+TEST_F(EndToEndTest, ClientRefusesBadOptionsAndMissingPackages) {
   struct Case {
     std::vector<std::string> argv;
     int status;
@@ -328,7 +328,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST_F(EndToEnd, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
+TEST_F(EndToEndTest, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
   StartServer();
   std::string out;
   const auto start = std::chrono::steady_clock::now();
@@ -348,7 +348,7 @@ TEST_F(EndToEnd, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
       << Diagnosis(out);
 }
 
-TEST_F(EndToEnd, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
+TEST_F(EndToEndTest, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
   // The taps before the panel is up and those on the loading screen after it hit no button; the
   // one on the English button plays "sound/click.wav" (0.1 s by its header) once. On the fixed
   // clock's 1/30 s frames its voice is heard in three frames.
@@ -360,7 +360,7 @@ TEST_F(EndToEnd, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
   EXPECT_NE(out.find("sounds: 1 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
 }
 
-TEST_F(EndToEnd, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {
+TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {
   struct Printed {
     std::string summary, log, server;
   };
@@ -395,7 +395,7 @@ TEST_F(EndToEnd, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt
   EXPECT_NE(changed[1].find("[sample] Main: this run draws"), std::string::npos) << changed[1];
 }
 
-TEST_F(EndToEnd, AServerThatNeverAnswersFailsAFixedClockRunAfterTheWaitNamingTheRequest) {
+TEST_F(EndToEndTest, AServerThatNeverAnswersFailsAFixedClockRunAfterTheWaitNamingTheRequest) {
   // A listening socket nobody serves: the kernel takes the connection, no answer ever comes.
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
@@ -424,7 +424,7 @@ TEST_F(EndToEnd, AServerThatNeverAnswersFailsAFixedClockRunAfterTheWaitNamingThe
   EXPECT_LT(took, 10.0);
 }
 
-TEST_F(EndToEnd, BoundedRunWithoutMainFails) {
+TEST_F(EndToEndTest, BoundedRunWithoutMainFails) {
   // Two frames are far too few for the start-up: the run says so and exits non-zero.
   std::string out;
   int status = RunClient({"--frames", "2"}, out);

@@ -18,7 +18,6 @@
 #include "engine/sdk/VoiceSdk.h"
 #include "engine/time/Player.h"
 #include "startup/GameEnter.h"
-#include "startup/StartupSeams.h"
 
 namespace fs = std::filesystem;
 
@@ -36,13 +35,10 @@ class RunReportTest : public ::testing::Test {
     ConfigureFolders(config.profile, (dir / "package").string(), (dir / "data").string());
     engine = std::make_unique<engine::Engine>(config);
     player = std::make_unique<engine::Player>(*engine);
-    RegisterClientTypes();
   }
   void TearDown() override {
     player.reset();
     engine.reset();
-    GameEnter::Instance.reset();
-    StartupSeams::ResetAll();
     fs::remove_all(dir);
   }
 

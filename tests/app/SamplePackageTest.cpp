@@ -37,7 +37,7 @@ namespace {
 
 const fs::path kPackage = fs::path(MM_BINARY_DIR) / "package";
 
-class SamplePackage : public ::testing::Test {
+class SamplePackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     data = fs::temp_directory_path() /
@@ -49,11 +49,9 @@ class SamplePackage : public ::testing::Test {
     ConfigureFolders(cfg.profile, kPackage.string(), data.string());
     engine = std::make_unique<engine::Engine>(cfg);
     player = std::make_unique<engine::Player>(*engine);
-    RegisterClientTypes();
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
     };
-    ResourceConfig::Instance.reset();
     rm = engine::GameObject::Create("GameEnter")->AddComponent<ResourceManager>();
     bool preloaded = false;
     ASSERT_TRUE(rm->PreLoadInPakckage([&] { preloaded = true; }));
@@ -62,8 +60,6 @@ class SamplePackage : public ::testing::Test {
   void TearDown() override {
     player.reset();
     engine.reset();
-    ResourceConfig::Instance.reset();
-    UIPanelConfig::Instance.reset();
     fs::remove_all(data);
   }
   std::string Text(const std::string& path) {
@@ -83,7 +79,7 @@ class SamplePackage : public ::testing::Test {
   std::vector<std::string> errors;
 };
 
-TEST_F(SamplePackage, PreloadFindsTheIndexThePanelsAndTheShadersCleanly) {
+TEST_F(SamplePackageTest, PreloadFindsTheIndexThePanelsAndTheShadersCleanly) {
   ASSERT_NE(ResourceConfig::Instance, nullptr);
   EXPECT_NE(ResourceConfig::Instance->GetTab("Config/Resource.txt"), nullptr) << "the index lists itself";
   ASSERT_NE(UIPanelConfig::Instance, nullptr);
@@ -98,7 +94,7 @@ TEST_F(SamplePackage, PreloadFindsTheIndexThePanelsAndTheShadersCleanly) {
   EXPECT_NE(rm->LoadNow("GUIResource/UITexture/Loading/loading_base.png"), nullptr);
 }
 
-TEST_F(SamplePackage, EveryIndexedAssetIsPacked) {
+TEST_F(SamplePackageTest, EveryIndexedAssetIsPacked) {
   // The index may list nothing that is not in the package: the immediate load refuses
   // unlisted paths, and a listed path without its bundle would fail at run time.
   for (const auto& [id, row] : ResourceConfig::Instance->GetAllTabs()) {
@@ -111,7 +107,7 @@ TEST_F(SamplePackage, EveryIndexedAssetIsPacked) {
     EXPECT_NE(rm->LoadNow(path), nullptr) << path;
 }
 
-TEST_F(SamplePackage, StartUpPreloadFindsEveryAssetAndKeepsTheSharedBundlesOpen) {
+TEST_F(SamplePackageTest, StartUpPreloadFindsEveryAssetAndKeepsTheSharedBundlesOpen) {
   rm->PreLoadRes();
   ASSERT_TRUE(player->StepUntil([&] { return !rm->IsWorking(); }, 120));
   EXPECT_TRUE(errors.empty()) << Errors();
@@ -160,7 +156,7 @@ TEST_F(SamplePackage, StartUpPreloadFindsEveryAssetAndKeepsTheSharedBundlesOpen)
   EXPECT_TRUE(errors.empty()) << Errors();
 }
 
-TEST_F(SamplePackage, LanguageTablesHoldTheStartUpKeys) {
+TEST_F(SamplePackageTest, LanguageTablesHoldTheStartUpKeys) {
   for (const char* language : {"En", "Chinese", "Ru"}) {
     std::shared_ptr<GenericConfig> table = GenericConfig::New("LanguageCheck");
     const std::string text = Text(std::string("Config/Language_") + language + ".txt");
@@ -178,7 +174,7 @@ TEST_F(SamplePackage, LanguageTablesHoldTheStartUpKeys) {
   }
 }
 
-TEST_F(SamplePackage, StartUpTablesParseWithoutErrors) {
+TEST_F(SamplePackageTest, StartUpTablesParseWithoutErrors) {
   for (const ConfigLoadStep& step : ConfigLoader::TableSteps()) {
     if (step.file[0] == '\0') continue;
     const std::string text = Text(step.file);
@@ -193,7 +189,7 @@ TEST_F(SamplePackage, StartUpTablesParseWithoutErrors) {
   EXPECT_EQ(constants->GetValue("SoundMaxDist"), "30");
 }
 
-TEST_F(SamplePackage, LocalConfigurationNamesTheWebConfigurationAndAFourPartVersion) {
+TEST_F(SamplePackageTest, LocalConfigurationNamesTheWebConfigurationAndAFourPartVersion) {
   std::ifstream in(kPackage / "GameConfig.txt");
   nlohmann::json config = nlohmann::json::parse(in);
   EXPECT_EQ(config["webGameConfig"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u);
@@ -201,7 +197,7 @@ TEST_F(SamplePackage, LocalConfigurationNamesTheWebConfigurationAndAFourPartVers
   EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
 }
 
-TEST_F(SamplePackage, MainRunsCleanInTheRealHost) {
+TEST_F(SamplePackageTest, MainRunsCleanInTheRealHost) {
   LuaManager* host = engine::GameObject::Find("GameEnter")->AddComponent<LuaManager>();
   EXPECT_EQ(host->mainCalls(), 1);
   EXPECT_TRUE(errors.empty()) << Errors();

@@ -22,7 +22,6 @@
 #include "engine/reflect/ClassInfo.h"
 #include "engine/time/Player.h"
 #include "lua/State.h"
-#include "startup/StartupTestSupport.h"
 #include "ui/UITools.h"
 
 namespace fs = std::filesystem;
@@ -115,9 +114,8 @@ class ScriptViewTest : public ::testing::Test {
     ConfigureFolders(config.profile, (dir / "package").string(), (dir / "data").string());
     engine = std::make_unique<engine::Engine>(config);
     player = std::make_unique<engine::Player>(*engine);
-    // As the client binds: every module's classes, then the state with its libraries, the
-    // bound classes and the support chunk.
-    RegisterClientTypes();
+    // As the client binds (the executable registers the client's modules): the state with its
+    // libraries, the bound classes and the support chunk.
     state = lua::State::Create();
     state->SetLoader(ReadPackageChunk);
     state->OpenLibs();
@@ -130,7 +128,6 @@ class ScriptViewTest : public ::testing::Test {
     UITools::ResetInstance();
     player.reset();
     engine.reset();
-    startuptest::ForgetInstances();
     fs::remove_all(dir);
   }
 

@@ -52,8 +52,8 @@ class ChunkModeTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    CoreSeams::SetTextSource(&folders);
-    CoreSeams::SetGameVersions(&versions);
+    CorePorts::SetTextSource(&folders);
+    CorePorts::SetGameVersions(&versions);
     folders.texts = res.texts;
   }
   bool Runs(const std::string& chunk) {

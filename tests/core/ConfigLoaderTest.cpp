@@ -12,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/time/Player.h"
+#include "core/CorePorts.h"
+#include "core/CorePending.h"
 
 namespace {
 
@@ -39,8 +41,6 @@ class ConfigLoaderTest : public ::testing::Test {
     ConfigLoader::bUpdateProgress = false;
     ConfigTableFactory::ResetToDefaults();
     GenericConfig::ForgetAll();
-    MapConfig::Instance.reset();
-    ConstConfig::Instance.reset();
   }
 
   ConfigLoader* AddLoader() { return engine::GameObject::Create("GameStart")->AddComponent<ConfigLoader>(); }
@@ -55,8 +55,8 @@ class ConfigLoaderTest : public ::testing::Test {
     return out;
   }
 
-  coretest::SeamScope seams;
   engine::Engine engine;
+  coretest::SeamScope seams;
   engine::Player player{engine};
   int loadAllRaised = 0;
   std::vector<std::string> errors;
@@ -154,16 +154,16 @@ TEST_F(ConfigLoaderTest, AfterAllFixTheNextLateStepRebuildsEveryTableAtOnce) {
     void PreLoadRes() override { calls.push_back("PreLoadRes"); }
     void LoadLanguage() override { calls.push_back("LoadLanguage"); }
   } reloads;
-  CoreSeams::SetResourcePreload(&reloads);
-  CoreSeams::SetLanguageReload(&reloads);
+  CorePorts::SetResourcePreload(&reloads);
+  CorePorts::SetLanguageReload(&reloads);
 
   ConfigLoader::bUpdateProgress = true;
   ConfigLoader* loader = AddLoader();
   player.RunFrames(26, 1.0 / 30);
   ASSERT_EQ(loadAllRaised, 1);
-  auto oldMap = MapConfig::Instance;
+  std::shared_ptr<MapConfig> oldMap = MapConfig::Instance;
   auto oldRow = oldMap->GetTab(1);
-  auto oldConst = ConstConfig::Instance;
+  std::shared_ptr<ConstConfig> oldConst = ConstConfig::Instance;
   seams.source.texts["Config/map.txt"] = "ID\tClientPath\r\n1\tpatched.unity\r\n";
   TakeTableLoads();
 
@@ -227,8 +227,8 @@ class ScreenInsetTest : public ConfigLoaderTest {
   } inset;
   void SetUp() override {
     ConfigLoaderTest::SetUp();
-    CoreSeams::SetNotchScreen(&notch);
-    CoreSeams::SetScreenInset(&inset);
+    CorePending::SetNotchScreen(&notch);
+    CorePending::SetScreenInset(&inset);
     engine.profile.deviceModel = "MM Phone Seven";
   }
 };

@@ -4,6 +4,7 @@
 
 #include "ConfigTestSupport.h"
 #include "engine/log/Log.h"
+#include "core/CorePorts.h"
 
 using coretest::ProbeConfig;
 using coretest::ProbeTab;
@@ -273,14 +274,14 @@ TEST(ConfigTableParseTest, MultiLanguageListsCutTheLocalisedText) {
       return key == "tips_key" ? "first|second" : std::string(key);
     }
   } texts;
-  CoreSeams::SetLocalizedText(&texts);
+  CorePorts::SetLocalizedText(&texts);
   WithCell("tips_key", [](ProbeTab& r) {
     EXPECT_EQ(r.ReadStringList_multiLanguage("c", '|'), (std::vector<std::string>{"first", "second"}));
   });
   WithCell("no|key", [](ProbeTab& r) {
     EXPECT_EQ(r.ReadStringList_multiLanguage("c", '|'), (std::vector<std::string>{"no", "key"}));
   });
-  CoreSeams::ResetAll();
+  CorePorts::SetLocalizedText(nullptr);
   WithCell("tips_key", [](ProbeTab& r) {
     EXPECT_EQ(r.ReadStringList_multiLanguage("c", '|'), (std::vector<std::string>{"tips_key"}));
   });

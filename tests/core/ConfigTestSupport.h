@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/ConfigBase.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 
 namespace coretest {
 
@@ -67,11 +67,11 @@ class FakeTextSource : public IResourceTextSource {
   void Release(std::string_view path) override { releases.emplace_back(path); }
 };
 
-// Installs a fake text source for the scope and puts every seam back afterwards.
+// A fake text source installed into the current engine for the scope; the port ends with the
+// engine, so the scope must not outlive it.
 struct SeamScope {
   FakeTextSource source;
-  SeamScope() { CoreSeams::SetTextSource(&source); }
-  ~SeamScope() { CoreSeams::ResetAll(); }
+  SeamScope() { CorePorts::SetTextSource(&source); }
 };
 
 }  // namespace coretest

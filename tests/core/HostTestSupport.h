@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "core/LuaManager.h"
 #include "engine/core/Engine.h"
@@ -60,14 +60,13 @@ class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LogManager::ResetForTests();
-    CoreSeams::SetTextSource(&res);
-    CoreSeams::SetFolderList(&res);
+    CorePorts::SetTextSource(&res);
+    CorePorts::SetFolderList(&res);
     res.texts["ulua/lua/Main.bytes"] = "mainRuns = 0 function Main() mainRuns = mainRuns + 1 end";
     engine::ResetLogCounts();
   }
   void TearDown() override {
     if (hostObject) engine::Object::DestroyImmediate(hostObject);
-    CoreSeams::ResetAll();
     LogManager::ResetForTests();
   }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -39,12 +39,10 @@ class LogManagerTest : public ::testing::Test {
     for (int i = 0; i < 5000 && !server.server.is_running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(server.server.is_running());
-    CoreSeams::SetGameVersions(&versions);
   }
   void TearDown() override {
     player.reset();
     engine.reset();
-    CoreSeams::ResetAll();
     LogManager::ResetForTests();
   }
 
@@ -53,6 +51,7 @@ class LogManagerTest : public ::testing::Test {
     config.profile.crashReports = std::move(crashes);
     engine = std::make_unique<engine::Engine>(config);
     player = std::make_unique<engine::Player>(*engine);
+    CorePorts::SetGameVersions(&versions);
   }
   // Steps frames until the server has seen n forms (or a generous frame bound passes).
   std::vector<Form> WaitForForms(std::size_t n) {

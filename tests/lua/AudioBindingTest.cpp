@@ -8,10 +8,7 @@ namespace {
 
 class AudioBindingTest : public luatest::LuaTest {
  protected:
-  void SetUp() override {
-    engine::RegisterAudioTypes();
-    LuaTest::SetUp();
-  }
+  void SetUp() override { LuaTest::SetUp(); }
 };
 
 TEST_F(AudioBindingTest, ScriptsPlaySourcesAndSetTheListenersVolume) {

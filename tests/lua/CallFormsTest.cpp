@@ -35,7 +35,7 @@ void RegisterRelay() {
       .Method("Down", &Relay::Down);
 }
 
-class CallForms : public LuaTest {
+class CallFormsTest : public LuaTest {
  protected:
   void SetUp() override {
     LuaTest::SetUp();
@@ -50,7 +50,7 @@ class CallForms : public LuaTest {
   }
 };
 
-TEST_F(CallForms, TypedResultsReadAsTheVariantWouldExceptNumericText) {
+TEST_F(CallFormsTest, TypedResultsReadAsTheVariantWouldExceptNumericText) {
   struct Case {
     const char* value;
     double asDouble;
@@ -94,7 +94,7 @@ TEST_F(CallForms, TypedResultsReadAsTheVariantWouldExceptNumericText) {
   EXPECT_FALSE(nothing->CallR<bool>());
 }
 
-TEST_F(CallForms, VoidCallsRunAndKeepNoResult) {
+TEST_F(CallFormsTest, VoidCallsRunAndKeepNoResult) {
   auto fn = Define("Count", "(a, b, c) calls = (calls or 0) + 1 last = a .. b .. tostring(c) return 1, 2, 3 end");
   fn->CallR<void>("x", 5, true);
   fn->CallR<void>("y", 6, nullptr);
@@ -103,7 +103,7 @@ TEST_F(CallForms, VoidCallsRunAndKeepNoResult) {
   EXPECT_EQ(state->StackTop(), 0);
 }
 
-TEST_F(CallForms, ArgumentsOfEveryKindCrossTheTypedForm) {
+TEST_F(CallFormsTest, ArgumentsOfEveryKindCrossTheTypedForm) {
   auto fn = Define("Kinds", R"((...)
     local out = {}
     for i = 1, select('#', ...) do
@@ -123,7 +123,7 @@ TEST_F(CallForms, ArgumentsOfEveryKindCrossTheTypedForm) {
   EXPECT_NE(seen.find(",string:v"), std::string::npos) << seen;
 }
 
-TEST_F(CallForms, ErrorsArriveWithTracebackAndLeaveTheStackBalanced) {
+TEST_F(CallFormsTest, ErrorsArriveWithTracebackAndLeaveTheStackBalanced) {
   auto fn = Define("Deep", "(n) if n == 0 then error('deep failure') end return Deep(n - 1) + 1 end");
   for (int round = 0; round < 2; ++round) {
     try {
@@ -140,7 +140,7 @@ TEST_F(CallForms, ErrorsArriveWithTracebackAndLeaveTheStackBalanced) {
   EXPECT_EQ(Eval("return 5").ToInt32(), 5);  // still usable
 }
 
-TEST_F(CallForms, StaleHandlesAreRefusedByEveryForm) {
+TEST_F(CallFormsTest, StaleHandlesAreRefusedByEveryForm) {
   auto fn = Define("Ping", "() return 1 end");
   EXPECT_EQ(fn->CallR<int>(), 1);
   state->Dispose();
@@ -149,7 +149,7 @@ TEST_F(CallForms, StaleHandlesAreRefusedByEveryForm) {
   EXPECT_THROW(fn->Call(), lua::StaleHandle);
 }
 
-TEST_F(CallForms, SelfTablesComeFirst) {
+TEST_F(CallFormsTest, SelfTablesComeFirst) {
   state->DoString("obj = { base = 10 } function obj.add(self, a, b) return self.base + a + b end");
   lua_State* L = state->L();
   lua_getglobal(L, "obj");
@@ -162,7 +162,7 @@ TEST_F(CallForms, SelfTablesComeFirst) {
   EXPECT_EQ(state->StackTop(), 0);
 }
 
-TEST_F(CallForms, ManyResultsOfHeapKindsAreKeptAndReleased) {
+TEST_F(CallFormsTest, ManyResultsOfHeapKindsAreKeptAndReleased) {
   // More results than are kept inline, with strings too long for any small-string buffer: a
   // release skipped by mistake shows as a leak, a double one as a crash.
   auto fn = Define("Many", R"(()
@@ -185,7 +185,7 @@ TEST_F(CallForms, ManyResultsOfHeapKindsAreKeptAndReleased) {
   }
 }
 
-TEST_F(CallForms, NativeAndLuaFramesNestThroughHeldHandles) {
+TEST_F(CallFormsTest, NativeAndLuaFramesNestThroughHeldHandles) {
   state->DoString(R"(
     relay = Relay.New()
     function Bounce(depth, ...) if depth <= 0 then return select('#', ...) end return relay:Down(depth) end)");
@@ -214,7 +214,7 @@ TEST_F(CallForms, NativeAndLuaFramesNestThroughHeldHandles) {
   static_cast<Relay*>(box->ptr.get())->held.reset();
 }
 
-TEST_F(CallForms, NumberMethodsTakeTheArgumentsExactlyAsGiven) {
+TEST_F(CallFormsTest, NumberMethodsTakeTheArgumentsExactlyAsGiven) {
   state->DoString("r = Relay.New() go = GameObject.New('m') m = go:AddComponent(typeof(Mover))");
   EXPECT_DOUBLE_EQ(Eval("return Relay.Hypot(3, 4)").ToDouble(), 5);
   EXPECT_DOUBLE_EQ(Eval("return r:Scale(3, 3)").ToDouble(), 9);

@@ -8,7 +8,9 @@ using luatest::LuaTest;
 using luatest::Mover;
 using luatest::Probe;
 
-TEST_F(LuaTest, DeclaredClassIsUsableFromLua) {
+using ClassBindingTest = LuaTest;
+
+TEST_F(ClassBindingTest, DeclaredClassIsUsableFromLua) {
   Probe::created = 0;
   state->DoString(R"(
     p = Probe.New("first")
@@ -40,7 +42,7 @@ TEST_F(LuaTest, DeclaredClassIsUsableFromLua) {
   EXPECT_EQ(static_cast<Probe*>(so->ptr.get())->count, 5);
 }
 
-TEST_F(LuaTest, BindingErrorsNameTheMember) {
+TEST_F(ClassBindingTest, BindingErrorsNameTheMember) {
   state->DoString("p = Probe.New()");
   struct Case {
     const char* code;
@@ -68,13 +70,13 @@ TEST_F(LuaTest, BindingErrorsNameTheMember) {
   EXPECT_EQ(Eval("return p.count").ToInt32(), 0);
 }
 
-TEST_F(LuaTest, NumbersToIntegersTruncateTowardZero) {
+TEST_F(ClassBindingTest, NumbersToIntegersTruncateTowardZero) {
   state->DoString("p = Probe.New() p.count = 2.9 a = p.count p.count = -2.9 b = p.count");
   EXPECT_EQ(Eval("return a").ToInt32(), 2);
   EXPECT_EQ(Eval("return b").ToInt32(), -2);
 }
 
-TEST_F(LuaTest, NativeExceptionBecomesLuaErrorAndTheStateGoesOn) {
+TEST_F(ClassBindingTest, NativeExceptionBecomesLuaErrorAndTheStateGoesOn) {
   state->DoString("p = Probe.New()");
   EXPECT_TRUE(True("select(2, pcall(p.Fail, p, 'disk')):find('probe failed: disk') ~= nil"));
   try {
@@ -87,7 +89,7 @@ TEST_F(LuaTest, NativeExceptionBecomesLuaErrorAndTheStateGoesOn) {
   EXPECT_EQ(state->StackTop(), 0);
 }
 
-TEST_F(LuaTest, ByteBuffersWithZeroBytesCrossIntact) {
+TEST_F(ClassBindingTest, ByteBuffersWithZeroBytesCrossIntact) {
   state->DoString("p = Probe.New()");
   std::string raw("\0a\0\xff\0", 5);
   state->DoString("function Check(s) return #s, s:byte(1), s:byte(4), p:Echo(s) end");
@@ -101,7 +103,7 @@ TEST_F(LuaTest, ByteBuffersWithZeroBytesCrossIntact) {
   EXPECT_TRUE(True("p:Echo('\\0\\0x') == '\\0\\0x'"));
 }
 
-TEST_F(LuaTest, SixtyFourBitIntegersStayExact) {
+TEST_F(ClassBindingTest, SixtyFourBitIntegersStayExact) {
   state->DoString("p = Probe.New()");
   // Boxed results, from boxed values, integral numbers and decimal text.
   EXPECT_EQ(Eval("return tostring(p:Next64(9007199254740993LL))").ToString(), "9007199254740994LL");
@@ -121,7 +123,7 @@ TEST_F(LuaTest, SixtyFourBitIntegersStayExact) {
   EXPECT_EQ(*r[1].As<uint64_t>(), 18446744073709551615ULL);
 }
 
-TEST_F(LuaTest, ValueTypesCrossAsTablesWithTheirMetatables) {
+TEST_F(ClassBindingTest, ValueTypesCrossAsTablesWithTheirMetatables) {
   state->DoString("p = Probe.New() v = p:Twice(Vector3.New(1, 2, 3)) w = p:Twice({x = 1, y = 1, z = 1})");
   EXPECT_TRUE(True("getmetatable(v) == Vector3 and v.x == 2 and v.y == 4 and v.z == 6"));
   EXPECT_TRUE(True("w == Vector3.New(2, 2, 2)"));
@@ -137,7 +139,7 @@ TEST_F(LuaTest, ValueTypesCrossAsTablesWithTheirMetatables) {
   EXPECT_EQ(c.As<engine::Color>()->r, 1);
 }
 
-TEST_F(LuaTest, EngineObjectsKeepOneUserdataAndReadNilOnceDestroyed) {
+TEST_F(ClassBindingTest, EngineObjectsKeepOneUserdataAndReadNilOnceDestroyed) {
   engine::GameObject* go = engine::GameObject::Create("hero");
   Mover* mover = go->AddComponent<Mover>();
   state->DoString("function Keep(g, m) kept, keptMover = g, m return g end function Same(g) return g == kept and rawequal(g, kept) end");
@@ -166,7 +168,7 @@ TEST_F(LuaTest, EngineObjectsKeepOneUserdataAndReadNilOnceDestroyed) {
   }
 }
 
-TEST_F(LuaTest, EngineClassesAreBound) {
+TEST_F(ClassBindingTest, EngineClassesAreBound) {
   state->DoString(R"(
     root = GameObject.New("root")
     child = GameObject.New("child")
@@ -204,7 +206,7 @@ TEST_F(LuaTest, EngineClassesAreBound) {
   EXPECT_TRUE(True("GameObject.Find('root') == nil"));  // inactive objects are not found
 }
 
-TEST_F(LuaTest, OverloadsPreferTheExactClass) {
+TEST_F(ClassBindingTest, OverloadsPreferTheExactClass) {
   engine::GameObject* a = engine::GameObject::Create("a");
   engine::GameObject* b = engine::GameObject::Create("b");
   b->transform()->set_position(engine::Vector3(0, 0, 5));
@@ -218,7 +220,7 @@ TEST_F(LuaTest, OverloadsPreferTheExactClass) {
   EXPECT_NEAR((*r)[0].As<engine::Vector3>()->x, 1, 1e-4);
 }
 
-TEST_F(LuaTest, NumberOnlyMethodsTakeTheFastPathAndFallBackOtherwise) {
+TEST_F(ClassBindingTest, NumberOnlyMethodsTakeTheFastPathAndFallBackOtherwise) {
   state->DoString("p = Probe.New()");
   // Plain numbers: the direct call; anything else goes the general way with its usual errors.
   EXPECT_DOUBLE_EQ(Eval("return p:Add(1.5, 2)").ToDouble(), 3.5);
@@ -228,7 +230,7 @@ TEST_F(LuaTest, NumberOnlyMethodsTakeTheFastPathAndFallBackOtherwise) {
   EXPECT_THROW(state->DoString("p:Add('x', 1)"), lua::LuaError);
 }
 
-TEST_F(LuaTest, TypedSingleResultCalls) {
+TEST_F(ClassBindingTest, TypedSingleResultCalls) {
   state->DoString("function Sum(a, b) return a + b, 'ignored' end function Yes() return true end");
   auto sum = state->GetFunction("Sum");
   ASSERT_TRUE(sum);

@@ -4,7 +4,9 @@ using engine::Variant;
 using luatest::LuaTest;
 using luatest::Probe;
 
-TEST_F(LuaTest, SameFunctionAndSelfGiveEqualDelegates) {
+using DelegateTest = LuaTest;
+
+TEST_F(DelegateTest, SameFunctionAndSelfGiveEqualDelegates) {
   state->DoString(R"(
     p = Probe.New()
     hits = {}
@@ -26,7 +28,7 @@ TEST_F(LuaTest, SameFunctionAndSelfGiveEqualDelegates) {
   EXPECT_EQ(Eval("return n").ToInt32(), 1);
 }
 
-TEST_F(LuaTest, DelegatesCompareByFunctionAndSelfNatively) {
+TEST_F(DelegateTest, DelegatesCompareByFunctionAndSelfNatively) {
   state->DoString("function f() end function g() end self1 = {} self2 = {}");
   auto get = [&](const char* fn, const char* self) {
     lua_State* L = state->L();
@@ -48,7 +50,7 @@ TEST_F(LuaTest, DelegatesCompareByFunctionAndSelfNatively) {
   EXPECT_TRUE(ev.Contains(get("g", "self1")));
 }
 
-TEST_F(LuaTest, DelegatesOfADisposedStateThrowStaleHandle) {
+TEST_F(DelegateTest, DelegatesOfADisposedStateThrowStaleHandle) {
   state->DoString("p = Probe.New() function onFire(n) end p:Listen(onFire)");
   auto pv = Eval("return p");
   auto probe = std::static_pointer_cast<Probe>(pv.As<engine::SharedObject>()->ptr);
@@ -58,7 +60,7 @@ TEST_F(LuaTest, DelegatesOfADisposedStateThrowStaleHandle) {
   probe->fired.Clear();
 }
 
-TEST_F(LuaTest, DelegateCallsReturnResults) {
+TEST_F(DelegateTest, DelegateCallsReturnResults) {
   state->DoString("function add(a, b) return a + b end");
   auto fn = state->GetFunction("add");
   auto d = engine::Delegate<int(int, int)>::Script(fn);

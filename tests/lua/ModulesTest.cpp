@@ -4,7 +4,9 @@
 
 using luatest::LuaTest;
 
-TEST_F(LuaTest, CJsonModulesAreLoaded) {
+using ModulesTest = LuaTest;
+
+TEST_F(ModulesTest, CJsonModulesAreLoaded) {
   EXPECT_TRUE(True("package.loaded['cjson'] ~= nil and package.loaded['cjson.safe'] ~= nil"));
   EXPECT_TRUE(True("require('cjson').decode('{\"a\":[1,2,3]}').a[3] == 3"));
   EXPECT_EQ(Eval("return require('cjson').encode({ k = 'v' })").ToString(), "{\"k\":\"v\"}");
@@ -16,14 +18,14 @@ TEST_F(LuaTest, CJsonModulesAreLoaded) {
   EXPECT_TRUE(True("package.loaded['cjson'] ~= before"));
 }
 
-TEST_F(LuaTest, LpegMatches) {
+TEST_F(ModulesTest, LpegMatches) {
   EXPECT_TRUE(True("package.loaded['lpeg'] ~= nil"));
   EXPECT_EQ(Eval("local l = require('lpeg') local digits = l.C(l.R('09')^1) return digits:match('2024-01')").ToString(),
             "2024");
   EXPECT_TRUE(True("require('lpeg').P('x'):match('y') == nil"));
 }
 
-TEST_F(LuaTest, StructPacksAndUnpacks) {
+TEST_F(ModulesTest, StructPacksAndUnpacks) {
   state->DoString("s = struct.pack('<ihs', 1, 2, 'x') a, b, c, nextPos = struct.unpack('<ihs', s)");
   EXPECT_TRUE(True("#s == 8 and a == 1 and b == 2 and c == 'x' and nextPos == 9"));
   struct Case {
@@ -128,7 +130,7 @@ std::string DescriptorSet() {
 
 }  // namespace
 
-TEST_F(LuaTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
+TEST_F(ModulesTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
   const std::string bytes = DescriptorSet();
   const engine::Variant set(engine::Bytes(bytes.begin(), bytes.end()));
   state->DoString("function Load(s) return pb.load(s) end");

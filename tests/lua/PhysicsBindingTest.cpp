@@ -3,17 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsTypes.h"
 
 namespace {
 
-class PhysicsBindingTest : public luatest::LuaTest {
- protected:
-  void SetUp() override {
-    engine::RegisterPhysicsTypes();
-    LuaTest::SetUp();
-  }
-};
+// The executable's modules include physics, so the state binds Physics and the colliders.
+class PhysicsBindingTest : public luatest::LuaTest {};
 
 TEST_F(PhysicsBindingTest, ScriptsCastAndReadTheirHits) {
   engine::GameObject* go = engine::GameObject::Create("crate");

@@ -6,7 +6,9 @@ using engine::Variant;
 using engine::VariantKind;
 using luatest::LuaTest;
 
-TEST_F(LuaTest, RunsAChunkAndReturnsItsValues) {
+using StateTest = LuaTest;
+
+TEST_F(StateTest, RunsAChunkAndReturnsItsValues) {
   lua::Results r = state->DoString("return 1 + 2, 'x', true");
   ASSERT_EQ(r.size(), 3);
   EXPECT_EQ(r[0].ToInt32(), 3);
@@ -15,7 +17,7 @@ TEST_F(LuaTest, RunsAChunkAndReturnsItsValues) {
   EXPECT_EQ(state->StackTop(), 0);
 }
 
-TEST_F(LuaTest, LuaErrorCarriesMessageAndTraceback) {
+TEST_F(StateTest, LuaErrorCarriesMessageAndTraceback) {
   state->DoString("function Inner() error('boom') end function Outer() Inner() end");
   try {
     state->CallFunction("Outer");
@@ -30,7 +32,7 @@ TEST_F(LuaTest, LuaErrorCarriesMessageAndTraceback) {
   EXPECT_EQ(Eval("return 5").ToInt32(), 5);  // still usable
 }
 
-TEST_F(LuaTest, RequireReadsDottedModulesThroughTheLoaderAndCountsBytes) {
+TEST_F(StateTest, RequireReadsDottedModulesThroughTheLoaderAndCountsBytes) {
   chunks["a/b"] = "return { value = 42 }";
   lua::State::BufferLength = 0;
   EXPECT_EQ(Eval("return require('a.b').value").ToInt32(), 42);
@@ -46,7 +48,7 @@ TEST_F(LuaTest, RequireReadsDottedModulesThroughTheLoaderAndCountsBytes) {
   EXPECT_EQ(Eval("return mainRan").ToInt32(), 1);
 }
 
-TEST_F(LuaTest, MissingChunksRaiseNamingTheChunk) {
+TEST_F(StateTest, MissingChunksRaiseNamingTheChunk) {
   try {
     state->DoFile("nowhere");
     FAIL();
@@ -63,7 +65,7 @@ TEST_F(LuaTest, MissingChunksRaiseNamingTheChunk) {
   EXPECT_FALSE(True("pcall(require, 'CMakeLists')"));
 }
 
-TEST_F(LuaTest, CallFunctionPassesEveryValueKind) {
+TEST_F(StateTest, CallFunctionPassesEveryValueKind) {
   state->DoString(R"(
     A = { B = {} }
     function A.B.f(...)
@@ -94,7 +96,7 @@ TEST_F(LuaTest, CallFunctionPassesEveryValueKind) {
   EXPECT_EQ((*r)[10].kind(), VariantKind::Nil);
 }
 
-TEST_F(LuaTest, MissingFunctionsGiveNoneSilently) {
+TEST_F(StateTest, MissingFunctionsGiveNoneSilently) {
   engine::ResetLogCounts();
   state->DoString("Holder = { notFn = 3 }");
   for (const char* name : {"Nope", "Nope.f", "Holder.g", "Holder.notFn", "Holder.notFn.x", "GameObject.NoSuch", ""}) {
@@ -105,7 +107,7 @@ TEST_F(LuaTest, MissingFunctionsGiveNoneSilently) {
   EXPECT_EQ(state->StackTop(), 0);
 }
 
-TEST_F(LuaTest, TableResultsComeBackAsTableRefs) {
+TEST_F(StateTest, TableResultsComeBackAsTableRefs) {
   state->DoString("function Find() return { 'first', 'second', n = 2, sub = { 1 } } end");
   auto r = state->CallFunction("Find");
   ASSERT_TRUE(r && r->size() == 1);
@@ -127,7 +129,7 @@ TEST_F(LuaTest, TableResultsComeBackAsTableRefs) {
   EXPECT_TRUE(state->CallFunction("Same", (*r)[0])->operator[](0).ToBool());
 }
 
-TEST_F(LuaTest, HandlesGoStaleAfterDispose) {
+TEST_F(StateTest, HandlesGoStaleAfterDispose) {
   state->DoString("function Twice(x) return x * 2 end function Find() return {1} end");
   auto fn = state->GetFunction("Twice");
   ASSERT_TRUE(fn);
@@ -143,7 +145,7 @@ TEST_F(LuaTest, HandlesGoStaleAfterDispose) {
   EXPECT_THROW(state->DoString("return 1"), lua::StaleHandle);
 }
 
-TEST_F(LuaTest, ANewStateRunsMainAgain) {
+TEST_F(StateTest, ANewStateRunsMainAgain) {
   chunks["Main.lua"] = "function Main() mainCalls = (mainCalls or 0) + 1 end";
   auto start = [&](lua::State& s) {
     s.DoFile("Main.lua");
@@ -167,7 +169,7 @@ TEST_F(LuaTest, ANewStateRunsMainAgain) {
   EXPECT_THROW(oldMain->Call(), lua::StaleHandle);
 }
 
-TEST_F(LuaTest, MemoryAndCollection) {
+TEST_F(StateTest, MemoryAndCollection) {
   double before = state->MemoryKB();
   EXPECT_GT(before, 0);
   state->DoString("garbage = {} for i = 1, 20000 do garbage[i] = { i } end");

@@ -12,7 +12,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/files/File.h"
 #include "engine/log/Log.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "lua/State.h"
 #include "resource/GrayFix.h"
 #include "resource/PatchTypes.h"
@@ -52,11 +52,11 @@ void Write(const fs::path& p, const std::string& bytes) {
 class GrayFixStoreTest : public ::testing::Test {
  protected:
   GrayFixStoreTest() : dir(FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name())), engine(ConfigIn(dir)) {
-    CoreSeams::SetGameVersions(&versions);
+    CorePorts::SetGameVersions(&versions);
     engine::ResetLogCounts();
   }
   ~GrayFixStoreTest() override {
-    CoreSeams::SetGameVersions(nullptr);
+    CorePorts::SetGameVersions(nullptr);
     fs::remove_all(dir);
   }
   // The main line 1 -> 2 -> 4 -> 5 -> 6 and a branch 2 -> 3.
@@ -256,7 +256,6 @@ TEST_F(GrayFixStoreTest, DigestsOfFilesAndFolders) {
 }  // namespace
 
 TEST_F(GrayFixStoreTest, ScriptsGetAndSetThePatchedFileTable) {
-  RegisterPatchTypes();
   auto shared = std::make_shared<GrayFix>();
   shared->RecordFixedFile("ui/login.bytes", "1.0.0.5");
   shared->RecordFixedFile("ui/login.bytes", "1.0.0.2");

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "resource/FixList.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "resource/GrayFix.h"
 
 namespace {
@@ -24,10 +24,10 @@ struct FakeVersions : IGameVersions {
 class GrayFixVersionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreSeams::SetGameVersions(&versions);
+    CorePorts::SetGameVersions(&versions);
     engine::ResetLogCounts();
   }
-  void TearDown() override { CoreSeams::SetGameVersions(nullptr); }
+  void TearDown() override { CorePorts::SetGameVersions(nullptr); }
   static std::string Edge(const std::string& from, const std::string& to, const std::string& pkg = kPkgA) {
     return from + "|" + to + "|" + pkg;
   }

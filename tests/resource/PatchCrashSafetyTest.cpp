@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "engine/core/Engine.h"
 #include "engine/sys/Md5.h"
 #include "resource/GrayFix.h"
@@ -43,7 +43,7 @@ engine::EngineConfig Config(const fs::path& dir) {
 void UnpackAsTheRunDoes(const fs::path& dir, const std::string& package, const std::string& md5) {
   engine::Engine engine(Config(dir));
   Versions versions;
-  CoreSeams::SetGameVersions(&versions);
+  CorePorts::SetGameVersions(&versions);
   auto g = std::make_shared<GrayFix>();
   GrayFix::set_Instance(g);
   g->InitFixedFile();
@@ -54,7 +54,7 @@ void UnpackAsTheRunDoes(const fs::path& dir, const std::string& package, const s
   int64_t size = static_cast<int64_t>(fs::file_size(package));
   g->DownLoadCallback(size, size);
   GrayFix::set_Instance(nullptr);
-  CoreSeams::SetGameVersions(nullptr);
+  CorePorts::SetGameVersions(nullptr);
 }
 
 std::string Read(const fs::path& p) {
@@ -99,7 +99,7 @@ TEST(PatchCrashSafetyTest, AKilledUnpackLeavesTheOldVersionOrTheWholeNewOne) {
     {
       engine::Engine engine(Config(dir));
       Versions versions;
-      CoreSeams::SetGameVersions(&versions);
+      CorePorts::SetGameVersions(&versions);
       auto g = std::make_shared<GrayFix>();
       GrayFix::set_Instance(g);
       g->InitFixedFile();
@@ -114,7 +114,7 @@ TEST(PatchCrashSafetyTest, AKilledUnpackLeavesTheOldVersionOrTheWholeNewOne) {
         EXPECT_EQ(Read(dir / "fileversion.txt"), kOldTable) << name;
       }
       GrayFix::set_Instance(nullptr);
-      CoreSeams::SetGameVersions(nullptr);
+      CorePorts::SetGameVersions(nullptr);
     }
     // The next run completes, from the package that stayed or a fresh one.
     if (!fs::exists(package)) std::ofstream(package, std::ios::binary) << bytes;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +16,9 @@
 #include "resource/CustomDownloader.h"
 #include "resource/GrayFix.h"
 #include "resource/PatchPackage.h"
-#include "resource/PatchRunPort.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePending.h"
+#include "resource/ResourcePorts.h"
 
 namespace fs = std::filesystem;
 
@@ -100,12 +99,12 @@ class PatchRunTest : public ::testing::Test {
         engine(Config(dir)) {
     LogManager::ResetForTests();
     engine::ResetLogCounts();
-    CoreSeams::SetGameVersions(&versions);
-    CoreSeams::SetTextSource(&res);
-    CoreSeams::SetFolderList(&res);
-    CoreSeams::SetResourcePreload(&res);
-    ResourceSeams::SetHeadDisplay(&res);
-    PatchRunPort::SetHost(&host);
+    CorePorts::SetGameVersions(&versions);
+    CorePorts::SetTextSource(&res);
+    CorePorts::SetFolderList(&res);
+    CorePorts::SetResourcePreload(&res);
+    ResourcePending::SetHeadDisplay(&res);
+    ResourcePorts::SetPatchRunHost(&host);
     GrayFix::set_Instance(std::make_shared<GrayFix>());
     server.server.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       std::string body;
@@ -131,9 +130,9 @@ class PatchRunTest : public ::testing::Test {
     root = engine::GameObject::Create("Root");
     root->AddComponent<CustomDownloader>();
     root->AddComponent<ResourceManager>();
-    CoreSeams::SetTextSource(&res);  // the scripts and tables come from the fake, not bundles
-    CoreSeams::SetFolderList(&res);
-    CoreSeams::SetResourcePreload(&res);
+    CorePorts::SetTextSource(&res);  // the scripts and tables come from the fake, not bundles
+    CorePorts::SetFolderList(&res);
+    CorePorts::SetResourcePreload(&res);
     root->AddComponent<ConfigLoader>();
     ConfigLoader::Instance->set_enabled(false);
     lua = root->AddComponent<LuaManager>();
@@ -143,9 +142,7 @@ class PatchRunTest : public ::testing::Test {
     CustomDownloader::stop();
     engine::Object::DestroyImmediate(root);
     GrayFix::set_Instance(nullptr);
-    PatchRunPort::SetHost(nullptr);
-    ResourceSeams::ResetAll();
-    CoreSeams::ResetAll();
+    ResourcePorts::SetPatchRunHost(nullptr);
     ResourceManager::ResVersion.clear();
     engine::Prefs::DeleteAll();
     fs::remove_all(dir);
@@ -204,7 +201,7 @@ class PatchRunTest : public ::testing::Test {
   std::mutex mutex;
   std::map<std::string, std::string> files;
   std::vector<std::string> requests, ranges;
-  std::atomic<int> failures{0};  // written by the test, read by the server thread
+  int failures = 0;
   web_test::LoopbackServer server;
 };
 
@@ -327,7 +324,11 @@ TEST_F(PatchRunTest, FastFixCountsItsPackageAsOneStep) {
 TEST_F(PatchRunTest, DownloadErrorsRetryFourTimesSilentlyThenAsk) {
   std::string pb = Serve({{"b.txt", "b"}});
   Graph(Edge(kA, kB, pb));
-  failures = 100;
+  {
+    // The server's threads read the count under the lock.
+    std::lock_guard lock(mutex);
+    failures = 100;
+  }
   Fix().BeginFix(kB);
   ASSERT_TRUE(RunToDialog(1));
   EXPECT_EQ(Requests().size(), 5u);

@@ -7,6 +7,7 @@
 #include "core/TabBase.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceTestSupport.h"
+#include "resource/ResourcePorts.h"
 
 using restest::ResourceTest;
 
@@ -120,7 +121,7 @@ TEST_F(ResourceTest, LanguageVariantsFollowTheIndex) {
     std::string lang = "English";
     std::string CurLanguage() override { return lang; }
   } language;
-  ResourceSeams::SetLanguage(&language);
+  ResourcePorts::SetLanguage(&language);
   Index({"1\tui/a_english.png\t", "2\tui/a_en.png\t", "3\tui/b_en.png\t", "4\tui/d_english.b\t"});
   struct Case {
     const char* lang;
@@ -145,7 +146,7 @@ TEST_F(ResourceTest, BundleFilesComeFromThePatchFolderWhenAPatchHoldsThem) {
     }
     std::string seen;
   } fix;
-  ResourceSeams::SetFixFolders(&fix);
+  ResourcePorts::SetFixFolders(&fix);
   ResourceManager::ResVersion = "1.0.0.3";
   EXPECT_EQ(ResourceManager::GetResoucePath("shaders.bytes"), (root / "app").string() + "/versiondata/1.0.0.2/shaders.bytes");
   EXPECT_EQ(fix.seen, "shaders.bytes@1.0.0.3");

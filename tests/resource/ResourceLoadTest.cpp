@@ -7,6 +7,9 @@
 #include "engine/files/File.h"
 #include "resource/ResourceTestSupport.h"
 #include "resource/ResourceTextSource.h"
+#include "core/CorePorts.h"
+#include "resource/ResourcePorts.h"
+#include "resource/ResourcePending.h"
 
 using engine::Bundle;
 using engine::Object;
@@ -21,7 +24,9 @@ std::string TextOf(Object* o) {
 }
 }  // namespace
 
-TEST_F(ResourceTest, DuplicateLoadsShareOneRequestAndCallBackInOrder) {
+using ResourceLoadTest = ResourceTest;
+
+TEST_F(ResourceLoadTest, DuplicateLoadsShareOneRequestAndCallBackInOrder) {
   Single("Config/A.txt", "alpha");
   CallLog log;
   for (const char* ctx : {"1", "2", "3"}) rm->Load("Config/A.txt", LoadCachType::None, ctx, log.Callback());
@@ -39,7 +44,7 @@ TEST_F(ResourceTest, DuplicateLoadsShareOneRequestAndCallBackInOrder) {
   EXPECT_EQ(Bundle::OpenCount(), 0u);  // a single-asset bundle closes after a type None load
 }
 
-TEST_F(ResourceTest, ACachedPathCallsBackBeforeLoadReturns) {
+TEST_F(ResourceLoadTest, ACachedPathCallsBackBeforeLoadReturns) {
   Single("Config/A.txt", "alpha");
   CallLog log;
   rm->Load("Config/A.txt", LoadCachType::Obj, "first", log.Callback());
@@ -58,7 +63,7 @@ TEST_F(ResourceTest, ACachedPathCallsBackBeforeLoadReturns) {
   EXPECT_EQ(Bundle::OpenCount(), 1u);
 }
 
-TEST_F(ResourceTest, TenLoadsStartInOneFrameAndTheRestWait) {
+TEST_F(ResourceLoadTest, TenLoadsStartInOneFrameAndTheRestWait) {
   CallLog log;
   for (int i = 0; i < 12; ++i) {
     std::string path = "cfg/f" + std::to_string(i) + ".txt";
@@ -72,7 +77,7 @@ TEST_F(ResourceTest, TenLoadsStartInOneFrameAndTheRestWait) {
   EXPECT_EQ(log.calls.size(), 12u);
 }
 
-TEST_F(ResourceTest, ALevelLoadDrainsTenRequestsPerFrameSynchronously) {
+TEST_F(ResourceLoadTest, ALevelLoadDrainsTenRequestsPerFrameSynchronously) {
   CallLog log;
   for (int i = 0; i < 25; ++i) {
     std::string path = "cfg/f" + std::to_string(i) + ".txt";
@@ -90,7 +95,7 @@ TEST_F(ResourceTest, ALevelLoadDrainsTenRequestsPerFrameSynchronously) {
   EXPECT_EQ(rm->LoadingCount, 0);
 }
 
-TEST_F(ResourceTest, UiRequestsJumpTheQueueNewestFirst) {
+TEST_F(ResourceLoadTest, UiRequestsJumpTheQueueNewestFirst) {
   CallLog log;
   auto load = [&](const std::string& name, LoadModelType model, bool mainPlayer = false) {
     Single("q/" + name + ".txt", name);
@@ -109,7 +114,7 @@ TEST_F(ResourceTest, UiRequestsJumpTheQueueNewestFirst) {
   EXPECT_FALSE(rm->IsLoadingUIRes());
 }
 
-TEST_F(ResourceTest, ALevelReleaseEndsTheCallbacksOfEarlierLoads) {
+TEST_F(ResourceLoadTest, ALevelReleaseEndsTheCallbacksOfEarlierLoads) {
   Single("Config/A.txt", "alpha");
   Single("Config/B.txt", "beta");
   Single("Config/C.txt", "gamma");
@@ -131,11 +136,11 @@ TEST_F(ResourceTest, ALevelReleaseEndsTheCallbacksOfEarlierLoads) {
   EXPECT_EQ(rm->LoadingCount, 0);
 }
 
-TEST_F(ResourceTest, TheEnglishVariantIsLoadedAndCachedUnderItsOwnPath) {
+TEST_F(ResourceLoadTest, TheEnglishVariantIsLoadedAndCachedUnderItsOwnPath) {
   struct English : ICurrentLanguage {
     std::string CurLanguage() override { return "English"; }
   } english;
-  ResourceSeams::SetLanguage(&english);
+  ResourcePorts::SetLanguage(&english);
   Index({"1\tui/a.png\t", "2\tui/a_english.png\t", "3\tui/a_en.png\t"});
   for (const char* p : {"ui/a.png", "ui/a_english.png", "ui/a_en.png"}) Single(p, restest::TinyPng());
   CallLog log;
@@ -151,7 +156,7 @@ TEST_F(ResourceTest, TheEnglishVariantIsLoadedAndCachedUnderItsOwnPath) {
   EXPECT_EQ(rm->LoadFromCache("ui/a.png"), log.calls[0].asset.get());
 }
 
-TEST_F(ResourceTest, ASoundKeepsItsSingleAssetBundleOpen) {
+TEST_F(ResourceLoadTest, ASoundKeepsItsSingleAssetBundleOpen) {
   // The sound's bundle holds a text here: what decides is the path's ".ogg".
   engine::BundleWriter w("sound/b.bytes");
   w.AddAsset("sound/b.txt", "b");
@@ -167,7 +172,7 @@ TEST_F(ResourceTest, ASoundKeepsItsSingleAssetBundleOpen) {
   EXPECT_EQ(Bundle::OpenCount(), 1u);  // released, yet the sound's bundle stays open
 }
 
-TEST_F(ResourceTest, AWaitingRequestEndsWhenTheOpenItWaitsForFails) {
+TEST_F(ResourceLoadTest, AWaitingRequestEndsWhenTheOpenItWaitsForFails) {
   // Two paths of one shared bundle whose file is missing, then damaged.
   Index({"1\tui/a.txt\tui/shared.bytes", "2\tui/b.txt\tui/shared.bytes"});
   for (int round = 0; round < 2; ++round) {
@@ -186,7 +191,7 @@ TEST_F(ResourceTest, AWaitingRequestEndsWhenTheOpenItWaitsForFails) {
   }
 }
 
-TEST_F(ResourceTest, AWaitingRequestTakesASingleAssetBundleThatIsNotCached) {
+TEST_F(ResourceLoadTest, AWaitingRequestTakesASingleAssetBundleThatIsNotCached) {
   // Without an index "ui/x.png" and "ui/x.txt" are the one single-asset bundle ui/x.bytes.
   Single("ui/x.txt", "x");
   CallLog log;
@@ -200,7 +205,7 @@ TEST_F(ResourceTest, AWaitingRequestTakesASingleAssetBundleThatIsNotCached) {
   EXPECT_EQ(Bundle::OpenCount(), 0u);  // closed once its last user was done
 }
 
-TEST_F(ResourceTest, ABundleFileIsOpenedOnceBySynchronousAndImmediateLoads) {
+TEST_F(ResourceLoadTest, ABundleFileIsOpenedOnceBySynchronousAndImmediateLoads) {
   Index({"1\tui/a.txt\tui/shared.bytes", "2\tui/b.txt\tui/shared.bytes", "3\tcfg/s.txt\t"});
   engine::BundleWriter w("ui/shared.bytes");
   w.AddAsset("ui/a.txt", "a").AddAsset("ui/b.txt", "b");
@@ -231,7 +236,7 @@ TEST_F(ResourceTest, ABundleFileIsOpenedOnceBySynchronousAndImmediateLoads) {
   EXPECT_FALSE(HasError("already loaded")) << (errors.empty() ? "" : errors.front());
 }
 
-TEST_F(ResourceTest, ALoadSharingABundleOpenKeepsTheEntryOfTheLoadThatCachedIt) {
+TEST_F(ResourceLoadTest, ALoadSharingABundleOpenKeepsTheEntryOfTheLoadThatCachedIt) {
   // Two paths of one shared bundle start in one frame, so the second shares the first's open;
   // whichever of them asks for the change-scene bundle, a level release keeps the bundle and the
   // change-scene asset loaded from it.
@@ -258,7 +263,7 @@ TEST_F(ResourceTest, ALoadSharingABundleOpenKeepsTheEntryOfTheLoadThatCachedIt) 
   }
 }
 
-TEST_F(ResourceTest, MissingCorruptAndEscapingBundlesAreFailedLoads) {
+TEST_F(ResourceLoadTest, MissingCorruptAndEscapingBundlesAreFailedLoads) {
   Single("cfg/good.txt", "good");
   engine::File::WriteAllText(PackagePath("cfg/bad.bytes"), "garbage");
   std::filesystem::create_directories(root / "outside");
@@ -288,7 +293,7 @@ TEST_F(ResourceTest, MissingCorruptAndEscapingBundlesAreFailedLoads) {
   EXPECT_FALSE(none.calls[0].hadAsset);
 }
 
-TEST_F(ResourceTest, CallbackFailuresAreLoggedAndTheOtherCallbacksStillRun) {
+TEST_F(ResourceLoadTest, CallbackFailuresAreLoggedAndTheOtherCallbacksStillRun) {
   Single("cfg/a.txt", "a");
   CallLog log;
   rm->Load("cfg/a.txt", LoadCachType::None, "boom",
@@ -307,7 +312,7 @@ TEST_F(ResourceTest, CallbackFailuresAreLoggedAndTheOtherCallbacksStillRun) {
   EXPECT_TRUE(rm->loadedRequestList.empty());
 }
 
-TEST_F(ResourceTest, LoadNowServesListedPathsOnlyAndLeavesTheCacheAlone) {
+TEST_F(ResourceLoadTest, LoadNowServesListedPathsOnlyAndLeavesTheCacheAlone) {
   Single("Config/Resource.txt", "ID\tPath\r\n1\tconfig/a.txt\r\n");
   // Before any index every path is a single-asset bundle.
   EXPECT_EQ(TextOf(rm->LoadNow("Config/Resource.txt")), "ID\tPath\r\n1\tconfig/a.txt\r\n");
@@ -320,12 +325,12 @@ TEST_F(ResourceTest, LoadNowServesListedPathsOnlyAndLeavesTheCacheAlone) {
   EXPECT_EQ(Bundle::OpenCount(), 0u);
 }
 
-TEST_F(ResourceTest, TheChangeScenePreloadEndsOnceIdleForASecond) {
+TEST_F(ResourceLoadTest, TheChangeScenePreloadEndsOnceIdleForASecond) {
   struct Loading : ISceneLoading {
     int closes = 0;
     void CloseLoading() override { ++closes; }
   } loading;
-  ResourceSeams::SetSceneLoading(&loading);
+  ResourcePending::SetSceneLoading(&loading);
   rm->StartChangeScenePreload();
   Step(20);
   EXPECT_TRUE(rm->ChangeScene);
@@ -334,12 +339,12 @@ TEST_F(ResourceTest, TheChangeScenePreloadEndsOnceIdleForASecond) {
   EXPECT_EQ(loading.closes, 1);
 }
 
-TEST_F(ResourceTest, ConfigurationTablesReadTheirTextThroughTheManager) {
+TEST_F(ResourceLoadTest, ConfigurationTablesReadTheirTextThroughTheManager) {
   Single("Config/map.txt", "ID\tName\r\n1\tfield\r\n");
-  auto text = CoreSeams::TextSource().LoadNow("Config/map.txt");
+  auto text = CorePorts::TextSource().LoadNow("Config/map.txt");
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(*text, "ID\tName\r\n1\tfield\r\n");
-  EXPECT_FALSE(CoreSeams::TextSource().LoadNow("Config/none.txt").has_value());
+  EXPECT_FALSE(CorePorts::TextSource().LoadNow("Config/none.txt").has_value());
   // A second manager keeps the first as Instance.
   auto* second = engine::GameObject::Create("Other")->AddComponent<ResourceManager>();
   EXPECT_EQ(ResourceManager::Instance.get(), rm);

@@ -7,14 +7,11 @@
 #include "lua/State.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourceRegistration.h"
 #include "resource/ResourceTestSupport.h"
 
 using restest::ResourceTest;
 
 TEST(ResourceRegistrationTest, ScriptsReachTheManagerAndTheIndexByTheirNames) {
-  RegisterResourceTypes();
-  RegisterResourceTypes();  // a second call changes nothing
   const engine::ClassInfo& rm = ResourceManager::StaticClass();
   const auto* loads = rm.FindMethods("Load");
   ASSERT_NE(loads, nullptr);
@@ -32,7 +29,6 @@ TEST(ResourceRegistrationTest, ScriptsReachTheManagerAndTheIndexByTheirNames) {
 }
 
 TEST_F(ResourceTest, ScriptsReadAndWriteTheModelMemoryTable) {
-  RegisterResourceTypes();
   auto state = lua::State::Create();
   state->Bind();
   rm->modelMemPath["role/hero"] = LoadModelType::RoleForce;

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "resource/ResourceTestSupport.h"
+#include "resource/ResourcePorts.h"
 
 using engine::Bundle;
 using engine::Json;
@@ -227,7 +228,7 @@ struct FakePanels : IPanelTable {
 TEST_F(ResourceTest, PreloadsStayAndAPatchReleaseSparesWhatStartUpNeeds) {
   using ConstDefine::ResourcePaht;
   FakePanels panels;
-  ResourceSeams::SetPanelTable(&panels);
+  ResourcePorts::SetPanelTable(&panels);
   const char* kept[] = {ResourcePaht::UIEmptyAtlas, ResourcePaht::UIFont1, "GUIResource/UIPanel/loading.prefab",
                         "GUIResource/UIPanel/dialog.prefab"};
   std::vector<std::string> rows;

@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "core/ConstDefine.h"
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "resource/ResourceRegistration.h"
 #include "resource/ResourceTestSupport.h"
+#include "resource/ResourcePorts.h"
 
 using engine::LoadSceneMode;
 using engine::SceneManager;
@@ -164,7 +164,7 @@ TEST_F(ResourceScenesTest, ALevelLoadEndsACutscenePreloadButTheEmptySceneDoesNot
 TEST_F(ResourceScenesTest, APatchedSceneLoadsFromItsFixBundleWhichClosesAFrameLater) {
   FakeFix fix;
   fix.held = {"scene/map01_fix.bytes"};
-  ResourceSeams::SetFixFolders(&fix);
+  ResourcePorts::SetFixFolders(&fix);
   PatchedSceneBundle("scene/map01_fix.bytes", "scene/map01_fix.scene", "patched_root");
   rm->LoadLevel("scene/map01.scene");
   EXPECT_FLOAT_EQ(rm->GetLoadLevelProcess(), 0);
@@ -184,7 +184,7 @@ TEST_F(ResourceScenesTest, APatchedSceneLoadsFromItsFixBundleWhichClosesAFrameLa
 TEST_F(ResourceScenesTest, AMissingFixBundleIsReportedAndThePackageSceneLoads) {
   FakeFix fix;
   fix.held = {"scene/map01_fix.bytes"};  // listed, but the file is not there
-  ResourceSeams::SetFixFolders(&fix);
+  ResourcePorts::SetFixFolders(&fix);
   rm->LoadLevel("scene/map01.scene");
   ASSERT_TRUE(LevelLoaded());
   EXPECT_TRUE(HasError("map01_fix"));
@@ -227,7 +227,7 @@ TEST_F(ResourceScenesTest, AdditiveLoadsStartAtOnceAndEveryAdditiveLoadCallsTheC
 TEST_F(ResourceScenesTest, AnAdditiveLoadTakesThePatchedSceneAdditively) {
   FakeFix fix;
   fix.held = {"scene/map02_fix.bytes"};
-  ResourceSeams::SetFixFolders(&fix);
+  ResourcePorts::SetFixFolders(&fix);
   PatchedSceneBundle("scene/map02_fix.bytes", "scene/map02_fix.scene", "patched_map02");
   engine::Scene* main = SceneManager::GetActiveScene();
   bool called = false;
@@ -261,7 +261,7 @@ class ResourcePreloadTest : public ResourceTest {
  protected:
   void SetUp() override {
     ResourceTest::SetUp();
-    ResourceSeams::SetPanelTable(&panels);
+    ResourcePorts::SetPanelTable(&panels);
   }
   void WritePackage(bool index = true, bool panel = true) {
     if (index) Single("Config/Resource.txt", kIndexText);
@@ -286,7 +286,7 @@ TEST_F(ResourcePreloadTest, ThePreloadBuildsTheIndexAndThePanelTableThenLoadsThe
 
   // Again, as after a patch: a new index from the listed file, the cached atlas calls at once.
   std::shared_ptr<ResourceConfig> first = ResourceConfig::Instance;
-  CoreSeams::ResourcePreload().PreLoadInPakckage();  // the core's reload, without a callback
+  CorePorts::ResourcePreload().PreLoadInPakckage();  // the core's reload, without a callback
   EXPECT_NE(ResourceConfig::Instance, first);
   rm->PreLoadInPakckage([&] { ++calls; });
   EXPECT_EQ(calls, 2);
@@ -345,7 +345,7 @@ TEST_F(ResourceTest, FolderListingsGiveTheStoredPathsUnderALowerCasePrefix) {
          "5\tulua/lua/notlisted.lua.bytes\t"});
   const std::vector<std::string> scripts = {"ulua/lua/main.lua.bytes", "ulua/lua/luasupport/util.lua.bytes"};
   EXPECT_EQ(rm->GetFolderAllFiles("uLua/Lua"), scripts);
-  EXPECT_EQ(CoreSeams::FolderList().GetFolderAllFiles("uLua/Lua"), scripts);  // the script loader's view
+  EXPECT_EQ(CorePorts::FolderList().GetFolderAllFiles("uLua/Lua"), scripts);  // the script loader's view
   EXPECT_TRUE(rm->GetFolderAllFiles("").empty());
   EXPECT_TRUE(rm->GetFolderAllFiles("nothing/here").empty());
 
@@ -365,7 +365,6 @@ TEST_F(ResourceTest, FolderListingsKeepTheIndexFileOrder) {
 }
 
 TEST(ResourceScenesRegistrationTest, ScriptsReachTheScenePreloadAndWebMembers) {
-  RegisterResourceTypes();
   const engine::ClassInfo& rm = ResourceManager::StaticClass();
   for (const char* m : {"PreLoadInPakckage", "LoadSceneAdd", "GetLoadLevelProcess", "GetFolderAllFiles",
                         "GetFolderAllFilesArr", "LoadTextInStreamingAssets", "LoadTextInTemporaryCachePath",

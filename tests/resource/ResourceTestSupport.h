@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreSeams.h"
+
 #include "engine/assets/AssetTypes.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
@@ -19,7 +19,7 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourceSeams.h"
+
 
 namespace restest {
 
@@ -65,9 +65,6 @@ class ResourceTest : public ::testing::Test {
     cfg.profile.persistentDataPath = (root / "app").string();
     engine = std::make_unique<engine::Engine>(cfg);
     player = std::make_unique<engine::Player>(*engine);
-    engine::RegisterAssetTypes();
-    engine::RegisterRenderTypes();
-    ResourceConfig::Instance.reset();
     ResourceManager::ResVersion.clear();
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
@@ -79,9 +76,6 @@ class ResourceTest : public ::testing::Test {
   void TearDown() override {
     player.reset();
     engine.reset();
-    ResourceConfig::Instance.reset();
-    ResourceSeams::ResetAll();
-    CoreSeams::ResetAll();
     std::filesystem::remove_all(root);
   }
 

@@ -7,7 +7,6 @@
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderVariantCollection.h"
 #include "lua/State.h"
-#include "resource/ResourceRegistration.h"
 #include "resource/ResourceTestSupport.h"
 #include "resource/ShaderTables.h"
 
@@ -96,7 +95,6 @@ TEST(ShaderTablesTest, EveryNameIsListedOnceWithAnAssetInTheShaderFolder) {
 }
 
 TEST(ShaderTablesTest, ScriptsGetTheTextureTableFilledIntoTheOneTheyPass) {
-  RegisterResourceTypes();
   auto state = lua::State::Create();
   state->Bind();
   EXPECT_TRUE(state->DoString(R"(

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ConfigLoader.h"
-#include "core/CoreSeams.h"
+
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "core/LuaManager.h"
@@ -27,10 +27,9 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourceSeams.h"
+
 #include "startup/CmraGameEnter.h"
 #include "startup/FirstEnterGame.h"
-#include "startup/StartupSeams.h"
 #include "core/DelayTimeMgr.h"
 #include "ui/UISetDefLanguage.h"
 #include "ui/UIDialog.h"
@@ -38,13 +37,12 @@
 #include "startup/GameStart.h"
 #include "startup/GameEnter.h"
 #include "startup/TesterStarter.h"
-#include "toolkit/RegisterToolkitTypes.h"
 #include "ui/LanguageManager.h"
-#include "ui/RegisterUiTypes.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelConfig.h"
-#include "ui/UiSeams.h"
+
 #include "startup/StartupTestSupport.h"
+#include "startup/StartupPending.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +81,7 @@ constexpr const char* kIndexText =
 
 // A package of real bundle files with the in-package tables and a "Main.lua" that records
 // that it ran; the later layers are fakes.
-class DeveloperEntryTest : public ::testing::Test {
+class DeveloperEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -97,17 +95,11 @@ class DeveloperEntryTest : public ::testing::Test {
     cfg.profile.persistentDataPath = (root / "app").string();
     engine = std::make_unique<engine::Engine>(cfg);
     player = std::make_unique<engine::Player>(*engine);
-    engine::RegisterAssetTypes();
-    engine::RegisterRenderTypes();
-    toolkit::RegisterToolkitTypes();
-    RegisterUiTypes();
     LogManager::ResetForTests();
-    ResourceConfig::Instance.reset();
     ResourceManager::IsInGame = true;
-    StartupSeams::ResetAll();
-    StartupSeams::SetSettings(&layers);
-    StartupSeams::SetSound(&layers);
-    StartupSeams::SetSceneLayers(&layers);
+    StartupPending::SetSettings(&layers);
+    StartupPending::SetSoundService(&layers);
+    StartupPending::SetSceneLayers(&layers);
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
     };
@@ -120,21 +112,12 @@ class DeveloperEntryTest : public ::testing::Test {
   void TearDown() override {
     player.reset();
     engine.reset();
-    // A Ref kept across engines could name an object of the next test's engine.
-    ForgetInstances();
-    StartupSeams::ResetAll();
-    ResourceSeams::ResetAll();
-    CoreSeams::ResetAll();
-    UiSeams::ResetAll();
-    UIPanelConfig::Instance.reset();
-    ResourceConfig::Instance.reset();
     ResourceManager::IsInGame = false;
     ConfigLoader::bUpdateProgress = false;
     LogManager::ResetForTests();
     fs::remove_all(root);
   }
 
-  static void ForgetInstances() { startuptest::ForgetInstances(); }
   void Single(std::string_view path, std::string_view text) {
     startuptest::WriteSingleBundle(root / "package", path, text);
   }
@@ -176,7 +159,7 @@ class DeveloperEntryTest : public ::testing::Test {
 
 // ---- the camera tool's entry ----
 
-TEST_F(DeveloperEntryTest, TheCameraToolEntryBuildsEveryLayerAtOnceWithoutTheGame) {
+TEST_F(DeveloperEntriesTest, TheCameraToolEntryBuildsEveryLayerAtOnceWithoutTheGame) {
   engine::GameObject::Create("UIRoot");
   ConfigLoader::bUpdateProgress = true;
   const int collects = engine->app.gcCollectCount;
@@ -205,7 +188,7 @@ TEST_F(DeveloperEntryTest, TheCameraToolEntryBuildsEveryLayerAtOnceWithoutTheGam
   EXPECT_GT(engine->app.gcCollectCount, collects);
 }
 
-TEST_F(DeveloperEntryTest, TheCameraToolEntryWithoutAUiRootHasNoPanelManager) {
+TEST_F(DeveloperEntriesTest, TheCameraToolEntryWithoutAUiRootHasNoPanelManager) {
   engine::GameObject::Create("CameraTool")->AddComponent<CmraGameEnter>();
   EXPECT_EQ(UIManager::Instance.get(), nullptr);
   EXPECT_NE(LuaClient::Instance.get(), nullptr);
@@ -213,7 +196,7 @@ TEST_F(DeveloperEntryTest, TheCameraToolEntryWithoutAUiRootHasNoPanelManager) {
 
 // ---- the button-driven tester ----
 
-TEST_F(DeveloperEntryTest, TheTesterBuildsTheLayersFromItsButtonsAndThenSpawnsTheRoleTester) {
+TEST_F(DeveloperEntriesTest, TheTesterBuildsTheLayersFromItsButtonsAndThenSpawnsTheRoleTester) {
   engine::GameObject* go = engine::GameObject::Create("Tester");
   auto* tester = go->AddComponent<TesterStarter>();
   Step(2);
@@ -259,7 +242,7 @@ TEST_F(DeveloperEntryTest, TheTesterBuildsTheLayersFromItsButtonsAndThenSpawnsTh
   EXPECT_EQ(engine::Resources::unloadUnusedAssetsCalls(), unloads + 1);
 }
 
-TEST_F(DeveloperEntryTest, TheTesterWaitsForAnIdleResourceManager) {
+TEST_F(DeveloperEntriesTest, TheTesterWaitsForAnIdleResourceManager) {
   engine::GameObject* go = engine::GameObject::Create("Tester");
   auto* tester = go->AddComponent<TesterStarter>();
   Step();
@@ -279,7 +262,7 @@ TEST_F(DeveloperEntryTest, TheTesterWaitsForAnIdleResourceManager) {
 
 // ---- the old first-run component ----
 
-TEST_F(DeveloperEntryTest, TheOldFirstRunComponentCallsBackOnceTheResourceManagerIsIdle) {
+TEST_F(DeveloperEntriesTest, TheOldFirstRunComponentCallsBackOnceTheResourceManagerIsIdle) {
   engine::GameObject* go = engine::GameObject::Create("Old");
   ResourceManager* rm = go->AddComponent<ResourceManager>();
   rm->LoadingCount += 1;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/DelayTimeMgr.h"
 #include "core/LogManager.h"
 #include "engine/assets/AssetTypes.h"
@@ -39,25 +39,23 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePorts.h"
 #include "startup/GameEnter.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingPanel.h"
-#include "startup/StartupSeams.h"
 #include "core/LuaClient.h"
 #include "core/ConfigLoader.h"
 #include "engine/assets/Template.h"
-#include "toolkit/RegisterToolkitTypes.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"
-#include "ui/RegisterUiTypes.h"
 #include "ui/UIDialog.h"
 #include "ui/UISetDefLanguage.h"
 #include "ui/UITools.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelConfig.h"
-#include "ui/UiSeams.h"
+#include "ui/UiPorts.h"
 #include "startup/StartupTestSupport.h"
+#include "startup/StartupPending.h"
 
 namespace fs = std::filesystem;
 
@@ -187,7 +185,7 @@ constexpr const char* kFastFix = "1.0.0.1|1.0.0.3|a_fedcba9876543210fedcba987654
 
 // One engine per test with a package folder of real bundle files, a writable folder, and a
 // loopback HTTP server for the web configuration and the patch list.
-class EnterTest : public ::testing::Test {
+class GameEnterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -206,17 +204,9 @@ class EnterTest : public ::testing::Test {
     cfg.profile.temporaryCachePath = (root / "cache").string();
     engine = std::make_unique<engine::Engine>(cfg);
     player = std::make_unique<engine::Player>(*engine);
-    engine::RegisterAssetTypes();
-    engine::RegisterRenderTypes();
     LogManager::ResetForTests();
-    ResourceConfig::Instance.reset();
     ResourceManager::ResVersion.clear();
     ResourceManager::IsInGame = false;
-    GrayFix::set_Instance(std::make_shared<GrayFix>());
-    StartupSeams::ResetAll();
-    toolkit::RegisterToolkitTypes();
-    RegisterUiTypes();
-    RegisterDialogTypes();
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
       if (t == engine::LogType::Warning) warnings.push_back(m);
@@ -243,15 +233,6 @@ class EnterTest : public ::testing::Test {
     server.reset();
     player.reset();
     engine.reset();
-    // A Ref kept across engines could name an object of the next test's engine.
-    ForgetInstances();
-    StartupSeams::ResetAll();
-    ResourceSeams::ResetAll();
-    CoreSeams::ResetAll();
-    UiSeams::ResetAll();
-    UIPanelConfig::Instance.reset();
-    ResourceConfig::Instance.reset();
-    GrayFix::set_Instance(std::make_shared<GrayFix>());
     LogManager::ResetForTests();
     ResourceManager::IsInGame = false;
     fs::remove_all(root);
@@ -265,7 +246,6 @@ class EnterTest : public ::testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
-  static void ForgetInstances() { startuptest::ForgetInstances(); }
   void Single(std::string_view path, std::string_view text) {
     startuptest::WriteSingleBundle(root / "package", path, text);
   }
@@ -359,7 +339,7 @@ class EnterTest : public ::testing::Test {
   // The dialog panel of the package, open and loaded, as the start-up has it before it fetches.
   UIDialog* OpenDialogPanel() {
     if (!UIManager::Instance.get()) engine::GameObject::Create("UIRoot")->AddComponent<UIManager>();
-    if (!UIPanelConfig::Instance) ResourceSeams::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
+    if (!UIPanelConfig::Instance) ResourcePorts::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
     UIManager::Instance->OpenPanel("UIDialog");
     EXPECT_TRUE(StepUntil([] { return UIDialog::Instance.get() && UIDialog::Instance->LoadOver; }, 30));
     return UIDialog::Instance.get();
@@ -405,15 +385,15 @@ class EnterTest : public ::testing::Test {
 
 // ---- the chain ----
 
-TEST_F(EnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameStart) {
+TEST_F(GameEnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameStart) {
   WritePackage();
   engine::Prefs::SetString("Language", "En");
   LateSettings settings;
   RecordingServices services;
-  StartupSeams::SetSettings(&settings);
-  StartupSeams::SetSound(&services);
-  StartupSeams::SetKeyboard(&services);
-  StartupSeams::SetPlatform(&services);
+  StartupPending::SetSettings(&settings);
+  StartupPending::SetSoundService(&services);
+  StartupPending::SetKeyboard(&services);
+  StartupPending::SetPlatform(&services);
   engine::GameObject::Create("UIRoot");
   AddEnter();
   enter->InGame = true;
@@ -478,7 +458,7 @@ TEST_F(EnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameStart)
   EXPECT_FALSE(enter->startupFailed);
 }
 
-TEST_F(EnterTest, WithoutAStoredLanguageTheLanguageChoiceOpensAndBeginLoadingContinues) {
+TEST_F(GameEnterTest, WithoutAStoredLanguageTheLanguageChoiceOpensAndBeginLoadingContinues) {
   WritePackage();
   engine::GameObject::Create("UIRoot");
   AddEnter();
@@ -493,15 +473,15 @@ TEST_F(EnterTest, WithoutAStoredLanguageTheLanguageChoiceOpensAndBeginLoadingCon
   EXPECT_FALSE(ui->IsPanelOpen("UILoading"));
 
   // The language panel sees the running start-up and continues it with its choice.
-  EXPECT_TRUE(UISetDefLanguage::Startup().StartupRunning());
-  UISetDefLanguage::Startup().begin_loading();
+  EXPECT_TRUE(UiPorts::StartupChain().StartupRunning());
+  UiPorts::StartupChain().begin_loading();
   EXPECT_TRUE(enter->m_OnDraw);
   EXPECT_TRUE(ui->IsPanelOpen("UILoading"));
   enter->set_enabled(false);  // as once the web configuration is asked for
-  EXPECT_FALSE(UISetDefLanguage::Startup().StartupRunning());
+  EXPECT_FALSE(UiPorts::StartupChain().StartupRunning());
 }
 
-TEST_F(EnterTest, VideosPlayInTurnBeforeStepZero) {
+TEST_F(GameEnterTest, VideosPlayInTurnBeforeStepZero) {
   WritePackage();
   auto video = std::make_shared<FakeVideo>();
   AddEnter();
@@ -535,7 +515,7 @@ TEST_F(EnterTest, VideosPlayInTurnBeforeStepZero) {
   EXPECT_EQ(enter->hasBegine, 1);
 }
 
-TEST_F(EnterTest, APlayerPausedLongerThanTheWaitEndsTheVideos) {
+TEST_F(GameEnterTest, APlayerPausedLongerThanTheWaitEndsTheVideos) {
   WritePackage();
   auto video = std::make_shared<FakeVideo>();
   AddEnter();
@@ -558,7 +538,7 @@ TEST_F(EnterTest, APlayerPausedLongerThanTheWaitEndsTheVideos) {
 
 // ---- versions ----
 
-TEST_F(EnterTest, StoredVersionsAreReconciledWithThePackageVersion) {
+TEST_F(GameEnterTest, StoredVersionsAreReconciledWithThePackageVersion) {
   struct Case {
     const char* name;
     const char* storedApp;  // nullptr: no key
@@ -598,14 +578,14 @@ TEST_F(EnterTest, StoredVersionsAreReconciledWithThePackageVersion) {
       EXPECT_NE(GrayFix::Instance()->FixedFileList.Find("config/a.bytes"), nullptr);
     }
     // The error reports and the patcher read the versions through the start-up object.
-    EXPECT_EQ(CoreSeams::GameVersions().FixVersion(), c.fixVersion);
+    EXPECT_EQ(CorePorts::GameVersions().FixVersion(), c.fixVersion);
     engine::Object::DestroyImmediate(enter->gameObject());
   }
 }
 
 // ---- fatal start-up failures ----
 
-TEST_F(EnterTest, ABrokenLocalConfigurationOrPackageStopsTheStartUpWithAFatalDialog) {
+TEST_F(GameEnterTest, ABrokenLocalConfigurationOrPackageStopsTheStartUpWithAFatalDialog) {
   struct Case {
     const char* name;
     const char* localConfig;  // nullptr: no file
@@ -663,7 +643,7 @@ TEST_F(EnterTest, ABrokenLocalConfigurationOrPackageStopsTheStartUpWithAFatalDia
 
 // ---- web configuration ----
 
-TEST_F(EnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) {
+TEST_F(GameEnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) {
   LogManager::LogUrl = "http://old.example/";
   EnterWithConfig();
   enter->LoadWebConfig();
@@ -673,7 +653,7 @@ TEST_F(EnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) {
   EXPECT_EQ(enter->serverConfig->QuorvexGameSurveyUrl, "http://publisher.example/survey");
   EXPECT_FALSE(enter->serverConfig->QuorvexForumUrl.has_value());
 
-  NetWorkManagerUrls urls = StartupSeams::NetWork().Get();
+  NetWorkManagerUrls urls = StartupPending::NetWorkStatics().Get();
   EXPECT_EQ(urls.SeverListUrl, "http://servers.example/list");
   EXPECT_EQ(urls.defaultServerListUrl, "http://servers.example/list");
   EXPECT_EQ(urls.guestIosServerListUrl, "http://servers.example/guest-ios");
@@ -691,7 +671,7 @@ TEST_F(EnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) {
   EXPECT_EQ(urls.miniClientPackageList, "a.zip|b.zip");
   EXPECT_EQ(urls.miniClientSize, "123456");
   EXPECT_TRUE(urls.TempRoleCanStepOver);
-  EXPECT_TRUE(StartupSeams::Settings().IsLowQulity());
+  EXPECT_TRUE(StartupPending::Settings().IsLowQulity());
   EXPECT_EQ(LogManager::LogUrl, "http://log.example/report");
   EXPECT_TRUE(enter->IsAuditing);
 
@@ -707,22 +687,22 @@ TEST_F(EnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) {
   EXPECT_EQ(GrayFix::Instance()->FastFixTargetVersion, "1.0.0.3");
 }
 
-TEST_F(EnterTest, MissingConnectionKeysCopyAsNoneAndEmptyOnesAsEmpty) {
+TEST_F(GameEnterTest, MissingConnectionKeysCopyAsNoneAndEmptyOnesAsEmpty) {
   EnterWithConfig();
   NetWorkManagerUrls stale;
   stale.SeverListUrl = stale.noticeUrl = stale.miniClientSize = "http://stale.example/";
-  StartupSeams::NetWork().Set(stale);
+  StartupPending::NetWorkStatics().Set(stale);
   served.Set("config", R"({"noticeUrl": "", "FixListUrl": ")" + server->Url("/fixlist") + "\"}");
   enter->LoadWebConfig();
   ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") > 0; }));
-  const NetWorkManagerUrls urls = StartupSeams::NetWork().Get();
+  const NetWorkManagerUrls urls = StartupPending::NetWorkStatics().Get();
   EXPECT_EQ(urls.noticeUrl, std::optional<std::string>(""));
   for (const auto* missing : {&urls.SeverListUrl, &urls.defaultServerListUrl, &urls.kzServerListUrl,
                               &urls.friendServerListUrl, &urls.auditingGuestServerInfosUrl, &urls.miniClientSize})
     EXPECT_FALSE(missing->has_value()) << **missing;
 }
 
-TEST_F(EnterTest, SwitchesAreOnOnlyForExactlyOne) {
+TEST_F(GameEnterTest, SwitchesAreOnOnlyForExactlyOne) {
   struct Case {
     const char* name;
     const char* value;  // nullptr: no key
@@ -736,16 +716,16 @@ TEST_F(EnterTest, SwitchesAreOnOnlyForExactlyOne) {
     std::string body = R"({"FixListUrl": ")" + server->Url("/fixlist") + "\"";
     if (c.value) body += std::string(R"(, "LowQulity": )") + c.value + R"(, "TempRoleCanStepOver": )" + c.value;
     served.Set("config", body + "}");
-    StartupSeams::Settings().set_IsLowQulity(!c.on);
+    StartupPending::Settings().set_IsLowQulity(!c.on);
     const int before = served.Hits("fixlist");
     enter->LoadWebConfig();
     ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") > before; }));
-    EXPECT_EQ(StartupSeams::Settings().IsLowQulity(), c.on);
-    EXPECT_EQ(StartupSeams::NetWork().Get().TempRoleCanStepOver, c.on);
+    EXPECT_EQ(StartupPending::Settings().IsLowQulity(), c.on);
+    EXPECT_EQ(StartupPending::NetWorkStatics().Get().TempRoleCanStepOver, c.on);
   }
 }
 
-TEST_F(EnterTest, AnEmptyAuditingVersionNeverMatchesAnEmptyAppVersion) {
+TEST_F(GameEnterTest, AnEmptyAuditingVersionNeverMatchesAnEmptyAppVersion) {
   EnterWithConfig("");
   served.Set("config", R"({"AuditingVersion": "", "FixListUrl": ")" + server->Url("/fixlist") + "\"}");
   enter->IsAuditing = true;
@@ -755,7 +735,7 @@ TEST_F(EnterTest, AnEmptyAuditingVersionNeverMatchesAnEmptyAppVersion) {
   EXPECT_FALSE(enter->WhiteList.has_value());  // no list arrived
 }
 
-TEST_F(EnterTest, AnAndroidDeviceWithAtMost1024MegabytesIsRefused) {
+TEST_F(GameEnterTest, AnAndroidDeviceWithAtMost1024MegabytesIsRefused) {
   struct Case {
     const char* name;
     engine::RuntimePlatform platform;
@@ -798,7 +778,7 @@ TEST_F(EnterTest, AnAndroidDeviceWithAtMost1024MegabytesIsRefused) {
   }
 }
 
-TEST_F(EnterTest, AFailedWebConfigurationShowsTheRetryDialogAndPressingItRetries) {
+TEST_F(GameEnterTest, AFailedWebConfigurationShowsTheRetryDialogAndPressingItRetries) {
   struct Case {
     const char* name;
     const char* answer;
@@ -838,7 +818,7 @@ TEST_F(EnterTest, AFailedWebConfigurationShowsTheRetryDialogAndPressingItRetries
 
 // ---- patch list ----
 
-TEST_F(EnterTest, ThePatchListHandsItsTwoLinesToThePatcher) {
+TEST_F(GameEnterTest, ThePatchListHandsItsTwoLinesToThePatcher) {
   struct Case {
     const char* name;
     std::string list;
@@ -867,7 +847,7 @@ TEST_F(EnterTest, ThePatchListHandsItsTwoLinesToThePatcher) {
   }
 }
 
-TEST_F(EnterTest, AnEmptyPatchListShowsTheRetryDialogAndPressingItFetchesTheListAgain) {
+TEST_F(GameEnterTest, AnEmptyPatchListShowsTheRetryDialogAndPressingItFetchesTheListAgain) {
   served.Set("fixlist", "");
   EnterWithConfig();
   OpenDialogPanel();
@@ -884,7 +864,7 @@ TEST_F(EnterTest, AnEmptyPatchListShowsTheRetryDialogAndPressingItFetchesTheList
   EXPECT_EQ(served.Hits("config"), 1);  // only the list is fetched again
 }
 
-TEST_F(EnterTest, AConfigurationClearedWhileThePatchListIsFetchedKeepsThePackageUrlOfTheRequest) {
+TEST_F(GameEnterTest, AConfigurationClearedWhileThePatchListIsFetchedKeepsThePackageUrlOfTheRequest) {
   EnterWithConfig();
   served.Hold("fixlist");
   enter->LoadWebConfig();
@@ -913,7 +893,7 @@ TEST_F(EnterTest, AConfigurationClearedWhileThePatchListIsFetchedKeepsThePackage
   EXPECT_FALSE(warned("cleared while the patch list was fetched"));
 }
 
-TEST_F(EnterTest, APatchListRetryWithoutAConfigurationSaysWhyItDoesNothing) {
+TEST_F(GameEnterTest, APatchListRetryWithoutAConfigurationSaysWhyItDoesNothing) {
   served.Set("fixlist", "");
   EnterWithConfig();
   OpenDialogPanel();
@@ -926,7 +906,7 @@ TEST_F(EnterTest, APatchListRetryWithoutAConfigurationSaysWhyItDoesNothing) {
   EXPECT_TRUE(HasError("no web configuration to take the patch list URL from"));
 }
 
-TEST_F(EnterTest, ASecondWebConfigurationFetchNeverAddsASecondGameStart) {
+TEST_F(GameEnterTest, ASecondWebConfigurationFetchNeverAddsASecondGameStart) {
   EnterWithConfig();
   enter->LoadWebConfig();
   ASSERT_TRUE(StepUntil([&] { return GameStarts() > 0; }));
@@ -948,7 +928,7 @@ TEST_F(EnterTest, ASecondWebConfigurationFetchNeverAddsASecondGameStart) {
 
 // ---- the scripts' silent refresh ----
 
-TEST_F(EnterTest, TheSilentRefreshBacksOffExponentiallyUpToAMinuteAndCopiesNothing) {
+TEST_F(GameEnterTest, TheSilentRefreshBacksOffExponentiallyUpToAMinuteAndCopiesNothing) {
   WritePackage();
   served.Set("config", "");
   EnterWithConfig();
@@ -979,12 +959,12 @@ TEST_F(EnterTest, TheSilentRefreshBacksOffExponentiallyUpToAMinuteAndCopiesNothi
   ASSERT_TRUE(StepUntil([&] { return enter->serverConfig != nullptr; }, 3000, 0.25));
   EXPECT_EQ(enter->serverConfig->LogUrl, "http://new.example/");
   EXPECT_EQ(LogManager::LogUrl, "http://kept.example/");
-  EXPECT_FALSE(StartupSeams::Settings().IsLowQulity());
+  EXPECT_FALSE(StartupPending::Settings().IsLowQulity());
   EXPECT_EQ(enter->NextRefreshRetryDelay(), GameEnter::kRefreshRetryFirst);
   EXPECT_EQ(GameStarts(), 0);
 }
 
-TEST_F(EnterTest, OnTheFixedClockAFailingRefreshRetriesAfterOneAndTwoSecondsOnExactFrames) {
+TEST_F(GameEnterTest, OnTheFixedClockAFailingRefreshRetriesAfterOneAndTwoSecondsOnExactFrames) {
   WritePackage();
   served.SetStatus("config", 500);
   EnterWithConfig();
@@ -1013,7 +993,7 @@ TEST_F(EnterTest, OnTheFixedClockAFailingRefreshRetriesAfterOneAndTwoSecondsOnEx
   EXPECT_TRUE(Dialogs().empty());  // silent
 }
 
-TEST_F(EnterTest, RefreshesThatFailTogetherShareOneRetry) {
+TEST_F(GameEnterTest, RefreshesThatFailTogetherShareOneRetry) {
   WritePackage();
   served.Set("config", "");
   EnterWithConfig();
@@ -1046,7 +1026,7 @@ TEST_F(EnterTest, RefreshesThatFailTogetherShareOneRetry) {
   EXPECT_EQ(served.Hits("config"), hits);
 }
 
-TEST_F(EnterTest, ARetryWithoutAResourceManagerSaysWhyTheRefreshStops) {
+TEST_F(GameEnterTest, ARetryWithoutAResourceManagerSaysWhyTheRefreshStops) {
   WritePackage();
   served.Set("config", "");
   EnterWithConfig();
@@ -1057,7 +1037,7 @@ TEST_F(EnterTest, ARetryWithoutAResourceManagerSaysWhyTheRefreshStops) {
   EXPECT_EQ(served.Hits("config"), 1);
 }
 
-TEST_F(EnterTest, TheRefreshRereadsTheLocalConfigurationAndKeepsTheOldOneWhenItBreaks) {
+TEST_F(GameEnterTest, TheRefreshRereadsTheLocalConfigurationAndKeepsTheOldOneWhenItBreaks) {
   WritePackage();
   EnterWithConfig();
   served.Set("other", R"({"GameId": 3})");
@@ -1079,11 +1059,11 @@ TEST_F(EnterTest, TheRefreshRereadsTheLocalConfigurationAndKeepsTheOldOneWhenItB
 
 // ---- background ----
 
-TEST_F(EnterTest, TheBackgroundIsDrawnCentredAtTheDesignRatioOnceTheSettingsHaveSettled) {
+TEST_F(GameEnterTest, TheBackgroundIsDrawnCentredAtTheDesignRatioOnceTheSettingsHaveSettled) {
   WritePackage();
   engine::Prefs::SetString("Language", "En");
   LateSettings settings;
-  StartupSeams::SetSettings(&settings);
+  StartupPending::SetSettings(&settings);
   AddEnter();
   auto* texture = engine::Object::New<engine::Texture2D>(512, 256);
   texture->set_name("loading_base");
@@ -1127,8 +1107,7 @@ TEST_F(EnterTest, TheBackgroundIsDrawnCentredAtTheDesignRatioOnceTheSettingsHave
 
 // ---- script interface ----
 
-TEST_F(EnterTest, ScriptsReachTheStartUpMembers) {
-  RegisterEnterTypes();
+TEST_F(GameEnterTest, ScriptsReachTheStartUpMembers) {
   auto state = lua::State::Create();
   state->SetLoader([](const std::string&) -> std::optional<std::string> { return std::nullopt; });
   state->OpenLibs();

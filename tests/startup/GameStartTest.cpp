@@ -9,7 +9,7 @@
 #include "engine/input/KeyCode.h"
 #include "startup/GameMain.h"
 #include "startup/GameStartTestSupport.h"
-#include "startup/StartupSeams.h"
+#include "startup/StartupPending.h"
 
 namespace starttest {
 namespace {
@@ -65,16 +65,15 @@ class GameStartTest : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
-    StartupSeams::SetSceneLayers(&layers);
+    StartupPending::SetSceneLayers(&layers);
     net.order = area.order = sound.order = &order;
-    MainLoopSeams::SetNetWork(&net);
-    MainLoopSeams::SetAreaMap(&area);
-    MainLoopSeams::SetSound(&sound);
-    MainLoopSeams::SetSleep(&sleep);
+    StartupPending::SetNetWorkService(&net);
+    StartupPending::SetAreaMap(&area);
+    StartupPending::SetSoundSteps(&sound);
+    StartupPending::SetSleep(&sleep);
   }
   void TearDown() override {
     StartupTest::TearDown();
-    StartupSeams::ResetAll();
   }
 
   // Adds GameStart and steps until it has removed itself; the progress after each frame.

@@ -11,17 +11,15 @@
 #include "core/ConfigTableFactory.h"
 #include "core/GenericConfig.h"
 #include "core/HostTestSupport.h"
-#include "core/RegisterAllTypes.h"
 #include "engine/assets/Template.h"
 #include "resource/ResourceTestSupport.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingPanel.h"
 #include "startup/LoadingTipsConfig.h"
-#include "startup/MainLoopSeams.h"
-#include "startup/RegisterStartupTypes.h"
-#include "ui/RegisterUiTypes.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelConfig.h"
+#include "core/CorePorts.h"
+#include "resource/ResourcePorts.h"
 
 namespace starttest {
 
@@ -40,20 +38,17 @@ class StartupTest : public restest::ResourceTest {
   void SetUp() override {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
-    RegisterAllTypes();
-    RegisterUiTypes();
-    RegisterStartupTypes();
     wasInGame = ResourceManager::IsInGame;
     ResourceManager::IsInGame = true;
-    ResourceSeams::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
+    ResourcePorts::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic)
       Single(row->PanelRes, name == LoadingPanel::kPanelName ? ReadFixture("UILoading.prefab")
                                                              : engine::TemplateBuilder(name + "Root").ToText());
     Single(LoadingPanel::kBaseTexture, restest::TinyPng());
     Single(LoadingPanel::kEffectTemplate, engine::TemplateBuilder("loading_eff").ToText());
     res.texts["ulua/lua/Main.bytes"] = ReadFixture("Main.lua");
-    CoreSeams::SetTextSource(&res);
-    CoreSeams::SetFolderList(&res);
+    CorePorts::SetTextSource(&res);
+    CorePorts::SetFolderList(&res);
     startObject = engine::GameObject::Create("GameEnter");
     auto* root = engine::GameObject::Create("UIRoot");
     engine::GameObject::Create("Camera")->transform()->SetParent(root->transform(), false);
@@ -62,11 +57,8 @@ class StartupTest : public restest::ResourceTest {
 
   void TearDown() override {
     restest::ResourceTest::TearDown();
-    MainLoopSeams::ResetAll();
     ConfigTableFactory::ResetToDefaults();
     GenericConfig::ForgetAll();
-    LoadingTipsConfig::Instance.reset();
-    UIPanelConfig::Instance.reset();
     ConfigLoader::bUpdateProgress = false;
     GameStart::fLoadProgress = 0;
     ResourceManager::IsInGame = wasInGame;

@@ -11,6 +11,7 @@
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
+#include "startup/MainLoopSeams.h"
 
 namespace starttest {
 namespace {

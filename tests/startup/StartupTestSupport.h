@@ -23,20 +23,6 @@
 
 namespace startuptest {
 
-// The statics a start-up test's engine set; the next test's engine must not see them.
-inline void ForgetInstances() {
-  GameEnter::Instance.reset();
-  GameStart::Instance.reset();
-  LoadingPanel::Instance.reset();
-  UIDialog::Instance.reset();
-  UISetDefLanguage::Instance.reset();
-  UIManager::Instance.reset();
-  ResourceManager::Instance.reset();
-  ConfigLoader::Instance.reset();
-  DelayTimeMgr::Instance.reset();
-  LuaClient::Instance.reset();
-}
-
 // One text asset in its own bundle file below `package`, named as the resource index names it.
 inline void WriteSingleBundle(const std::filesystem::path& package, std::string_view path, std::string_view text) {
   std::string file = resource_path::WithBytesExtension(engine::ToLowerInvariant(path));

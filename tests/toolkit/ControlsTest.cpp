@@ -361,7 +361,6 @@ TEST_F(ControlsTest, TweenPlayerFinishesAfterEveryTween) {
 }
 
 TEST_F(ControlsTest, RegistryDeclaresTheScriptMembers) {
-  RegisterToolkitTypes();  // again: nothing doubles
   const auto* label = Registry::Get().Find("UILabel");
   ASSERT_NE(label, nullptr);
   for (const char* f : {"text", "fontSize", "DicKey", "noWrap", "isInput", "width", "depth", "alpha"})

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ToolkitTestUtil.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIEventListener.h"
 
 using namespace engine;
@@ -127,12 +127,16 @@ TEST_F(EventCameraTest, TwoQuickTapsGiveADoubleClick) {
 TEST_F(EventCameraTest, AFailingHandlerIsReportedAndTheOthersRun) {
   UIWidget* b = AddWidget("B", rootGo, Vector3(0, 0, 0), 100, 100, 1, true);
   auto* l = UIEventListener::Get(b->gameObject());
-  std::vector<std::string> errors;
-  Hooks::errorSink = [&](const std::string& m) { errors.push_back(m); };
+  struct Errors : IHandlerErrors {
+    std::vector<std::string> seen;
+    void Report(const std::string& m) override { seen.push_back(m); }
+  } sink;
+  ToolkitPorts::SetHandlerErrors(&sink);
+  const std::vector<std::string>& errors = sink.seen;
   l->onClick += [](GameObject*) { throw std::runtime_error("boom"); };
   Touch(TouchPhase::Began, Pixel(0, 0));
   Touch(TouchPhase::Ended, Pixel(0, 0));
-  Hooks::Reset();
+  ToolkitPorts::SetHandlerErrors(nullptr);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("boom"), std::string::npos);
   EXPECT_EQ(l->clickCount(), 1);

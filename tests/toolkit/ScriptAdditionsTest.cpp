@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lua/State.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/ToolkitTestUtil.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
@@ -38,7 +38,6 @@ class ScriptAdditionsTest : public toolkit_test::UITest {
  protected:
   void SetUp() override {
     UITest::SetUp();
-    Hooks::Reset();
     label = AddWidget<UILabel>("Label", rootGo, Vector3(0, 300, 0), 400, 40, 1);
     label->set_bitmapFont(toolkit_test::MakeFixedFont(rootGo));
 
@@ -54,7 +53,6 @@ class ScriptAdditionsTest : public toolkit_test::UITest {
   }
   void TearDown() override {
     if (state) state.reset();
-    Hooks::Reset();
   }
 
   void StartLua() {
@@ -91,16 +89,20 @@ TEST_F(ScriptAdditionsTest, ScriptsReachTheLabelAdditionsWithTheirDefaults) {
   EXPECT_TRUE(True("label.isDeepBg == false and label.noWrap == false and label.isInput == false"));
 
   // The three forms reach the facade's label-style fill with the missing arguments empty.
-  std::vector<std::string> fills;
-  Hooks::fillLabelStyle = [&](UILabel& l, const std::string& key, const std::string& append, const std::string& rgb) {
-    fills.push_back(key + "|" + append + "|" + rgb);
-    l.set_text("filled " + key);
-  };
+  struct StyleFill : ILabelText {
+    std::vector<std::string> fills;
+    void FillLabelStyle(UILabel& l, const std::string& key, const std::string& append, const std::string& rgb) override {
+      fills.push_back(key + "|" + append + "|" + rgb);
+      l.set_text("filled " + key);
+    }
+  } facade;
+  ToolkitPorts::SetLabelText(&facade);
+  const std::vector<std::string>& fills = facade.fills;
   state->DoString("label:SetTextByKeyWord('k1') label:SetTextByKeyWord('k2', 'a') label:SetTextByKeyWord('k3', 'a,b', 'ff0000')");
   EXPECT_EQ(fills, (std::vector<std::string>{"k1||", "k2|a|", "k3|a,b|ff0000"}));
   EXPECT_TRUE(True("label.text == 'filled k3'"));
   // Without a facade the label keeps its text.
-  Hooks::fillLabelStyle = nullptr;
+  ToolkitPorts::SetLabelText(nullptr);
   state->DoString("label:SetTextByKeyWord('k4')");
   EXPECT_EQ(label->text(), "filled k3");
 

@@ -6,7 +6,7 @@
 #include "ToolkitTestUtil.h"
 #include "engine/text/Utf.h"
 #include "toolkit/TextPrinter.h"
-#include "toolkit/Hooks.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/UILabel.h"
 
 using namespace engine;
@@ -202,14 +202,17 @@ TEST_F(LabelTest, MarkupRecognition) {
 }
 
 TEST_F(LabelTest, TextLookupHookAndTypedInput) {
-  Hooks::textLookup = [](const std::string& t) { return t == "KEY" ? std::string("value") : t; };
+  struct Keys : ILabelText {
+    std::string LookupText(const std::string& t) override { return t == "KEY" ? std::string("value") : t; }
+  } keys;
+  ToolkitPorts::SetLabelText(&keys);
   UILabel* l = MakeLabel("KEY");
   EXPECT_EQ(l->text(), "value");
   EXPECT_TRUE(l->isInitText);
   l->isInput = true;
   l->set_text("KEY");
   EXPECT_EQ(l->text(), "KEY");
-  Hooks::Reset();
+  ToolkitPorts::SetLabelText(nullptr);
 }
 
 TEST_F(LabelTest, ShadowCopiesAreDrawnFirst) {

@@ -19,7 +19,6 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Player.h"
-#include "toolkit/RegisterToolkitTypes.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UIPanel.h"
@@ -34,7 +33,6 @@ namespace toolkit_test {
 class UITest : public ::testing::Test {
  protected:
   void SetUp() override {
-    toolkit::RegisterToolkitTypes();
     engine::Screen::SetResolution(1920, 1080, true);
     rootGo = engine::GameObject::Create("UIRoot");
     root = rootGo->AddComponent<toolkit::UIRoot>();

@@ -8,8 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/time/Player.h"
-#include "toolkit/Hooks.h"
-#include "toolkit/RegisterToolkitTypes.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/ToolkitUtil.h"
 
 using namespace engine;
@@ -20,8 +19,6 @@ namespace {
 class UISoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    toolkit::RegisterToolkitTypes();
-    RegisterAudioTypes();
     GameObject* camGo = GameObject::Create("Main Camera");
     camGo->set_tag("MainCamera");
     camGo->AddComponent<Camera>();
@@ -34,7 +31,6 @@ class UISoundTest : public ::testing::Test {
     click->set_name("click");
   }
   void TearDown() override {
-    toolkit::Hooks::Reset();
     ToolkitUtil::soundVolume = 1;
   }
   Engine engine;
@@ -44,7 +40,10 @@ class UISoundTest : public ::testing::Test {
 };
 
 TEST_F(UISoundTest, AUISoundIsAOneShotOnTheMainCamerasListener) {
-  toolkit::Hooks::uiSoundVolume = [] { return 0.5f; };
+  struct HalfVolume : toolkit::IUiSoundVolume {
+    float Volume() override { return 0.5f; }
+  } half;
+  toolkit::ToolkitPorts::SetSoundVolume(&half);
   ToolkitUtil::soundVolume = 0.8f;
   ToolkitUtil::PlaySound(click, 0.5f, 1.5f);
   const auto& voices = Audio::Voices();

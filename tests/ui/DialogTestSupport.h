@@ -17,6 +17,10 @@
 #include "ui/UIDialogTab.h"
 #include "ui/UISetDefLanguage.h"
 #include "ui/UITools.h"
+#include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiSeams.h"
+#include "resource/ResourcePorts.h"
 
 namespace dialogtest {
 
@@ -45,12 +49,11 @@ class DialogTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     uitest::UiTest::SetUp();
-    UITools::ResetInstance();
     UiSeams::SetFacade(UITools::Instance().get());
     UiSeams::SetDialogs(nullptr);
-    UIDialogFamily::SetWidgets(&widgets);
-    UISetDefLanguage::SetStartup(&startup);
-    ResourceSeams::PanelTable().LoadPanelTable(uitest::ReadFixture("dialogs/UIPanel.txt"));
+    UiPending::SetDialogWidgets(&widgets);
+    UiPorts::SetStartupChain(&startup);
+    ResourcePorts::PanelTable().LoadPanelTable(uitest::ReadFixture("dialogs/UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) Single(row->PanelRes, TemplateOf(name));
     LanguageConfig::New()->LoadLanguageConfig(uitest::ReadFixture("dialogs/Language_En.txt"));
     host->luaState->DoString(R"(
@@ -61,11 +64,9 @@ class DialogTest : public uitest::UiTest {
       end end)");
   }
   void TearDown() override {
-    LanguageConfig::Instance.reset();
-    UIDialogFamily::SetWidgets(nullptr);
-    UISetDefLanguage::SetStartup(nullptr);
+    UiPending::SetDialogWidgets(nullptr);
+    UiPorts::SetStartupChain(nullptr);
     uitest::UiTest::TearDown();
-    UITools::ResetInstance();
   }
 
   static engine::TemplateBuilder& Label(engine::TemplateBuilder& parent, const std::string& name) {

@@ -15,16 +15,13 @@ class LanguageScriptTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    LanguageConfig::Instance.reset();
     LanguageManager::CurLanguage = "En";
     lua.texts["Config/Language_En.txt"] = uitest::ReadFixture("language/Language_En.txt");
     lua.texts["Config/Language_Ru.txt"] = uitest::ReadFixture("language/Language_Ru.txt");
     LanguageManager::LoadLanguage();
   }
   void TearDown() override {
-    LanguageConfig::Instance.reset();
     LanguageManager::CurLanguage = "En";
-    UITools::ResetInstance();
     UiTest::TearDown();
   }
   // "ok:<result>" or "error" for a protected call of the expression.

@@ -7,17 +7,17 @@
 #include <map>
 #include <sstream>
 
-#include "core/CoreSeams.h"
+#include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Prefs.h"
 #include "engine/sys/DateTime.h"
 #include "engine/text/Format.h"
-#include "resource/ResourceSeams.h"
+#include "resource/ResourcePorts.h"
 #include "resource/ResourceTestSupport.h"
 #include "ui/LanguageConfig.h"
 #include "ui/LanguageManager.h"
-#include "ui/TextSeams.h"
 #include "ui/UITools.h"
+#include "ui/UiPending.h"
 
 namespace {
 
@@ -56,17 +56,12 @@ class LocalizedTextTest : public restest::ResourceTest {
   void SetUp() override {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
-    LanguageConfig::Instance.reset();
     LanguageManager::CurLanguage = "En";
-    RegisterLanguageTypes();
     Single("Config/Language_En.txt", LanguageFixture("Language_En.txt"));
     Single("Config/Language_Ru.txt", LanguageFixture("Language_Ru.txt"));
   }
   void TearDown() override {
-    LanguageConfig::Instance.reset();
     LanguageManager::CurLanguage = "En";
-    TextSeams::ResetAll();
-    UITools::ResetInstance();
     engine::DateTime::SetClock(nullptr);
     engine::DateTime::SetLocalOffset(engine::TimeSpan());
     restest::ResourceTest::TearDown();
@@ -89,7 +84,7 @@ class LocalizedTextTest : public restest::ResourceTest {
 
 TEST_F(LocalizedTextTest, TableRowsAreFoundByKeyHashOnly) {
   LoadEnglish();
-  const LanguageConfig& table = *LanguageConfig::Instance;
+  const LanguageConfig& table = *LanguageConfig::Instance.value();
   EXPECT_TRUE(table.GetAllTab().empty()) << "the id map stays empty";
 
   auto win = table.GetTab("win");
@@ -296,7 +291,7 @@ TEST_F(LocalizedTextTest, NpcTagsAreReplacedWholeByLocalisedNames) {
   LoadEnglish();
   FakeMonsterNames monsters;
   monsters.names = {{1, "boss_name"}, {2, "raw monster"}};
-  TextSeams::SetMonsterNames(&monsters);
+  UiPending::SetMonsterNames(&monsters);
   const std::pair<const char*, const char*> cases[] = {
       // Other numbers of the text keep their digits.
       {"Kill 10 of 1_Name", "Kill 10 of Great Wolf"},
@@ -349,7 +344,7 @@ TEST_F(LocalizedTextTest, AMissingFileAtStartUpLeavesNoTableAndTheComponent) {
 
 TEST_F(LocalizedTextTest, AFailedReloadKeepsTheTableInForce) {
   LoadEnglish();
-  const auto english = LanguageConfig::Instance;
+  const std::shared_ptr<LanguageConfig> english = LanguageConfig::Instance;
 
   // No file for the language.
   LanguageManager::CurLanguage = "Chinese";
@@ -359,7 +354,7 @@ TEST_F(LocalizedTextTest, AFailedReloadKeepsTheTableInForce) {
 
   // An asset that comes back without text.
   NoTextSource noText;
-  CoreSeams::SetTextSource(&noText);
+  CorePorts::SetTextSource(&noText);
   LanguageManager::CurLanguage = "Ru";
   LanguageManager::LoadLanguage();
   EXPECT_EQ(noText.loads, 1);
@@ -369,16 +364,16 @@ TEST_F(LocalizedTextTest, AFailedReloadKeepsTheTableInForce) {
 
 TEST_F(LocalizedTextTest, TheCoreReachesTheLanguageServices) {
   // The configuration reload after a patch reloads the table through the core's seam.
-  CoreSeams::LanguageReload().LoadLanguage();
+  CorePorts::LanguageReload().LoadLanguage();
   ASSERT_NE(LanguageConfig::Instance, nullptr);
-  const auto first = LanguageConfig::Instance;
-  CoreSeams::LanguageReload().LoadLanguage();
+  const std::shared_ptr<LanguageConfig> first = LanguageConfig::Instance;
+  CorePorts::LanguageReload().LoadLanguage();
   EXPECT_NE(LanguageConfig::Instance, first) << "every reload builds a new table";
 
-  EXPECT_EQ(CoreSeams::LocalizedText().GetString("win"), "Win %s of %s, 50%%");
-  EXPECT_EQ(ResourceSeams::Language().CurLanguage(), "En");
+  EXPECT_EQ(CorePorts::LocalizedText().GetString("win"), "Win %s of %s, 50%%");
+  EXPECT_EQ(ResourcePorts::Language().CurLanguage(), "En");
   LanguageManager::CurLanguage = "Ru";
-  EXPECT_EQ(ResourceSeams::Language().CurLanguage(), "Ru");
+  EXPECT_EQ(ResourcePorts::Language().CurLanguage(), "Ru");
 }
 
 TEST_F(LocalizedTextTest, ChangeLanguageStoresTheLanguageFileName) {

@@ -4,6 +4,9 @@
 #include "toolkit/UIPanel.h"
 #include "ui/UINetConnectPanel.h"
 #include "ui/UITools.h"
+#include "ui/UiPending.h"
+#include "ui/UiSeams.h"
+#include "resource/ResourcePorts.h"
 
 using uitest::UiTest;
 
@@ -19,9 +22,9 @@ class OpenAnimationTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    UiSeams::SetSetting(&setting);
-    UiSeams::SetTween(&tween);
-    UiSeams::SetPanelEffect(&effect);
+    UiPending::SetSetting(&setting);
+    UiPending::SetTween(&tween);
+    UiPending::SetPanelEffect(&effect);
     engine->app.screenWidth = 1281;
     engine->app.screenHeight = 721;
   }
@@ -89,7 +92,7 @@ TEST_F(OpenAnimationTest, TheAnimationNeedsTheRowTheQualityAndForTheFlashTheEffe
 }
 
 TEST_F(OpenAnimationTest, AFailingLoadFinishSkipsTheAnimation) {
-  ResourceSeams::PanelTable().LoadPanelTable(
+  ResourcePorts::PanelTable().LoadPanelTable(
       "ID\tName\tPanelRes\tLayer\tLuaPanel\tOpenType\r\n1\tUIBroken\tGUIResource/UIPanel/UIBroken.prefab\t1\t1\t1\r\n");
   host->luaState->DoString("failing = {OnLoadFinish = true}");
   ui->OpenPanel("UIBroken");

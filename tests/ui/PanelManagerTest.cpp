@@ -1,9 +1,12 @@
 #include "UiTestSupport.h"
+#include "resource/ResourcePorts.h"
 
 using uitest::UiTest;
 using State = UIManager::PanelState;
 
-TEST_F(UiTest, TheTableKeysRowsByNameAndFeedsTheResourceManager) {
+using PanelManagerTest = UiTest;
+
+TEST_F(PanelManagerTest, TheTableKeysRowsByNameAndFeedsTheResourceManager) {
   auto row = UIPanelConfig::Find("UIDeps");
   ASSERT_TRUE(row);
   EXPECT_EQ(row->Layer, 1);
@@ -11,18 +14,18 @@ TEST_F(UiTest, TheTableKeysRowsByNameAndFeedsTheResourceManager) {
   EXPECT_EQ(row->DependentList, (std::vector<std::string>{"ui/dep_a.prefab", "ui/not_indexed.prefab"}));
   EXPECT_TRUE(UIPanelConfig::Find("UIBag")->DependentList.empty());
   EXPECT_TRUE(UIPanelConfig::Find("UIGuildSys")->FullScreen);
-  EXPECT_EQ(ResourceSeams::PanelTable().DependentList("UIDeps")->size(), 2u);
-  EXPECT_FALSE(ResourceSeams::PanelTable().DependentList("Nope"));
+  EXPECT_EQ(ResourcePorts::PanelTable().DependentList("UIDeps")->size(), 2u);
+  EXPECT_FALSE(ResourcePorts::PanelTable().DependentList("Nope"));
 
   // A later row of the same name wins; a reload makes a new table.
-  auto before = UIPanelConfig::Instance;
-  ResourceSeams::PanelTable().LoadPanelTable("ID\tName\tLayer\r\n1\tA\t1\r\n2\tA\t2\r\n");
+  std::shared_ptr<UIPanelConfig> before = UIPanelConfig::Instance;
+  ResourcePorts::PanelTable().LoadPanelTable("ID\tName\tLayer\r\n1\tA\t1\r\n2\tA\t2\r\n");
   EXPECT_NE(UIPanelConfig::Instance, before);
   EXPECT_EQ(UIPanelConfig::Find("A")->Layer, 2);
   EXPECT_FALSE(UIPanelConfig::Find("UIBag"));
 }
 
-TEST_F(UiTest, DepthsComeFromPerLayerBandsAndOrderTheRegistry) {
+TEST_F(PanelManagerTest, DepthsComeFromPerLayerBandsAndOrderTheRegistry) {
   ui->OpenPanel("UIBag");
   ui->OpenPanel("UITips");
   ui->OpenPanel("UIShop");
@@ -40,7 +43,7 @@ TEST_F(UiTest, DepthsComeFromPerLayerBandsAndOrderTheRegistry) {
   EXPECT_FALSE(ui->IsPanelOpen("Nope"));
 }
 
-TEST_F(UiTest, TheOpenThatLiftsACounterTo10000RenumbersEveryPanel) {
+TEST_F(PanelManagerTest, TheOpenThatLiftsACounterTo10000RenumbersEveryPanel) {
   ui->OpenPanel("UITips");
   OpenLoaded("UIBag");
   // Cycles of UIShop on the Middle layer; UIBag holds the first 50.
@@ -61,7 +64,7 @@ TEST_F(UiTest, TheOpenThatLiftsACounterTo10000RenumbersEveryPanel) {
   EXPECT_EQ(ui->PanelLayerMaxDepth[1], 100);
 }
 
-TEST_F(UiTest, ACloseAndOpenInOneFrameReviveTheSamePanel) {
+TEST_F(PanelManagerTest, ACloseAndOpenInOneFrameReviveTheSamePanel) {
   OpenLoaded("UIShop", "first");
   UIPanelBase* before = ui->GetPanel("UIShop");
   ClearCalls();
@@ -83,7 +86,7 @@ TEST_F(UiTest, ACloseAndOpenInOneFrameReviveTheSamePanel) {
   EXPECT_TRUE(ui->checkBLoadingPanel("UIBag"));
 }
 
-TEST_F(UiTest, ReOpenClosesAtOnceAndOpensAFreshPanel) {
+TEST_F(PanelManagerTest, ReOpenClosesAtOnceAndOpensAFreshPanel) {
   ui->ReOpenPanel("UIShop");  // not registered: nothing
   EXPECT_FALSE(ui->IsPanelOpen("UIShop"));
   OpenLoaded("UIShop");
@@ -95,7 +98,7 @@ TEST_F(UiTest, ReOpenClosesAtOnceAndOpensAFreshPanel) {
   EXPECT_EQ(ui->st, (std::vector<std::string>{"UIShop", "UIShop"}));
 }
 
-TEST_F(UiTest, TheLuaContractRunsInOrder) {
+TEST_F(PanelManagerTest, TheLuaContractRunsInOrder) {
   ui->OpenPanel("UIShop", "cmd1");
   EXPECT_EQ(Calls(), "UIShop.OnOpen(UIShop,cmd1)");
   ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIShop"); }, 30));
@@ -113,7 +116,7 @@ TEST_F(UiTest, TheLuaContractRunsInOrder) {
   EXPECT_FALSE(ui->IsPanelOpen("UIShop"));
 }
 
-TEST_F(UiTest, UpdatesComeAfterMoreThanASecondFrameUpdatesEveryFrame) {
+TEST_F(PanelManagerTest, UpdatesComeAfterMoreThanASecondFrameUpdatesEveryFrame) {
   OpenLoaded("UIBag");
   int framesAtLoad = std::stoi(Lua("frames"));
   EXPECT_GT(framesAtLoad, 0);
@@ -142,7 +145,7 @@ struct FailCase {
   bool survives;
 };
 
-TEST_F(UiTest, AFailingCallbackClosesThePanelExceptTheBattleScreen) {
+TEST_F(PanelManagerTest, AFailingCallbackClosesThePanelExceptTheBattleScreen) {
   const FailCase cases[] = {
       {"UIBroken", "OnOpen", false},      {"UIBroken", "OnLoadFinish", false}, {"UIBroken", "OnUpdate", false},
       {"UIBroken", "OnShow", false},      {"UIBattle", "OnOpen", true},        {"UIBattle", "OnLoadFinish", true},
@@ -171,7 +174,7 @@ TEST_F(UiTest, AFailingCallbackClosesThePanelExceptTheBattleScreen) {
   }
 }
 
-TEST_F(UiTest, DependentBundlesGateTheTemplateAndAreCountedUntilClose) {
+TEST_F(PanelManagerTest, DependentBundlesGateTheTemplateAndAreCountedUntilClose) {
   Index({"1\tui/dep_a.prefab\t"});
   engine::TemplateBuilder dep("Dep");
   Single("ui/dep_a.prefab", dep.ToText());
@@ -187,7 +190,7 @@ TEST_F(UiTest, DependentBundlesGateTheTemplateAndAreCountedUntilClose) {
   EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/dep_a.prefab"}));
 }
 
-TEST_F(UiTest, ANonLuaRowWithoutANativeClassIsRefusedWhole) {
+TEST_F(PanelManagerTest, ANonLuaRowWithoutANativeClassIsRefusedWhole) {
   ui->OpenPanel("UINative");
   EXPECT_FALSE(ui->IsPanelOpen("UINative"));
   EXPECT_TRUE(ui->st.empty());
@@ -195,7 +198,7 @@ TEST_F(UiTest, ANonLuaRowWithoutANativeClassIsRefusedWhole) {
   EXPECT_EQ(engine::GameObject::Find("UINative"), nullptr);
 }
 
-TEST_F(UiTest, SetPanelToTopAndSetMoreDepthReorder) {
+TEST_F(PanelManagerTest, SetPanelToTopAndSetMoreDepthReorder) {
   ui->OpenPanel("UIBag");
   ui->OpenPanel("UIShop");
   ui->OpenPanel("UITips");
@@ -211,7 +214,7 @@ TEST_F(UiTest, SetPanelToTopAndSetMoreDepthReorder) {
   EXPECT_EQ(DepthOf("UIBag"), 10150);
 }
 
-TEST_F(UiTest, APanelClosedTwiceWhileLoadingAndOpenedAgainStillGetsItsTemplate) {
+TEST_F(PanelManagerTest, APanelClosedTwiceWhileLoadingAndOpenedAgainStillGetsItsTemplate) {
   ui->OpenPanel("UIShop");
   ui->ClosePanel("UIShop");
   ui->ClosePanelAtReLogin();  // closes whatever the state: the loading panel is now Remove
@@ -223,7 +226,7 @@ TEST_F(UiTest, APanelClosedTwiceWhileLoadingAndOpenedAgainStillGetsItsTemplate) 
   EXPECT_EQ(ui->GetPanel("UIShop")->transform()->childCount(), 1);
 }
 
-TEST_F(UiTest, AReopenedPanelIsTheOneFoundByName) {
+TEST_F(PanelManagerTest, AReopenedPanelIsTheOneFoundByName) {
   OpenLoaded("UIShop");
   engine::GameObject* old = ui->GetPanel("UIShop")->gameObject();
   ui->ReOpenPanel("UIShop");
@@ -232,7 +235,7 @@ TEST_F(UiTest, AReopenedPanelIsTheOneFoundByName) {
   EXPECT_EQ(engine::GameObject::Find("UIShop"), ui->GetPanel("UIShop")->gameObject());
 }
 
-TEST_F(UiTest, APanelReplacedDuringItsLoadFinishRefreshDoesNotFinishLoading) {
+TEST_F(PanelManagerTest, APanelReplacedDuringItsLoadFinishRefreshDoesNotFinishLoading) {
   OpenLoaded("UIShop");
   // Hidden by the full-screen panel as it arrives, the shop renews that panel once.
   host->luaState->DoString(
@@ -248,8 +251,8 @@ TEST_F(UiTest, APanelReplacedDuringItsLoadFinishRefreshDoesNotFinishLoading) {
             "BeforeOpen:UIGuildSys UIGuildSys.OnLoadFinish Open:UIGuildSys");
 }
 
-TEST_F(UiTest, AnEntryWhosePanelWasDestroyedElsewhereLeavesTheRegistry) {
-  ResourceSeams::PanelTable().LoadPanelTable(
+TEST_F(PanelManagerTest, AnEntryWhosePanelWasDestroyedElsewhereLeavesTheRegistry) {
+  ResourcePorts::PanelTable().LoadPanelTable(
       "ID\tName\tPanelRes\tLayer\tLuaPanel\tBlur\r\n1\tUIShop\tGUIResource/UIPanel/UIShop.prefab\t1\t1\t3\r\n"
       "2\tUIBag\tGUIResource/UIPanel/UIBag.prefab\t1\t1\t0\r\n");
   OpenLoaded("UIShop");

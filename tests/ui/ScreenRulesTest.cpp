@@ -2,10 +2,14 @@
 
 #include "engine/camera/Camera.h"
 #include "toolkit/UIEventCamera.h"
+#include "ui/UiPorts.h"
+#include "resource/ResourcePorts.h"
 
 using uitest::UiTest;
 
-TEST_F(UiTest, BackClosesTheNewestPanelWithItsCompanion) {
+using ScreenRulesTest = UiTest;
+
+TEST_F(ScreenRulesTest, BackClosesTheNewestPanelWithItsCompanion) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIGuildSys");
   OpenLoaded("UIMoney1");
@@ -17,7 +21,7 @@ TEST_F(UiTest, BackClosesTheNewestPanelWithItsCompanion) {
   EXPECT_EQ(dialogs.asked, 0);
 }
 
-TEST_F(UiTest, BackOnTheBattleScreenAloneAsksToQuit) {
+TEST_F(ScreenRulesTest, BackOnTheBattleScreenAloneAsksToQuit) {
   OpenLoaded("UIBattle");
   PressBack();
   EXPECT_EQ(dialogs.asked, 1);
@@ -31,7 +35,7 @@ TEST_F(UiTest, BackOnTheBattleScreenAloneAsksToQuit) {
   EXPECT_TRUE(ui->isSDKLogout);
 }
 
-TEST_F(UiTest, BackWaitsForTheFacadeAndTheLoadingScreen) {
+TEST_F(ScreenRulesTest, BackWaitsForTheFacadeAndTheLoadingScreen) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIGuildSys");
   facade.exists = false;
@@ -39,7 +43,7 @@ TEST_F(UiTest, BackWaitsForTheFacadeAndTheLoadingScreen) {
   EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));
 }
 
-TEST_F(UiTest, TheThirdHighFullScreenPopUpClosesTheLowest) {
+TEST_F(ScreenRulesTest, TheThirdHighFullScreenPopUpClosesTheLowest) {
   OpenLoaded("UIPopA");
   OpenLoaded("UIPopB");
   EXPECT_FALSE(ui->GetPanel("UIPopA")->gameObject()->activeSelf());  // covered by B
@@ -54,7 +58,7 @@ TEST_F(UiTest, TheThirdHighFullScreenPopUpClosesTheLowest) {
   EXPECT_EQ(ui->st, (std::vector<std::string>{"UIPopA", "UIPopB", "UIPopC"}));
 }
 
-TEST_F(UiTest, AFullScreenPanelHidesThoseBelowUntilItCloses) {
+TEST_F(ScreenRulesTest, AFullScreenPanelHidesThoseBelowUntilItCloses) {
   OpenLoaded("UIShop");
   OpenLoaded("UIGuildSys");
   EXPECT_FALSE(ui->GetPanel("UIShop")->gameObject()->activeSelf());
@@ -67,7 +71,7 @@ TEST_F(UiTest, AFullScreenPanelHidesThoseBelowUntilItCloses) {
   EXPECT_EQ(ui->GetAllOpenPanelName(), "|UIShop");  // a closing panel is no longer Active
 }
 
-TEST_F(UiTest, BulkClosesKeepTheRightPanels) {
+TEST_F(ScreenRulesTest, BulkClosesKeepTheRightPanels) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIShop");
   ClearCalls();
@@ -82,8 +86,8 @@ TEST_F(UiTest, BulkClosesKeepTheRightPanels) {
   EXPECT_EQ(ui->GetAllOpenPanelName(), "|UIBattle");
 }
 
-TEST_F(UiTest, BlurFollowsTheTopmostAskingPanel) {
-  ResourceSeams::PanelTable().LoadPanelTable(
+TEST_F(ScreenRulesTest, BlurFollowsTheTopmostAskingPanel) {
+  ResourcePorts::PanelTable().LoadPanelTable(
       "ID\tName\tPanelRes\tLayer\tLuaPanel\tBlur\r\n1\tUIShop\tGUIResource/UIPanel/UIShop.prefab\t1\t1\t3\r\n"
       "2\tUIBag\tGUIResource/UIPanel/UIBag.prefab\t1\t1\t0\r\n");
   OpenLoaded("UIShop");
@@ -99,7 +103,7 @@ TEST_F(UiTest, BlurFollowsTheTopmostAskingPanel) {
   EXPECT_TRUE(ui->MainCamBlurDic.empty());
 }
 
-TEST_F(UiTest, ConfirmingTheQuitQuestionQuitsTheGame) {
+TEST_F(ScreenRulesTest, ConfirmingTheQuitQuestionQuitsTheGame) {
   OpenLoaded("UIBattle");
   PressBack();
   ASSERT_EQ(dialogs.asked, 1);
@@ -126,7 +130,7 @@ void MakeDialogFamilies(const std::vector<std::pair<std::string, std::string>>& 
 
 }  // namespace
 
-TEST_F(UiTest, BackRemovesOpenDialogsAndOnlyAfterLoginTheMainDialogs) {
+TEST_F(ScreenRulesTest, BackRemovesOpenDialogsAndOnlyAfterLoginTheMainDialogs) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIGuildSys");
   MakeDialogFamilies({{"UIDialog", "quit"}, {"UIDialogTab", "tab1"}});
@@ -147,7 +151,7 @@ TEST_F(UiTest, BackRemovesOpenDialogsAndOnlyAfterLoginTheMainDialogs) {
   EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
 }
 
-TEST_F(UiTest, BackOnTheLoginScreenStepsBackOnceThenFallsThrough) {
+TEST_F(ScreenRulesTest, BackOnTheLoginScreenStepsBackOnceThenFallsThrough) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIGuildSys");
   engine::GameObject::Create("Login");
@@ -162,7 +166,7 @@ TEST_F(UiTest, BackOnTheLoginScreenStepsBackOnceThenFallsThrough) {
   EXPECT_EQ(Calls().find("onClickReturn", 1), std::string::npos);
 }
 
-TEST_F(UiTest, AFullScreenPanelShownHiddenCoversNothing) {
+TEST_F(ScreenRulesTest, AFullScreenPanelShownHiddenCoversNothing) {
   OpenLoaded("UIShop");
   OpenLoaded("UIGuildSys");
   ui->ShowHide("UIGuildSys", false);
@@ -172,7 +176,7 @@ TEST_F(UiTest, AFullScreenPanelShownHiddenCoversNothing) {
   EXPECT_EQ(ui->GetAllFullScreenPanel(), "|UIGuildSys");
 }
 
-TEST_F(UiTest, TheDeathScreenCoversButLeavesTheWorldItsTouches) {
+TEST_F(ScreenRulesTest, TheDeathScreenCoversButLeavesTheWorldItsTouches) {
   OpenLoaded("UIShop");
   OpenLoaded("UIDead");
   EXPECT_FALSE(ui->GetPanel("UIShop")->gameObject()->activeSelf());
@@ -183,7 +187,7 @@ TEST_F(UiTest, TheDeathScreenCoversButLeavesTheWorldItsTouches) {
   EXPECT_TRUE(ui->IsOpenedFullScreen);
 }
 
-TEST_F(UiTest, MiddleFullScreenPopUpsAreNeverClosedByStacking) {
+TEST_F(ScreenRulesTest, MiddleFullScreenPopUpsAreNeverClosedByStacking) {
   OpenLoaded("UIGuildSys");
   OpenLoaded("UIMidPopA");
   OpenLoaded("UIMidPopB");
@@ -192,7 +196,7 @@ TEST_F(UiTest, MiddleFullScreenPopUpsAreNeverClosedByStacking) {
   EXPECT_EQ(ui->GetAllOpenPanelName(), "|UIGuildSys|UIMidPopA|UIMidPopB");
 }
 
-TEST_F(UiTest, TopPanelQueriesLookOnlyAtFullScreenCovers) {
+TEST_F(ScreenRulesTest, TopPanelQueriesLookOnlyAtFullScreenCovers) {
   EXPECT_FALSE(ui->IsTopPanel("UIShop"));  // not registered
   OpenLoaded("UIShop");
   OpenLoaded("UITips");
@@ -208,7 +212,7 @@ TEST_F(UiTest, TopPanelQueriesLookOnlyAtFullScreenCovers) {
   EXPECT_FALSE(ui->OpenContainPanel("UINetConnect"));
 }
 
-TEST_F(UiTest, HideAllSwitchesTheUiCameraAndRechecksTheBlur) {
+TEST_F(ScreenRulesTest, HideAllSwitchesTheUiCameraAndRechecksTheBlur) {
   auto* uiCamera = engine::GameObject::Create("UICamera");
   auto* camera = uiCamera->AddComponent<engine::Camera>();
   uiCamera->AddComponent<toolkit::UIEventCamera>();
@@ -221,10 +225,10 @@ TEST_F(UiTest, HideAllSwitchesTheUiCameraAndRechecksTheBlur) {
   EXPECT_TRUE(camera->enabled());
 }
 
-TEST_F(UiTest, TheManagerAddsTheComponentsOfLaterServicesOnceInstalled) {
+TEST_F(ScreenRulesTest, TheManagerAddsTheComponentsOfLaterServicesOnceInstalled) {
   std::vector<std::string> added;
   for (const char* name : {"UIShare", "GameNotification", "LoadAndPlayEffect", "ItemFlyEffectManager"})
-    UiSeams::SetManagerComponent(name, [&added, name](engine::GameObject& go) { added.push_back(go.name() + ":" + name); });
+    UiPorts::SetManagerComponent(name, [&added, name](engine::GameObject& go) { added.push_back(go.name() + ":" + name); });
   auto* root = engine::GameObject::Create("UIRoot2");
   auto* second = root->AddComponent<UIManager>();
   EXPECT_EQ(added, (std::vector<std::string>{"UIRoot2:GameNotification", "UIRoot2:ItemFlyEffectManager",
@@ -233,7 +237,7 @@ TEST_F(UiTest, TheManagerAddsTheComponentsOfLaterServicesOnceInstalled) {
   EXPECT_EQ(second->UIRoot.get(), root->transform());
 }
 
-TEST_F(UiTest, BackSkipsNamesOfPanelsThatAreGone) {
+TEST_F(ScreenRulesTest, BackSkipsNamesOfPanelsThatAreGone) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIPopA");
   OpenLoaded("UIPopB");

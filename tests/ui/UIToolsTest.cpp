@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "ui/UiSeams.h"
 
 using dialogtest::DialogTest;
 

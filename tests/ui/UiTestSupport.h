@@ -13,12 +13,13 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/KeyCode.h"
 #include "resource/ResourceTestSupport.h"
-#include "toolkit/RegisterToolkitTypes.h"
-#include "ui/RegisterUiTypes.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UiPending.h"
 #include "ui/UiSeams.h"
+#include "core/CorePorts.h"
+#include "resource/ResourcePorts.h"
 
 namespace uitest {
 
@@ -103,12 +104,10 @@ class UiTest : public restest::ResourceTest {
   void SetUp() override {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
-    toolkit::RegisterToolkitTypes();
-    RegisterUiTypes();
     UiSeams::SetFacade(&facade);
     UiSeams::SetDialogs(&dialogs);
-    UiSeams::SetBlur(&blur);
-    ResourceSeams::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
+    UiPending::SetBlur(&blur);
+    ResourcePorts::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) {
       // A toolkit panel on the template's root and a label below it, as real panels have.
       engine::TemplateBuilder b(name + "Root");
@@ -117,8 +116,8 @@ class UiTest : public restest::ResourceTest {
       Single(row->PanelRes, b.ToText());
     }
     lua.texts["ulua/lua/Main.bytes"] = ReadFixture("panels.lua") + "\nfunction Main() end";
-    CoreSeams::SetTextSource(&lua);
-    CoreSeams::SetFolderList(&lua);
+    CorePorts::SetTextSource(&lua);
+    CorePorts::SetFolderList(&lua);
     luaObject = engine::GameObject::Create("GameStart");
     host = luaObject->AddComponent<LuaManager>();
     auto* root = engine::GameObject::Create("UIRoot");
@@ -126,8 +125,6 @@ class UiTest : public restest::ResourceTest {
     ui = root->AddComponent<UIManager>();
   }
   void TearDown() override {
-    UiSeams::ResetAll();
-    UIPanelConfig::Instance.reset();
     restest::ResourceTest::TearDown();
     LogManager::ResetForTests();
   }

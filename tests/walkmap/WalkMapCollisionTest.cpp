@@ -17,7 +17,7 @@ void ExpectNear(Vector2 got, Vector2 want) {
 // Line 0: wall x = 10, y 0..20, in no area. Door 7: box x 20..21, y 0..10 (area 0).
 // Jump square x 28..38, y 0..10 (area 1). Multilayer zone x 12..18, y 12..16 (area 2).
 // Multilayer bitmap: row y = 17 is House for every x.
-class Walls : public ::testing::Test {
+class WalkMapCollisionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WalkMapWriter w(50, 20);
@@ -38,7 +38,7 @@ class Walls : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Walls, MoveStopsTheRadiusShortOfAWall) {
+TEST_F(WalkMapCollisionTest, MoveStopsTheRadiusShortOfAWall) {
   // Ends 0.3 short: the move extended by r reaches the wall.
   ExpectNear(d.MovePostion(Vector2(5, 5), Vector2(9.7f, 5), 0.5f, nullptr), Vector2(9.5f, 5));
   // Starts 0.2 from the wall heading in: the answer lies 0.3 behind the start.
@@ -52,7 +52,7 @@ TEST_F(Walls, MoveStopsTheRadiusShortOfAWall) {
   EXPECT_EQ(d.MovePositionEditor(Vector2(5, 5), Vector2(9.7f, 5)), d.MovePostion(Vector2(5, 5), Vector2(9.7f, 5), 0.5f, nullptr));
 }
 
-TEST_F(Walls, DoorsBlockUnlessOpen) {
+TEST_F(WalkMapCollisionTest, DoorsBlockUnlessOpen) {
   const Vector2 start(19, 5), end(23, 5);
   SceneData::DoorTable closed{{7, false}}, open{{7, true}}, other{{8, true}};
   ExpectNear(d.MovePostion(start, end, 0.5f, nullptr), Vector2(19.5f, 5));
@@ -63,7 +63,7 @@ TEST_F(Walls, DoorsBlockUnlessOpen) {
   EXPECT_FALSE(d.IsPosOutRange(start, end));        // only walkable-outline lines count there
 }
 
-TEST_F(Walls, NearestHitWins) {
+TEST_F(WalkMapCollisionTest, NearestHitWins) {
   SceneData::ColliderHit hit;
   ASSERT_TRUE(d.RayCastAll(Vector2(25, 5), Vector2(5, 5), hit, nullptr, false, true));
   ExpectNear(hit.Point, Vector2(21, 5));
@@ -78,7 +78,7 @@ TEST_F(Walls, NearestHitWins) {
   EXPECT_EQ(untouched.AreaIndex, 42);
 }
 
-TEST_F(Walls, JumpAndMultiLayerLines) {
+TEST_F(WalkMapCollisionTest, JumpAndMultiLayerLines) {
   EXPECT_TRUE(d.IsRayCastAll(Vector2(26, 5), Vector2(30, 5), true));
   EXPECT_FALSE(d.IsRayCastAll(Vector2(26, 5), Vector2(30, 5), false));
   EXPECT_EQ(d.MovePostion(Vector2(26, 5), Vector2(30, 5), 0.5f, nullptr), Vector2(30, 5));
@@ -86,13 +86,13 @@ TEST_F(Walls, JumpAndMultiLayerLines) {
   EXPECT_EQ(d.MovePostion(Vector2(11, 14), Vector2(19, 14), 0.5f, nullptr), Vector2(19, 14));
 }
 
-TEST_F(Walls, HitLineTestIgnoresLinesEndingAtTheSegmentEnds) {
+TEST_F(WalkMapCollisionTest, HitLineTestIgnoresLinesEndingAtTheSegmentEnds) {
   EXPECT_FALSE(d.IsRayCastAllHitLine(Vector2(10, 20), Vector2(5, 25), true));
   EXPECT_TRUE(d.IsRayCastAllHitLine(Vector2(5, 5), Vector2(15, 5), true));
   EXPECT_FALSE(d.IsRayCastAllHitLine(Vector2(19, 5), Vector2(23, 5), true));  // doors do not count
 }
 
-TEST_F(Walls, ClientMoveCases) {
+TEST_F(WalkMapCollisionTest, ClientMoveCases) {
   const float r = 0.5f;
   // Start off the walk map: no move.
   EXPECT_EQ(d.MovePositionClient(Vector2(-1, 5), Vector2(5, 5), r, nullptr), Vector2(-1, 5));
@@ -111,7 +111,7 @@ TEST_F(Walls, ClientMoveCases) {
   EXPECT_EQ(d.MovePositionClient(Vector2(45, 5), Vector2(5, 5), r, nullptr), Vector2(5, 5));
 }
 
-TEST_F(Walls, HitMoveReportsTheStopPoint) {
+TEST_F(WalkMapCollisionTest, HitMoveReportsTheStopPoint) {
   SceneData::ColliderHit hit;
   EXPECT_TRUE(d.MovePositionHit(Vector2(5, 5), Vector2(15, 5), hit, 0.5f, nullptr));
   ExpectNear(hit.Point, Vector2(9.5f, 5));
@@ -123,14 +123,14 @@ TEST_F(Walls, HitMoveReportsTheStopPoint) {
   EXPECT_FALSE(d.MovePositionHit(Vector2(45, 5), Vector2(5, 5), none, 0.5f, nullptr));
 }
 
-TEST_F(Walls, LeavingTheWalkableMap) {
+TEST_F(WalkMapCollisionTest, LeavingTheWalkableMap) {
   EXPECT_FALSE(d.IsPosOutRange(Vector2(-1, 5), Vector2(5, 5)));
   EXPECT_TRUE(d.IsPosOutRange(Vector2(5, 5), Vector2(-1, 5)));
   EXPECT_TRUE(d.IsPosOutRange(Vector2(5, 5), Vector2(15, 5)));   // across the outline wall
   EXPECT_FALSE(d.IsPosOutRange(Vector2(5, 5), Vector2(8, 5)));
 }
 
-TEST_F(Walls, RayOutOfAJumpArea) {
+TEST_F(WalkMapCollisionTest, RayOutOfAJumpArea) {
   const SceneData::TerrainColliderArea* jump = d.GetCurJumpArea(Vector2(33, 5));
   ASSERT_EQ(jump, &d.MoveAreaData[1]);
   ExpectNear(d.RayCastJumpArea(jump, Vector2(33, 5), Vector2(1, 0)), Vector2(40, 5));
@@ -139,14 +139,14 @@ TEST_F(Walls, RayOutOfAJumpArea) {
   EXPECT_EQ(d.RayCastJumpArea(jump, Vector2(100, 100), Vector2(1, 0)), Vector2(0, 0));
 }
 
-TEST_F(Walls, DoorPushOut) {
+TEST_F(WalkMapCollisionTest, DoorPushOut) {
   // Half a unit beyond the middle of the door box's longest side.
   ExpectNear(d.CloseDoor(7, Vector2(20.5f, 5)), Vector2(21.5f, 5));
   EXPECT_EQ(d.CloseDoor(7, Vector2(25, 5)), Vector2(25, 5));
   EXPECT_EQ(d.CloseDoor(8, Vector2(20.5f, 5)), Vector2(20.5f, 5));
 }
 
-TEST_F(Walls, ServerMoveRefusesSteepGround) {
+TEST_F(WalkMapCollisionTest, ServerMoveRefusesSteepGround) {
   // The start lies on blocked ground, so the climb test runs along +x.
   d.HeightMap.SizeX = 101;
   d.HeightMap.SizeY = 41;

@@ -35,7 +35,7 @@ bool Load(SceneData& d, const WalkMapWriter& w) { return d.LoadData(w.Bytes()); 
 
 }  // namespace
 
-TEST(WalkMapLoad, DefaultsBeforeAnyLoad) {
+TEST(WalkMapLoadTest, DefaultsBeforeAnyLoad) {
   SceneData d;
   EXPECT_EQ(d.FindWayPathLengthSqrt, 2500);
   EXPECT_EQ(d.TriangleRectWidth, 5);
@@ -52,7 +52,7 @@ TEST(WalkMapLoad, DefaultsBeforeAnyLoad) {
   EXPECT_EQ(d.GetWayPointDistance(0, 1), 0);
 }
 
-TEST(WalkMapLoad, TriangleCentreIsTheMidpointOfEdgeMidpointAndThirdCorner) {
+TEST(WalkMapLoadTest, TriangleCentreIsTheMidpointOfEdgeMidpointAndThirdCorner) {
   WalkMapWriter w(10, 10);
   w.AddTriangle(Vector2(0, 0), Vector2(4, 0), Vector2(0, 4));
   w.FillCells();
@@ -66,7 +66,7 @@ TEST(WalkMapLoad, TriangleCentreIsTheMidpointOfEdgeMidpointAndThirdCorner) {
   EXPECT_NEAR(t.VertexEx[1].x, 4 + 0.1f * 3 / std::sqrt(13.0f), 1e-6f);
 }
 
-TEST(WalkMapLoad, ContentAndInvariants) {
+TEST(WalkMapLoadTest, ContentAndInvariants) {
   SceneData d;
   ASSERT_TRUE(Load(d, SmallMap()));
   EXPECT_EQ(d.Width, 20);
@@ -102,7 +102,7 @@ TEST(WalkMapLoad, ContentAndInvariants) {
   EXPECT_FLOAT_EQ(door.AABB.Height, 3);
 }
 
-TEST(WalkMapLoad, PortalsAreOrientedWithTheCentreNotOnTheLeft) {
+TEST(WalkMapLoadTest, PortalsAreOrientedWithTheCentreNotOnTheLeft) {
   SceneData d;
   ASSERT_TRUE(Load(d, SmallMap()));
   for (const auto& t : d.Triangles) {
@@ -117,7 +117,7 @@ TEST(WalkMapLoad, PortalsAreOrientedWithTheCentreNotOnTheLeft) {
   EXPECT_EQ(d.Triangles[0].GetLinkLine(d.Triangles[0]), nullptr);
 }
 
-TEST(WalkMapLoad, EmptyTriangleTableGoesStraightToTheCellSize) {
+TEST(WalkMapLoadTest, EmptyTriangleTableGoesStraightToTheCellSize) {
   WalkMapWriter w(10, 10);
   w.cellSize = 2;
   w.cellsX = 1;
@@ -129,7 +129,7 @@ TEST(WalkMapLoad, EmptyTriangleTableGoesStraightToTheCellSize) {
   EXPECT_TRUE(d.WayPointPathLength.empty());
 }
 
-TEST(WalkMapLoad, PairTablePositions) {
+TEST(WalkMapLoadTest, PairTablePositions) {
   SceneData d;
   WalkMapWriter w(10, 10);
   w.wayPoints.assign(4, Vector2(1, 1));
@@ -151,7 +151,7 @@ TEST(WalkMapLoad, PairTablePositions) {
   EXPECT_EQ(d.GetWayPointDistance(2, 9), 0);  // outside the table
 }
 
-TEST(WalkMapLoad, LineTreeLayout) {
+TEST(WalkMapLoadTest, LineTreeLayout) {
   WalkMapWriter w(101, 60);
   w.AddLine(Vector2(10, 10), Vector2(20, 12));
   w.AddLine(Vector2(200, 200), Vector2(210, 210));  // outside the root box
@@ -173,7 +173,7 @@ TEST(WalkMapLoad, LineTreeLayout) {
   EXPECT_EQ(c3.ParentIndex, 3);
 }
 
-TEST(WalkMapLoad, LineTouchingANodeBoxIsNotFiledThere) {
+TEST(WalkMapLoadTest, LineTouchingANodeBoxIsNotFiledThere) {
   WalkMapWriter w(64, 64);
   w.AddLine(Vector2(32, 40), Vector2(32, 50));  // on the vertical split of the root
   SceneData d;
@@ -185,7 +185,7 @@ TEST(WalkMapLoad, LineTouchingANodeBoxIsNotFiledThere) {
   EXPECT_TRUE(d.Tree[static_cast<std::size_t>(root.Childs[1])].Lines.empty());
 }
 
-TEST(WalkMapLoad, TruncatedFileAtEveryLengthFailsAndKeepsThePreviousMap) {
+TEST(WalkMapLoadTest, TruncatedFileAtEveryLengthFailsAndKeepsThePreviousMap) {
   SceneData d;
   ASSERT_TRUE(Load(d, SmallMap()));
   const std::vector<uint8_t> bytes = SmallMap().Bytes();
@@ -200,7 +200,7 @@ TEST(WalkMapLoad, TruncatedFileAtEveryLengthFailsAndKeepsThePreviousMap) {
   EXPECT_EQ(d.MoveAreaData.size(), 3u);
 }
 
-TEST(WalkMapLoad, MalformedTablesAreRefused) {
+TEST(WalkMapLoadTest, MalformedTablesAreRefused) {
   struct Case {
     const char* name;
     std::function<void(WalkMapWriter&)> spoil;
@@ -236,7 +236,7 @@ TEST(WalkMapLoad, MalformedTablesAreRefused) {
   }
 }
 
-TEST(WalkMapLoad, ReloadReplacesContentButKeepsTheWayPointDistance) {
+TEST(WalkMapLoadTest, ReloadReplacesContentButKeepsTheWayPointDistance) {
   SceneData d;
   ASSERT_TRUE(Load(d, SmallMap()));
   d.FindWayPathLengthSqrt = 900;
@@ -252,8 +252,7 @@ TEST(WalkMapLoad, ReloadReplacesContentButKeepsTheWayPointDistance) {
   EXPECT_FALSE(d.IsPositionCanMove(Vector2(5, 5)));  // CannotMove triangles now
 }
 
-TEST(WalkMapLoad, RegistrationDeclaresTheScriptMembers) {
-  RegisterWalkMapTypes();
+TEST(WalkMapLoadTest, RegistrationDeclaresTheScriptMembers) {
   const engine::ClassInfo* cls = engine::Registry::Get().Find("SceneData");
   ASSERT_NE(cls, nullptr);
   EXPECT_NE(cls->FindField("FindWayPathLengthSqrt"), nullptr);

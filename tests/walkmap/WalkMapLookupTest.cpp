@@ -23,7 +23,7 @@ SceneData Strip() {
 
 }  // namespace
 
-TEST(WalkMapLookup, TriangleUnderAPointThroughTheCellGrid) {
+TEST(WalkMapLookupTest, TriangleUnderAPointThroughTheCellGrid) {
   const SceneData d = Strip();
   ASSERT_EQ(d.TriangleRects.SizeX, 20);
   struct Case {
@@ -44,7 +44,7 @@ TEST(WalkMapLookup, TriangleUnderAPointThroughTheCellGrid) {
   EXPECT_FALSE(d.IsPositionCanMove(Vector2(100, 5)));
 }
 
-TEST(WalkMapLookup, SharedEdgeGoesToTheFirstListedTriangle) {
+TEST(WalkMapLookupTest, SharedEdgeGoesToTheFirstListedTriangle) {
   WalkMapWriter w(10, 10);
   w.AddRect(0, 0, 10, 10);
   w.FillCells();
@@ -56,7 +56,7 @@ TEST(WalkMapLookup, SharedEdgeGoesToTheFirstListedTriangle) {
   EXPECT_EQ(d.GetTriangle(Vector2(3, 1)), 0);
 }
 
-TEST(WalkMapLookup, MultiLayerTypeReadsTwoBitsOfItsRow) {
+TEST(WalkMapLookupTest, MultiLayerTypeReadsTwoBitsOfItsRow) {
   WalkMapWriter w(32, 8);
   w.SetLayerBitmap(3, 9);
   w.SetLayer(17, 3, 2);  // x 17 of block 1 uses bits 2 and 3
@@ -74,7 +74,7 @@ TEST(WalkMapLookup, MultiLayerTypeReadsTwoBitsOfItsRow) {
   EXPECT_EQ(d.GetMultiLayerType(Vector2(-0.5f, 3)), Layer::Single);
 }
 
-TEST(WalkMapLookup, HeightSamplesTwoPerUnitAndZeroWithoutData) {
+TEST(WalkMapLookupTest, HeightSamplesTwoPerUnitAndZeroWithoutData) {
   SceneData d = Strip();
   EXPECT_EQ(d.GetHeight(Vector2(3, 3)), 0);  // no loader fills heights
   d.HeightMap.SizeX = 201;
@@ -107,7 +107,7 @@ SceneData AreaMap() {
 
 }  // namespace
 
-TEST(WalkMapLookup, AreaQueries) {
+TEST(WalkMapLookupTest, AreaQueries) {
   const SceneData d = AreaMap();
   EXPECT_TRUE(d.IsPositionCanMoveEditor(Vector2(5, 5)));
   EXPECT_FALSE(d.IsPositionCanMoveEditor(Vector2(15, 15)));  // jump zone

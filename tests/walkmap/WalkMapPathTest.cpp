@@ -36,7 +36,7 @@ WalkMapWriter Corridor() {
 
 }  // namespace
 
-TEST(WalkMapPath, EndsInSightGiveTheStraightRoute) {
+TEST(WalkMapPathTest, EndsInSightGiveTheStraightRoute) {
   SceneData d;
   ASSERT_TRUE(d.LoadData(Corridor().Bytes()));
   // Across triangles 1, 0, 3 and 2 with nothing in the way.
@@ -45,7 +45,7 @@ TEST(WalkMapPath, EndsInSightGiveTheStraightRoute) {
   ExpectRoute(d.FindPathNavMesh(Vector2(2, 6), Vector2(3, 7)), {{2, 6}, {3, 7}});
 }
 
-TEST(WalkMapPath, CornerAroundThePillarIsPulledAlongThePortal) {
+TEST(WalkMapPathTest, CornerAroundThePillarIsPulledAlongThePortal) {
   SceneData d;
   ASSERT_TRUE(d.LoadData(Corridor().Bytes()));
   const Vector2 start(2, 6), end(31, 12);
@@ -56,7 +56,7 @@ TEST(WalkMapPath, CornerAroundThePillarIsPulledAlongThePortal) {
   ExpectRoute(d.FindPath(start, Vector2(26, 38)), {{2, 6}, {24, 6}, {26, 8}, {26, 38}});
 }
 
-TEST(WalkMapPath, NoRouteOffTheMeshOrBetweenUnjoinedTriangles) {
+TEST(WalkMapPathTest, NoRouteOffTheMeshOrBetweenUnjoinedTriangles) {
   WalkMapWriter w = Corridor();
   w.triangles.push_back({{Vector2(0, 20), Vector2(10, 20), Vector2(0, 30)}});  // an island
   w.FillCells();
@@ -67,7 +67,7 @@ TEST(WalkMapPath, NoRouteOffTheMeshOrBetweenUnjoinedTriangles) {
   EXPECT_FALSE(d.FindPath(Vector2(2, 6), Vector2(2, 22)).has_value());
 }
 
-TEST(WalkMapPath, FunnelWithPortalsNarrowerThanFourUnits) {
+TEST(WalkMapPathTest, FunnelWithPortalsNarrowerThanFourUnits) {
   // Pulled-in ends that pass each other are used as computed.
   const SceneData::Line portals[] = {
       {{Vector2(10, 1), Vector2(10, -1)}, {Vector2(0, -1), Vector2(0, 1)}},
@@ -79,7 +79,7 @@ TEST(WalkMapPath, FunnelWithPortalsNarrowerThanFourUnits) {
   EXPECT_EQ(route[0], Vector2(10, -1));
 }
 
-TEST(WalkMapPath, NearestPointOfAPortal) {
+TEST(WalkMapPathTest, NearestPointOfAPortal) {
   const SceneData::Line portal{{Vector2(0, 0), Vector2(10, 0)}, {Vector2(1, 0), Vector2(-1, 0)}};
   EXPECT_EQ(SceneData::FindNearPoint(Vector2(3, 5), portal), Vector2(3, 0));
   EXPECT_EQ(SceneData::FindNearPoint(Vector2(3, -5), portal), Vector2(3, 0));
@@ -105,7 +105,7 @@ WalkMapWriter Strip(uint16_t pair02) {
 
 }  // namespace
 
-TEST(WalkMapPath, PairLengthsBelowOneUnitAreNeverChosen) {
+TEST(WalkMapPathTest, PairLengthsBelowOneUnitAreNeverChosen) {
   const Vector2 start(5, 10), end(195, 10);
   SceneData d;
   // 0.9 units would make (0, 2) by far the cheapest pair, but it is skipped; the best remaining
@@ -121,7 +121,7 @@ TEST(WalkMapPath, PairLengthsBelowOneUnitAreNeverChosen) {
   EXPECT_EQ(d.GetStartAndEndCost(2, false).second->back(), end);
 }
 
-TEST(WalkMapPath, WayPointsOnlyFromTheSquaredDistanceThreshold) {
+TEST(WalkMapPathTest, WayPointsOnlyFromTheSquaredDistanceThreshold) {
   const Vector2 start(5, 10), end(195, 10);
   SceneData d;
   ASSERT_TRUE(d.LoadData(Strip(10).Bytes()));
@@ -131,7 +131,7 @@ TEST(WalkMapPath, WayPointsOnlyFromTheSquaredDistanceThreshold) {
   EXPECT_EQ(d.FindPath(start, end)->size(), 4u);
 }
 
-TEST(WalkMapPath, NearestWayPoints) {
+TEST(WalkMapPathTest, NearestWayPoints) {
   WalkMapWriter w(100, 100);
   w.wayPoints = {Vector2(5, 0), Vector2(1, 0), Vector2(5, 0)};
   SceneData d;
@@ -147,7 +147,7 @@ TEST(WalkMapPath, NearestWayPoints) {
   EXPECT_EQ(empty.FindWayPoint(Vector2(0, 0)), -1);
 }
 
-TEST(WalkMapPath, WayPointSearchExpandsTheLaterOfEqualEntries) {
+TEST(WalkMapPathTest, WayPointSearchExpandsTheLaterOfEqualEntries) {
   // A diamond: 0 -> 1 -> 3 and 0 -> 2 -> 3 cost the same.
   WalkMapWriter w(100, 100);
   w.wayPoints = {Vector2(0, 50), Vector2(5, 55), Vector2(5, 45), Vector2(10, 50)};
@@ -162,7 +162,7 @@ TEST(WalkMapPath, WayPointSearchExpandsTheLaterOfEqualEntries) {
   EXPECT_FALSE(d.FindPathWayPoint(0, 4, route));
 }
 
-TEST(WalkMapPath, SmallestStoredPairIncludesMissingRoutes) {
+TEST(WalkMapPathTest, SmallestStoredPairIncludesMissingRoutes) {
   SceneData d;
   ASSERT_TRUE(d.LoadData(Strip(0).Bytes()));
   int32_t a = 7, b = 7;

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/assets/AssetTypes.h"
 
 namespace engine {
 
@@ -110,6 +111,11 @@ void RegisterAnimTypes() {
     RegisterAssetLoader(".anim", &LoadAnimationClip);
     RegisterAssetLoader(".controller", &LoadAnimatorController);
   });
+}
+
+const Module& AnimModule() {
+  static const Module m{"engine.anim", {&AssetsModule()}, &RegisterAnimTypes};
+  return m;
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/reflect/VariantArgs.h"
 #include "engine/video/VideoClip.h"
+#include "engine/reflect/RegisterEngineTypes.h"
 
 namespace engine {
 
@@ -298,6 +299,11 @@ std::vector<Object*> CollectDependencies(GameObject* root) {
     }
   }
   return out;
+}
+
+const Module& AssetsModule() {
+  static const Module m{"engine.assets", {&EngineCoreModule()}, &RegisterAssetTypes};
+  return m;
 }
 
 }  // namespace engine

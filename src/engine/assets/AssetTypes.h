@@ -1,9 +1,14 @@
 #pragma once
 
+#include "engine/core/Module.h"
+
 namespace engine {
 
 // Declares the script-visible members of the asset, bundle, audio and video clip classes and
 // registers the loaders of the kinds this module reads. Safe to call more than once.
 void RegisterAssetTypes();
+
+// The library's module: its classes, asset loaders and enums.
+const Module& AssetsModule();
 
 }  // namespace engine

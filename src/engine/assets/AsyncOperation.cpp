@@ -10,11 +10,11 @@
 
 namespace engine {
 
-AssetRuntime* AssetRuntime::Find(const Engine& e) { return e.FindModuleState<AssetRuntime>(); }
+AssetRuntime* AssetRuntime::Find(const Engine& e) { return e.services.Find<AssetRuntime>(); }
 
 AssetRuntime& AssetRuntime::Of(Engine& e) {
   if (AssetRuntime* r = Find(e)) return *r;
-  AssetRuntime& runtime = e.ModuleState<AssetRuntime>();
+  AssetRuntime& runtime = e.services.Make<AssetRuntime>(e);
   e.hooks.asyncOps.push_back([&runtime] { runtime.Step(); });
   return runtime;
 }

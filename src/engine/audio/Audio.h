@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Module.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 
@@ -84,5 +85,8 @@ struct Audio {
 
 // Declares the audio classes for templates and scripts. Safe to call more than once.
 void RegisterAudioTypes();
+
+// The library's module: its classes.
+const Module& AudioModule();
 
 }  // namespace engine

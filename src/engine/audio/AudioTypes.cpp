@@ -5,6 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/reflect/RegisterEngineTypes.h"
 
 namespace engine {
 
@@ -47,6 +48,11 @@ void RegisterAudioTypes() {
         .StaticProp("volume", &AudioListener::volume, &AudioListener::set_volume)
         .StaticProp("pause", &AudioListener::pause, &AudioListener::set_pause);
   });
+}
+
+const Module& AudioModule() {
+  static const Module m{"engine.audio", {&EngineCoreModule()}, &RegisterAudioTypes};
+  return m;
 }
 
 }  // namespace engine

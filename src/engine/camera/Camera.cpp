@@ -264,4 +264,9 @@ void RegisterCameraTypes() {
   });
 }
 
+const Module& CameraModule() {
+  static const Module m{"engine.camera", {&RenderModule()}, &RegisterCameraTypes};
+  return m;
+}
+
 }  // namespace engine

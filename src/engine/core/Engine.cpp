@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Module.h"
 #include "engine/core/Scene.h"
 #include "engine/gui/GuiRecord.h"
 #include "engine/input/InputFeed.h"
@@ -78,10 +79,12 @@ Engine::Engine(EngineConfig config)
     if (type != LogType::Log) PrintLogLine(type, message);
     logMessageReceived.Invoke(std::string(message), std::string(stack), type);
   });
+  InstallModuleServices(*this);
 }
 
 Engine::~Engine() {
   DestroyAll();
+  services.Clear();
   Random::SetShared(nullptr);
   Guid::SetShared(nullptr);
   if (virtualStartMs_) DeviceClock::ClearOverride();
@@ -98,6 +101,11 @@ void Engine::SyncWallClock() {
 }
 
 Engine* Engine::Current() { return t_current; }
+
+Services& Services::Current() {
+  thread_local Services t_detached;
+  return t_current ? t_current->services : t_detached;
+}
 
 Engine& Engine::Require() {
   if (!t_current) throw std::logic_error("no engine is running on this thread");

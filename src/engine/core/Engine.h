@@ -6,13 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/ObjectStore.h"
+#include "engine/core/Services.h"
 #include "engine/device/DeviceProfile.h"
 #include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -95,6 +94,9 @@ class Engine {
   FrameHooks hooks;
   // Counts changes of any transform; caches of world poses (the physics tree) compare it.
   uint64_t transformChanges = 0;
+  // The run's subsystem singletons, service slots and module tables; they end with the engine,
+  // after its objects.
+  Services services;
 
   PrefsStore& prefs() { return *prefs_; }
   InputFeed& inputFeed() { return *inputFeed_; }
@@ -127,22 +129,6 @@ class Engine {
   // Screen size changes (SetResolution, screen input events).
   Event<int, int> screenSizeChanged;
 
-  // The run's state of a module above the core (scene loads, asset operations): made on first
-  // use from this engine and kept until the engine is gone, so objects destroyed by the
-  // destructor still reach it. `T` is constructible from `Engine&`.
-  template <class T>
-  T& ModuleState() {
-    std::shared_ptr<void>& slot = moduleStates_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>(*this);
-    return *static_cast<T*>(slot.get());
-  }
-  // Null when the module has no state in this run yet.
-  template <class T>
-  T* FindModuleState() const {
-    auto it = moduleStates_.find(std::type_index(typeid(T)));
-    return it == moduleStates_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
-
   std::size_t LiveObjectCount() const { return store.LiveCount(); }
   // Destroys every object, with OnDisable and OnDestroy; used at quit and by the destructor.
   void DestroyAll();
@@ -158,7 +144,6 @@ class Engine {
   std::unique_ptr<Handover> handover_;
   std::int32_t seed_ = 0;
   std::optional<std::int64_t> virtualStartMs_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> moduleStates_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* activeScene_ = nullptr;
   Scene* ddolScene_ = nullptr;

@@ -2,33 +2,35 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
-// The one live object of class T in the running engine's store, or null. Per-engine services
-// that are engine objects (so that they go with their engine) are found through this.
+// A per-engine service that is an engine object (so that it goes with its engine's objects),
+// held in the engine's service table.
+template <class T>
+struct HiddenServiceRef {
+  Ref<T> object;
+};
+
+// The running engine's service of class T, or null before it is made (or once destroyed).
 template <class T>
 T* FindHiddenService() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  T* found = nullptr;
-  e->store.ForEach([&](Object* o) {
-    if (auto* s = dynamic_cast<T*>(o); s && !s->destroyMarked() && !found) found = s;
-  });
-  return found;
+  T* s = e->services.Get<HiddenServiceRef<T>>().object.get();
+  return s && !s->destroyMarked() ? s : nullptr;
 }
 
 // The running engine's service of class T, made by `make()` (which returns a new T*) the first
 // time it is asked for.
 template <class T, class Make>
 T& GetHiddenService(Make&& make) {
-  thread_local Ref<Object> cached;
-  if (auto* s = dynamic_cast<T*>(cached.get()); s && !s->destroyMarked()) return *s;
-  Engine::Require();
-  T* found = FindHiddenService<T>();
-  if (!found) found = make();
-  cached = found;
-  return *found;
+  Engine& e = Engine::Require();
+  if (T* s = FindHiddenService<T>()) return *s;
+  T* made = make();
+  e.services.Get<HiddenServiceRef<T>>().object = made;
+  return *made;
 }
 
 }  // namespace engine

@@ -29,6 +29,14 @@ class BinaryReader {
   int32_t Read7BitEncodedInt();
   std::vector<uint8_t> ReadBytes(std::size_t count);
 
+  // Whether `count` items of `size` bytes remain; marks the reader failed otherwise (a table whose
+  // count runs past the end fails before any item is read).
+  bool Has(std::size_t count, std::size_t size) {
+    if (ok_ && (size == 0 || count <= remaining() / size)) return true;
+    ok_ = false;
+    return false;
+  }
+
   bool ok() const { return ok_; }
   std::size_t position() const { return pos_; }
   std::size_t remaining() const { return data_.size() - pos_; }

@@ -48,4 +48,9 @@ void RegisterFontTypes() {
   });
 }
 
+const Module& FontModule() {
+  static const Module m{"engine.font", {&RenderModule()}, &RegisterFontTypes};
+  return m;
+}
+
 }  // namespace engine

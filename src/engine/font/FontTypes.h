@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Module.h"
+
 #include <string>
 
 #include "engine/assets/AssetLoaders.h"
@@ -13,5 +15,8 @@ Object* LoadFont(const AssetLoadContext& ctx, std::string& error);
 
 // Declares the font members and registers the font asset loaders. Safe to call more than once.
 void RegisterFontTypes();
+
+// The library's module: its classes, asset loaders and enums.
+const Module& FontModule();
 
 }  // namespace engine

@@ -187,4 +187,9 @@ void RegisterPhysicsTypes() {
   });
 }
 
+const Module& PhysicsModule() {
+  static const Module m{"engine.physics", {&RenderModule()}, &RegisterPhysicsTypes};
+  return m;
+}
+
 }  // namespace engine

@@ -436,4 +436,9 @@ void RegisterEngineTypes() {
   RegisterDateTimeType();
 }
 
+const Module& EngineCoreModule() {
+  static const Module m{"engine.core", {}, &RegisterEngineTypes};
+  return m;
+}
+
 }  // namespace engine

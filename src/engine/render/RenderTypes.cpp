@@ -18,6 +18,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderVariantCollection.h"
 #include "engine/render/Texture.h"
+#include "engine/assets/AssetTypes.h"
 
 namespace engine {
 
@@ -345,6 +346,11 @@ void RegisterRenderTypes() {
     // The physics module adds colliders on top when it registers after this.
     if (!GameObject::primitiveBuilder) GameObject::primitiveBuilder = &BuildPrimitive;
   });
+}
+
+const Module& RenderModule() {
+  static const Module m{"engine.render", {&AssetsModule()}, &RegisterRenderTypes};
+  return m;
 }
 
 }  // namespace engine

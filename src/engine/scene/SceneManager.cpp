@@ -18,7 +18,7 @@ std::function<void(const Json& render)> SceneManager::applyRenderSettings;
 
 namespace {
 
-// Scene loading state of one engine run; the frame hook owns it.
+// Scene loading state of one engine run, held in the engine's service table.
 struct SceneRuntime {
   explicit SceneRuntime(Engine& e) : engine(&e) {}
   Engine* engine;
@@ -33,8 +33,8 @@ struct SceneRuntime {
 
 SceneRuntime& Runtime() {
   Engine& e = Engine::Require();
-  if (SceneRuntime* rt = e.FindModuleState<SceneRuntime>()) return *rt;
-  SceneRuntime& rt = e.ModuleState<SceneRuntime>();
+  if (SceneRuntime* rt = e.services.Find<SceneRuntime>()) return *rt;
+  SceneRuntime& rt = e.services.Make<SceneRuntime>(e);
   e.hooks.sceneLoads.push_back([&rt] { rt.Step(); });
   return rt;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/sys/Threads.h"
+#include "engine/text/Compare.h"
 
 namespace engine {
 namespace {
@@ -108,21 +109,10 @@ constexpr CultureDates kEnUs{"M/d/yyyy", "h:mm:ss tt", "h:mm tt", "/", "AM", "PM
 constexpr CultureDates kZhCn{"yyyy/M/d", "H:mm:ss", "H:mm", "/", "上午", "下午"};
 constexpr CultureDates kRuRu{"dd.MM.yyyy", "H:mm:ss", "H:mm", ".", "", ""};
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const CultureDates& FindCulture(std::string_view name) {
-  if (EqualsIgnoreCase(name, "en-US")) return kEnUs;
-  if (EqualsIgnoreCase(name, "zh-CN")) return kZhCn;
-  if (EqualsIgnoreCase(name, "ru-RU")) return kRuRu;
+  if (engine::EqualsIgnoreAsciiCase(name, "en-US")) return kEnUs;
+  if (engine::EqualsIgnoreAsciiCase(name, "zh-CN")) return kZhCn;
+  if (engine::EqualsIgnoreAsciiCase(name, "ru-RU")) return kRuRu;
   return kInvariant;
 }
 
@@ -286,7 +276,7 @@ std::optional<int> ReadNumber(std::string_view text, std::size_t& pos, int maxDi
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::size_t pos, std::string_view word) {
-  return !word.empty() && text.size() - pos >= word.size() && EqualsIgnoreCase(text.substr(pos, word.size()), word);
+  return !word.empty() && text.size() - pos >= word.size() && engine::EqualsIgnoreAsciiCase(text.substr(pos, word.size()), word);
 }
 
 }  // namespace

@@ -71,6 +71,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return CompareOrdinalIgnoreCase(a, b) == 0;
 }
 
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 int CompareCulture(std::string_view a, std::string_view b) {
   const icu::Collator* collator = RootCollator();
   if (!collator) return CompareOrdinal(a, b);

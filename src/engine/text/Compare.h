@@ -12,6 +12,9 @@ int CompareOrdinal(std::string_view a, std::string_view b);
 // Ordinal after simple upper-case mapping of both sides.
 int CompareOrdinalIgnoreCase(std::string_view a, std::string_view b);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Equal after mapping A-Z to a-z only: for ASCII keywords (type names, culture names), where no
+// other letter may match.
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Culture-aware comparison by the root collation (case-sensitive, "a" < "B" < "b").
 // The collator is made once and shared; without it (ICU failed to open) the

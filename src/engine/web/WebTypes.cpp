@@ -41,4 +41,9 @@ void RegisterWebTypes() {
   });
 }
 
+const Module& WebModule() {
+  static const Module m{"engine.web", {&RenderModule()}, &RegisterWebTypes};
+  return m;
+}
+
 }  // namespace engine

@@ -42,7 +42,7 @@ const char* kWalk = R"({
   "events": [{"time": 1.5, "functionName": "sound", "stringParameter": "step"},
              {"time": 0.5, "functionName": "shake", "intParameter": 3}]})";
 
-TEST(AnimationClipTest, ClipsLoadAndSampleIntoTransforms) {
+TEST(AnimationTest, ClipsLoadAndSampleIntoTransforms) {
   Engine engine;
   Loader loader;
   auto* clip = dynamic_cast<AnimationClip*>(loader.Load(&LoadAnimationClip, "assets/anim/walk.anim", kWalk));
@@ -66,7 +66,7 @@ TEST(AnimationClipTest, ClipsLoadAndSampleIntoTransforms) {
   EXPECT_TRUE(arm->activeSelf());
 }
 
-TEST(AnimationClipTest, EventsAreCopiedOnReadAndReplacedOnWrite) {
+TEST(AnimationTest, EventsAreCopiedOnReadAndReplacedOnWrite) {
   Engine engine;
   auto* clip = Object::New<AnimationClip>();
   AnimationEvent e;
@@ -85,7 +85,7 @@ TEST(AnimationClipTest, EventsAreCopiedOnReadAndReplacedOnWrite) {
   EXPECT_EQ(clip->events()[0].functionName, "changed");
 }
 
-TEST(AnimationClipTest, BadClipsAndControllersAreRefused) {
+TEST(AnimationTest, BadClipsAndControllersAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
       {"{", "malformed JSON"},
       {R"({"wrapMode": "Sideways"})", "Sideways"},
@@ -140,7 +140,7 @@ TEST(AnimationTest, ComponentKeepsClipsByNameAndPlaysThem) {
   EXPECT_EQ(anim->GetClip("walk"), nullptr);
 }
 
-TEST(AnimatorTest, ControllerListsItsClipsAndPlaysAreRecorded) {
+TEST(AnimationTest, ControllerListsItsClipsAndPlaysAreRecorded) {
   Engine engine;
   ResetLogCounts();
   Loader loader;

@@ -138,7 +138,7 @@ Bytes Cut(Bytes b, std::size_t n) {
 
 }  // namespace
 
-TEST(AudioHeaderTest, LengthsComeFromTheHeaders) {
+TEST(AudioHeadersTest, LengthsComeFromTheHeaders) {
   struct Case {
     const char* what;
     bool (*read)(std::span<const uint8_t>, AudioHeader&, std::string&);
@@ -166,7 +166,7 @@ TEST(AudioHeaderTest, LengthsComeFromTheHeaders) {
   EXPECT_FLOAT_EQ(h.length(), 2.f);
 }
 
-TEST(AudioHeaderTest, TruncatedOrMalformedHeadersAreRefused) {
+TEST(AudioHeadersTest, TruncatedOrMalformedHeadersAreRefused) {
   struct Case {
     const char* what;
     bool (*read)(std::span<const uint8_t>, AudioHeader&, std::string&);
@@ -192,7 +192,7 @@ TEST(AudioHeaderTest, TruncatedOrMalformedHeadersAreRefused) {
   }
 }
 
-TEST(VideoHeaderTest, LengthComesFromTheMovieHeader) {
+TEST(AudioHeadersTest, LengthComesFromTheMovieHeader) {
   double seconds = 0;
   std::string error;
   ASSERT_TRUE(ReadMp4Length(Mp4(600, 1500), seconds, error)) << error;

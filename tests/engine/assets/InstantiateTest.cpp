@@ -240,7 +240,7 @@ TEST(InstantiateTest, TemplateAssetReferencesReachDependencyBundles) {
   EXPECT_EQ(win->GetComponent<Probe>()->note.get(), dep->LoadAsset("note"));
 }
 
-TEST(CollectDependenciesTest, ListsRendererMaterialsThenMeshesOverActiveObjects) {
+TEST(InstantiateTest, ListsRendererMaterialsThenMeshesOverActiveObjects) {
   Engine e;
   if (!Renderer::StaticClass().FindField("sharedMaterials")) {
     // Until the render module declares its members, declare the ones this reads.

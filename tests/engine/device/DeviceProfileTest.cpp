@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-TEST(DeviceProfile, PhoneIsTheCiPhone) {
+TEST(DeviceProfileTest, PhoneIsTheCiPhone) {
   auto p = DeviceProfile::Phone();
   EXPECT_EQ(static_cast<int>(p.platform), 11);
   EXPECT_TRUE(p.isMobilePlatform());
@@ -38,7 +38,7 @@ TEST(DeviceProfile, PhoneIsTheCiPhone) {
   EXPECT_EQ(d.screen.height, 720);
 }
 
-TEST(DeviceProfile, EnumsCarryTheEngineValues) {
+TEST(DeviceProfileTest, EnumsCarryTheEngineValues) {
   EXPECT_EQ(static_cast<int>(RuntimePlatform::OSXEditor), 0);
   EXPECT_EQ(static_cast<int>(RuntimePlatform::WindowsPlayer), 2);
   EXPECT_EQ(static_cast<int>(RuntimePlatform::WindowsEditor), 7);
@@ -49,7 +49,7 @@ TEST(DeviceProfile, EnumsCarryTheEngineValues) {
   EXPECT_FALSE(EnumName(static_cast<RuntimePlatform>(5)).has_value());
 }
 
-TEST(DeviceProfile, JsonOverridesOnlyTheFieldsItNames) {
+TEST(DeviceProfileTest, JsonOverridesOnlyTheFieldsItNames) {
   ResetLogCounts();
   auto r = DeviceProfile::LoadJson(R"({
     "platform": "WindowsEditor",
@@ -95,7 +95,7 @@ TEST(DeviceProfile, JsonOverridesOnlyTheFieldsItNames) {
   EXPECT_EQ(GetLogCounts().warnings, 0);
 }
 
-TEST(DeviceProfile, UnknownKeysAreWarningsOnly) {
+TEST(DeviceProfileTest, UnknownKeysAreWarningsOnly) {
   ResetLogCounts();
   auto r = DeviceProfile::LoadJson(R"({"deviceModle": "x", "screen": {"depth": 3}, "culture": "ru-RU"})");
   ASSERT_TRUE(r.profile.has_value());
@@ -105,7 +105,7 @@ TEST(DeviceProfile, UnknownKeysAreWarningsOnly) {
   EXPECT_EQ(GetLogCounts().errors, 0);
 }
 
-TEST(DeviceProfile, MalformedProfilesAreErrors) {
+TEST(DeviceProfileTest, MalformedProfilesAreErrors) {
   struct Case {
     const char* json;
     const char* mentions;  // the error names the offending key
@@ -140,7 +140,7 @@ TEST(DeviceProfile, MalformedProfilesAreErrors) {
   }
 }
 
-TEST(DeviceProfile, LoadsFromAFile) {
+TEST(DeviceProfileTest, LoadsFromAFile) {
   auto path = std::filesystem::temp_directory_path() / ("device_profile_" + std::to_string(::getpid()) + ".json");
   {
     std::ofstream out(path);

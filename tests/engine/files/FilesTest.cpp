@@ -33,7 +33,7 @@ std::vector<uint8_t> B(std::initializer_list<int> v) {
 
 }  // namespace
 
-TEST(BinaryTest, RoundTripsEveryKindLittleEndian) {
+TEST(FilesTest, RoundTripsEveryKindLittleEndian) {
   BinaryWriter w;
   w.Write(uint8_t{0xAB});
   w.Write(int16_t{-2});
@@ -59,7 +59,7 @@ TEST(BinaryTest, RoundTripsEveryKindLittleEndian) {
   EXPECT_EQ(r.remaining(), 0u);
 }
 
-TEST(BinaryTest, ShortOrHostileDataFailsWithoutReadingPastTheEnd) {
+TEST(FilesTest, ShortOrHostileDataFailsWithoutReadingPastTheEnd) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -86,7 +86,7 @@ TEST(BinaryTest, ShortOrHostileDataFailsWithoutReadingPastTheEnd) {
   }
 }
 
-TEST(FileTest, ReadAllTextHandlesByteOrderMarks) {
+TEST(FilesTest, ReadAllTextHandlesByteOrderMarks) {
   auto dir = TempDir("bom");
   struct Case {
     const char* what;
@@ -107,7 +107,7 @@ TEST(FileTest, ReadAllTextHandlesByteOrderMarks) {
   fs::remove_all(dir);
 }
 
-TEST(FileTest, LinesSplitAtEveryEndingAndAreWrittenWithCrLf) {
+TEST(FilesTest, LinesSplitAtEveryEndingAndAreWrittenWithCrLf) {
   auto dir = TempDir("lines");
   std::string path = (dir / "l.txt").string();
   ASSERT_TRUE(File::WriteAllText(path, "a\r\nb\nc\rd\r\n"));
@@ -119,7 +119,7 @@ TEST(FileTest, LinesSplitAtEveryEndingAndAreWrittenWithCrLf) {
   fs::remove_all(dir);
 }
 
-TEST(FileTest, CopyMoveAndDeleteKeepDataSafe) {
+TEST(FilesTest, CopyMoveAndDeleteKeepDataSafe) {
   auto dir = TempDir("copy");
   std::string a = (dir / "a").string(), b = (dir / "b").string();
   File::WriteAllText(a, "one");
@@ -141,7 +141,7 @@ TEST(FileTest, CopyMoveAndDeleteKeepDataSafe) {
   fs::remove_all(dir);
 }
 
-TEST(FileTest, FileStreamAppendsAndFlushesEachBlock) {
+TEST(FilesTest, FileStreamAppendsAndFlushesEachBlock) {
   auto dir = TempDir("stream");
   std::string path = (dir / "s.bin").string();
   {
@@ -158,7 +158,7 @@ TEST(FileTest, FileStreamAppendsAndFlushesEachBlock) {
   fs::remove_all(dir);
 }
 
-TEST(DirectoryTest, ListingsMatchPatternsInOrdinalOrder) {
+TEST(FilesTest, ListingsMatchPatternsInOrdinalOrder) {
   auto dir = TempDir("dir");
   ASSERT_TRUE(Directory::CreateDirectory((dir / "sub/deep").string()));
   for (const char* f : {"b.txt", "a.txt", "C.mp3", "sub/x.txt", "sub/deep/y.wav", "noext"})
@@ -177,7 +177,7 @@ TEST(DirectoryTest, ListingsMatchPatternsInOrdinalOrder) {
   fs::remove_all(dir);
 }
 
-TEST(PathsTest, PackagePathsAndFileUrlsResolve) {
+TEST(FilesTest, PackagePathsAndFileUrlsResolve) {
   EngineConfig cfg;
   cfg.profile.dataPath = "/pkg";
   cfg.profile.streamingAssetsPath = "/pkg/assets";
@@ -199,7 +199,7 @@ TEST(PathsTest, PackagePathsAndFileUrlsResolve) {
   EXPECT_EQ(Paths::FromFileUrl(Paths::ToFileUrl("/a b/c#d.txt")).value(), "/a b/c#d.txt");
 }
 
-TEST(JsonTest, KeepsMemberOrderAndReportsErrorsWithoutThrowing) {
+TEST(FilesTest, KeepsMemberOrderAndReportsErrorsWithoutThrowing) {
   JsonParse ok = ParseJson("\xEF\xBB\xBF{\"z\": 1, \"a\": 2, \"m\": 3}");
   ASSERT_TRUE(ok.ok()) << ok.error;
   std::vector<std::string> keys;

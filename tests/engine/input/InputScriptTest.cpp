@@ -24,7 +24,7 @@ class LogCapture {
   std::vector<std::string> errors;
 };
 
-TEST(InputScript, ParsesEveryEventKind) {
+TEST(InputScriptTest, ParsesEveryEventKind) {
   LogCapture log;
   auto script = InputScript::Parse(
       "# a demo session\n"
@@ -66,7 +66,7 @@ TEST(InputScript, ParsesEveryEventKind) {
   EXPECT_EQ(ev[9].frame, 8);
 }
 
-TEST(InputScript, BadLinesAreLoggedWithTheirNumberAndSkipped) {
+TEST(InputScriptTest, BadLinesAreLoggedWithTheirNumberAndSkipped) {
   const char* bad[] = {
       "@x key 27 down",          // frame is not a number
       "@-1 key 27 down",         // negative frame
@@ -102,7 +102,7 @@ TEST(InputScript, BadLinesAreLoggedWithTheirNumberAndSkipped) {
   }
 }
 
-TEST(InputScript, LoadsAFileAndReportsAMissingOne) {
+TEST(InputScriptTest, LoadsAFileAndReportsAMissingOne) {
   auto path = std::filesystem::temp_directory_path() / ("input_script_" + std::to_string(::getpid()) + ".txt");
   {
     std::ofstream out(path);

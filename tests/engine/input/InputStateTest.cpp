@@ -24,7 +24,7 @@ void RunScript(InputState& input, std::string_view script, int64_t last, F&& obs
   }
 }
 
-TEST(InputState, ScriptedKeyIsDownOneFrameHeldUntilUpAndUpOneFrame) {
+TEST(InputStateTest, ScriptedKeyIsDownOneFrameHeldUntilUpAndUpOneFrame) {
   InputState input;
   std::string down, held, up, any;
   RunScript(input, "@3 key 27 down\n@6 key 27 up\n", 8, [&](int64_t) {
@@ -40,7 +40,7 @@ TEST(InputState, ScriptedKeyIsDownOneFrameHeldUntilUpAndUpOneFrame) {
   EXPECT_EQ(any, "--dhh---");
 }
 
-TEST(InputState, RepeatedDownAndStrayUpChangeNothing) {
+TEST(InputStateTest, RepeatedDownAndStrayUpChangeNothing) {
   InputState input;
   InputFeed feed;
   feed.Key(KeyCode::A, false);  // up of a key never pressed
@@ -61,7 +61,7 @@ TEST(InputState, RepeatedDownAndStrayUpChangeNothing) {
   EXPECT_FALSE(input.GetKey(KeyCode::Space));
 }
 
-TEST(InputState, TouchBeginsRestsMovesEndsAndIsGone) {
+TEST(InputStateTest, TouchBeginsRestsMovesEndsAndIsGone) {
   InputState input;
   struct Seen {
     int count;
@@ -95,7 +95,7 @@ TEST(InputState, TouchBeginsRestsMovesEndsAndIsGone) {
   EXPECT_EQ(seen[5].count, 0);
 }
 
-TEST(InputState, TouchEndedInTheFrameItBeganIsReportedNextFrame) {
+TEST(InputStateTest, TouchEndedInTheFrameItBeganIsReportedNextFrame) {
   InputState input;
   std::string phases;
   RunScript(input, "@2 touch 0 began 5 5\n@2 touch 0 canceled 6 6\n", 4, [&](int64_t) {
@@ -104,7 +104,7 @@ TEST(InputState, TouchEndedInTheFrameItBeganIsReportedNextFrame) {
   EXPECT_EQ(phases, "-04-");  // Began, then Canceled, then gone
 }
 
-TEST(InputState, MouseFollowsFirstTouchOnPhones) {
+TEST(InputStateTest, MouseFollowsFirstTouchOnPhones) {
   InputState input;
   input.mouseFollowsTouch = true;
   std::vector<std::string> log;
@@ -129,7 +129,7 @@ TEST(InputState, MouseFollowsFirstTouchOnPhones) {
   EXPECT_EQ(desktop.mousePosition().x, 0);
 }
 
-TEST(InputState, MouseScrollTextAndScreen) {
+TEST(InputStateTest, MouseScrollTextAndScreen) {
   InputState input;
   InputFeed feed;
   feed.MousePos(300, 400);
@@ -166,7 +166,7 @@ TEST(InputState, MouseScrollTextAndScreen) {
   EXPECT_EQ(input.mousePosition().x, 300);  // the position persists
 }
 
-TEST(InputState, EventsForAFrameWaitForItAndLateOnesAreNotLost) {
+TEST(InputStateTest, EventsForAFrameWaitForItAndLateOnesAreNotLost) {
   InputState input;
   InputFeed feed;
   feed.Key(KeyCode::A, true, 5);
@@ -185,7 +185,7 @@ TEST(InputState, EventsForAFrameWaitForItAndLateOnesAreNotLost) {
   EXPECT_TRUE(feed.empty());
 }
 
-TEST(InputState, TouchesBeyondTheLimitAndBadEventsAreRefused) {
+TEST(InputStateTest, TouchesBeyondTheLimitAndBadEventsAreRefused) {
   InputState input;
   InputFeed feed;
   for (int i = 0; i < static_cast<int>(InputState::kMaxTouches) + 3; ++i) feed.Touch(i, TouchPhase::Began, 1, 1);
@@ -205,7 +205,7 @@ TEST(InputState, TouchesBeyondTheLimitAndBadEventsAreRefused) {
   EXPECT_EQ(GetLogCounts().errors, 1);
 }
 
-TEST(InputState, SingleTouchModeTracksOneFinger) {
+TEST(InputStateTest, SingleTouchModeTracksOneFinger) {
   InputState input;
   input.multiTouchEnabled = false;
   InputFeed feed;
@@ -216,7 +216,7 @@ TEST(InputState, SingleTouchModeTracksOneFinger) {
   EXPECT_EQ(input.GetTouch(0).fingerId, 0);
 }
 
-TEST(InputState, TouchDeltaTimeCountsFromTheLastChange) {
+TEST(InputStateTest, TouchDeltaTimeCountsFromTheLastChange) {
   InputState input;
   InputFeed feed;
   feed.Touch(0, TouchPhase::Began, 0, 0, 1);
@@ -226,7 +226,7 @@ TEST(InputState, TouchDeltaTimeCountsFromTheLastChange) {
   EXPECT_FLOAT_EQ(input.GetTouch(0).deltaTime, 1.5f);
 }
 
-TEST(InputState, KeyCodesHaveTheEngineValues) {
+TEST(InputStateTest, KeyCodesHaveTheEngineValues) {
   struct Case {
     KeyCode key;
     int value;

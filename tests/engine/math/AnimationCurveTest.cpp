@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-TEST(AnimationCurve, LinearKeysInterpolateStraight) {
+TEST(AnimationCurveTest, LinearKeysInterpolateStraight) {
   const AnimationCurve c = AnimationCurve::Linear(0, 0, 2, 10);
   ASSERT_EQ(c.length(), 2);
   EXPECT_FLOAT_EQ(c[0].outTangent, 5);
@@ -18,7 +18,7 @@ TEST(AnimationCurve, LinearKeysInterpolateStraight) {
   for (const Case& k : cases) EXPECT_NEAR(c.Evaluate(k.t), k.v, 1e-5f) << k.t;
 }
 
-TEST(AnimationCurve, FlatTangentsEaseInAndOut) {
+TEST(AnimationCurveTest, FlatTangentsEaseInAndOut) {
   // With flat tangents the Hermite segment is the smoothstep 3s^2 - 2s^3.
   AnimationCurve added;
   EXPECT_EQ(added.AddKey(1, 1), 0);
@@ -35,7 +35,7 @@ TEST(AnimationCurve, FlatTangentsEaseInAndOut) {
   EXPECT_NEAR(wide.Evaluate(1), 10 + 20 * 0.15625f, 1e-4f);
 }
 
-TEST(AnimationCurve, WrapModes) {
+TEST(AnimationCurveTest, WrapModes) {
   AnimationCurve c = AnimationCurve::Linear(0, 0, 2, 10);
   struct Case {
     WrapMode mode;
@@ -59,7 +59,7 @@ TEST(AnimationCurve, WrapModes) {
   EXPECT_NEAR(c.Evaluate(2.5f), 2.5f, 1e-4f);
 }
 
-TEST(AnimationCurve, FiveKeyMotionCurve) {
+TEST(AnimationCurveTest, FiveKeyMotionCurve) {
   AnimationCurve c{Keyframe(0, 0, 0, 1), Keyframe(0.2614f, 0.211f, 0.5f, 0.5f), Keyframe(0.5644f, 0.241f, -0.5f, -0.5f),
                    Keyframe(0.7931f, 0.0506f, -0.6f, -0.6f), Keyframe(1, 0, 1, 0)};
   for (const Keyframe& k : c.keys()) EXPECT_NEAR(c.Evaluate(k.time), k.value, 1e-6f) << k.time;
@@ -70,7 +70,7 @@ TEST(AnimationCurve, FiveKeyMotionCurve) {
   EXPECT_NEAR(c.Evaluate(1.2614f), 0.211f, 1e-4f);
 }
 
-TEST(AnimationCurve, KeysStaySortedAndUnique) {
+TEST(AnimationCurveTest, KeysStaySortedAndUnique) {
   AnimationCurve c{Keyframe(2, 20), Keyframe(0, 0), Keyframe(1, 10)};
   ASSERT_EQ(c.length(), 3);
   EXPECT_EQ(c[0].time, 0.0f);
@@ -88,7 +88,7 @@ TEST(AnimationCurve, KeysStaySortedAndUnique) {
   EXPECT_EQ(c.AddKey(Mathf::Infinity, 1), -1);
 }
 
-TEST(AnimationCurve, DegenerateCurves) {
+TEST(AnimationCurveTest, DegenerateCurves) {
   EXPECT_EQ(AnimationCurve().Evaluate(1), 0.0f);
   const AnimationCurve single{Keyframe(1, 7)};
   EXPECT_EQ(single.Evaluate(-5), 7.0f);

@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-TEST(Color, LerpArithmeticAndText) {
+TEST(ColorTest, LerpArithmeticAndText) {
   EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 0.5f), Color(0.5f, 0.5f, 0.5f, 1));
   EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 3), Color::white());
   EXPECT_EQ(Color::LerpUnclamped(Color(0, 0, 0, 0), Color(1, 1, 1, 1), 2), Color(2, 2, 2, 2));
@@ -18,7 +18,7 @@ TEST(Color, LerpArithmeticAndText) {
   EXPECT_EQ(Color().a, 1.0f);
 }
 
-TEST(Color, HsvRoundTrip) {
+TEST(ColorTest, HsvRoundTrip) {
   float h = -1, s = -1, v = -1;
   Color::RGBToHSV(Color::red(), h, s, v);
   EXPECT_FLOAT_EQ(h, 0);
@@ -30,7 +30,7 @@ TEST(Color, HsvRoundTrip) {
   EXPECT_EQ(Color::HSVToRGB(0, 0, 2, false), Color::white());
 }
 
-TEST(Color32, ConvertsWithClampingAndEvenHalves) {
+TEST(ColorTest, ConvertsWithClampingAndEvenHalves) {
   const Color32 c = Color(1, 0.5f, -1, 2);  // 0.5 * 255 = 127.5 rounds to 128
   EXPECT_EQ(c, Color32(255, 128, 0, 255));
   EXPECT_EQ(Color32(Color(0.2f, 0.6f, 1, 0)), Color32(51, 153, 255, 0));
@@ -42,7 +42,7 @@ TEST(Color32, ConvertsWithClampingAndEvenHalves) {
   EXPECT_EQ(Color32(1, 2, 3, 4).ToString(), "RGBA(1, 2, 3, 4)");
 }
 
-TEST(LayerMask, ValueNamesAndMasks) {
+TEST(ColorTest, ValueNamesAndMasks) {
   const LayerMask mask = (1 << 4) | (1 << 9);
   EXPECT_EQ(static_cast<int>(mask), 528);
   EXPECT_TRUE(mask.Contains(9));

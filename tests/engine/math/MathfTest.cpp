@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-TEST(Mathf, ConstantsAreTheEngines) {
+TEST(MathfTest, ConstantsAreTheEngines) {
   EXPECT_EQ(Mathf::Epsilon, 1.401298e-45f);
   EXPECT_GT(Mathf::Epsilon, 0.0f);
   EXPECT_EQ(Mathf::Epsilon / 2, 0.0f);  // the smallest denormal
@@ -21,7 +21,7 @@ TEST(Mathf, ConstantsAreTheEngines) {
   EXPECT_TRUE(std::isinf(Mathf::NegativeInfinity) && Mathf::NegativeInfinity < 0);
 }
 
-TEST(Mathf, RoundHalvesToEven) {
+TEST(MathfTest, RoundHalvesToEven) {
   struct Case {
     float in;
     int out;
@@ -34,7 +34,7 @@ TEST(Mathf, RoundHalvesToEven) {
   }
 }
 
-TEST(Mathf, IntConversionsSaturateInsteadOfOverflowing) {
+TEST(MathfTest, IntConversionsSaturateInsteadOfOverflowing) {
   EXPECT_EQ(Mathf::RoundToInt(1e20f), INT_MAX);
   EXPECT_EQ(Mathf::FloorToInt(-1e20f), INT_MIN);
   EXPECT_EQ(Mathf::CeilToInt(Mathf::Infinity), INT_MAX);
@@ -44,14 +44,14 @@ TEST(Mathf, IntConversionsSaturateInsteadOfOverflowing) {
   EXPECT_EQ(Mathf::CeilToInt(1.0001f), 2);
 }
 
-TEST(Mathf, SignOfZeroIsOne) {
+TEST(MathfTest, SignOfZeroIsOne) {
   EXPECT_EQ(Mathf::Sign(0.0f), 1.0f);
   EXPECT_EQ(Mathf::Sign(-0.0f), 1.0f);
   EXPECT_EQ(Mathf::Sign(-3.0f), -1.0f);
   EXPECT_EQ(Mathf::Sign(2.0f), 1.0f);
 }
 
-TEST(Mathf, ClampOverloadsPickByArgumentTypes) {
+TEST(MathfTest, ClampOverloadsPickByArgumentTypes) {
   static_assert(std::is_same_v<decltype(Mathf::Clamp(5, 0, 3)), int>);
   static_assert(std::is_same_v<decltype(Mathf::Clamp(1.5f, 0, 1)), float>);
   EXPECT_EQ(Mathf::Clamp(5, 0, 3), 3);
@@ -63,7 +63,7 @@ TEST(Mathf, ClampOverloadsPickByArgumentTypes) {
   EXPECT_EQ(Mathf::Min({}), 0.0f);
 }
 
-TEST(Mathf, InterpolationHelpers) {
+TEST(MathfTest, InterpolationHelpers) {
   EXPECT_EQ(Mathf::Lerp(0, 10, 1.5f), 10.0f);
   EXPECT_EQ(Mathf::LerpUnclamped(0, 10, 1.5f), 15.0f);
   EXPECT_EQ(Mathf::InverseLerp(0, 10, 5), 0.5f);
@@ -76,7 +76,7 @@ TEST(Mathf, InterpolationHelpers) {
   EXPECT_EQ(Mathf::MoveTowards(0, 10, 20), 10.0f);
 }
 
-TEST(Mathf, AnglesWrapTheShortWay) {
+TEST(MathfTest, AnglesWrapTheShortWay) {
   EXPECT_FLOAT_EQ(Mathf::DeltaAngle(10, 350), -20.0f);
   EXPECT_FLOAT_EQ(Mathf::DeltaAngle(350, 10), 20.0f);
   EXPECT_FLOAT_EQ(Mathf::DeltaAngle(0, 180), 180.0f);
@@ -85,7 +85,7 @@ TEST(Mathf, AnglesWrapTheShortWay) {
   EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350, 10, 5), 355.0f);
 }
 
-TEST(Mathf, RepeatAndPingPong) {
+TEST(MathfTest, RepeatAndPingPong) {
   EXPECT_FLOAT_EQ(Mathf::Repeat(7, 3), 1.0f);
   EXPECT_FLOAT_EQ(Mathf::Repeat(-1, 3), 2.0f);
   EXPECT_FLOAT_EQ(Mathf::PingPong(1, 2), 1.0f);
@@ -94,14 +94,14 @@ TEST(Mathf, RepeatAndPingPong) {
   EXPECT_FLOAT_EQ(Mathf::PingPong(-0.5f, 2), 0.5f);
 }
 
-TEST(Mathf, Approximately) {
+TEST(MathfTest, Approximately) {
   EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
   EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
   EXPECT_TRUE(Mathf::Approximately(0.0f, Mathf::Epsilon));
   EXPECT_TRUE(Mathf::Approximately(1e6f, 1e6f + 0.5f));
 }
 
-TEST(Mathf, SmoothDampFirstStepAndSettling) {
+TEST(MathfTest, SmoothDampFirstStepAndSettling) {
   // One step worked by hand: omega 2, x 0.2, damping 1 / 1.22108.
   float velocity = 0;
   const float first = Mathf::SmoothDamp(0, 10, velocity, 1, Mathf::Infinity, 0.1f);
@@ -119,7 +119,7 @@ TEST(Mathf, SmoothDampFirstStepAndSettling) {
   EXPECT_NEAR(pos, 10.0f, 1e-3f);
 }
 
-TEST(Mathf, SmoothDampWithoutTimeChangesNothing) {
+TEST(MathfTest, SmoothDampWithoutTimeChangesNothing) {
   float velocity = 2;
   EXPECT_EQ(Mathf::SmoothDamp(3, 3, velocity, 0.3f, Mathf::Infinity, 0), 3.0f);
   EXPECT_EQ(velocity, 2.0f);
@@ -128,7 +128,7 @@ TEST(Mathf, SmoothDampWithoutTimeChangesNothing) {
   EXPECT_EQ(velocity, 0.0f);
 }
 
-TEST(Mathf, SmoothDampRespectsMaxSpeed) {
+TEST(MathfTest, SmoothDampRespectsMaxSpeed) {
   float velocity = 0;
   float pos = 0;
   for (int i = 0; i < 10; ++i) pos = Mathf::SmoothDamp(pos, 1000, velocity, 0.1f, 5, 0.1f);
@@ -137,7 +137,7 @@ TEST(Mathf, SmoothDampRespectsMaxSpeed) {
   EXPECT_GT(pos, 0.0f);
 }
 
-TEST(Mathf, PowersOfTwo) {
+TEST(MathfTest, PowersOfTwo) {
   EXPECT_TRUE(Mathf::IsPowerOfTwo(64));
   EXPECT_FALSE(Mathf::IsPowerOfTwo(0));
   EXPECT_FALSE(Mathf::IsPowerOfTwo(12));

@@ -11,7 +11,7 @@ namespace {
 using testing::Near;
 using testing::SameRotation;
 
-TEST(Matrix4x4, StorageIsColumnMajorAndIndexedRowCol) {
+TEST(Matrix4x4Test, StorageIsColumnMajorAndIndexedRowCol) {
   Matrix4x4 m;
   m(0, 3) = 7;
   m(2, 1) = 5;
@@ -33,7 +33,7 @@ TEST(Matrix4x4, StorageIsColumnMajorAndIndexedRowCol) {
   EXPECT_EQ(m.transpose().transpose(), m);
 }
 
-TEST(Matrix4x4, TrsPlacesScaleRotationThenTranslation) {
+TEST(Matrix4x4Test, TrsPlacesScaleRotationThenTranslation) {
   const Matrix4x4 m = Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::Euler(0, 90, 0), Vector3(2, 2, 2));
   EXPECT_TRUE(Near(m.MultiplyPoint3x4(Vector3::forward()), Vector3(3, 2, 3)));
   EXPECT_TRUE(Near(m.MultiplyPoint(Vector3::forward()), Vector3(3, 2, 3)));
@@ -48,7 +48,7 @@ TEST(Matrix4x4, TrsPlacesScaleRotationThenTranslation) {
   EXPECT_TRUE(Matrix4x4::TRS(Vector3::zero(), Quaternion::identity(), Vector3::one()).isIdentity());
 }
 
-TEST(Matrix4x4, InverseUndoesTrs) {
+TEST(Matrix4x4Test, InverseUndoesTrs) {
   const Matrix4x4 m = Matrix4x4::TRS(Vector3(-4, 2, 9), Quaternion::Euler(30, -70, 15), Vector3(1, 3, 0.5f));
   const Matrix4x4 inv = m.inverse();
   EXPECT_EQ(inv * m, Matrix4x4::identity());
@@ -59,13 +59,13 @@ TEST(Matrix4x4, InverseUndoesTrs) {
   EXPECT_NEAR(inv.determinant(), 1 / 1.5f, 1e-4f);
 }
 
-TEST(Matrix4x4, SingularInverseIsZero) {
+TEST(Matrix4x4Test, SingularInverseIsZero) {
   const Matrix4x4 flat = Matrix4x4::Scale(Vector3(0, 1, 1));
   EXPECT_EQ(flat.inverse(), Matrix4x4::zero());
   EXPECT_EQ(flat.determinant(), 0.0f);
 }
 
-TEST(Matrix4x4, PerspectiveMapsTheFrustumAndDividesByW) {
+TEST(Matrix4x4Test, PerspectiveMapsTheFrustumAndDividesByW) {
   // 90 degrees, square, near 1, far 10; the view looks down -z.
   const Matrix4x4 p = Matrix4x4::Perspective(90, 1, 1, 10);
   EXPECT_TRUE(Near(p.MultiplyPoint(Vector3(0, 0, -1)), Vector3(0, 0, -1)));
@@ -79,14 +79,14 @@ TEST(Matrix4x4, PerspectiveMapsTheFrustumAndDividesByW) {
   EXPECT_TRUE(Near(Matrix4x4::Perspective(90, 2, 1, 10).MultiplyPoint(Vector3(2, 1, -1)), Vector3(1, 1, -1)));
 }
 
-TEST(Matrix4x4, OrthoMapsTheBoxToTheUnitCube) {
+TEST(Matrix4x4Test, OrthoMapsTheBoxToTheUnitCube) {
   const Matrix4x4 o = Matrix4x4::Ortho(-2, 2, -1, 1, 0.1f, 100);
   EXPECT_TRUE(Near(o.MultiplyPoint(Vector3(2, 1, -0.1f)), Vector3(1, 1, -1)));
   EXPECT_TRUE(Near(o.MultiplyPoint(Vector3(-2, -1, -100)), Vector3(-1, -1, 1)));
   EXPECT_TRUE(Near(o.MultiplyPoint(Vector3(0, 0, -50.05f)), Vector3(0, 0, 0)));
 }
 
-TEST(Matrix4x4, LookAtPlacesAnObject) {
+TEST(Matrix4x4Test, LookAtPlacesAnObject) {
   const Matrix4x4 m = Matrix4x4::LookAt(Vector3(0, 0, 0), Vector3(5, 0, 0), Vector3::up());
   EXPECT_TRUE(Near(m.MultiplyVector(Vector3::forward()), Vector3::right()));
 }

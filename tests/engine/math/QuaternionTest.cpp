@@ -11,7 +11,7 @@ using testing::SameRotation;
 
 constexpr float kHalfSqrt2 = 0.70710678f;
 
-TEST(Quaternion, EulerTurnsAsTheEngine) {
+TEST(QuaternionTest, EulerTurnsAsTheEngine) {
   struct Case {
     Vector3 euler;
     Vector3 in;
@@ -34,7 +34,7 @@ TEST(Quaternion, EulerTurnsAsTheEngine) {
   EXPECT_EQ(Quaternion::Euler(0, 90, 0), Quaternion::Euler(Vector3(0, 90, 0)));
 }
 
-TEST(Quaternion, EulerAnglesReadBackInZeroTo360) {
+TEST(QuaternionTest, EulerAnglesReadBackInZeroTo360) {
   struct Case {
     Vector3 in;
     Vector3 out;
@@ -66,7 +66,7 @@ TEST(Quaternion, EulerAnglesReadBackInZeroTo360) {
   }
 }
 
-TEST(Quaternion, EulerAnglesNearGimbalLockStillRebuildTheRotation) {
+TEST(QuaternionTest, EulerAnglesNearGimbalLockStillRebuildTheRotation) {
   const Vector3 table[] = {{89.9f, 30, 45}, {89.99f, 30, 45}, {-89.99f, 200, 10}, {90.01f, 5, 300},
                            {269.995f, 123, 45}, {89.999f, 0, 0}};
   for (const Vector3& in : table) {
@@ -80,7 +80,7 @@ TEST(Quaternion, EulerAnglesNearGimbalLockStillRebuildTheRotation) {
   }
 }
 
-TEST(Quaternion, LookRotationPointsZAlongForward) {
+TEST(QuaternionTest, LookRotationPointsZAlongForward) {
   EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::right()).eulerAngles(), Vector3(0, 90, 0)));
   EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3(1, 0, 1)).eulerAngles(), Vector3(0, 45, 0)));
   EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3(0, -1, 1)).eulerAngles(), Vector3(45, 0, 0)));
@@ -100,7 +100,7 @@ TEST(Quaternion, LookRotationPointsZAlongForward) {
   EXPECT_GT((q * Vector3::up()).y, 0.0f);
 }
 
-TEST(Quaternion, LookRotationDegenerateInputs) {
+TEST(QuaternionTest, LookRotationDegenerateInputs) {
   EXPECT_EQ(Quaternion::LookRotation(Vector3::zero()), Quaternion::identity());
   EXPECT_EQ(Quaternion::LookRotation(Vector3(1e-7f, 0, 0)), Quaternion::identity());
   // Forward parallel to up: still a valid turn onto forward.
@@ -111,7 +111,7 @@ TEST(Quaternion, LookRotationDegenerateInputs) {
   EXPECT_TRUE(Near(down * Vector3::forward(), Vector3::down()));
 }
 
-TEST(Quaternion, AngleAxisAndBack) {
+TEST(QuaternionTest, AngleAxisAndBack) {
   EXPECT_EQ(Quaternion::AngleAxis(90, Vector3::up()), Quaternion::Euler(0, 90, 0));
   EXPECT_EQ(Quaternion::AngleAxis(90, Vector3(0, 5, 0)), Quaternion::Euler(0, 90, 0));
   EXPECT_EQ(Quaternion::AngleAxis(90, Vector3::zero()), Quaternion::identity());
@@ -122,7 +122,7 @@ TEST(Quaternion, AngleAxisAndBack) {
   EXPECT_TRUE(Near(axis, Vector3(kHalfSqrt2, kHalfSqrt2, 0)));
 }
 
-TEST(Quaternion, FromToRotation) {
+TEST(QuaternionTest, FromToRotation) {
   EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::right(), Vector3::up()) * Vector3::right(), Vector3::up()));
   EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3(2, 0, 0), Vector3(0, 0, 3)) * Vector3::right(),
                    Vector3::forward()));
@@ -132,7 +132,7 @@ TEST(Quaternion, FromToRotation) {
   EXPECT_EQ(Quaternion::FromToRotation(Vector3::zero(), Vector3::up()), Quaternion::identity());
 }
 
-TEST(Quaternion, ProductAppliesRightOperandFirst) {
+TEST(QuaternionTest, ProductAppliesRightOperandFirst) {
   const Quaternion yaw = Quaternion::Euler(0, 90, 0);
   const Quaternion pitch = Quaternion::Euler(90, 0, 0);
   // pitch first: +z -> -y, then yaw leaves it.
@@ -142,14 +142,14 @@ TEST(Quaternion, ProductAppliesRightOperandFirst) {
   EXPECT_EQ(yaw * pitch, Quaternion::Euler(90, 90, 0));
 }
 
-TEST(Quaternion, InverseUndoes) {
+TEST(QuaternionTest, InverseUndoes) {
   const Quaternion q = Quaternion::Euler(12, 34, 56);
   EXPECT_EQ(q * Quaternion::Inverse(q), Quaternion::identity());
   const Vector3 v(1, -2, 3);
   EXPECT_TRUE(Near(Quaternion::Inverse(q) * (q * v), v));
 }
 
-TEST(Quaternion, AngleAndDot) {
+TEST(QuaternionTest, AngleAndDot) {
   EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), Quaternion::Euler(0, 90, 0)), 90.0f, 1e-3f);
   EXPECT_NEAR(Quaternion::Angle(Quaternion::Euler(0, 10, 0), Quaternion::Euler(0, 350, 0)), 20.0f, 1e-3f);
   const Quaternion q = Quaternion::Euler(10, 20, 30);
@@ -161,7 +161,7 @@ TEST(Quaternion, AngleAndDot) {
   EXPECT_TRUE(q == q);
 }
 
-TEST(Quaternion, LerpIsNormalisedClampedAndShortest) {
+TEST(QuaternionTest, LerpIsNormalisedClampedAndShortest) {
   const Quaternion a = Quaternion::identity();
   const Quaternion b = Quaternion::Euler(0, 90, 0);
   EXPECT_EQ(Quaternion::Lerp(a, b, 0.5f), Quaternion::Euler(0, 45, 0));
@@ -174,7 +174,7 @@ TEST(Quaternion, LerpIsNormalisedClampedAndShortest) {
   EXPECT_NEAR(Quaternion::Dot(step, step), 1.0f, 1e-6f);
 }
 
-TEST(Quaternion, SlerpAndRotateTowards) {
+TEST(QuaternionTest, SlerpAndRotateTowards) {
   const Quaternion a = Quaternion::identity();
   const Quaternion b = Quaternion::Euler(0, 90, 0);
   EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 0.25f), Quaternion::Euler(0, 22.5f, 0)));
@@ -184,7 +184,7 @@ TEST(Quaternion, SlerpAndRotateTowards) {
   EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(a, b, 120), b));
 }
 
-TEST(Quaternion, NormalizeAndToString) {
+TEST(QuaternionTest, NormalizeAndToString) {
   EXPECT_EQ(Quaternion(0, 0, 0, 0).normalized(), Quaternion::identity());
   const Quaternion n = Quaternion(0, 2, 0, 2).normalized();
   EXPECT_NEAR(n.y, kHalfSqrt2, 1e-6f);

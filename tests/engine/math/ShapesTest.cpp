@@ -13,7 +13,7 @@ namespace {
 
 using testing::Near;
 
-TEST(Rect, ContainsLowerEdgesInclusiveUpperExclusive) {
+TEST(ShapesTest, ContainsLowerEdgesInclusiveUpperExclusive) {
   const Rect r(0, 0, 10, 5);
   struct Case {
     Vector2 p;
@@ -33,7 +33,7 @@ TEST(Rect, ContainsLowerEdgesInclusiveUpperExclusive) {
   EXPECT_FALSE(inverted.Contains(Vector2(10, 0), true));
 }
 
-TEST(Rect, EdgesCentreAndSetters) {
+TEST(ShapesTest, EdgesCentreAndSetters) {
   Rect r = Rect::MinMaxRect(1, 2, 4, 6);
   EXPECT_EQ(r, Rect(1, 2, 3, 4));
   EXPECT_EQ(r.xMax(), 4.0f);
@@ -50,7 +50,7 @@ TEST(Rect, EdgesCentreAndSetters) {
   EXPECT_EQ(Rect::PointToNormalized(Rect(0, 0, 10, 20), Vector2(5, 5)), Vector2(0.5f, 0.25f));
 }
 
-TEST(Rect, OverlapsNeedsSharedArea) {
+TEST(ShapesTest, OverlapsNeedsSharedArea) {
   const Rect a(0, 0, 10, 10);
   EXPECT_TRUE(a.Overlaps(Rect(5, 5, 10, 10)));
   EXPECT_FALSE(a.Overlaps(Rect(10, 0, 5, 5)));  // shares an edge only
@@ -59,7 +59,7 @@ TEST(Rect, OverlapsNeedsSharedArea) {
   EXPECT_TRUE(a.Overlaps(Rect(15, 5, -10, 2), true));
 }
 
-TEST(Bounds, IntersectRay) {
+TEST(ShapesTest, IntersectRay) {
   const Bounds box(Vector3::zero(), Vector3(2, 2, 2));
   struct Case {
     Vector3 origin;
@@ -86,7 +86,7 @@ TEST(Bounds, IntersectRay) {
   }
 }
 
-TEST(Bounds, MinMaxAndEncapsulate) {
+TEST(ShapesTest, MinMaxAndEncapsulate) {
   Bounds b(Vector3(1, 1, 1), Vector3(2, 4, 6));
   EXPECT_EQ(b.extents, Vector3(1, 2, 3));
   EXPECT_EQ(b.min(), Vector3(0, -1, -2));
@@ -109,7 +109,7 @@ TEST(Bounds, MinMaxAndEncapsulate) {
   EXPECT_EQ(c.size(), Vector3(6, 6, 4));
 }
 
-TEST(Bounds, ContainsIntersectsAndDistance) {
+TEST(ShapesTest, ContainsIntersectsAndDistance) {
   const Bounds b(Vector3::zero(), Vector3(2, 2, 2));
   EXPECT_TRUE(b.Contains(Vector3(1, 1, 1)));  // faces count
   EXPECT_FALSE(b.Contains(Vector3(1.001f, 0, 0)));
@@ -122,14 +122,14 @@ TEST(Bounds, ContainsIntersectsAndDistance) {
   EXPECT_EQ(b.ClosestPoint(Vector3(0.2f, 0.3f, 0.4f)), Vector3(0.2f, 0.3f, 0.4f));
 }
 
-TEST(Ray, NormalisesDirection) {
+TEST(ShapesTest, NormalisesDirection) {
   const Ray r(Vector3(1, 0, 0), Vector3(0, 0, 5));
   EXPECT_EQ(r.direction, Vector3::forward());
   EXPECT_EQ(r.GetPoint(2), Vector3(1, 0, 2));
   EXPECT_EQ(r.ToString(), "Origin: (1.0, 0.0, 0.0), Dir: (0.0, 0.0, 1.0)");
 }
 
-TEST(Plane, RaycastAndDistances) {
+TEST(ShapesTest, RaycastAndDistances) {
   const Plane ground(Vector3(0, 5, 0), Vector3(0, 2, 0));
   EXPECT_EQ(ground.normal, Vector3::up());
   EXPECT_FLOAT_EQ(ground.distance, -2.0f);

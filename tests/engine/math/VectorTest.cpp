@@ -15,7 +15,7 @@ using testing::Near;
 
 constexpr float kHalfSqrt2 = 0.70710678f;
 
-TEST(Vector3, CrossUsesTheComponentFormula) {
+TEST(VectorTest, CrossUsesTheComponentFormula) {
   EXPECT_EQ(Vector3::Cross(Vector3::right(), Vector3::up()), Vector3::forward());
   EXPECT_EQ(Vector3::Cross(Vector3::up(), Vector3::right()), Vector3::back());
   EXPECT_EQ(Vector3::Cross(Vector3::up(), Vector3::forward()), Vector3::right());
@@ -23,7 +23,7 @@ TEST(Vector3, CrossUsesTheComponentFormula) {
   EXPECT_EQ(Vector3::Dot(Vector3(1, 2, 3), Vector3(4, 5, 6)), 32.0f);
 }
 
-TEST(Vector3, NormalizeGivesZeroAtOrBelowTheThreshold) {
+TEST(VectorTest, NormalizeGivesZeroAtOrBelowTheThreshold) {
   struct Case {
     Vector3 in;
     Vector3 out;
@@ -46,7 +46,7 @@ TEST(Vector3, NormalizeGivesZeroAtOrBelowTheThreshold) {
   EXPECT_EQ(Vector4(1e-6f, 0, 0, 0).normalized(), Vector4::zero());
 }
 
-TEST(Vector3, AngleIsUnsignedAndNinetyForAZeroVector) {
+TEST(VectorTest, AngleIsUnsignedAndNinetyForAZeroVector) {
   EXPECT_FLOAT_EQ(Vector3::Angle(Vector3::zero(), Vector3::right()), 90.0f);
   EXPECT_FLOAT_EQ(Vector3::Angle(Vector3::right(), Vector3(1e-6f, 0, 0)), 90.0f);
   EXPECT_FLOAT_EQ(Vector3::Angle(Vector3::right(), Vector3::up()), 90.0f);
@@ -58,7 +58,7 @@ TEST(Vector3, AngleIsUnsignedAndNinetyForAZeroVector) {
   EXPECT_FLOAT_EQ(Vector2::Angle(Vector2::zero(), Vector2::right()), 90.0f);
 }
 
-TEST(Vector3, SignedAngleFollowsTheAxis) {
+TEST(VectorTest, SignedAngleFollowsTheAxis) {
   // A positive turn about +y takes +z toward +x, so +x to +z is negative.
   EXPECT_FLOAT_EQ(Vector3::SignedAngle(Vector3::right(), Vector3::forward(), Vector3::up()), -90.0f);
   EXPECT_FLOAT_EQ(Vector3::SignedAngle(Vector3::forward(), Vector3::right(), Vector3::up()), 90.0f);
@@ -67,7 +67,7 @@ TEST(Vector3, SignedAngleFollowsTheAxis) {
   EXPECT_FLOAT_EQ(Vector2::SignedAngle(Vector2::up(), Vector2::right()), -90.0f);
 }
 
-TEST(Vector3, EqualityIsSquaredDistanceBelow1em10) {
+TEST(VectorTest, EqualityIsSquaredDistanceBelow1em10) {
   EXPECT_TRUE(Vector3(1, 0, 0) == Vector3(1 + 1e-6f, 0, 0));
   EXPECT_TRUE(Vector3(1, 0, 0) != Vector3(1.001f, 0, 0));
   EXPECT_TRUE(Vector3(0, 0, 0) == Vector3(9e-6f, 0, 0));   // 8.1e-11
@@ -76,7 +76,7 @@ TEST(Vector3, EqualityIsSquaredDistanceBelow1em10) {
   EXPECT_FALSE(Vector4(0, 0, 0, 0) == Vector4(0, 0, 0, 1.1e-5f));
 }
 
-TEST(Vector3, ToStringHasOneDecimal) {
+TEST(VectorTest, ToStringHasOneDecimal) {
   EXPECT_EQ(Vector3(1, -2.5f, 0).ToString(), "(1.0, -2.5, 0.0)");
   EXPECT_EQ(Vector2(0.25f, 0.35f).ToString(), "(0.3, 0.4)");  // 7 digits first, halves away from zero
   EXPECT_EQ(Vector3(-0.04f, 0.95f, 1234567.8f).ToString(), "(0.0, 1.0, 1234568.0)");
@@ -84,7 +84,7 @@ TEST(Vector3, ToStringHasOneDecimal) {
   EXPECT_EQ(Vector3(1.005f, 0, 0).ToString(2), "(1.01, 0.00, 0.00)");
 }
 
-TEST(FloatFormat, SpecialValuesAndCarries) {
+TEST(VectorTest, SpecialValuesAndCarries) {
   EXPECT_EQ(FormatFixed(9.96f, 1), "10.0");
   EXPECT_EQ(FormatFixed(-9.96f, 1), "-10.0");
   EXPECT_EQ(FormatFixed(0.0004f, 3), "0.000");
@@ -96,7 +96,7 @@ TEST(FloatFormat, SpecialValuesAndCarries) {
   EXPECT_EQ(FormatFixed(-Mathf::Infinity, 1), "-Infinity");
 }
 
-TEST(Vector3, LerpClampsAndLerpUnclampedDoesNot) {
+TEST(VectorTest, LerpClampsAndLerpUnclampedDoesNot) {
   const Vector3 a(0, 0, 0), b(10, -10, 4);
   EXPECT_EQ(Vector3::Lerp(a, b, 0.5f), Vector3(5, -5, 2));
   EXPECT_EQ(Vector3::Lerp(a, b, 1.5f), b);
@@ -105,14 +105,14 @@ TEST(Vector3, LerpClampsAndLerpUnclampedDoesNot) {
   EXPECT_EQ(Vector2::Lerp(Vector2(0, 0), Vector2(2, 2), 3), Vector2(2, 2));
 }
 
-TEST(Vector3, MoveTowardsStopsAtTheTarget) {
+TEST(VectorTest, MoveTowardsStopsAtTheTarget) {
   EXPECT_EQ(Vector3::MoveTowards(Vector3::zero(), Vector3(10, 0, 0), 3), Vector3(3, 0, 0));
   EXPECT_EQ(Vector3::MoveTowards(Vector3::zero(), Vector3(10, 0, 0), 20), Vector3(10, 0, 0));
   EXPECT_EQ(Vector3::MoveTowards(Vector3(1, 1, 1), Vector3(1, 1, 1), 1), Vector3(1, 1, 1));
   EXPECT_EQ(Vector2::MoveTowards(Vector2::zero(), Vector2(0, 4), 1), Vector2(0, 1));
 }
 
-TEST(Vector3, ProjectionsAndReflection) {
+TEST(VectorTest, ProjectionsAndReflection) {
   EXPECT_EQ(Vector3::Project(Vector3(1, 1, 0), Vector3(5, 0, 0)), Vector3(1, 0, 0));
   EXPECT_EQ(Vector3::Project(Vector3(1, 1, 0), Vector3::zero()), Vector3::zero());
   EXPECT_EQ(Vector3::ProjectOnPlane(Vector3(1, 1, 0), Vector3(0, 3, 0)), Vector3(1, 0, 0));
@@ -121,7 +121,7 @@ TEST(Vector3, ProjectionsAndReflection) {
   EXPECT_EQ(Vector2::Reflect(Vector2(1, -1), Vector2::up()), Vector2(1, 1));
 }
 
-TEST(Vector3, ComponentWiseHelpers) {
+TEST(VectorTest, ComponentWiseHelpers) {
   EXPECT_EQ(Vector3::Scale(Vector3(1, 2, 3), Vector3(2, 0, -1)), Vector3(2, 0, -3));
   EXPECT_EQ(Vector3::Min(Vector3(1, 5, -3), Vector3(2, 0, -1)), Vector3(1, 0, -3));
   EXPECT_EQ(Vector3::Max(Vector3(1, 5, -3), Vector3(2, 0, -1)), Vector3(2, 5, -1));
@@ -133,7 +133,7 @@ TEST(Vector3, ComponentWiseHelpers) {
   EXPECT_EQ(Vector3(Vector2(1, 2)), Vector3(1, 2, 0));
 }
 
-TEST(Vector3, SlerpTurnsDirectionAndBlendsLength) {
+TEST(VectorTest, SlerpTurnsDirectionAndBlendsLength) {
   EXPECT_TRUE(Near(Vector3::Slerp(Vector3::right(), Vector3::forward(), 0.5f), Vector3(kHalfSqrt2, 0, kHalfSqrt2)));
   EXPECT_TRUE(Near(Vector3::Slerp(Vector3(2, 0, 0), Vector3(0, 0, 4), 0.5f),
                    Vector3(3 * kHalfSqrt2, 0, 3 * kHalfSqrt2)));
@@ -144,13 +144,13 @@ TEST(Vector3, SlerpTurnsDirectionAndBlendsLength) {
   EXPECT_NEAR(Vector3::Dot(mid, Vector3::right()), 0.0f, 1e-5f);
 }
 
-TEST(Vector3, RotateTowardsLimitsAngleAndLength) {
+TEST(VectorTest, RotateTowardsLimitsAngleAndLength) {
   const Vector3 r = Vector3::RotateTowards(Vector3::right(), Vector3(0, 0, 3), Mathf::PI / 4, 1);
   EXPECT_TRUE(Near(r, Vector3(2 * kHalfSqrt2, 0, 2 * kHalfSqrt2)));
   EXPECT_TRUE(Near(Vector3::RotateTowards(Vector3::right(), Vector3(0, 0, 3), 10, 10), Vector3(0, 0, 3)));
 }
 
-TEST(Vector3, SmoothDampReachesTargetWithoutOvershoot) {
+TEST(VectorTest, SmoothDampReachesTargetWithoutOvershoot) {
   Vector3 velocity;
   const Vector3 first = Vector3::SmoothDamp(Vector3::zero(), Vector3(10, 0, 0), velocity, 1, Mathf::Infinity, 0.1f);
   EXPECT_TRUE(Near(first, Vector3(0.17264f, 0, 0)));
@@ -170,7 +170,7 @@ TEST(Vector3, SmoothDampReachesTargetWithoutOvershoot) {
   EXPECT_EQ(velocity, Vector3(1, 1, 1));
 }
 
-TEST(Vector4, Basics) {
+TEST(VectorTest, Basics) {
   EXPECT_FLOAT_EQ(Vector4::Dot(Vector4(1, 2, 3, 4), Vector4(1, 1, 1, 1)), 10.0f);
   EXPECT_FLOAT_EQ(Vector4(1, 1, 1, 1).magnitude(), 2.0f);
   EXPECT_EQ(Vector4::Lerp(Vector4::zero(), Vector4::one(), 2), Vector4::one());

@@ -20,7 +20,7 @@ const Color32 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 128
 // 3 x 2, top row red green blue, bottom row white white red.
 std::vector<uint8_t> SamplePng() { return EncodePng(3, 2, {kRed, kGreen, kBlue, kWhite, kWhite, kRed}); }
 
-TEST(MaterialTest, AMaterialLoadsWithItsShaderAndTexture) {
+TEST(MaterialAndTextureTest, AMaterialLoadsWithItsShaderAndTexture) {
   Engine engine;
   RegisterRenderTypes();
   render_test::Loader loader;
@@ -74,7 +74,7 @@ TEST(MaterialTest, AMaterialLoadsWithItsShaderAndTexture) {
   EXPECT_EQ(mat->renderQueue(), 3000);
 }
 
-TEST(MaterialTest, AMissingShaderOrTextureFallsBackWithAWarning) {
+TEST(MaterialAndTextureTest, AMissingShaderOrTextureFallsBackWithAWarning) {
   Engine engine;
   ResetLogCounts();
   render_test::Loader loader;
@@ -86,7 +86,7 @@ TEST(MaterialTest, AMissingShaderOrTextureFallsBackWithAWarning) {
   EXPECT_EQ(GetLogCounts().warnings, 2);
 }
 
-TEST(MaterialTest, BadAssetJsonIsRefusedWithAnError) {
+TEST(MaterialAndTextureTest, BadAssetJsonIsRefusedWithAnError) {
   struct Case {
     AssetLoader loader;
     const char* json;
@@ -117,7 +117,7 @@ TEST(MaterialTest, BadAssetJsonIsRefusedWithAnError) {
   }
 }
 
-TEST(TextureTest, BrokenImagesAreRefusedBeforeDecoding) {
+TEST(MaterialAndTextureTest, BrokenImagesAreRefusedBeforeDecoding) {
   std::vector<uint8_t> png = SamplePng();
   std::vector<uint8_t> truncated(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
   std::vector<uint8_t> huge = png;
@@ -140,7 +140,7 @@ TEST(TextureTest, BrokenImagesAreRefusedBeforeDecoding) {
   }
 }
 
-TEST(TextureTest, PixelsFollowTheWrapModeAndLoadImageResizes) {
+TEST(MaterialAndTextureTest, PixelsFollowTheWrapModeAndLoadImageResizes) {
   Engine engine;
   ResetLogCounts();
   auto* t = Object::New<Texture2D>(2, 2, TextureFormat::RGBA32, false);
@@ -174,7 +174,7 @@ TEST(TextureTest, PixelsFollowTheWrapModeAndLoadImageResizes) {
   EXPECT_EQ(GetLogCounts().errors, 2);
 }
 
-TEST(ShaderTest, FindPrefersLoadedShadersThenBuiltIns) {
+TEST(MaterialAndTextureTest, FindPrefersLoadedShadersThenBuiltIns) {
   Engine engine;
   Shader* builtin = Shader::Find("Unlit/Texture");
   ASSERT_NE(builtin, nullptr);
@@ -201,7 +201,7 @@ TEST(ShaderTest, FindPrefersLoadedShadersThenBuiltIns) {
   EXPECT_NE(Shader::PropertyToID("_Fade"), Shader::PropertyToID("_Tint"));
 }
 
-TEST(ShaderTest, GlobalsBelongToTheirEngine) {
+TEST(MaterialAndTextureTest, GlobalsBelongToTheirEngine) {
   {
     Engine engine;
     Shader::SetGlobalFloat("_Left", 3);

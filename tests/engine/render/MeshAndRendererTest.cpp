@@ -24,7 +24,7 @@ Mesh* Triangle() {
   return m;
 }
 
-TEST(MeshTest, SixteenBitIndicesRefuseMoreThan65535Vertices) {
+TEST(MeshAndRendererTest, SixteenBitIndicesRefuseMoreThan65535Vertices) {
   Engine engine;
   ResetLogCounts();
   Mesh* m = Triangle();
@@ -52,7 +52,7 @@ TEST(MeshTest, SixteenBitIndicesRefuseMoreThan65535Vertices) {
   EXPECT_EQ(loaded->vertexCount(), 65536);
 }
 
-TEST(MeshTest, TrianglesBoundsAndCombining) {
+TEST(MeshAndRendererTest, TrianglesBoundsAndCombining) {
   Engine engine;
   ResetLogCounts();
   Mesh* m = Triangle();
@@ -78,7 +78,7 @@ TEST(MeshTest, TrianglesBoundsAndCombining) {
   EXPECT_EQ(combined->bounds().max(), Vector3(11, 1, 0));
 }
 
-TEST(RendererTest, MaterialIsInstancedOnFirstAccess) {
+TEST(MeshAndRendererTest, MaterialIsInstancedOnFirstAccess) {
   Engine engine;
   auto* shared = Object::New<Material>(Shader::Find("Unlit/Texture"));
   shared->set_name("Hero");
@@ -101,7 +101,7 @@ TEST(RendererTest, MaterialIsInstancedOnFirstAccess) {
   EXPECT_NE(r->material(), inst);
 }
 
-TEST(RendererTest, PrimitivesCarryAMeshFilterAndARenderer) {
+TEST(MeshAndRendererTest, PrimitivesCarryAMeshFilterAndARenderer) {
   Engine engine;
   RegisterRenderTypes();
   GameObject* cube = GameObject::CreatePrimitive(PrimitiveType::Cube);
@@ -142,7 +142,7 @@ TEST(RendererTest, PrimitivesCarryAMeshFilterAndARenderer) {
   }
 }
 
-TEST(RendererTest, TemplateFieldsAreSetThroughTheRegistry) {
+TEST(MeshAndRendererTest, TemplateFieldsAreSetThroughTheRegistry) {
   Engine engine;
   RegisterRenderTypes();
   auto* mat = Object::New<Material>(Shader::Find("Standard"));

@@ -16,7 +16,7 @@ std::vector<int> Draw(RandomGenerator& g, int count) {
   return out;
 }
 
-TEST(Random, SeedGivesTheDocumentedState) {
+TEST(RandomTest, SeedGivesTheDocumentedState) {
   // Every client must derive exactly these words from seed 42.
   RandomGenerator g(42);
   EXPECT_EQ(g.state(), (RandomState{0x3805ea2cu, 0xeb5cd984u, 0x1327aacbu, 0xc5ba443du}));
@@ -26,7 +26,7 @@ TEST(Random, SeedGivesTheDocumentedState) {
   EXPECT_EQ(negative.state(), (RandomState{0x36deb503u, 0xfc2fb9b6u, 0x2994c1b5u, 0x6a06e134u}));
 }
 
-TEST(Random, SameSeedSameRangeSequence) {
+TEST(RandomTest, SameSeedSameRangeSequence) {
   RandomGenerator a, b;
   a.InitState(42);
   b.InitState(42);
@@ -38,7 +38,7 @@ TEST(Random, SameSeedSameRangeSequence) {
   EXPECT_NE(first, Draw(other, 200));
 }
 
-TEST(Random, RestoringStateReplaysTheStream) {
+TEST(RandomTest, RestoringStateReplaysTheStream) {
   RandomGenerator g(42);
   Draw(g, 17);
   RandomState saved = g.state();
@@ -47,14 +47,14 @@ TEST(Random, RestoringStateReplaysTheStream) {
   EXPECT_EQ(next, Draw(g, 50));
 }
 
-TEST(Random, AllZeroStateIsRepaired) {
+TEST(RandomTest, AllZeroStateIsRepaired) {
   RandomGenerator g(1);
   g.setState(RandomState{});
   EXPECT_NE(g.state(), RandomState{});
   EXPECT_NE(g.NextUInt(), 0u);
 }
 
-TEST(Random, IntRangeEdges) {
+TEST(RandomTest, IntRangeEdges) {
   struct Case {
     int lo, hi;
   };
@@ -73,14 +73,14 @@ TEST(Random, IntRangeEdges) {
   }
 }
 
-TEST(Random, IntRangeReachesEveryValue) {
+TEST(RandomTest, IntRangeReachesEveryValue) {
   RandomGenerator g(99);
   std::set<int> seen;
   for (int i = 0; i < 2000; ++i) seen.insert(g.Range(-3, 4));
   EXPECT_EQ(seen, (std::set<int>{-3, -2, -1, 0, 1, 2, 3}));
 }
 
-TEST(Random, FloatRangeIncludesBothEnds) {
+TEST(RandomTest, FloatRangeIncludesBothEnds) {
   // These states make the next draw the largest and the smallest 23-bit fraction.
   const RandomState top{0, 0, 0, 0x7FFFF0u};
   const RandomState bottom{0x80000000u, 0, 0, 0};
@@ -109,7 +109,7 @@ TEST(Random, FloatRangeIncludesBothEnds) {
   }
 }
 
-TEST(Random, GeometricSamplesStayInShape) {
+TEST(RandomTest, GeometricSamplesStayInShape) {
   RandomGenerator g(2024);
   for (int i = 0; i < 2000; ++i) {
     Vector3 in = g.insideUnitSphere();
@@ -123,7 +123,7 @@ TEST(Random, GeometricSamplesStayInShape) {
   }
 }
 
-TEST(Random, SphereSamplesFillTheVolume) {
+TEST(RandomTest, SphereSamplesFillTheVolume) {
   // Points spread through the ball, not only on its surface or around its centre.
   RandomGenerator g(5);
   int inner = 0, outer = 0;
@@ -138,7 +138,7 @@ TEST(Random, SphereSamplesFillTheVolume) {
   EXPECT_GT(outer, 800);
 }
 
-TEST(Random, FacadeUsesTheInstalledGenerator) {
+TEST(RandomTest, FacadeUsesTheInstalledGenerator) {
   RandomGenerator mine(1);
   Random::SetShared(&mine);
   Random::InitState(42);

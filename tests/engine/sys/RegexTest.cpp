@@ -16,7 +16,7 @@ std::vector<std::string> Values(const std::vector<RegexMatch>& matches) {
   return out;
 }
 
-TEST(Regex, SystemPatternsMatch) {
+TEST(RegexTest, SystemPatternsMatch) {
   struct Case {
     const char* pattern;
     const char* text;
@@ -44,7 +44,7 @@ TEST(Regex, SystemPatternsMatch) {
   }
 }
 
-TEST(Regex, MatchGivesPositionAndGroups) {
+TEST(RegexTest, MatchGivesPositionAndGroups) {
   Regex re("CamTrans_(\\d+)");
   RegexMatch m = re.Match("go CamTrans_42 and CamTrans_7");
   ASSERT_TRUE(m.success);
@@ -63,7 +63,7 @@ TEST(Regex, MatchGivesPositionAndGroups) {
   EXPECT_TRUE(none.groups.empty());
 }
 
-TEST(Regex, GroupThatTookNoPartIsUnset) {
+TEST(RegexTest, GroupThatTookNoPartIsUnset) {
   RegexMatch m = Regex("(a)|(b)").Match("b");
   ASSERT_TRUE(m.success);
   ASSERT_EQ(m.groups.size(), 3u);
@@ -73,7 +73,7 @@ TEST(Regex, GroupThatTookNoPartIsUnset) {
   EXPECT_EQ(m.groups[2].value, "b");
 }
 
-TEST(Regex, MatchesListsEveryMatchInOrder) {
+TEST(RegexTest, MatchesListsEveryMatchInOrder) {
   Regex re("(\\d+)_Name");
   auto all = re.Matches("12_Name, 7_Name and 345_Name.");
   EXPECT_EQ(Values(all), (std::vector<std::string>{"12_Name", "7_Name", "345_Name"}));
@@ -83,7 +83,7 @@ TEST(Regex, MatchesListsEveryMatchInOrder) {
   EXPECT_TRUE(re.Matches("none").empty());
 }
 
-TEST(Regex, EmptyMatchesAdvanceByOneCharacter) {
+TEST(RegexTest, EmptyMatchesAdvanceByOneCharacter) {
   EXPECT_EQ(Values(Regex("x*").Matches("ab")), (std::vector<std::string>{"", "", ""}));
   EXPECT_EQ(Values(Regex("a*").Matches("aab")), (std::vector<std::string>{"aa", "", ""}));
   // Two-byte characters are stepped over whole.
@@ -93,7 +93,7 @@ TEST(Regex, EmptyMatchesAdvanceByOneCharacter) {
   EXPECT_EQ(utf[2].index, 4u);
 }
 
-TEST(Regex, UnicodeClassesAndByteOffsets) {
+TEST(RegexTest, UnicodeClassesAndByteOffsets) {
   RegexMatch m = Regex("\\w+").Match("  привет мир");
   ASSERT_TRUE(m.success);
   EXPECT_EQ(m.value, "привет");
@@ -103,7 +103,7 @@ TEST(Regex, UnicodeClassesAndByteOffsets) {
   EXPECT_TRUE(Regex("\\d+").IsMatch("٣"));  // Arabic-Indic digit is a digit under Unicode rules
 }
 
-TEST(Regex, ReplaceAllWithGroupReferences) {
+TEST(RegexTest, ReplaceAllWithGroupReferences) {
   struct Case {
     const char* pattern;
     const char* text;
@@ -129,7 +129,7 @@ TEST(Regex, ReplaceAllWithGroupReferences) {
   }
 }
 
-TEST(Regex, BadPatternIsReportedAndNeverMatches) {
+TEST(RegexTest, BadPatternIsReportedAndNeverMatches) {
   ResetLogCounts();
   Regex re("CamTrans_(\\d+");
   EXPECT_FALSE(re.ok());
@@ -142,13 +142,13 @@ TEST(Regex, BadPatternIsReportedAndNeverMatches) {
   EXPECT_FALSE(Regex::IsMatch("anything", "["));
 }
 
-TEST(Regex, InvalidUtf8TextIsReportedNotMatched) {
+TEST(RegexTest, InvalidUtf8TextIsReportedNotMatched) {
   ResetLogCounts();
   EXPECT_FALSE(Regex("a").IsMatch(std::string("a\xff", 2)));
   EXPECT_EQ(GetLogCounts().errors, 1);
 }
 
-TEST(Regex, CopiesShareTheCompiledPattern) {
+TEST(RegexTest, CopiesShareTheCompiledPattern) {
   Regex original("TaskEvent_(\\d+)");
   Regex copy = original;
   EXPECT_EQ(copy.Match("TaskEvent_9").groups[1].value, "9");

@@ -23,7 +23,7 @@ constexpr auto kGiveUp = std::chrono::seconds(20);
 
 using logtest::CapturedLog;
 
-TEST(MainThreadQueue, PostsFromFourThreadsRunOnTheDrainingThreadInOrder) {
+TEST(ThreadsTest, PostsFromFourThreadsRunOnTheDrainingThreadInOrder) {
   MainThreadQueue queue;
   constexpr int kThreads = 4, kPerThread = 2000;
   std::vector<std::vector<int>> seen(kThreads);
@@ -58,7 +58,7 @@ TEST(MainThreadQueue, PostsFromFourThreadsRunOnTheDrainingThreadInOrder) {
   EXPECT_EQ(queue.pending(), 0u);
 }
 
-TEST(MainThreadQueue, PostsMadeDuringADrainWaitForTheNext) {
+TEST(ThreadsTest, PostsMadeDuringADrainWaitForTheNext) {
   MainThreadQueue queue;
   std::vector<std::string> order;
   queue.Post([&] {
@@ -75,7 +75,7 @@ TEST(MainThreadQueue, PostsMadeDuringADrainWaitForTheNext) {
   EXPECT_EQ(queue.Drain(), 0u);
 }
 
-TEST(MainThreadQueue, AThrowingCallIsReportedAndTheRestRun) {
+TEST(ThreadsTest, AThrowingCallIsReportedAndTheRestRun) {
   CapturedLog log;
   MainThreadQueue queue;
   int ran = 0;
@@ -94,7 +94,7 @@ TEST(MainThreadQueue, AThrowingCallIsReportedAndTheRestRun) {
   EXPECT_EQ(lines[1].first, LogType::Exception);
 }
 
-TEST(WorkerThread, RunsUntilAskedToStop) {
+TEST(ThreadsTest, RunsUntilAskedToStop) {
   WorkerThread worker;
   EXPECT_FALSE(worker.isAlive());
   std::promise<void> started;
@@ -123,7 +123,7 @@ TEST(WorkerThread, RunsUntilAskedToStop) {
   EXPECT_TRUE(secondRan.load());
 }
 
-TEST(WorkerThread, DestructionStopsAndJoins) {
+TEST(ThreadsTest, DestructionStopsAndJoins) {
   std::atomic<bool> finished{false};
   {
     WorkerThread worker;
@@ -135,7 +135,7 @@ TEST(WorkerThread, DestructionStopsAndJoins) {
   EXPECT_TRUE(finished.load());
 }
 
-TEST(WorkerThread, ExceptionInTheBodyIsReported) {
+TEST(ThreadsTest, ExceptionInTheBodyIsReported) {
   CapturedLog log;
   WorkerThread worker;
   worker.Start([](std::stop_token) { throw std::runtime_error("baker failed"); });
@@ -168,7 +168,7 @@ struct TickCounter {
   }
 };
 
-TEST(PeriodicTimer, TicksUntilStopped) {
+TEST(ThreadsTest, TicksUntilStopped) {
   TickCounter counter;
   PeriodicTimer timer;
   ASSERT_TRUE(timer.Start(1, [&] { counter.Tick(); }));
@@ -183,7 +183,7 @@ TEST(PeriodicTimer, TicksUntilStopped) {
   EXPECT_EQ(counter.count(), atStop);
 }
 
-TEST(PeriodicTimer, StopWakesALongWait) {
+TEST(ThreadsTest, StopWakesALongWait) {
   // With an hour's period only a prompt wake-up lets Stop return.
   int ticks = 0;
   PeriodicTimer timer;
@@ -193,7 +193,7 @@ TEST(PeriodicTimer, StopWakesALongWait) {
   EXPECT_EQ(ticks, 0);
 }
 
-TEST(PeriodicTimer, ThrowingCallbackKeepsTicking) {
+TEST(ThreadsTest, ThrowingCallbackKeepsTicking) {
   CapturedLog log;
   TickCounter counter;
   PeriodicTimer timer;
@@ -209,7 +209,7 @@ TEST(PeriodicTimer, ThrowingCallbackKeepsTicking) {
   EXPECT_EQ(lines[0].second, "tick failed");
 }
 
-TEST(PeriodicTimer, StopFromItsOwnCallback) {
+TEST(ThreadsTest, StopFromItsOwnCallback) {
   TickCounter counter;
   PeriodicTimer timer;
   ASSERT_TRUE(timer.Start(1, [&] {
@@ -222,7 +222,7 @@ TEST(PeriodicTimer, StopFromItsOwnCallback) {
   EXPECT_FALSE(timer.isRunning());
 }
 
-TEST(PeriodicTimer, BadArgumentsAreRefused) {
+TEST(ThreadsTest, BadArgumentsAreRefused) {
   PeriodicTimer timer;
   ResetLogCounts();
   EXPECT_FALSE(timer.Start(0, [] {}));
@@ -232,7 +232,7 @@ TEST(PeriodicTimer, BadArgumentsAreRefused) {
   EXPECT_FALSE(timer.isRunning());
 }
 
-TEST(DeviceClock, OverrideIsSeenFromOtherThreads) {
+TEST(ThreadsTest, OverrideIsSeenFromOtherThreads) {
   DeviceClock::SetOverrideMs(1'234);
   EXPECT_EQ(DeviceClock::NowMs(), 1'234);
   DeviceClock::AdvanceOverrideMs(10);

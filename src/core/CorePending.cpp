@@ -1,0 +1,24 @@
+#include "core/CorePending.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+
+namespace {
+
+struct Slots {
+  engine::ServiceSlot<INotchScreen> notch;
+  engine::ServiceSlot<IScreenInset> inset;
+};
+
+Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
+
+}  // namespace
+
+int IScreenInset::MaxWidth() { return engine::Screen::width(); }
+
+INotchScreen& CorePending::NotchScreen() { return Pending().notch.get(); }
+IScreenInset& CorePending::ScreenInset() { return Pending().inset.get(); }
+
+void CorePending::SetNotchScreen(INotchScreen* s) { Pending().notch.set(s); }
+void CorePending::SetScreenInset(IScreenInset* s) { Pending().inset.set(s); }

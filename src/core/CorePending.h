@@ -1,0 +1,38 @@
+#pragma once
+
+// Pending stand-ins of the core runtime: services of subsystems not built yet. Each names its
+// subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
+// installs the real service; until then the stand-in behaves as if the service did not exist.
+// Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
+
+// Pending platform: AndroidSDK.isNotchScreen and AndroidSDK.GetStatusBarHeight.
+class INotchScreen {
+ public:
+  virtual ~INotchScreen() = default;
+  virtual bool isNotchScreen() { return false; }
+  virtual int GetStatusBarHeight() { return 0; }
+};
+
+// Pending presentation: SystemSetting.MaxWidth (the UI design width in pixels), and the
+// UIAnchor.FullPhoneScreenOffset it sets.
+class IScreenInset {
+ public:
+  virtual ~IScreenInset() = default;
+  // The stand-in answers the engine's screen width.
+  virtual int MaxWidth();
+  virtual float FullPhoneScreenOffset() { return offset_; }
+  virtual void SetFullPhoneScreenOffset(float offset) { offset_ = offset; }
+
+ private:
+  float offset_ = 0;
+};
+
+class CorePending {
+ public:
+  static INotchScreen& NotchScreen();
+  static IScreenInset& ScreenInset();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetNotchScreen(INotchScreen* s);
+  static void SetScreenInset(IScreenInset* s);
+};

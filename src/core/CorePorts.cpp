@@ -1,0 +1,50 @@
+#include "core/CorePorts.h"
+
+#include "core/ConfigLoader.h"
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+
+namespace {
+
+// Without the resource manager no text asset exists.
+class NoTextSource : public IResourceTextSource {
+ public:
+  std::optional<std::string> LoadNow(std::string_view) override { return std::nullopt; }
+};
+
+struct Slots {
+  engine::ServiceSlot<IResourceTextSource, NoTextSource> text;
+  engine::ServiceSlot<IResourceFolderList> folders;
+  engine::ServiceSlot<IGameVersions> versions;
+  engine::ServiceSlot<IResourcePreload> preload;
+  engine::ServiceSlot<ILocalizedText> localized;
+  engine::ServiceSlot<ILanguageReload> language;
+  engine::ServiceSlot<IPatchReload> patch;
+};
+
+Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
+
+}  // namespace
+
+void IPatchReload::OnCallAllFix() {
+  if (ConfigLoader* loader = ConfigLoader::Instance.get()) {
+    loader->ReInit();
+    loader->Init();
+  }
+}
+
+IResourceTextSource& CorePorts::TextSource() { return Ports().text.get(); }
+IResourceFolderList& CorePorts::FolderList() { return Ports().folders.get(); }
+IGameVersions& CorePorts::GameVersions() { return Ports().versions.get(); }
+IResourcePreload& CorePorts::ResourcePreload() { return Ports().preload.get(); }
+ILocalizedText& CorePorts::LocalizedText() { return Ports().localized.get(); }
+ILanguageReload& CorePorts::LanguageReload() { return Ports().language.get(); }
+IPatchReload& CorePorts::PatchReload() { return Ports().patch.get(); }
+
+void CorePorts::SetTextSource(IResourceTextSource* s) { Ports().text.set(s); }
+void CorePorts::SetFolderList(IResourceFolderList* s) { Ports().folders.set(s); }
+void CorePorts::SetGameVersions(IGameVersions* s) { Ports().versions.set(s); }
+void CorePorts::SetResourcePreload(IResourcePreload* s) { Ports().preload.set(s); }
+void CorePorts::SetLocalizedText(ILocalizedText* s) { Ports().localized.set(s); }
+void CorePorts::SetLanguageReload(ILanguageReload* s) { Ports().language.set(s); }
+void CorePorts::SetPatchReload(IPatchReload* s) { Ports().patch.set(s); }

@@ -1,0 +1,20 @@
+#include "resource/ResourcePending.h"
+
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+
+ISceneLoading& ResourcePending::SceneLoading() {
+  return engine::Services::Current().Get<engine::ServiceSlot<ISceneLoading>>().get();
+}
+
+void ResourcePending::SetSceneLoading(ISceneLoading* s) {
+  engine::Services::Current().Get<engine::ServiceSlot<ISceneLoading>>().set(s);
+}
+
+IHeadDisplayResources& ResourcePending::HeadDisplay() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().get();
+}
+
+void ResourcePending::SetHeadDisplay(IHeadDisplayResources* s) {
+  engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().set(s);
+}

@@ -1,4 +1,0 @@
-#pragma once
-
-// Declares the script-visible members of the resource classes. Safe to call more than once.
-void RegisterResourceTypes();

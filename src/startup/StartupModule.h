@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/core/Module.h"
+
+// The start-up chain, the main loop and the loading screen.
+const engine::Module& StartupModule();

@@ -1,0 +1,219 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/reflect/ClassInfo.h"
+
+namespace engine {
+class GameObject;
+}
+
+// Pending stand-ins of the start-up chain, the main loop and the loading screen: services of
+// subsystems not built yet. Each names its subsystem ("Pending <subsystem>:") and goes when that
+// subsystem's library lands, which then installs the real service; the stand-ins do the least the
+// start-up and the loop need to go on. Each engine holds one slot per stand-in; tests install
+// fakes, null puts the stand-in back.
+
+// Pending presentation: SystemSetting: the settings initialisation, the frame it finished in, the
+// low-quality switch of the web configuration and the per-device budget choice.
+class IStartupSettings {
+ public:
+  virtual ~IStartupSettings() = default;
+  // The stand-in has no settings to apply and records the current frame at once.
+  virtual void InitGame();
+  // -1 until InitGame has finished, then the frame number at its end.
+  virtual int frameWhenAfterInit() { return frameWhenAfterInit_; }
+  virtual bool IsLowQulity() { return lowQulity_; }
+  virtual void set_IsLowQulity(bool on) { lowQulity_ = on; }
+  virtual void InitPlatformSetting() {}
+
+ private:
+  int frameWhenAfterInit_ = -1;
+  bool lowQulity_ = false;
+};
+
+// Pending presentation: SoundManager.Instance.Init: the music object and the sound-limit lists.
+class ISoundService {
+ public:
+  virtual ~ISoundService() = default;
+  virtual void Init() {}
+};
+
+// The NetWorkManager statics the start-up fills from the web configuration. A key missing from
+// the configuration copies as none (nil for the scripts), not as an empty text.
+struct NetWorkManagerUrls {
+  using Url = std::optional<std::string>;
+  Url SeverListUrl;
+  Url defaultServerListUrl;
+  Url guestIosServerListUrl;
+  Url kzServerListUrl;
+  Url yopaServerListUrl;
+  Url friendServerListUrl;
+  Url iosNewVersionUrl;
+  Url androidNewVersionUrl;
+  Url auditingKzServerInfosUrl;
+  Url auditingYopaServerInfosUrl;
+  Url auditingGuestServerInfosUrl;
+  Url FBFriendsInfoURL;
+  Url noticeUrl;
+  Url miniClientUrl;
+  Url miniClientPackageList;
+  Url miniClientSize;
+  bool TempRoleCanStepOver = false;
+};
+
+// Pending net: NetWorkManager's URL statics. The stand-in keeps them.
+class INetWorkStatics {
+ public:
+  virtual ~INetWorkStatics() = default;
+  virtual void Set(const NetWorkManagerUrls& urls) { urls_ = urls; }
+  virtual NetWorkManagerUrls Get() { return urls_; }
+
+ private:
+  NetWorkManagerUrls urls_;
+};
+
+// Pending control: KeyboardMsg.Instance.CreateQwKeyboardOperation: settles the PC-assistant flag
+// (off).
+class IKeyboardOperation {
+ public:
+  virtual ~IKeyboardOperation() = default;
+  virtual void CreateQwKeyboardOperation() {}
+};
+
+// Pending presentation: the start-up video player of the first scene (CGPlayer). There is no
+// stand-in: without a player the start-up plays no videos. Scripts reach it as GameEnter.cgPlayer;
+// the real player declares itself derived from this class.
+class ICGPlayer {
+  MM_SHARED(ICGPlayer)
+
+ public:
+  virtual ~ICGPlayer() = default;
+  // Plays "videos/<cgName>.mp4"; `onEnd` is called once per frame from five frames after the
+  // playback returned, until the next PlayCg or Stop.
+  virtual void PlayCg(const std::string& cgName, std::function<void()> onEnd, bool canSkip) = 0;
+  virtual void Stop() = 0;
+  virtual void Pause() {}
+  virtual void ReleaseClip() {}
+  virtual void SetSkipCallBack(std::function<void()> onSkip) { (void)onSkip; }
+  virtual bool isPlaying() { return false; }
+  virtual float GetTimeSincePaused() { return 0; }
+  // Deactivates the player's scene object.
+  virtual void Deactivate() {}
+};
+
+// Pending platform: the SDK and voice components the start-up adds to its own object: OmbraSDKMgr,
+// KD707SDKMgr (their creation only makes them the instance), MurMexManager (voice SDK set-up) and
+// PlatformSDKRecevier (forwards SDK messages to Lua). The stand-ins add nothing.
+class IPlatformComponents {
+ public:
+  virtual ~IPlatformComponents() = default;
+  virtual void AddOmbraSDKMgr(engine::GameObject& go) { (void)go; }
+  virtual void AddKD707SDKMgr(engine::GameObject& go) { (void)go; }
+  virtual void AddMurMexManager(engine::GameObject& go) { (void)go; }
+  virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
+};
+
+// Pending scene: the scene layers the developer entries build: SceneManager (with its simulation
+// flag), RoleResManager, HeadNameManager and the role-object tester. The stand-ins add nothing.
+class ISceneLayers {
+ public:
+  virtual ~ISceneLayers() = default;
+  virtual void AddSceneManager(engine::GameObject& go, bool bSimulate) {
+    (void)go;
+    (void)bSimulate;
+  }
+  virtual void AddRoleResManager(engine::GameObject& go) { (void)go; }
+  virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
+  virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
+};
+
+// Pending net: NetWorkManager.Instance: the connection service's set-up, per-frame step and socket
+// close.
+class INetWorkService {
+ public:
+  virtual ~INetWorkService() = default;
+  // The stand-in has no socket: Init only marks the service initialised.
+  virtual void Init() { isInit_ = true; }
+  virtual bool IsInit() { return isInit_; }
+  virtual void OnUpdate() {}
+  virtual void Close() {}
+
+ private:
+  bool isInit_ = false;
+};
+
+// Pending platform: GameSleep.Instance: idle dimming. The stand-in never dims.
+class IGameSleep {
+ public:
+  virtual ~IGameSleep() = default;
+  virtual void Reset() {}
+  virtual void OnUpdate(float time) { (void)time; }
+  virtual void SetState(bool state) { (void)state; }
+};
+
+// Pending scene: AreaMapManager.Instance.Update: the area map's per-frame step.
+class IAreaMap {
+ public:
+  virtual ~IAreaMap() = default;
+  virtual void Update() {}
+};
+
+// Pending presentation: SoundManager.Instance: the default roll-off set-up at the end of start-up
+// and the sound service's per-frame step.
+class ISoundSteps {
+ public:
+  virtual ~ISoundSteps() = default;
+  virtual void InitSoundDefault() {}
+  virtual void Update() {}
+};
+
+// Pending scene: SceneManager.Instance.MainPlayerLevel: 0 before a player exists (and in the
+// stand-in).
+class IPlayerLevel {
+ public:
+  virtual ~IPlayerLevel() = default;
+  virtual int32_t MainPlayerLevel() { return 0; }
+};
+
+// Pending platform: the platform's immersive-mode component that keeps Android's system bars
+// hidden. The stand-in adds nothing: a headless run has no system bars.
+class IImmersiveMode {
+ public:
+  virtual ~IImmersiveMode() = default;
+  virtual void AddTo(engine::GameObject& go) { (void)go; }
+};
+
+class StartupPending {
+ public:
+  static IStartupSettings& Settings();
+  static ISoundService& SoundService();
+  static INetWorkStatics& NetWorkStatics();
+  static IKeyboardOperation& Keyboard();
+  static IPlatformComponents& Platform();
+  static ISceneLayers& SceneLayers();
+  static INetWorkService& NetWorkService();
+  static IGameSleep& Sleep();
+  static IAreaMap& AreaMap();
+  static ISoundSteps& SoundSteps();
+  static IPlayerLevel& PlayerLevel();
+  static IImmersiveMode& Immersive();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetSettings(IStartupSettings* s);
+  static void SetSoundService(ISoundService* s);
+  static void SetNetWorkStatics(INetWorkStatics* s);
+  static void SetKeyboard(IKeyboardOperation* s);
+  static void SetPlatform(IPlatformComponents* s);
+  static void SetSceneLayers(ISceneLayers* s);
+  static void SetNetWorkService(INetWorkService* s);
+  static void SetSleep(IGameSleep* s);
+  static void SetAreaMap(IAreaMap* s);
+  static void SetSoundSteps(ISoundSteps* s);
+  static void SetPlayerLevel(IPlayerLevel* s);
+  static void SetImmersive(IImmersiveMode* s);
+};

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+namespace toolkit {
+class UIWidget;
+}
+
+// Pending stand-ins of the UI framework: services of subsystems not built yet. Each names its
+// subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
+// installs the real service; until then the stand-in behaves as if the service did not exist.
+// Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
+
+// Pending control: QZUIInput: the touch input model's per-frame sampling.
+class IUiInput {
+ public:
+  virtual ~IUiInput() = default;
+  virtual bool Exists() { return false; }
+  virtual void Sample() {}
+};
+
+// Pending control: KeyboardMsg.IsQwGameAssistant.
+class IKeyboardMsg {
+ public:
+  virtual ~IKeyboardMsg() = default;
+  virtual bool IsQwGameAssistant() { return false; }
+};
+
+// Pending scene: CameraManager.bPlayCutScene and SceneManager.BeginBlur / EndBlur.
+class ISceneBlur {
+ public:
+  virtual ~ISceneBlur() = default;
+  virtual bool CutScenePlaying() { return false; }
+  virtual bool SceneManagerExists() { return false; }
+  virtual void BeginBlur(uint32_t uniqueId, int32_t degree) {
+    (void)uniqueId;
+    (void)degree;
+  }
+  virtual void EndBlur(uint32_t uniqueId) { (void)uniqueId; }
+};
+
+// Pending presentation: SystemSetting.GetCurUIEffectQulity: the panels' open animation runs only at
+// quality 1.
+class IUiEffectSetting {
+ public:
+  virtual ~IUiEffectSetting() = default;
+  // The stand-in has no UI effects.
+  virtual int32_t GetCurUIEffectQulity() { return 0; }
+};
+
+// Pending widgets: TweenLite.MoveTo(obj, from, to, duration, delay, onEnd, eType). The stand-in
+// starts no tween, so the object stays where it is.
+class ITweenLite {
+ public:
+  // Move type: the local position moves linearly from `from` to `to`.
+  static constexpr int32_t eLocalLine = 5;
+  virtual ~ITweenLite() = default;
+  virtual void MoveTo(engine::GameObject* obj, const engine::Vector3& from, const engine::Vector3& to, float duration,
+                      float delay, std::function<void()> onEnd, int32_t eType) {
+    (void)obj;
+    (void)from;
+    (void)to;
+    (void)duration;
+    (void)delay;
+    (void)onEnd;
+    (void)eType;
+  }
+};
+
+// Pending presentation: the LoadAndPlayEffect component on the panel manager's object.
+class ILoadAndPlayEffect {
+ public:
+  virtual ~ILoadAndPlayEffect() = default;
+  // The object carries a LoadAndPlayEffect.
+  virtual bool IsOn(engine::GameObject& managerObject) {
+    (void)managerObject;
+    return false;
+  }
+  // LoadAndPlayEffect.Play(prefabPath, timeValue, pos) of that object's component.
+  virtual void Play(engine::GameObject& managerObject, std::string_view prefabPath, float timeValue,
+                    const engine::Vector3& pos) {
+    (void)managerObject;
+    (void)prefabPath;
+    (void)timeValue;
+    (void)pos;
+  }
+};
+
+// Pending roles: MonsterConfig.Instance.GetTab(id).Name: the text key of a monster's name.
+class IMonsterNames {
+ public:
+  virtual ~IMonsterNames() = default;
+  // The Name of the monster row of that id, or none when the table has no such row. Throws
+  // std::runtime_error when there is no monster table at all; the stand-in has none.
+  virtual std::optional<std::string> MonsterName(int32_t id);
+};
+
+// Pending widgets: the widget services the dialog panels use: the table layout (UITable) and the
+// binding of an effect to a widget's draw order (UITools.addUIEffect).
+class IDialogWidgets {
+ public:
+  virtual ~IDialogWidgets() = default;
+  // UITable.repositionNow = true on the object's table: a fresh layout late in the frame.
+  virtual void RequestReposition(engine::GameObject* table) { (void)table; }
+  // UITable.Reposition on the object's table: a layout at once.
+  virtual void Reposition(engine::GameObject* table) { (void)table; }
+  // UITools.addUIEffect(go, parent, widget). The stand-in only attaches `go` under `parent`
+  // (zero position, unit scale, no rotation); it does not bind the draw order.
+  virtual void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
+};
+
+class UiPending {
+ public:
+  static IUiInput& Input();
+  static IKeyboardMsg& Keyboard();
+  static ISceneBlur& Blur();
+  static IUiEffectSetting& Setting();
+  static ITweenLite& Tween();
+  static ILoadAndPlayEffect& PanelEffect();
+  static IMonsterNames& MonsterNames();
+  static IDialogWidgets& DialogWidgets();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetInput(IUiInput* s);
+  static void SetKeyboard(IKeyboardMsg* s);
+  static void SetBlur(ISceneBlur* s);
+  static void SetSetting(IUiEffectSetting* s);
+  static void SetTween(ITweenLite* s);
+  static void SetPanelEffect(ILoadAndPlayEffect* s);
+  static void SetMonsterNames(IMonsterNames* s);
+  static void SetDialogWidgets(IDialogWidgets* s);
+};

@@ -1,0 +1,62 @@
+#include "ui/UiPorts.h"
+
+#include <map>
+#include <string>
+
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+
+namespace {
+
+// Factories by name; an empty factory removes the name.
+template <class Factory>
+class FactoryTable {
+ public:
+  void Set(std::string_view name, Factory factory) {
+    if (factory)
+      byName_[std::string(name)] = std::move(factory);
+    else if (auto it = byName_.find(name); it != byName_.end())
+      byName_.erase(it);
+  }
+  const Factory* Find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, Factory, std::less<>> byName_;
+};
+
+// Which native class serves a panel name is fixed by the classes themselves, so it is declared
+// with them, once per process, like their reflection.
+FactoryTable<UiPorts::NativePanelFactory>& NativePanels() {
+  static FactoryTable<UiPorts::NativePanelFactory> t;
+  return t;
+}
+
+FactoryTable<UiPorts::ManagerComponentFactory>& ManagerComponents() {
+  return engine::Services::Current().Get<FactoryTable<UiPorts::ManagerComponentFactory>>();
+}
+
+engine::ServiceSlot<IStartupChain>& Chain() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IStartupChain>>();
+}
+
+}  // namespace
+
+IStartupChain& UiPorts::StartupChain() { return Chain().get(); }
+void UiPorts::SetStartupChain(IStartupChain* s) { Chain().set(s); }
+
+void UiPorts::SetNativePanel(std::string_view name, NativePanelFactory factory) {
+  NativePanels().Set(name, std::move(factory));
+}
+
+const UiPorts::NativePanelFactory* UiPorts::NativePanel(std::string_view name) { return NativePanels().Find(name); }
+
+void UiPorts::SetManagerComponent(std::string_view name, ManagerComponentFactory factory) {
+  ManagerComponents().Set(name, std::move(factory));
+}
+
+const UiPorts::ManagerComponentFactory* UiPorts::ManagerComponent(std::string_view name) {
+  return ManagerComponents().Find(name);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/core/Module.h"
+
+// The walk map (`SceneData`), declared to the reflection registry (and so to the scripts).
+const engine::Module& WalkMapModule();
