@@ -246,7 +246,11 @@ class SceneData {
   Vector2 JumpPositionServer(Vector2 start, Vector2 end, float starth, float r, const DoorTable* door);
   Vector2 MovePositionEditor(Vector2 start, Vector2 end);
   bool IsPosOutRange(Vector2 start, Vector2 end);
+  // The nearest crossing of the area's outline on the ray from start along dir, moved 2 further
+  // along it; (0, 0) when there is no area or the ray crosses nothing.
   Vector2 RayCastJumpArea(const TerrainColliderArea* area, Vector2 start, Vector2 dir) const;
+  // The same, false when there is no area or the ray crosses nothing (`hit` then untouched).
+  bool RayCastJumpArea(const TerrainColliderArea* area, Vector2 start, Vector2 dir, Vector2& hit) const;
   Vector2 CloseDoor(int32_t door, Vector2 pos) const;
   static bool Near(Vector2 l1, Vector2 l2, Vector2 p1, Vector2 p2);
 

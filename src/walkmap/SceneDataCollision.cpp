@@ -186,9 +186,14 @@ bool SceneData::IsPosOutRange(Vector2 start, Vector2 end) {
 }
 
 Vector2 SceneData::RayCastJumpArea(const TerrainColliderArea* area, Vector2 start, Vector2 dir) const {
-  if (!area) return {0, 0};
+  Vector2 hit(0, 0);
+  RayCastJumpArea(area, start, dir, hit);
+  return hit;
+}
+
+bool SceneData::RayCastJumpArea(const TerrainColliderArea* area, Vector2 start, Vector2 dir, Vector2& hit) const {
+  if (!area) return false;
   const Vector2 far = start + dir * 1000.0f;
-  Vector2 best(0, 0);
   float bestDistance = Mathf::MaxValue;
   bool any = false;
   for (int32_t id : area->Lines) {
@@ -199,12 +204,12 @@ Vector2 SceneData::RayCastJumpArea(const TerrainColliderArea* area, Vector2 star
     const Vector2 candidate = p + dir * 2.0f;
     const float d = (candidate - start).sqrMagnitude();
     if (!any || d < bestDistance) {
-      best = candidate;
+      hit = candidate;
       bestDistance = d;
       any = true;
     }
   }
-  return best;
+  return any;
 }
 
 Vector2 SceneData::CloseDoor(int32_t door, Vector2 pos) const {

@@ -3,11 +3,14 @@
 #include "engine/reflect/ArgTraits.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/reflect/RegisterEngineTypes.h"
+#include "resource/ResourceModule.h"
+#include "walkmap/BattleMapSupport.h"
 #include "walkmap/SceneData.h"
 
 using engine::Reflect;
 using engine::Variant;
 using engine::Vector2;
+using engine::Vector3;
 
 namespace {
 
@@ -15,7 +18,7 @@ Variant RouteOrNil(const std::optional<std::vector<Vector2>>& route) {
   return route ? engine::ToVariantResult(*route) : Variant();
 }
 
-void RegisterTypes() {
+void RegisterSceneData() {
   using S = SceneData;
   using A = S::AreaTypeEnum;
   using L = S::MultyLayerTypeEnum;
@@ -60,9 +63,79 @@ void RegisterTypes() {
       .Method("CloseDoor", &S::CloseDoor);
 }
 
+// Members with out values take a placeholder argument each and return the values after the result.
+void RegisterBattleMapSupport() {
+  using B = BattleMapSupport;
+  using engine::LuaRead;
+  using engine::LuaWrite;
+  Reflect<B>()
+      .Constructor<>()
+      .StaticProp("Instance", [] { return B::Instance(); },
+                  [](std::shared_ptr<B> b) {
+                    // Nil puts a fresh facade in place on the next read.
+                    B::SetInstance(std::move(b));
+                  })
+      .Prop("CurSceneData", [](B& b) { return b.CurSceneData; },
+            [](B& b, std::shared_ptr<SceneData> d) {
+              if (d) b.CurSceneData = std::move(d);
+            })
+      .Field("m_fFlyDownHeightOffset", &B::m_fFlyDownHeightOffset, LuaRead | LuaWrite)
+      .Field("m_fFlyDownHeightMaxOffset", &B::m_fFlyDownHeightMaxOffset, LuaRead | LuaWrite)
+      // Map change, doors, fishing and PvP.
+      .Method("ChangeScene", &B::ChangeScene)
+      .Method("EnterScenePvpArea", [](B& b, const Variant& path) {
+        b.EnterScenePvpArea(path.IsNil() ? std::string() : path.ToString());
+      })
+      .Method("SetDoor", &B::SetDoor)
+      .Method("GetDoor", &B::GetDoor)
+      .Method("GetPosFishing", &B::GetPosFishing)
+      .Method("CheckFishData", &B::CheckFishData)
+      .Method("GetPosPvpState", &B::GetPosPvpState)
+      // Heights and normals.
+      .Method("GetHeight", [](B& b, Vector3 p) { return b.GetHeight(p); })
+      .Method("GetHeight", [](B& b, Vector2 p) { return b.GetHeight(p); })
+      .Method("GetHeightLowest", [](B& b, Vector3 p) { return b.GetHeightLowest(p); })
+      .Method("GetHeightLowest", [](B& b, Vector2 p) { return b.GetHeightLowest(p); })
+      .Method("GetHeightMutilayer", &B::GetHeightMutilayer)
+      .Method("GetNormal", [](B& b, Vector3 p) { return b.GetNormal(p); })
+      .Method("GetNormal", [](B& b, Vector2 p) { return b.GetNormal(p); })
+      .Method("GetHeightAndNormal", [](B& b, Vector3 p, float& h, Vector3& n) { b.GetHeightAndNormal(p, h, n); })
+      .Method("GetHeightAndNormal", [](B& b, Vector2 p, float& h, Vector3& n) { b.GetHeightAndNormal(p, h, n); })
+      .Method("GetHeightAndNormalMultiLayer",
+              [](B& b, Vector3 p, float body, float& h, Vector3& n) { b.GetHeightAndNormalMultiLayer(p, body, h, n); })
+      .Method("GetHeightAndNormalMultiLayer", [](B& b, Vector3 p, float body, float& h, Vector3& n, bool move) {
+        b.GetHeightAndNormalMultiLayer(p, body, h, n, move);
+      })
+      .Method("GetIsMultiLayer", [](B& b, Vector3 p) { return b.GetIsMultiLayer(p); })
+      .Method("GetIsMultiLayer", [](B& b, Vector2 p) { return b.GetIsMultiLayer(p); })
+      .Method("GetMultiLayerType", [](B& b, Vector3 p) { return b.GetMultiLayerType(p); })
+      .Method("GetMultiLayerType", [](B& b, Vector2 p) { return b.GetMultiLayerType(p); })
+      .Method("PosCanRideHorse", &B::PosCanRideHorse)
+      .Method("PosCanFindPath", &B::PosCanFindPath)
+      .Method("IsAllowFall", &B::IsAllowFall)
+      // Moves, ray tests and paths.
+      .Method("Move", &B::Move)
+      .Method("MoveNormal", &B::MoveNormal)
+      .Method("IsPosOutRange", &B::IsPosOutRange)
+      .Method("ForwardRayCat", &B::ForwardRayCat)
+      .Method("ForwardRayCastNormal", &B::ForwardRayCastNormal)
+      .Method("GetAreaType", &B::GetAreaType)
+      .Method("IsRayCast", [](B& b, Vector3 s, Vector3 e) { return b.IsRayCast(s, e); })
+      .Method("IsRayCast", [](B& b, Vector2 s, Vector2 e) { return b.IsRayCast(s, e); })
+      .Method("IsRayCastWithDoor", [](B& b, Vector3 s, Vector3 e) { return b.IsRayCastWithDoor(s, e); })
+      .Method("IsRayCastWithDoor", [](B& b, Vector2 s, Vector2 e) { return b.IsRayCastWithDoor(s, e); })
+      .Method("IsRayCastWithJump", &B::IsRayCastWithJump)
+      .Method("FindPath", [](B& b, Vector2 s, Vector2 e) { return RouteOrNil(b.FindPath(s, e)); });
+}
+
+void RegisterTypes() {
+  RegisterSceneData();
+  RegisterBattleMapSupport();
+}
+
 }  // namespace
 
 const engine::Module& WalkMapModule() {
-  static const engine::Module m{"walkmap", {&engine::EngineCoreModule()}, &RegisterTypes};
+  static const engine::Module m{"walkmap", {&ResourceModule()}, &RegisterTypes};
   return m;
 }

@@ -2,5 +2,6 @@
 
 #include "engine/core/Module.h"
 
-// The walk map (`SceneData`), declared to the reflection registry (and so to the scripts).
+// The walk map (`SceneData`) and its facade (`BattleMapSupport`), declared to the reflection
+// registry (and so to the scripts).
 const engine::Module& WalkMapModule();
