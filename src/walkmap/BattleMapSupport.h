@@ -11,6 +11,10 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/RaycastHit.h"
+
+namespace engine {
+class Collider;
+}
 #include "engine/reflect/ClassInfo.h"
 #include "walkmap/PvpAreaData.h"
 #include "walkmap/SceneData.h"
@@ -146,7 +150,13 @@ class BattleMapSupport {
   std::vector<MulitySortedData> heightHits;
   std::array<engine::RaycastHit, HitCapacity> HitArray{};
   std::array<engine::RaycastHit, HitCapacity> HitArray1{};
-  std::vector<Vector3> castStarts_;  // start points of this layered cast's repeated casts
+  // The surfaces this layered cast has repeated its cast from.
+  struct CastStart {
+    const engine::Collider* collider = nullptr;
+    int32_t key = 0;
+    bool operator==(const CastStart&) const = default;
+  };
+  std::vector<CastStart> castStarts_;
   std::vector<engine::RaycastHit> downHits_, upHits_;
   uint64_t casts_ = 0;
 

@@ -98,23 +98,22 @@ void BattleMapSupport::AddHit(const RaycastHit& hit, bool isDown) {
 
 void BattleMapSupport::CollectBuildingHits(const RaycastHit* hits, int count, Vector3 dir) {
   if (!hits || count == 0) return;
-  // This pass's points, copied out: the casts below reuse the hit buffer.
-  std::array<Vector3, HitCapacity> points;
+  // This pass's hits, copied out: the casts below reuse the hit buffer.
+  std::array<RaycastHit, HitCapacity> pass;
+  std::copy_n(hits, count, pass.begin());
+  for (int k = 0; k < count; ++k) AddHit(pass[static_cast<std::size_t>(k)], false);
   for (int k = 0; k < count; ++k) {
-    AddHit(hits[k], false);
-    points[static_cast<std::size_t>(k)] = hits[k].point;
-  }
-  for (int k = 0; k < count; ++k) {
-    const Vector3 point = points[static_cast<std::size_t>(k)];
-    // A cast from a point already cast from meets the same surfaces, whose keys were all added
-    // then: skipping it changes nothing and keeps the casts linear in the surfaces, not
-    // exponential.
-    if (std::find(castStarts_.begin(), castStarts_.end(), point) != castStarts_.end()) continue;
-    castStarts_.push_back(point);
-    const int n = Cast(point + dir * kRepeatStep, dir, kHeightLength, ConstDefine::LayerMask::TerrainBuilding, HitArray);
-    std::array<RaycastHit, HitCapacity> found;
-    std::copy_n(HitArray.begin(), n, found.begin());
-    CollectBuildingHits(found.data(), n, dir);
+    const RaycastHit& hit = pass[static_cast<std::size_t>(k)];
+    // A cast from beyond a surface already cast from meets the same surfaces, whose keys were
+    // all added then: skipping it changes nothing and keeps the casts linear in the surfaces,
+    // where repeating it would make them exponential. A surface is its collider and its key
+    // (the same surface met from two origins differs in the last bits of its point).
+    const CastStart start{hit.colliderRef.get(), Key(hit)};
+    if (std::find(castStarts_.begin(), castStarts_.end(), start) != castStarts_.end()) continue;
+    castStarts_.push_back(start);
+    const int n =
+        Cast(hit.point + dir * kRepeatStep, dir, kHeightLength, ConstDefine::LayerMask::TerrainBuilding, HitArray);
+    CollectBuildingHits(HitArray.data(), n, dir);
   }
 }
 
