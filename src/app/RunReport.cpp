@@ -20,6 +20,7 @@
 namespace {
 
 constexpr std::string_view kGroundReport = "ground at y = ";
+constexpr std::string_view kWalkMapReport = "walk map: map ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -41,6 +42,8 @@ std::string Figure(const char* format, double value) {
 void RunReport::OnLog(engine::LogType type, std::string_view message) {
   if (std::size_t at = message.find(kGroundReport); type == engine::LogType::Log && at != std::string_view::npos)
     groundReport = std::string(message.substr(at, message.find('\n', at) - at));
+  if (std::size_t at = message.find(kWalkMapReport); type == engine::LogType::Log && at != std::string_view::npos)
+    walkMapReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -126,6 +129,7 @@ std::string RunReport::Summary() const {
   s += "mmoclient: sounds: " + std::to_string(soundsPlayed) + " played, longest " + Figure("%.2f", longestSound) +
        " s\n";
   if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
+  if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";

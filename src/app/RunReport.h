@@ -55,6 +55,8 @@ struct RunReport {
   engine::RunEnd end;
   // The sample world's report of the ground under its house ("ground at y = <h> under (10, 10)").
   std::string groundReport;
+  // The sample scripts' line on the field's walk map: "walk map: map <id>, <n> triangles; ...".
+  std::string walkMapReport;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

@@ -150,6 +150,23 @@ TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] ground at y = 3.5 under (10, 10)"), std::string::npos);
 }
 
+TEST_F(EndToEndTest, TheFieldsWalkMapLoadsAndGivesAPathAroundTheHouse) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  // 48 squares of 4 around the house, two triangles each; the house's floor is 0.5 high.
+  const std::size_t at = out.find("mmoclient: walk map: map 1001, 96 triangles; path: ");
+  ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_TRUE(line.ends_with(" points; height: 0.5")) << line;
+  // Around the house, not through it: more than the two ends.
+  const int points = std::stoi(line.substr(line.find("path: ") + 6));
+  EXPECT_GT(points, 2) << line;
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+}
+
 TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();

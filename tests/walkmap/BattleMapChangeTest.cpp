@@ -4,11 +4,11 @@
 
 #include "walkmap/BattleMapFixture.h"
 #include "walkmap/WalkMapPending.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
 using walktest::BattleMapTest;
-using walktest::WalkMapWriter;
+using walkgen::WalkMapWriter;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "walkmap/BattleMapFixture.h"
 #include "walkmap/WalkMapPending.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -13,7 +13,7 @@ using walktest::kBuildingLayer;
 using walktest::kTerrainLayer;
 using walktest::MeshObject;
 using walktest::Quad;
-using walktest::WalkMapWriter;
+using walkgen::WalkMapWriter;
 
 namespace {
 

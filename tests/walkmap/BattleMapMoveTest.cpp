@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "walkmap/BattleMapFixture.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -10,7 +10,7 @@ using walktest::ExpectNear;
 using walktest::Flat;
 using walktest::kTerrainLayer;
 using walktest::MeshObject;
-using walktest::WalkMapWriter;
+using walkgen::WalkMapWriter;
 using Area = SceneData::AreaTypeEnum;
 using Route = std::vector<Vector2>;
 

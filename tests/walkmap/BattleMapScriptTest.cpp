@@ -7,14 +7,14 @@
 
 #include "lua/State.h"
 #include "walkmap/BattleMapFixture.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
 using walktest::BattleMapTest;
 using walktest::Flat;
 using walktest::kTerrainLayer;
 using walktest::MeshObject;
-using walktest::WalkMapWriter;
+using walkgen::WalkMapWriter;
 
 TEST_F(BattleMapTest, ScriptsReachTheFacadeAndItsOutValues) {
   MeshObject("terrain", kTerrainLayer, {Flat(5)});

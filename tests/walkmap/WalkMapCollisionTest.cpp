@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "walkmap/SceneData.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
-using walktest::WalkMapWriter;
+using walkgen::WalkMapWriter;
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "engine/log/Log.h"
 #include "engine/reflect/ClassInfo.h"
 #include "walkmap/SceneData.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
-using walktest::WalkMapWriter;
+using walkgen::WalkMapWriter;
 using AreaType = SceneData::AreaTypeEnum;
 
 namespace {

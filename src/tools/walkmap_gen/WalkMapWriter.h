@@ -1,6 +1,7 @@
 #pragma once
 
-// Builds walk map files for the tests, byte by byte in the file's layout.
+// Builds walk map files byte by byte in the file's layout: the tests' fixtures and the sample
+// package's field map (walkmap_gen).
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,7 @@
 
 #include "engine/math/Vector2.h"
 
-namespace walktest {
+namespace walkgen {
 
 using engine::Vector2;
 
@@ -195,4 +196,4 @@ class WalkMapWriter {
   }
 };
 
-}  // namespace walktest
+}  // namespace walkgen
