@@ -16,6 +16,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ConstDefine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/render/Mesh.h"
+#include "walkmap/BattleMapSupport.h"
 #include "walkmap/SceneData.h"
 #include "walkmap/WalkGeometry.h"
 
@@ -44,10 +52,11 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// 100 x 60 squares of 2 units; pillar squares (odd column, row 1 mod 3) are holes walled by
-// four lines; the border is walled by half-unit segments.
+// 100 x 60 squares of 2 units (the wide map: 4 units, so every portal is at least 4 wide);
+// pillar squares (odd column, row 1 mod 3) are holes walled by four lines; the border is walled by
+// half-unit segments.
 constexpr int kSquaresX = 100, kSquaresY = 60;
-constexpr float kSquare = 2;
+constexpr float kSquare = 2, kWideSquare = 4;
 
 bool IsPillar(int i, int j) { return i % 2 == 1 && j % 3 == 1 && i < kSquaresX - 1 && j < kSquaresY - 1; }
 
@@ -59,11 +68,11 @@ struct MapSource {
   std::vector<uint16_t> pairLengths;
 };
 
-MapSource BuildSource() {
+MapSource BuildSource(float square) {
   MapSource m;
   for (int i = 0; i < kSquaresX; ++i) {
     for (int j = 0; j < kSquaresY; ++j) {
-      const float x0 = i * kSquare, y0 = j * kSquare, x1 = x0 + kSquare, y1 = y0 + kSquare;
+      const float x0 = i * square, y0 = j * square, x1 = x0 + square, y1 = y0 + square;
       if (IsPillar(i, j)) {
         m.lines.push_back({Vector2(x0, y0), Vector2(x1, y0)});
         m.lines.push_back({Vector2(x1, y0), Vector2(x1, y1)});
@@ -75,7 +84,7 @@ MapSource BuildSource() {
       m.triangles.push_back({Vector2(x0, y0), Vector2(x1, y1), Vector2(x0, y1)});
     }
   }
-  const float w = kSquaresX * kSquare, h = kSquaresY * kSquare;
+  const float w = kSquaresX * square, h = kSquaresY * square;
   for (float x = 0; x < w; x += 0.5f) {
     m.lines.push_back({Vector2(x, 0), Vector2(x + 0.5f, 0)});
     m.lines.push_back({Vector2(x, h), Vector2(x + 0.5f, h)});
@@ -88,7 +97,7 @@ MapSource BuildSource() {
   // shortest route over the links.
   constexpr int kWx = 10, kWy = 6;
   for (int a = 0; a < kWx; ++a)
-    for (int b = 0; b < kWy; ++b) m.wayPoints.emplace_back(9 + 20.0f * a, 9 + 20.0f * b);
+    for (int b = 0; b < kWy; ++b) m.wayPoints.emplace_back((9 + 20.0f * a) * square / 2, (9 + 20.0f * b) * square / 2);
   auto id = [](int a, int b) { return static_cast<uint16_t>(a * kWy + b); };
   for (int a = 0; a < kWx; ++a) {
     for (int b = 0; b < kWy; ++b) {
@@ -116,7 +125,7 @@ MapSource BuildSource() {
 }
 
 // The walk map file of the source, with its cell grid and neighbours.
-std::vector<uint8_t> WriteWalkMap(const MapSource& m) {
+std::vector<uint8_t> WriteWalkMap(const MapSource& m, float square) {
   std::vector<uint8_t> out;
   auto raw = [&](const void* p, std::size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -124,7 +133,7 @@ std::vector<uint8_t> WriteWalkMap(const MapSource& m) {
   };
   auto u16 = [&](uint16_t v) { raw(&v, 2); };
   auto vec = [&](Vector2 v) { raw(&v.x, 4), raw(&v.y, 4); };
-  const int32_t w = static_cast<int32_t>(kSquaresX * kSquare), h = static_cast<int32_t>(kSquaresY * kSquare);
+  const int32_t w = static_cast<int32_t>(kSquaresX * square), h = static_cast<int32_t>(kSquaresY * square);
   raw(&w, 4);
   raw(&h, 4);
   u16(static_cast<uint16_t>(m.triangles.size()));
@@ -189,32 +198,33 @@ struct Query {
   Vector2 start, end;
 };
 
-Vector2 FreePoint(std::mt19937& rng) {
+Vector2 FreePoint(std::mt19937& rng, float square) {
   std::uniform_int_distribution<int> si(0, kSquaresX - 1), sj(0, kSquaresY - 1);
-  std::uniform_real_distribution<float> off(0.3f, 1.7f);
+  std::uniform_real_distribution<float> off(0.15f * square, 0.85f * square);
   while (true) {
     const int i = si(rng), j = sj(rng);
-    if (!IsPillar(i, j)) return {i * kSquare + off(rng), j * kSquare + off(rng)};
+    if (!IsPillar(i, j)) return {i * square + off(rng), j * square + off(rng)};
   }
 }
 
 struct World {
-  MapSource source = BuildSource();
+  float square;
+  MapSource source;
   SceneData map;
   std::vector<Vector2> points;     // free points for lookups
   std::vector<Query> segments;     // short moves and ray casts
   std::vector<Query> paths;        // half shorter than the way-point distance, half longer
-  World() {
-    if (!map.LoadData(WriteWalkMap(source))) std::abort();
+  explicit World(float side) : square(side), source(BuildSource(side)) {
+    if (!map.LoadData(WriteWalkMap(source, square))) std::abort();
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> dir(-6, 6);
-    for (int k = 0; k < 1024; ++k) points.push_back(FreePoint(rng));
+    for (int k = 0; k < 1024; ++k) points.push_back(FreePoint(rng, square));
     for (int k = 0; k < 1024; ++k) {
-      const Vector2 s = FreePoint(rng);
+      const Vector2 s = FreePoint(rng, square);
       segments.push_back({s, s + Vector2(dir(rng), dir(rng))});
     }
     while (paths.size() < 256) {
-      const Vector2 s = FreePoint(rng), e = FreePoint(rng);
+      const Vector2 s = FreePoint(rng, square), e = FreePoint(rng, square);
       const bool wantLong = paths.size() % 2 == 1;
       if (((s - e).sqrMagnitude() >= map.FindWayPathLengthSqrt) == wantLong) paths.push_back({s, e});
     }
@@ -222,9 +232,16 @@ struct World {
 };
 
 World& TheWorld() {
-  static World w;
+  static World w(kSquare);
   return w;
 }
+
+World& WideWorld() {
+  static World w(kWideSquare);
+  return w;
+}
+
+World& WorldOf(int square) { return square == 4 ? WideWorld() : TheWorld(); }
 
 // ---------------------------------------------------------------- point lookup
 
@@ -325,7 +342,99 @@ void BM_MovePositionClient_FullScan(benchmark::State& state) {
 }
 BENCHMARK(BM_MovePositionClient_FullScan);
 
+// ---------------------------------------------------------------- ground heights
+
+// An engine whose physics world holds a terrain at 0 over 40 x 40 and `floors` building slabs
+// above it, each its own mesh collider with a top and an underside 0.2 below it, 3 apart.
+struct StackWorld {
+  std::unique_ptr<engine::Engine> engine;
+  BattleMapSupport facade;
+
+  static engine::MeshCollider* Slab(const char* name, int layer, float top, bool underside) {
+    std::vector<engine::Vector3> v;
+    std::vector<int> t;
+    auto quad = [&](float y, bool up) {
+      const int b = static_cast<int>(v.size());
+      v.insert(v.end(), {{0, y, 0}, {40, y, 0}, {40, y, 40}, {0, y, 40}});
+      if (up) t.insert(t.end(), {b, b + 3, b + 2, b, b + 2, b + 1});
+      else t.insert(t.end(), {b, b + 2, b + 3, b, b + 1, b + 2});
+    };
+    quad(top, true);
+    if (underside) quad(top - 0.2f, false);
+    auto* mesh = engine::Object::New<engine::Mesh>(name);
+    mesh->set_vertices(v);
+    mesh->set_triangles(t);
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->set_layer(layer);
+    auto* c = go->AddComponent<engine::MeshCollider>();
+    c->sharedMesh = mesh;
+    return c;
+  }
+
+  explicit StackWorld(int floors) {
+    engine::RegisterEngineTypes();
+    engine = std::make_unique<engine::Engine>();
+    Slab("terrain", ConstDefine::Layer::Terrain, 0, false);
+    for (int k = 1; k <= floors; ++k) Slab("floor", ConstDefine::Layer::TerrainBuilding, 3.0f * k, true);
+  }
+};
+
+const engine::Vector3 kProbe(20.5f, 0, 20.5f);
+
+// GetHeight with no height given: one ray down from 1002.4 over the terrain and building layers.
+void BM_Height_GetHeight(benchmark::State& state) {
+  StackWorld world(static_cast<int>(state.range(0)));
+  const uint64_t before = world.facade.CastCount();
+  for (auto _ : state) benchmark::DoNotOptimize(world.facade.GetHeight(kProbe));
+  state.counters["casts"] = benchmark::Counter(static_cast<double>(world.facade.CastCount() - before) /
+                                               static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Height_GetHeight)->DenseRange(1, 8);
+
+// The multilayer search for a body of 2 on the ground under every floor.
+void BM_Height_MultiLayer(benchmark::State& state) {
+  StackWorld world(static_cast<int>(state.range(0)));
+  const uint64_t before = world.facade.CastCount();
+  for (auto _ : state) {
+    float h = 0;
+    engine::Vector3 normal;
+    world.facade.GetHeightAndNormalMultiLayer(kProbe, 2, h, normal, false);
+    benchmark::DoNotOptimize(h);
+  }
+  state.counters["casts"] = benchmark::Counter(static_cast<double>(world.facade.CastCount() - before) /
+                                               static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Height_MultiLayer)->DenseRange(1, 8);
+
+// The baseline: one RaycastNonAlloc of GetHeight's ray into a 32-hit buffer.
+void BM_Height_Raycast(benchmark::State& state) {
+  StackWorld world(static_cast<int>(state.range(0)));
+  std::array<engine::RaycastHit, 32> hits;
+  const int mask = ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TerrainBuilding;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine::Physics::RaycastNonAlloc(engine::Vector3(kProbe.x, 1002.4f, kProbe.z),
+                                                              engine::Vector3(0, -1, 0), hits, 2000, mask));
+  }
+}
+BENCHMARK(BM_Height_Raycast)->DenseRange(1, 8);
+
 // ---------------------------------------------------------------- path queries
+
+// The facade's path request (area types of the ends, the search, the walkable check of the inner
+// points). state.range(0): the square size of the map, 2 or 4.
+void BM_FindPath_Facade(benchmark::State& state) {
+  World& w = WorldOf(static_cast<int>(state.range(0)));
+  BattleMapSupport facade;
+  facade.CurSceneData = std::shared_ptr<SceneData>(&w.map, [](SceneData*) {});
+  std::size_t k = 0, found = 0, points = 0;
+  for (auto _ : state) {
+    const Query& q = w.paths[k++ & 255];
+    if (auto route = facade.FindPath(q.start, q.end)) ++found, points += route->size();
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+  state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
+}
+BENCHMARK(BM_FindPath_Facade)->Arg(2)->Arg(4);
 
 void BM_FindPath_WalkMap(benchmark::State& state) {
   World& w = TheWorld();
@@ -351,9 +460,9 @@ struct DetourWorld {
   dtNavMeshQuery* query = nullptr;
   dtQueryFilter filter;
 
-  explicit DetourWorld(const SceneData& map) {
+  DetourWorld(const SceneData& map, float square) {
     // Shared vertices of the grid corners, quantised at cell size 1 (every corner is whole).
-    const int vx = kSquaresX * 2 + 1;
+    const int vx = static_cast<int>(kSquaresX * square) + 1;
     std::vector<unsigned short> verts;
     std::unordered_map<int, unsigned short> index;
     auto vertex = [&](Vector2 p) {
@@ -402,7 +511,7 @@ struct DetourWorld {
     params.walkableRadius = 0.5f;
     params.walkableClimb = 0.5f;
     params.bmin[0] = 0, params.bmin[1] = 0, params.bmin[2] = 0;
-    params.bmax[0] = kSquaresX * kSquare, params.bmax[1] = 1, params.bmax[2] = kSquaresY * kSquare;
+    params.bmax[0] = kSquaresX * square, params.bmax[1] = 1, params.bmax[2] = kSquaresY * square;
     params.cs = 1;
     params.ch = 1;
     params.buildBvTree = true;
@@ -414,7 +523,7 @@ struct DetourWorld {
     query = dtAllocNavMeshQuery();
     if (dtStatusFailed(query->init(mesh, 4096))) std::abort();
     // Guards the corner order: along the open bottom row the straight path has no corners.
-    if (StraightPointCount(Vector2(1, 1), Vector2(190, 1)) != 2) std::abort();
+    if (StraightPointCount(Vector2(1, 1), Vector2(kSquaresX * square - 10, 1)) != 2) std::abort();
   }
 
   int StraightPointCount(Vector2 a, Vector2 b) {
@@ -434,9 +543,11 @@ struct DetourWorld {
   }
 };
 
+// state.range(0): the square size of the map, 2 or 4.
 void BM_FindPath_Detour(benchmark::State& state) {
-  World& w = TheWorld();
-  static DetourWorld dw(w.map);
+  World& w = WorldOf(static_cast<int>(state.range(0)));
+  static DetourWorld narrow(TheWorld().map, kSquare), wide(WideWorld().map, kWideSquare);
+  DetourWorld& dw = state.range(0) == 4 ? wide : narrow;
   constexpr int kMaxPolys = 4096, kMaxStraight = 512;
   static dtPolyRef polys[kMaxPolys];
   static float straight[kMaxStraight * 3];
@@ -459,7 +570,7 @@ void BM_FindPath_Detour(benchmark::State& state) {
   state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
   state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
 }
-BENCHMARK(BM_FindPath_Detour);
+BENCHMARK(BM_FindPath_Detour)->Arg(2)->Arg(4);
 
 #endif
 

@@ -1,27 +1,21 @@
 #pragma once
 
-// One engine with a physics world built by the test (mesh colliders on the terrain and building
-// layers), a package folder of real bundle files, a resource manager, a map table and the walk-map
-// facade.
+// The resource tests' engine (a package folder of real bundle files and a resource manager) with a
+// physics world the test builds (mesh colliders on the terrain and building layers), a map table
+// and the walk-map facade.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ConfigBase.h"
 #include "core/MapConfig.h"
-#include "engine/assets/BundleWriter.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Mesh.h"
-#include "engine/text/StringUtil.h"
-#include "engine/time/Player.h"
-#include "resource/ResourceManager.h"
-#include "resource/ResourcePath.h"
+#include "resource/ResourceTestSupport.h"
 #include "walkmap/BattleMapSupport.h"
 
 namespace walktest {
@@ -70,43 +64,15 @@ inline engine::MeshCollider* MeshObject(const char* name, int layer, const std::
 // A flat surface at height y over [0, 60] x [0, 40].
 inline Quad Flat(float y, bool up = true) { return {0, 0, 60, 40, y, y, up}; }
 
-class BattleMapTest : public ::testing::Test {
+class BattleMapTest : public restest::ResourceTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("mm_walkmap_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "package");
-    engine::EngineConfig cfg;
-    cfg.profile.dataPath = (root / "data").string();
-    cfg.profile.streamingAssetsPath = (root / "package").string();
-    cfg.profile.persistentDataPath = (root / "app").string();
-    engine = std::make_unique<engine::Engine>(cfg);
-    player = std::make_unique<engine::Player>(*engine);
-    engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
-      if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
-      if (t == engine::LogType::Warning) warnings.push_back(m);
-    };
-    rm = engine::GameObject::Create("Game")->AddComponent<ResourceManager>();
+    ResourceTest::SetUp();
     map = BattleMapSupport::Instance().get();
   }
 
-  void TearDown() override {
-    player.reset();
-    engine.reset();
-    std::filesystem::remove_all(root);
-  }
-
   // A single-asset bundle holding bytes under the resource path.
-  void Resource(std::string_view path, const std::vector<uint8_t>& bytes) {
-    const std::string file = resource_path::WithBytesExtension(engine::ToLowerInvariant(path));
-    const std::filesystem::path at = root / "package" / file;
-    std::filesystem::create_directories(at.parent_path());
-    std::string error;
-    ASSERT_TRUE(engine::BundleWriter(file).AddAsset(path, bytes).WriteFile(at.string(), error)) << error;
-  }
+  void Resource(std::string_view path, const std::vector<uint8_t>& bytes) { Single(path, bytes); }
 
   // The map table: "id<TAB>walk map<TAB>fishing map<TAB>FindPathWayPointLength" rows.
   void Maps(const std::vector<std::string>& rows) {
@@ -115,14 +81,7 @@ class BattleMapTest : public ::testing::Test {
     NewConfigInstance<MapConfig>()->LoadConfig(text);
   }
 
-  bool Settle() { return player->StepUntil([this] { return !rm->IsWorking(); }, 30); }
-
-  std::filesystem::path root;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::Player> player;
-  ResourceManager* rm = nullptr;
   BattleMapSupport* map = nullptr;
-  std::vector<std::string> errors, warnings;
 };
 
 }  // namespace walktest
