@@ -1,5 +1,6 @@
 // Walk-map files (maps/<id>.bytes) and the queries the client makes of a loaded map.
 #include "FuzzSupport.h"
+#include "walkmap/BattleMapSupport.h"
 #include "walkmap/SceneData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,5 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   map.MovePositionNormal(p[0], p[2], hit, 0.5f, nullptr);
   map.MovePositionHit(p[1], p[3], hit, 0.5f, nullptr);
   map.IsPosOutRange(p[0], p[1]);
+  // The facade's path request and wall contact on the same map (no colliders: flat heights).
+  BattleMapSupport facade;
+  facade.CurSceneData = std::shared_ptr<SceneData>(&map, [](SceneData*) {});
+  facade.FindPath(p[0], p[3]);
+  facade.FindPath(p[2], p[1]);
+  engine::Vector2 pos, normal;
+  facade.MoveNormal(p[1], p[2], 0.5f, pos, normal);
+  facade.IsRayCastWithDoor(p[3], p[0]);
   return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "engine/assets/BundleWriter.h"
 #include "engine/font/TinyFont.h"
-#include "walkmap/WalkMapWriter.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ void Write(const std::string& target, const std::string& name, const std::string
 }
 
 std::vector<uint8_t> Walls() {
-  walktest::WalkMapWriter w(20, 10);
+  walkgen::WalkMapWriter w(20, 10);
   w.AddRect(0, 0, 20, 10);
   w.LinkNeighbours();
   w.FillCells();
@@ -44,7 +44,7 @@ std::vector<uint8_t> Walls() {
 }
 
 std::vector<uint8_t> Open() {
-  walktest::WalkMapWriter w(64, 64);
+  walkgen::WalkMapWriter w(64, 64);
   w.AddRect(0, 0, 32, 64);
   w.AddRect(32, 0, 64, 64, 1);
   w.LinkNeighbours();
@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
   const std::string q(4, '\x20');  // four query points in the middle of a map
   Write("walk_map", "walls.bytes", q + q, Walls());
   Write("walk_map", "open.bytes", q + q, Open());
+  // A 4 x 2 PvP grid after a query point and a 100 x 50 map.
+  Write("pvp_area", "grid.bytes", std::string("\x40\x30\x64\x32", 4),
+        {4, 0, 0, 0, 2, 0, 0, 0, 11, 12, 21, 22, 31, 32, 41, 42});
 
   const std::vector<uint8_t> font = font_test::TinyFont(
       1000, U'A', {{{0, 0}, {0, 700}, {500, 700}, {500, 0}}, {{100, 0}, {300, 700}, {500, 0}}}).Bytes();
