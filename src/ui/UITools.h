@@ -22,6 +22,11 @@ class GameObject;
 class Object;
 class Transform;
 }  // namespace engine
+namespace toolkit {
+class UILabel;
+class UISprite;
+class UISpriteAnimation;
+}  // namespace toolkit
 
 // The UI facade: the one object through which the scripts and native code do UI work without
 // touching the panel manager, the resource manager or the dialog panels directly.
@@ -159,4 +164,83 @@ class UITools : public IUiFacade {
   // holding a character from U+4E00 to U+9FA5 never has one); none otherwise.
   static std::optional<std::string> FindRowText(std::string_view key);
   // ---- end of localised text ---------------------------------------------------------------
+
+  // ---- Duration texts and the server clock (UIToolsTime.cpp) ---------------------------------
+  // Durations in seconds as text from the localised unit words "Time_day", "Time_hour",
+  // "Time_minute" and "Time_second"; a failure is logged and gives the empty text.
+  static std::string FormatTimeString(int32_t second, bool addZero);
+  static std::string FormatTimeStringToShop(int32_t second, bool addZero);
+  static std::string FormatTimeStr(int32_t second, bool addZero);
+  static std::string FormatTimeStr2(int32_t second, bool addZero);
+  // Clock texts: "01:01" (hours and minutes) and "1:02:05".
+  static std::string FormatSecondToHAndM(int32_t second);
+  static std::string FormatSecondToHMS(int32_t second);
+  // Measures the server's clock against the device's UTC clock once; later reads add the
+  // difference to the device clock.
+  void InitUtcTime(int32_t serverUtc);
+  void SetTimeArea(int32_t serverArea) { TimeArea = serverArea; }
+  // Server UTC seconds since UtcStart. Computed in 64 bits; past the int32 range the result
+  // saturates at its bounds (logged once).
+  int32_t GetServerUtcNow();
+  int32_t DeltaSecondToUtcNow(int32_t utcSecond);
+  // The server-local date of a UTC second, formatted with a custom pattern of the device culture.
+  std::string GetDataTimeFromUtc(int32_t second, const std::string& format);
+  // Server local now: UtcStart + server UTC seconds + TimeArea hours.
+  engine::DateTime GetDataTimeFromUtc();
+  int32_t GetTodaySecondServer();
+  // Sunday 0 to Saturday 6.
+  int32_t GetServerDayOfWeek();
+  // Whole minutes from that server-local moment to server local now; throws std::out_of_range
+  // for a date that does not exist.
+  int32_t ShopTitleTabM(int32_t year, int32_t month, int32_t day, int32_t h, int32_t m);
+  // The device's own local clock.
+  static std::string GetDataTimeFromNow(int32_t deltaSecond, const std::string& format);
+  static int32_t GetTodaySecondRemain();
+  static int32_t GetCurretSecond();
+  // Up to 0: today's device UTC date in the culture's short form; else UtcStart + second in its
+  // general form, without any zone shift.
+  std::string FormatSecondToUtcTime(int32_t second);
+  // ---- end of duration texts and the server clock --------------------------------------------
+
+  // ---- Chat and label text utilities (UIToolsChat.cpp) ---------------------------------------
+  // Length of the label markup symbol that starts at `pos` of `text`, 0 when none starts there.
+  static std::size_t MarkupSymbolLength(std::string_view text, std::size_t pos);
+  static std::string StripSymbolExtents(std::string_view text);
+  // Keeps "[-]" and the colour symbols "[RRGGBB]" and "[RRGGBBAA]".
+  static std::string StripSymbolExtentsExceptColor(std::string_view text);
+  // Puts removed symbols back from an extent list ("<position>^<symbol>" entries joined by
+  // "&", positions in UTF-16 units). Entries that are not well formed are logged and skipped.
+  static std::string CombineChatContentWithExtent(std::string_view content, std::string_view extent);
+  // "key,arg,&argKey,...": the key's raw text with its placeholders filled; "&" arguments are
+  // text keys themselves. A single piece is GetString of it.
+  static std::string ParseMulteChatLanguage(std::string_view value);
+  // Word hooks: everything passes.
+  static std::string ParseBadWord(std::string_view content) { return std::string(content); }
+  static bool CheckName(std::string_view) { return true; }
+  static bool HasBadWord(std::string_view) { return false; }
+  static bool MaskMultiLanguage() { return false; }
+  // 2 in Chinese, otherwise 1.
+  static int32_t GetCharacterWidth();
+  // Width of the text in the label's dynamic font at the label's font size; throws for a
+  // missing label or a bitmap font.
+  static float CaluteCharactersSize(toolkit::UILabel* _label, std::string_view str);
+  // The label (on `go`, or its descendant `sChildName`) shows the text, cut with "..." when it is
+  // wider than the label.
+  static void SetChildEllipsisText(engine::GameObject* go, const std::string& sChildName, const std::string& str);
+  static void FillMulteLabel(engine::GameObject* obj, const std::string& text);
+  static void FillEmotionLabel(engine::GameObject* obj, const std::string& text, toolkit::UISprite* spriteBg,
+                               bool rightLabel, bool mainShow);
+  // Throws for a missing animation when the emoticon row exists.
+  static void InitSpriteAnimation(toolkit::UISpriteAnimation* sa, int32_t id);
+  // Shorter names first; equal lengths by the culture-aware comparison. The inverse puts longer
+  // names first and reverses the comparison.
+  static int32_t CompareByZelmoName(std::string_view str1, std::string_view str2);
+  static int32_t CompareByZelmoNameInvers(std::string_view a, std::string_view b);
+  static std::vector<std::string>& SortStrListByName(std::vector<std::string>& sortedList, bool invers);
+  // ---- end of chat and label text utilities --------------------------------------------------
 };
+
+// The scripts' view of the duration texts and the server clock (UIToolsTime.cpp).
+void RegisterTimeTools();
+// The scripts' view of the chat and label text utilities (UIToolsChat.cpp).
+void RegisterChatTools();

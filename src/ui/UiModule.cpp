@@ -126,6 +126,8 @@ void RegisterTypes() {
   RegisterNativePanels();
   RegisterDialogTypes();
   RegisterLanguageTypes();
+  RegisterTimeTools();
+  RegisterChatTools();
 }
 
 void InstallServices(engine::Engine& engine) {

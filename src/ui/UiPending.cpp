@@ -17,6 +17,8 @@ struct Slots {
   engine::ServiceSlot<ILoadAndPlayEffect> panelEffect;
   engine::ServiceSlot<IMonsterNames> monsterNames;
   engine::ServiceSlot<IDialogWidgets> dialogWidgets;
+  engine::ServiceSlot<IRichLabelSupport> richLabels;
+  engine::ServiceSlot<IUIExpressionConfig> expressions;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -39,6 +41,8 @@ ITweenLite& UiPending::Tween() { return Pending().tween.get(); }
 ILoadAndPlayEffect& UiPending::PanelEffect() { return Pending().panelEffect.get(); }
 IMonsterNames& UiPending::MonsterNames() { return Pending().monsterNames.get(); }
 IDialogWidgets& UiPending::DialogWidgets() { return Pending().dialogWidgets.get(); }
+IRichLabelSupport& UiPending::RichLabels() { return Pending().richLabels.get(); }
+IUIExpressionConfig& UiPending::Expressions() { return Pending().expressions.get(); }
 
 void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
 void UiPending::SetKeyboard(IKeyboardMsg* s) { Pending().keyboard.set(s); }
@@ -48,3 +52,5 @@ void UiPending::SetTween(ITweenLite* s) { Pending().tween.set(s); }
 void UiPending::SetPanelEffect(ILoadAndPlayEffect* s) { Pending().panelEffect.set(s); }
 void UiPending::SetMonsterNames(IMonsterNames* s) { Pending().monsterNames.set(s); }
 void UiPending::SetDialogWidgets(IDialogWidgets* s) { Pending().dialogWidgets.set(s); }
+void UiPending::SetRichLabels(IRichLabelSupport* s) { Pending().richLabels.set(s); }
+void UiPending::SetExpressions(IUIExpressionConfig* s) { Pending().expressions.set(s); }

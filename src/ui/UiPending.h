@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Vector3.h"
 
@@ -13,6 +14,7 @@ class GameObject;
 class Transform;
 }  // namespace engine
 namespace toolkit {
+class UISprite;
 class UIWidget;
 }
 
@@ -119,6 +121,41 @@ class IDialogWidgets {
   virtual void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
 };
 
+// Pending widgets: RichLabelSupport, the rich-label component of a label's object (taken or
+// added by the caller): FillMulteLabelText(text), and FillEmotionLabelText(text, rightLabel,
+// mainShow) after its background sprite `spriteBg` is set. The stand-in fills nothing.
+class IRichLabelSupport {
+ public:
+  virtual ~IRichLabelSupport() = default;
+  virtual void FillMulteLabelText(engine::GameObject& obj, const std::string& text) {
+    (void)obj;
+    (void)text;
+  }
+  virtual void FillEmotionLabelText(engine::GameObject& obj, const std::string& text, toolkit::UISprite* spriteBg,
+                                    bool rightLabel, bool mainShow) {
+    (void)obj;
+    (void)text;
+    (void)spriteBg;
+    (void)rightLabel;
+    (void)mainShow;
+  }
+};
+
+// Pending widgets: UIExpressionConfig.Instance.GetTab(id): a chat emoticon row. The stand-in has
+// no rows.
+struct UIExpressionRow {
+  std::string SpriteName;
+  std::vector<int> FrameIndex;
+};
+class IUIExpressionConfig {
+ public:
+  virtual ~IUIExpressionConfig() = default;
+  virtual std::optional<UIExpressionRow> GetTab(int32_t id) {
+    (void)id;
+    return std::nullopt;
+  }
+};
+
 class UiPending {
  public:
   static IUiInput& Input();
@@ -129,6 +166,8 @@ class UiPending {
   static ILoadAndPlayEffect& PanelEffect();
   static IMonsterNames& MonsterNames();
   static IDialogWidgets& DialogWidgets();
+  static IRichLabelSupport& RichLabels();
+  static IUIExpressionConfig& Expressions();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IUiInput* s);
@@ -139,4 +178,6 @@ class UiPending {
   static void SetPanelEffect(ILoadAndPlayEffect* s);
   static void SetMonsterNames(IMonsterNames* s);
   static void SetDialogWidgets(IDialogWidgets* s);
+  static void SetRichLabels(IRichLabelSupport* s);
+  static void SetExpressions(IUIExpressionConfig* s);
 };
