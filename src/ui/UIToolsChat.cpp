@@ -179,8 +179,8 @@ std::string UITools::CombineChatContentWithExtent(std::string_view content, std:
     if (!skipped.empty()) {
       std::string list;
       for (const std::string& s : skipped) list += (list.empty() ? "\"" : ", \"") + s + "\"";
-      LogManager::LogError("UITools.CombineChatContentWithExtent: the extent entries " + list + " of \"" +
-                           std::string(extent) + "\" are no position in the text and a symbol; the rest was applied");
+      LogManager::LogError("UITools.CombineChatContentWithExtent: skipped " + list + " of the extent list \"" +
+                           std::string(extent) + "\": an entry is a position within the text, '^' and a symbol");
     }
     return engine::Utf16ToUtf8(text);
   } catch (const std::exception& e) {
