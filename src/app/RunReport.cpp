@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::string_view kGroundReport = "ground at y = ";
 constexpr std::string_view kWalkMapReport = "walk map: map ";
+// The beginnings of the sample world's server-clock lines, in the order the summary shows them.
+constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
+                                                    "server clock: chat line "};
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -44,6 +47,10 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     groundReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (std::size_t at = message.find(kWalkMapReport); type == engine::LogType::Log && at != std::string_view::npos)
     walkMapReport = std::string(message.substr(at, message.find('\n', at) - at));
+  if (type == engine::LogType::Log)
+    for (std::size_t k = 0; k < serverClockReports.size(); ++k)
+      if (std::size_t at = message.find(kServerClockReports[k]); at != std::string_view::npos)
+        serverClockReports[k] = std::string(message.substr(at, message.find('\n', at) - at));
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -130,6 +137,8 @@ std::string RunReport::Summary() const {
        " s\n";
   if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
   if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
+  for (const std::string& r : serverClockReports)
+    if (!r.empty()) s += "mmoclient: " + r + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";

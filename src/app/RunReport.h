@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ struct RunReport {
   std::string groundReport;
   // The sample scripts' line on the field's walk map: "walk map: map <id>, <n> triangles; ...".
   std::string walkMapReport;
+  // The sample world's server-clock reports, the latest of each kind: the duration text, the
+  // server-local date and the chat line without its markup (see kServerClockReports).
+  std::array<std::string, 3> serverClockReports;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

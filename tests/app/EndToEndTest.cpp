@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,9 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(log.find("[sample] Main: the UI layer is 5, the server clock counts from 1970-01-01"), std::string::npos)
       << Diagnosis(out);
+  // The unit words of the Chinese table.
+  EXPECT_NE(out.find("server clock: duration 1\u5929" "01\u65f6" "01\u5206" "01\u79d2\n"), std::string::npos)
+      << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
 }
 
@@ -165,6 +169,36 @@ TEST_F(EndToEndTest, TheFieldsWalkMapLoadsAndGivesAPathAroundTheHouse) {
   const int points = std::stoi(line.substr(line.find("path: ") + 6));
   EXPECT_GT(points, 2) << line;
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+}
+
+// The UTC+1 date of this machine's clock, which sample-server's clock is.
+std::string ServerZoneDate() {
+  const std::time_t t = std::time(nullptr) + 3600;
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+TEST_F(EndToEndTest, TheServerClockComesFromSampleServerInItsZone) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  const std::string before = ServerZoneDate();
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock"}, out);
+  const std::string after = ServerZoneDate();
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: server clock: duration 1D01H01M01S\n"), std::string::npos) << Diagnosis(out);
+  const bool dated = out.find("mmoclient: server clock: server-local date " + before + "\n") != std::string::npos ||
+                     out.find("mmoclient: server clock: server-local date " + after + "\n") != std::string::npos;
+  EXPECT_TRUE(dated) << "expected " << before << " (or " << after << ")\n" << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: server clock: chat line \"Greenvale herald: the market opens at the square!\"\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "server.log").find("GET /servertime"), std::string::npos);
+  EXPECT_NE(ReadText(dir / "client.log").find("serverUtc   "), std::string::npos) << "the measurement is logged";
 }
 
 TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
@@ -327,13 +361,18 @@ TEST_F(EndToEndTest, ClientRefusesBadOptionsAndMissingPackages) {
 
 // What a fixed-clock run printed, made comparable: the server's port masked, and the one line
 // that measures the machine (the speed) dropped.
+// The server's port and clock are outside input: its time and the date from it read the same.
 std::string Comparable(std::string text, int port) {
   const std::string p = ":" + std::to_string(port);
   for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at)) text.replace(at, p.size(), ":PORT");
   std::string out, line;
   std::istringstream in(text);
-  while (std::getline(in, line))
-    if (line.rfind("mmoclient: speed: ", 0) != 0) out += line + "\n";
+  while (std::getline(in, line)) {
+    if (line.rfind("mmoclient: speed: ", 0) == 0) continue;
+    for (const char* clock : {"serverUtc   ", "server clock: server-local date "})
+      if (std::size_t at = line.find(clock); at != std::string::npos) line = line.substr(0, at) + clock + "SERVER";
+    out += line + "\n";
+  }
   return out;
 }
 

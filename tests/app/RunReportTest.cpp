@@ -110,6 +110,21 @@ TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
   EXPECT_NE(report.Summary().find("mmoclient: start-up: complete (GameMain runs)\n"), std::string::npos);
 }
 
+TEST(RunReportSummary, RepeatsTheSampleWorldsServerClockLinesTheLatestOfEach) {
+  RunReport report;
+  report.OnLog(engine::LogType::Log, "[sample] server clock: chat line \"old\"");
+  report.OnLog(engine::LogType::Log, "[sample] server clock: duration 1D01H01M01S\nstack");
+  report.OnLog(engine::LogType::Log, "[sample] server clock: server-local date 2026-12-27");
+  report.OnLog(engine::LogType::Log, "[sample] server clock: chat line \"plain\"");
+  report.OnLog(engine::LogType::Warning, "[sample] server clock: chat line \"a warning\"");
+  EXPECT_NE(report.Summary().find("mmoclient: server clock: duration 1D01H01M01S\n"
+                                  "mmoclient: server clock: server-local date 2026-12-27\n"
+                                  "mmoclient: server clock: chat line \"plain\"\n"),
+            std::string::npos)
+      << report.Summary();
+  EXPECT_EQ(RunReport().Summary().find("server clock"), std::string::npos) << "nothing when the sample said nothing";
+}
+
 }  // namespace
 
 TEST(RunReportSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {

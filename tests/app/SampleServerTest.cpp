@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -67,6 +68,22 @@ TEST_F(SampleServerTest, WebConfigurationPointsBackAtTheServer) {
   for (const char* key : {"ServerInfosUrl", "LogUrl", "WhiteList", "TempRoleCanStepOver", "noticeUrl", "MiniClientSize",
                           "auditingGuestServerInfosUrl", "QuorvexVaskelState", "android_newversion_url"})
     EXPECT_TRUE(c.contains(key) && c[key].is_string()) << key;
+}
+
+TEST_F(SampleServerTest, ServerTimeIsItsUtcSecondsAsText) {
+  Start();
+  const auto before = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  auto res = client->Get("/servertime?abc=3");
+  const auto after = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  ASSERT_FALSE(res->body.empty());
+  EXPECT_EQ(res->body.find_first_not_of("0123456789"), std::string::npos) << res->body;
+  const long long seconds = std::stoll(res->body);
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
 }
 
 TEST_F(SampleServerTest, PatchListSaysNoPatchesUnlessTheFolderHasOne) {

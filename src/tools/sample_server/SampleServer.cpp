@@ -24,6 +24,13 @@ void SampleServer::AddSampleRoutes() {
   AddRoute({"GET", "/fixlist\\.txt", [this](const httplib::Request&, httplib::Response& res) {
               res.set_content(patches_.FixList(), "text/plain");
             }});
+  // The server's clock: its UTC seconds as text, which the sample scripts set the client's
+  // server clock from.
+  AddRoute({"GET", "/servertime", [](const httplib::Request&, httplib::Response& res) {
+              const auto now = std::chrono::system_clock::now().time_since_epoch();
+              res.set_content(std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()),
+                              "text/plain");
+            }});
   AddRoute({"GET", "/patches/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
               std::optional<std::string> bytes = patches_.Package(req.matches[1].str());
               if (!bytes) {
