@@ -1,11 +1,13 @@
 // The text printer's markup ([ff0000], [-], [b], [url=...], ...) in label texts from tables,
-// language files and scripts: wrapped, printed and hit-tested with a real font.
+// language files and scripts: wrapped, printed and hit-tested with a real font; chat texts
+// stripped of it and extent lists read by the UI facade.
 #include <fstream>
 #include <iterator>
 
 #include "FuzzSupport.h"
 #include "engine/font/Font.h"
 #include "toolkit/TextPrinter.h"
+#include "ui/UITools.h"
 
 namespace {
 const std::vector<uint8_t>& FontBytes() {
@@ -49,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextPrinter::GetCharacterIndexAtPosition(wrapped, {width * 2.0f, -lines * 1.0f});
   TextPrinter::CalculatePrintedSize(wrapped);
   TextPrinter::StripSymbols(text);
+  // The UI facade's chat markup: stripped texts never grow, and the text read as an extent list
+  // puts whatever it holds back into the stripped text.
+  const std::string plain = UITools::StripSymbolExtents(text);
+  if (plain.size() > text.size() || UITools::StripSymbolExtentsExceptColor(text).size() > text.size())
+    __builtin_trap();
+  UITools::CombineChatContentWithExtent(plain, text);
   TextPrinter::settings = {};
   return 0;
 }

@@ -164,6 +164,7 @@ std::string UITools::CombineChatContentWithExtent(std::string_view content, std:
     // Positions count UTF-16 units, as the peers that record them count characters.
     std::u16string text = engine::Utf8ToUtf16(content);
     std::vector<std::string> skipped;
+    bool applied = false;
     const std::vector<std::string_view> entries = Split(extent, '&');
     // Backwards: each entry's position is in the text without the symbols before it.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -175,6 +176,7 @@ std::string UITools::CombineChatContentWithExtent(std::string_view content, std:
         continue;
       }
       text.insert(static_cast<std::size_t>(at), engine::Utf8ToUtf16(pieces[1]));
+      applied = true;
     }
     if (!skipped.empty()) {
       std::string list;
@@ -182,7 +184,7 @@ std::string UITools::CombineChatContentWithExtent(std::string_view content, std:
       LogManager::LogError("UITools.CombineChatContentWithExtent: skipped " + list + " of the extent list \"" +
                            std::string(extent) + "\": an entry is a position within the text, '^' and a symbol");
     }
-    return engine::Utf16ToUtf8(text);
+    return applied ? engine::Utf16ToUtf8(text) : std::string(content);
   } catch (const std::exception& e) {
     LogManager::LogError(std::string("UITools.CombineChatContentWithExtent: ") + e.what());
     return std::string(content);
