@@ -196,6 +196,17 @@ TEST_F(UIToolsTimeTest, DeviceClockMembersReadTheDevicesOwnTime) {
   EXPECT_EQ(tools().FormatSecondToUtcTime(0), "10.05.2024");
 }
 
+TEST_F(UIToolsTimeTest, TheDevicesLocalClockIsInTheProfilesZone) {
+  DeviceAt(DateTime(2024, 5, 10, 23, 59, 0));
+  engine::EngineConfig config;
+  config.profile.utcOffsetMinutes = 90;
+  engine::Engine phone(config);
+  EXPECT_EQ(UITools::GetDataTimeFromNow(0, "yyyy-MM-dd HH:mm"), "2024-05-11 01:29");
+  EXPECT_EQ(UITools::GetTodaySecondRemain(), 86400 - 5340);
+  // The server's calendar keeps to the server's zone.
+  EXPECT_EQ(UITools::Instance()->GetDataTimeFromUtc(), DateTime(2024, 5, 10, 23, 59, 0));
+}
+
 TEST_F(UIToolsTimeTest, TheClockRunsPast2038AndSaturatesOnlyItsInt32Results) {
   const DateTime late(2040, 3, 1, 6, 0, 0);  // a Thursday, past the int32 seconds
   DeviceAt(late);

@@ -13,6 +13,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/sys/DateTime.h"
 #include "engine/sys/Guid.h"
 #include "engine/sys/Handover.h"
 #include "engine/sys/Random.h"
@@ -55,6 +56,8 @@ Engine::Engine(EngineConfig config)
   handover_ = std::make_unique<Handover>();
   // The wall clock is set before the seed is drawn: a virtual run never reads the machine's.
   if (virtualStartMs_) DeviceClock::SetOverrideMs(*virtualStartMs_);
+  // The device's local clock is its UTC clock plus the profile's zone.
+  DateTime::SetLocalOffset(TimeSpan::FromMinutes(profile.utcOffsetMinutes));
   seed_ = profile.randomSeed ? *profile.randomSeed : RandomGenerator::SeedFromClock();
   random_ = std::make_unique<RandomGenerator>(seed_);
   Random::SetShared(random_.get());
