@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine/core/Module.h"
+
+// The role objects: the model base and its description records, declared to the reflection
+// registry (templates, messages, Lua).
+const engine::Module& RolesModule();
