@@ -4,6 +4,7 @@
 #include "animation/AnimationEx.h"
 #include "animation/AnimationStateEx.h"
 #include "engine/anim/AnimTypes.h"
+#include "engine/assets/AssetLoaders.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/reflect/RegisterEngineTypes.h"
@@ -13,6 +14,9 @@ namespace {
 void RegisterTypes() {
   using engine::LuaRead;
   using engine::Reflect;
+
+  // Compressed clips are stored as ".clip" assets.
+  engine::RegisterAssetLoader(".clip", &LoadAnimationClipExAsset);
 
   Reflect<AnimationClipEx>()
       .Prop("BoneNames", [](AnimationClipEx& c) { return c.BoneNames; })

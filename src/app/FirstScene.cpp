@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "animation/AnimationModule.h"
+#include "roles/RolesModule.h"
 #include "app/RunReport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -31,7 +32,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&StartupModule(), &WalkMapModule(), &AnimationModule()},
+  static const engine::Module m{"client", {&StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
                                 [] { engine::Reflect<RunMonitor>(); }};
   return m;
 }

@@ -24,6 +24,7 @@ constexpr std::string_view kWalkMapReport = "walk map: map ";
 // The beginnings of the sample world's server-clock lines, in the order the summary shows them.
 constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
                                                     "server clock: chat line "};
+constexpr std::string_view kRolesReport = "roles: ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -51,6 +52,9 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     for (std::size_t k = 0; k < serverClockReports.size(); ++k)
       if (std::size_t at = message.find(kServerClockReports[k]); at != std::string_view::npos)
         serverClockReports[k] = std::string(message.substr(at, message.find('\n', at) - at));
+  if (std::size_t at = message.find(kRolesReport); type == engine::LogType::Log && StartsWith(message, "[sample] ") &&
+                                                   at != std::string_view::npos && rolesReport.empty())
+    rolesReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -139,6 +143,7 @@ std::string RunReport::Summary() const {
   if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
   for (const std::string& r : serverClockReports)
     if (!r.empty()) s += "mmoclient: " + r + "\n";
+  if (!rolesReport.empty()) s += "mmoclient: " + rolesReport + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";

@@ -61,6 +61,8 @@ struct RunReport {
   // The sample world's server-clock reports, the latest of each kind: the duration text, the
   // server-local date and the chat line without its markup (see kServerClockReports).
   std::array<std::string, 3> serverClockReports;
+  // The sample world's report of its demo role ("roles: demo role loaded (parts 2, ...)").
+  std::string rolesReport;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

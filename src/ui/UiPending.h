@@ -98,7 +98,8 @@ class ILoadAndPlayEffect {
   }
 };
 
-// Pending roles: MonsterConfig.Instance.GetTab(id).Name: the text key of a monster's name.
+// Pending monster table (src/roles): MonsterConfig.Instance.GetTab(id).Name: the text key of a
+// monster's name.
 class IMonsterNames {
  public:
   virtual ~IMonsterNames() = default;

@@ -131,7 +131,8 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(out.find("UILoading"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("VerticalMsg"), std::string::npos) << Diagnosis(out);
   EXPECT_EQ(out.find("UISetDefLanguage"), std::string::npos) << "a stored language asks for none";
-  EXPECT_NE(out.find("sounds: 0 played, longest 0.00 s\n"), std::string::npos) << Diagnosis(out);
+  // The one sound: the demo role's "awake" (0.1 s) when its model is complete.
+  EXPECT_NE(out.find("sounds: 1 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
   const std::string log = ReadText(dir / "client.log");
   EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(log.find("[sample] Main: the UI layer is 5, the server clock counts from 1970-01-01"), std::string::npos)
@@ -199,6 +200,19 @@ TEST_F(EndToEndTest, TheServerClockComesFromSampleServerInItsZone) {
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "server.log").find("GET /servertime"), std::string::npos);
   EXPECT_NE(ReadText(dir / "client.log").find("serverUtc   "), std::string::npos) << "the measurement is logged";
+}
+
+TEST_F(EndToEndTest, TheDemoRoleBecomesAModelAfterTheMapAndPlaysRelax) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: roles: demo role loaded (parts 2, clips 2, state Finish)\n"), std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("[sample] roles: the demo role plays relax"), std::string::npos)
+      << Diagnosis(out);
 }
 
 TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
@@ -406,14 +420,15 @@ TEST_F(EndToEndTest, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
 
 TEST_F(EndToEndTest, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
   // The taps before the panel is up and those on the loading screen after it hit no button; the
-  // one on the English button plays "sound/click.wav" (0.1 s by its header) once. On the fixed
-  // clock's 1/30 s frames its voice is heard in three frames.
+  // one on the English button plays "sound/click.wav" (0.1 s by its header) once; the demo role
+  // says "awake" (as long) when its model is complete. On the fixed clock's 1/30 s frames each
+  // voice is heard in three frames.
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock", "--seconds", "16", "--input", WriteTaps()}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(out.find("sounds: 1 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("sounds: 2 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
 }
 
 TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {
