@@ -1,0 +1,166 @@
+// The per-frame step of 200 finished roles (completion check, clip-cache sweep due every 2 s,
+// each role holding one on-demand clip in use) against 200 bare behaviours with an empty Update,
+// both called the same way on the same frames. "allocs_per_frame" counts heap allocations
+// inside the timed loop (none are expected in the steady state).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "animation/AnimationClipEx.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Module.h"
+#include "roles/BaseObject.h"
+#include "roles/BaseObjectTab.h"
+#include "roles/RoleSeams.h"
+#include "roles/RolesModule.h"
+#include "roles/RolesPending.h"
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+// The counting operator new is a malloc wrapper; g++ cannot see that the matching delete frees
+// it with free and warns at inlined call sites.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  ++g_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kRoles = 200;
+constexpr double kDt = 1.0 / 30;
+
+// Answers every request at once from a fixed set of assets.
+class Assets : public IRoleResources {
+ public:
+  std::map<std::string, engine::Object*> byPath;
+  void LoadRoleRes(int32_t, const std::string& path, bool, bool, bool, float, bool, LoadRequestType, engine::Variant obj,
+                   AsyncLoadCallBack callback) override {
+    auto it = byPath.find(path);
+    callback(std::move(obj), it == byPath.end() ? nullptr : it->second);
+  }
+  void ReleaseRes(const std::string&, int32_t) override {}
+};
+
+class Parts : public IRoleModelConfig {
+ public:
+  std::map<std::string, std::shared_ptr<ModelObjectTab>> tabs;
+  void LoadModelTab(const std::string& path, int32_t count, ModelTabCallback cb) override { cb(GetModelTab(path), count); }
+  std::shared_ptr<ModelObjectTab> GetModelTab(const std::string& path) override {
+    auto it = tabs.find(path);
+    return it == tabs.end() ? nullptr : it->second;
+  }
+};
+
+class Bare : public engine::Behaviour {
+  MM_OBJECT(Bare, engine::Behaviour)
+ public:
+  void Update() override {}
+};
+
+CompressedClipAsset Pose() {
+  CompressedClipAsset c;
+  c.BoneNames = {"hips", "chest"};
+  c.FrameCount = 31;
+  c.Length = 1;
+  for (int i = 0; i < 2; ++i) {
+    PositionCurve p;
+    p.FrameIndex = {0};
+    p.Value = {0, 0, 0};
+    c.PositionCurves.push_back(p);
+    c.PositionBoneIndex.push_back(static_cast<int16_t>(i));
+    c.RotationBoneIndex.push_back(-1);
+    c.ScaleBoneIndex.push_back(-1);
+    c.IsCrossFade.push_back(true);
+  }
+  return c;
+}
+
+struct World {
+  engine::Engine engine;
+  Assets assets;
+  Parts parts;
+  std::vector<engine::Behaviour*> roles;
+  std::vector<engine::Behaviour*> bare;
+
+  World() {
+    RolesPending::SetRoleRes(&assets);
+    RoleSeams::SetModelConfig(&parts);
+    engine::GameObject* bone = engine::GameObject::Create("bone");
+    engine::GameObject::Create("hips")->transform()->SetParent(bone->transform(), false);
+    assets.byPath["bone.prefab"] = bone;
+    for (const char* clip : {"stand.clip", "relax.clip", "skill.clip"}) {
+      AnimationClipEx* c = AnimationClipEx::Create(Pose(), clip);
+      c->InitDataAll();
+      assets.byPath[clip] = c;
+    }
+    for (const char* name : {"body", "head"}) {
+      auto tab = std::make_shared<ModelObjectTab>();
+      tab->Name = name;
+      tab->MatResPath = "part.mat";
+      tab->Skine = name[0] == 'b';
+      tab->ModelPosition = name[0] == 'b' ? 1 : 2;
+      parts.tabs[std::string(name) + ".txt"] = tab;
+    }
+    auto description = std::make_shared<BaseObjectTab>();
+    description->ReadText(
+        "bench\tbone.prefab\thips\tnormalstand|relax|skill\tstand.clip|relax.clip|skill.clip\tbody.txt|head.txt\t\t1|1|1"
+        "\t\t\t\t\t\t0|0|2");
+    for (int i = 0; i < kRoles; ++i) {
+      auto* role = engine::GameObject::Create("role")->AddComponent<BaseObject>();
+      role->LoadSurface(description);
+      role->Update();
+      role->PlayAnim("skill", 1, 3, engine::WrapMode::Loop);  // an on-demand clip, cached and in use
+      roles.push_back(role);
+      bare.push_back(engine::GameObject::Create("bare")->AddComponent<Bare>());
+    }
+  }
+  ~World() {
+    RolesPending::SetRoleRes(nullptr);
+    RoleSeams::SetModelConfig(nullptr);
+  }
+};
+
+void Frames(benchmark::State& state, bool roles) {
+  World w;
+  std::vector<engine::Behaviour*>& list = roles ? w.roles : w.bare;
+  long allocs = 0;
+  for (auto _ : state) {
+    w.engine.time.time += kDt;
+    const long before = g_allocs.load();
+    for (engine::Behaviour* b : list) b->Update();
+    allocs += g_allocs.load() - before;
+    benchmark::ClobberMemory();
+  }
+  if (roles && static_cast<BaseObject*>(w.roles[0])->IsLoading != BaseObject::LoadingType::Finish)
+    state.SkipWithError("the roles did not finish loading");
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+
+void BM_RoleFrame_BaseObject(benchmark::State& state) { Frames(state, true); }
+void BM_RoleFrame_BareBehaviour(benchmark::State& state) { Frames(state, false); }
+BENCHMARK(BM_RoleFrame_BaseObject);
+BENCHMARK(BM_RoleFrame_BareBehaviour);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::RegisterModules({&RolesModule()});
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
