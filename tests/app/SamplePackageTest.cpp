@@ -27,6 +27,8 @@
 #include "engine/time/Player.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
+#include "roles/BaseObject.h"
+#include "roles/RolesPending.h"
 #include "toolkit/UIAtlas.h"
 #include "toolkit/UILabel.h"
 #include "ui/UIPanelConfig.h"
@@ -205,6 +207,27 @@ TEST_F(SamplePackageTest, MainRunsCleanInTheRealHost) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].ToString(), "Greenvale");
   EXPECT_EQ(r[1].ToString(), "function");
+}
+
+TEST_F(SamplePackageTest, TheDemoRoleLoadsFromItsBundleAndGivesEveryPathBackOnce) {
+  auto* role = engine::GameObject::Create("demo_role")->AddComponent<BaseObject>();
+  role->LoadSurface("role/demo/demo_role.txt");
+  ASSERT_TRUE(player->StepUntil([&] { return role->IsLoading == BaseObject::LoadingType::Finish; }, 120)) << Errors();
+  EXPECT_EQ(role->GetAllModel().size(), 2u);
+  EXPECT_TRUE(role->HasAnim("normalstand"));
+  EXPECT_TRUE(role->IsPlaying("normalstand"));
+  ASSERT_NE(role->FindBone("chest"), role->BoneRootTransform.get());
+  EXPECT_TRUE(role->AudioClips.count("awake"));
+  const std::vector<std::string> paths = {"role/demo/demo_bone.prefab", "role/demo/normalstand.clip",
+                                          "role/demo/relax.clip", "role/demo/awake.wav"};
+  IRoleResources& res = RolesPending::RoleRes();
+  for (const std::string& p : paths) EXPECT_EQ(res.Outstanding(p), 1) << p;
+  role->DestroyRes();
+  for (const std::string& p : paths) {
+    EXPECT_EQ(res.Requests(p), 1) << p;
+    EXPECT_EQ(res.Outstanding(p), 0) << p;
+  }
+  EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace
