@@ -4,6 +4,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Terrain.h"
 #include "engine/physics/TerrainData.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/MeshFilter.h"
@@ -182,6 +183,20 @@ void RegisterPhysicsTypes() {
         .Method("GetHeight", &TerrainData::GetHeight)
         .Method("GetInterpolatedHeight", &TerrainData::GetInterpolatedHeight);
     Reflect<TerrainCollider>().Field("terrainData", &TerrainCollider::terrainData);
+    Reflect<Terrain>()
+        .Field("terrainData", &Terrain::terrainData)
+        .Field("lightmapIndex", &Terrain::lightmapIndex)
+        .Field("lightmapScaleOffset", &Terrain::lightmapScaleOffset)
+        .Field("heightmapPixelError", &Terrain::heightmapPixelError)
+        .Field("basemapDistance", &Terrain::basemapDistance)
+        .Method("SampleHeight", &Terrain::SampleHeight)
+        .Method("SetNeighbors", &Terrain::SetNeighbors)
+        .Prop("leftNeighbor", &Terrain::leftNeighbor)
+        .Prop("topNeighbor", &Terrain::topNeighbor)
+        .Prop("rightNeighbor", &Terrain::rightNeighbor)
+        .Prop("bottomNeighbor", &Terrain::bottomNeighbor)
+        .StaticProp("activeTerrain", &Terrain::activeTerrain);
+    RegisterAssetLoader(".terrain", &LoadTerrainData);
     RegisterQueries();
     GameObject::primitiveBuilder = &BuildPrimitive;
   });
