@@ -18,14 +18,22 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Buffered reader over the package that knows how many bytes are left.
+// Reader over the package's bytes that knows how many are left. `Source` fills a buffer from
+// the package: a file read in blocks, or bytes already in memory.
+template <class Source>
 class Reader {
  public:
-  explicit Reader(std::FILE* f, int64_t size) : f_(f), left_(size) {}
+  Reader(Source source, int64_t size) : source_(std::move(source)), left_(size) {}
   int64_t left() const { return left_; }
   bool Read(void* out, std::size_t n) {
     if (static_cast<int64_t>(n) > left_) return false;
-    if (n && std::fread(out, 1, n, f_) != n) return false;
+    if (n && !source_(out, n)) return false;
+    left_ -= static_cast<int64_t>(n);
+    return true;
+  }
+  // Passes over n bytes the caller takes from the source itself.
+  bool Skip(std::size_t n) {
+    if (static_cast<int64_t>(n) > left_) return false;
     left_ -= static_cast<int64_t>(n);
     return true;
   }
@@ -48,9 +56,21 @@ class Reader {
     }
     return false;
   }
+  // The next member's lower-cased path and its data size; "" or what is wrong with it.
+  std::string ReadMemberHead(int32_t index, std::string& path, int32_t& dataSize) {
+    uint32_t length = 0;
+    if (!ReadLength(length) || length > left_) return "corrupt package: bad path length of member " + std::to_string(index);
+    path.resize(length);
+    if (!Read(path.data(), length)) return "corrupt package: cut in member " + std::to_string(index);
+    for (char& c : path) c = LowerAscii(c);
+    if (!PatchPackage::IsSafeMemberPath(path)) return "refused member path \"" + path + "\"";
+    if (!ReadInt32(dataSize) || dataSize < 0 || dataSize > left_)
+      return "corrupt package: bad size of member \"" + path + "\"";
+    return {};
+  }
 
  private:
-  std::FILE* f_;
+  Source source_;
   int64_t left_;
 };
 
@@ -72,6 +92,35 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
 }
 
 }  // namespace
+
+bool PatchPackage::IsInside(const fs::path& root, const fs::path& target) {
+  auto [rootEnd, targetIt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  return rootEnd == root.end() && targetIt != target.end();
+}
+
+std::string PatchPackage::Parse(std::span<const uint8_t> bytes, std::vector<MemberView>& members) {
+  members.clear();
+  std::size_t at = 0;
+  auto copy = [&bytes, &at](void* out, std::size_t n) {
+    std::memcpy(out, bytes.data() + at, n);
+    at += n;
+    return true;
+  };
+  Reader in(copy, static_cast<int64_t>(bytes.size()));
+  int32_t count = 0;
+  if (!in.ReadInt32(count) || count < 0) return "corrupt package: bad member count";
+  for (int32_t i = 0; i < count; ++i) {
+    MemberView m;
+    int32_t dataSize = 0;
+    if (std::string error = in.ReadMemberHead(i, m.path, dataSize); !error.empty()) return error;
+    // The head check keeps the size within the bytes left.
+    in.Skip(static_cast<std::size_t>(dataSize));
+    m.data = bytes.subspan(at, static_cast<std::size_t>(dataSize));
+    at += static_cast<std::size_t>(dataSize);
+    members.push_back(std::move(m));
+  }
+  return {};
+}
 
 bool PatchPackage::IsSafeMemberPath(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
@@ -98,24 +147,17 @@ std::string PatchPackage::UnpackTo(const std::string& packagePath, const std::st
   if (ec) return "cannot create " + folder + ": " + ec.message();
   const fs::path root = fs::path(folder).lexically_normal();
 
-  Reader in(file.get(), size);
+  std::FILE* f = file.get();
+  Reader in([f](void* out, std::size_t n) { return std::fread(out, 1, n, f) == n; }, size);
   int32_t count = 0;
   if (!in.ReadInt32(count) || count < 0) return "corrupt package: bad member count";
   std::string path;
   std::array<char, 1 << 16> buffer;
   for (int32_t i = 0; i < count; ++i) {
-    uint32_t length = 0;
-    if (!in.ReadLength(length) || length > in.left()) return "corrupt package: bad path length of member " + std::to_string(i);
-    path.resize(length);
-    if (!in.Read(path.data(), length)) return "corrupt package: cut in member " + std::to_string(i);
-    for (char& c : path) c = LowerAscii(c);
-    if (!IsSafeMemberPath(path)) return "refused member path \"" + path + "\"";
-    fs::path target = (root / path).lexically_normal();
-    auto [rootEnd, targetIt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-    if (rootEnd != root.end() || targetIt == target.end()) return "refused member path \"" + path + "\"";
     int32_t dataSize = 0;
-    if (!in.ReadInt32(dataSize) || dataSize < 0 || dataSize > in.left())
-      return "corrupt package: bad size of member \"" + path + "\"";
+    if (std::string error = in.ReadMemberHead(i, path, dataSize); !error.empty()) return error;
+    fs::path target = (root / path).lexically_normal();
+    if (!IsInside(root, target)) return "refused member path \"" + path + "\"";
 
     if (path.find('/') != std::string::npos) {
       fs::create_directories(target.parent_path(), ec);

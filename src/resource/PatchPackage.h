@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,17 @@ class PatchPackage {
   // a corrupt package or a refused path stops the unpack before anything of that member is
   // written, and nothing is ever written outside `folder`.
   static std::string UnpackTo(const std::string& packagePath, const std::string& folder, const MemberWritten& written);
+
+  // A member of a package held in memory: its checked, lower-cased path and its bytes.
+  struct MemberView {
+    std::string path;
+    std::span<const uint8_t> data;
+  };
+  // Reads every member of `bytes` without writing anything: "" on success, else what is wrong
+  // (a corrupt package or a refused path, as UnpackTo reports them).
+  static std::string Parse(std::span<const uint8_t> bytes, std::vector<MemberView>& members);
+  // True when `target` (normalised) names something strictly inside `root` (normalised).
+  static bool IsInside(const std::filesystem::path& root, const std::filesystem::path& target);
 
   // True for a relative "/"-separated path that names a file inside its folder: not empty, no
   // leading "/", no "." or ".." or empty step, and no '\\', ':' or NUL.
