@@ -7,6 +7,11 @@
 //   against writing the same bytes to the same files with plain writes from memory. The
 //   "longest_member_ms" counter is the longest single member, the largest stretch the main
 //   thread spends without returning to the callback.
+// - the package updater's comparison and priority sort of a 5,000-row list (ForceAutoFix::
+//   CompareVersion, preference lookups included) against a plain std::stable_sort of the same
+//   ids by the same priorities;
+// - the updater's unpack of a 50 MiB package from memory (checks, temporary files moved into
+//   place) against plain writes of the same members to the same files.
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -23,7 +28,12 @@
 
 #include <curl/curl.h>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefs.h"
+#include "engine/log/Log.h"
 #include "resource/CustomDownloader.h"
+#include "resource/ForceAutoFix.h"
 #include "resource/GrayFix.h"
 #include "resource/PatchPackage.h"
 
@@ -313,6 +323,128 @@ void BM_PatchPackageUnpack(benchmark::State& state) {
 
 BENCHMARK(BM_PlainWritesOfTheMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PatchPackageUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+// ---- Package updater
+
+constexpr int kPackageRows = 5000;
+
+struct UpdaterData {
+  engine::Engine engine;
+  ForceAutoFix* fix = nullptr;
+  std::shared_ptr<ResPackageConfig> config;
+  UpdaterData() : engine(Config()) {
+    engine::SetLogSink([](engine::LogType, std::string_view, std::string_view) {});
+    config = ResPackageConfig::Create();
+    std::string text = "ID\tLoadPoint\tPriority\tForceUpdate\tVersion\tSize\tMd5\tPaths";
+    for (int i = 0; i < kPackageRows; ++i) {
+      text += "\r\n" + std::to_string(i) + "\t" + std::to_string(i % 3) + "\t" + std::to_string(i * 7919 % 100) +
+              "\t0\t2\t1000\t0123456789abcdef0123456789abcdef\tui/p" + std::to_string(i) + ".png";
+      if (i % 2) engine::Prefs::SetInt("package" + std::to_string(i), i % 4 == 1 ? 2 : 1);
+    }
+    config->LoadConfig(text);
+    fix = engine::GameObject::Create("Updater")->AddComponent<ForceAutoFix>();
+    fix->Point = 1;
+    fix->HoldOn = true;  // a mobile network: the comparison ends at the prompt, nothing is fetched
+  }
+  static engine::EngineConfig Config() {
+    engine::EngineConfig cfg;
+    cfg.profile.internetReachability = engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+    cfg.profile.persistentDataPath = (fs::temp_directory_path() / ("mm_bench_updater_" + std::to_string(::getpid()))).string();
+    return cfg;
+  }
+  ~UpdaterData() {
+    engine::SetLogSink(nullptr);
+    fs::remove_all(fs::temp_directory_path() / ("mm_bench_updater_" + std::to_string(::getpid())));
+  }
+};
+
+UpdaterData& Updater() {
+  static UpdaterData data;
+  return data;
+}
+
+void BM_UpdaterCompareVersion(benchmark::State& state) {
+  UpdaterData& d = Updater();
+  for (auto _ : state) {
+    d.fix->needUpdateTab.clear();
+    d.fix->NeedDownCount = d.fix->NeedDownLenght = d.fix->DownCount = d.fix->DownLenght = 0;
+    d.fix->CompareVersion();
+    benchmark::DoNotOptimize(d.fix->DownloadOrder().data());
+  }
+  state.counters["needed"] = static_cast<double>(d.fix->DownloadOrder().size());
+}
+
+void BM_PlainStableSortOfTheIds(benchmark::State& state) {
+  UpdaterData& d = Updater();
+  // The same needed ids, with their priorities beside them, in row order.
+  std::vector<std::pair<int, int>> ids;
+  for (int id : d.config->RowOrder()) {
+    const ResPackageTab& row = d.config->allTabs.at(id);
+    if (row.LoadPoint <= 1 && engine::Prefs::GetInt("package" + std::to_string(id)) < row.Version)
+      ids.emplace_back(row.Priority, id);
+  }
+  for (auto _ : state) {
+    std::vector<std::pair<int, int>> order = ids;
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.counters["needed"] = static_cast<double>(ids.size());
+}
+
+BENCHMARK(BM_PlainStableSortOfTheIds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdaterCompareVersion)->Unit(benchmark::kMicrosecond);
+
+constexpr int kPackageMembers = 500;
+constexpr std::size_t kPackageMemberBytes = (std::size_t{50} << 20) / kPackageMembers;
+
+struct MemoryPackage {
+  std::vector<PatchPackage::Member> members;
+  std::string bytes;
+  MemoryPackage() {
+    for (int i = 0; i < kPackageMembers; ++i)
+      members.push_back({"ui/d" + std::to_string(i % 10) + "/m" + std::to_string(i) + ".png",
+                         std::string(kPackageMemberBytes, static_cast<char>('a' + i % 26))});
+    bytes = PatchPackage::Encode(members);
+  }
+};
+
+MemoryPackage& Package() {
+  static MemoryPackage p;
+  return p;
+}
+
+fs::path UpdaterFolder() { return fs::path(Updater().engine.profile.persistentDataPath); }
+
+void BM_PlainWritesOfThePackage(benchmark::State& state) {
+  MemoryPackage& p = Package();
+  const fs::path out = UpdaterFolder();
+  for (auto _ : state) {
+    for (const auto& m : p.members) {
+      fs::path target = out / (m.path.substr(0, m.path.rfind('.')) + ".bytes");
+      fs::create_directories(target.parent_path());
+      std::FILE* f = std::fopen(target.c_str(), "wb");
+      std::fwrite(m.data.data(), 1, m.data.size(), f);
+      std::fclose(f);
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(p.bytes.size()));
+}
+
+void BM_UpdaterUnpackFromMemory(benchmark::State& state) {
+  MemoryPackage& p = Package();
+  Updater();
+  std::vector<std::string> paths;
+  for (auto _ : state) {
+    paths.clear();
+    std::string error = ForceAutoFix::Unpack(
+        std::span(reinterpret_cast<const uint8_t*>(p.bytes.data()), p.bytes.size()), paths);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(p.bytes.size()));
+}
+
+BENCHMARK(BM_PlainWritesOfThePackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_UpdaterUnpackFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 }  // namespace
 

@@ -208,12 +208,15 @@ void ForceAutoFix::CompareVersion() {
       needUpdateTab[id] = kRequested;
     }
   }
-  downloadOrder_.clear();
+  // Highest priority first; equal priorities keep row order.
+  std::vector<std::pair<int, int>> byPriority;  // (priority, id) in row order
+  byPriority.reserve(needUpdateTab.size());
   for (int id : config_->RowOrder())
-    if (needUpdateTab.contains(id)) downloadOrder_.push_back(id);
-  std::stable_sort(downloadOrder_.begin(), downloadOrder_.end(), [this](int a, int b) {
-    return config_->allTabs.at(a).Priority > config_->allTabs.at(b).Priority;
-  });
+    if (needUpdateTab.contains(id)) byPriority.emplace_back(config_->allTabs.at(id).Priority, id);
+  std::stable_sort(byPriority.begin(), byPriority.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  downloadOrder_.clear();
+  for (const auto& [priority, id] : byPriority) downloadOrder_.push_back(id);
   LogManager::Log("比对完成，共计需要下载：" + std::to_string(downloadOrder_.size()) + "个文件");
 
   if (engine::Application::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork ||
@@ -255,7 +258,7 @@ void ForceAutoFix::RequestPackage(int id) {
 
 std::string ForceAutoFix::GetMd5(const engine::Bytes& bytes) { return engine::Md5::OfBytes(std::span(bytes)); }
 
-std::string ForceAutoFix::Unpack(const engine::Bytes& bytes, std::vector<std::string>& paths) {
+std::string ForceAutoFix::Unpack(std::span<const uint8_t> bytes, std::vector<std::string>& paths) {
   std::vector<PatchPackage::MemberView> members;
   if (std::string error = PatchPackage::Parse(bytes, members); !error.empty()) return error;
   const fs::path root = fs::path(GrayFix::WritableFolder()).lexically_normal();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ class ForceAutoFix : public engine::Behaviour {
   static std::string GetMd5(const engine::Bytes& bytes);
   void EndUpdate();
 
+  // Checks every member of a package, then writes each into the writable folder as its path up
+  // to the last "." plus ".bytes" (through a temporary file moved into place); "" with the
+  // members' lower-cased paths in `paths`, or why the package is refused.
+  static std::string Unpack(std::span<const uint8_t> bytes, std::vector<std::string>& paths);
+
   // The package list of the last comparison, in download order (tests and the run summary).
   const std::vector<int>& DownloadOrder() const { return downloadOrder_; }
 
@@ -75,8 +81,6 @@ class ForceAutoFix : public engine::Behaviour {
   void ResetPass();
   void StartDownloads();
   void RequestPackage(int id);
-  // Checks and writes every member of a good package; "" or why the package is refused.
-  std::string Unpack(const engine::Bytes& bytes, std::vector<std::string>& paths);
   void RetryListLater(const std::string& url);
 
   std::shared_ptr<ResPackageConfig> config_;
