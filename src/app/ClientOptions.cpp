@@ -58,6 +58,9 @@ const char* ClientUsage() {
          "  --profile <file>    device profile JSON (default: the phone profile)\n"
          "  --input <file>      input script replayed frame by frame\n"
          "  --screenshot <file> at the end of the run, read the screen back and write it as a PNG\n"
+         "  --res-packages <url>\n"
+         "                      once the web configuration has arrived, bring the numbered resource\n"
+         "                      packages of the package list at <url> up to date\n"
          "  --frames <n>        stop after n frames\n"
          "  --seconds <s>       stop after s seconds of (real or fixed-clock) time\n"
          "  --fixed-clock       a deterministic run: fixed frames as fast as the machine allows, every\n"
@@ -100,6 +103,10 @@ ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
       std::optional<ClientLogLevel> level;
       if (!value(v) || !(level = ParseLogLevel(v))) return fail("--log-level needs error, warning or info");
       o.logLevel = *level;
+    } else if (a == "--res-packages") {
+      if (!value(v) || !(v.starts_with("http://") || v.starts_with("https://")))
+        return fail("--res-packages needs the http(s) address of a package list");
+      o.resPackagesUrl = v;
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file");
       o.screenshotPath = v;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/PackageUpdate.h"
 #include "core/LuaClient.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Application.h"
@@ -144,6 +145,11 @@ std::string RunReport::Summary() const {
   for (const std::string& r : serverClockReports)
     if (!r.empty()) s += "mmoclient: " + r + "\n";
   if (!rolesReport.empty()) s += "mmoclient: " + rolesReport + "\n";
+  if (packagesAsked) {
+    s += std::string("mmoclient: resource packages: ") + (packagesDone ? "done" : "not finished") + "\n";
+    for (const std::string& p : packageStates) s += "mmoclient:   " + p + "\n";
+    s += "mmoclient:   stored FixVersion: " + (storedFixVersion.empty() ? std::string("none") : storedFixVersion) + "\n";
+  }
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -212,6 +218,7 @@ void RunMonitor::LateUpdate() {
 }
 
 void FinishReport(RunReport& report) {
+  NotePackages(report);
   NoteOpenPanels(report);  // the panels of the last frame too
   report.NoteStartupFailure();
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);

@@ -54,6 +54,12 @@ struct RunReport {
   long frameBound = 0;
   double secondsBound = 0;
   engine::RunEnd end;
+  // The resource-package update (--res-packages): whether it was asked for and ended, each
+  // package's state and the "FixVersion" stored at the end.
+  bool packagesAsked = false;
+  bool packagesDone = false;
+  std::vector<std::string> packageStates;
+  std::string storedFixVersion;
   // The sample world's report of the ground under its house ("ground at y = <h> under (10, 10)").
   std::string groundReport;
   // The sample scripts' line on the field's walk map: "walk map: map <id>, <n> triangles; ...".
@@ -77,7 +83,8 @@ struct RunReport {
   bool NoteStartupFailure();
 
   bool ok() const {
-    return mainRan && !mainFailed && startupComplete && !startupFailed && end.why != engine::RunEnd::Why::Stalled;
+    return mainRan && !mainFailed && startupComplete && !startupFailed && end.why != engine::RunEnd::Why::Stalled &&
+           (!packagesAsked || packagesDone);
   }
   // Nothing failed, but a bound ended the run before the start-up completed.
   bool incomplete() const;

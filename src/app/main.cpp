@@ -7,6 +7,7 @@
 
 #include "app/ClientOptions.h"
 #include "app/FirstScene.h"
+#include "app/PackageUpdate.h"
 #include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "engine/core/Engine.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   // The fixed clock always stops (at the latest after a million frames); real time only at a limit.
   const bool bounded = opt.fixedClock || opt.frames > 0 || opt.seconds > 0;
   BuildFirstScene(report, bounded);
+  if (!opt.resPackagesUrl.empty()) StartPackageUpdate(report, opt.resPackagesUrl);
   if (opt.fixedClock) {
     // Outside work completes before each frame; the fixed clock always stops (at the latest after
     // a million frames).

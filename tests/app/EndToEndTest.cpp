@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -505,6 +506,109 @@ TEST_F(EndToEndTest, BoundedRunWithoutMainFails) {
   // Nothing failed: the summary says the bound ended the run, and what it was waiting for.
   EXPECT_NE(out.find("run ended: the bound of 2 frames was reached"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("result: incomplete"), std::string::npos) << Diagnosis(out);
+}
+
+// The resource-package scenario: sample-server serves the sample packages (package 1 forced,
+// package 2, package 3 needed only from load point 5) and the client updates from its list.
+class ResPackagesEndToEndTest : public EndToEndTest {
+ protected:
+  // A server with the sample packages (and any extra options), its log in `log`.
+  std::unique_ptr<apptest::ChildProcess> StartPackageServer(const std::vector<std::string>& extra, const std::string& log,
+                                                            int& webPort) {
+    std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--packages", (fs::path(MM_BINARY_DIR) / "sample-packages").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    auto s = std::make_unique<apptest::ChildProcess>(argv, (dir / log).string());
+    std::string first;
+    if (!s->ReadLine(first)) return nullptr;
+    webPort = std::stoi(first);
+    PointAt(webPort);
+    return s;
+  }
+  std::vector<std::string> PackageArgs(int webPort) {
+    return {"--res-packages", "http://127.0.0.1:" + std::to_string(webPort) + "/compress/list.bytes", "--input", WriteTaps()};
+  }
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(ResPackagesEndToEndTest, AFirstRunFetchesTheNeededPackagesAndASecondFetchesNothing) {
+  int webPort = 0;
+  auto s = StartPackageServer({}, "server1.log", webPort);
+  ASSERT_TRUE(s);
+  std::vector<std::string> args = PackageArgs(webPort);
+  args.insert(args.begin(), {"--fixed-clock", "--seconds", "16"});
+  std::string out;
+  EXPECT_EQ(RunClient(args, out), 0) << Diagnosis(out);
+  EXPECT_NE(out.find("resource packages: done"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("package 1: fetched, version 3"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("package 2: fetched, version 2"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("package 3: not needed before load point 5"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("packages: done"), std::string::npos);
+  EXPECT_EQ(ReadText(dir / "data/config/notice.bytes"), "Welcome to the sample world: this notice came in resource package 1.\n");
+  EXPECT_TRUE(fs::exists(dir / "data/ui/banner_bg.bytes"));
+  s->Signal(SIGTERM);
+  s->Wait();
+  const std::string log1 = ReadText(dir / "server1.log");
+  EXPECT_EQ(Count(log1, "GET /compress/package1.bytes -> 200"), 1) << log1;
+  EXPECT_EQ(Count(log1, "GET /compress/package2.bytes -> 200"), 1) << log1;
+  EXPECT_EQ(Count(log1, "package3"), 0) << log1;
+
+  s = StartPackageServer({}, "server2.log", webPort);
+  ASSERT_TRUE(s);
+  args = PackageArgs(webPort);
+  args.insert(args.begin(), {"--fixed-clock", "--seconds", "16"});
+  EXPECT_EQ(RunClient(args, out), 0) << Diagnosis(out);
+  EXPECT_NE(out.find("package 1: current at version 3"), std::string::npos) << Diagnosis(out);
+  s->Signal(SIGTERM);
+  s->Wait();
+  const std::string log2 = ReadText(dir / "server2.log");
+  EXPECT_NE(log2.find("GET /compress/list.bytes -> 200"), std::string::npos) << log2;
+  EXPECT_EQ(Count(log2, "/compress/package"), 0) << log2;
+}
+
+TEST_F(ResPackagesEndToEndTest, ARunKilledDuringTheSecondPackageFetchesOnlyThatOneAgain) {
+  int webPort = 0;
+  auto s = StartPackageServer({"--stall", "/compress/package2.bytes"}, "server1.log", webPort);
+  ASSERT_TRUE(s);
+  {
+    std::vector<std::string> argv{MM_CLIENT_EXE, "--package", (dir / "package").string(), "--data",
+                                  (dir / "data").string(), "--seconds", "60", "--log-level", "info"};
+    for (const std::string& a : PackageArgs(webPort)) argv.push_back(a);
+    apptest::ChildProcess client(argv, (dir / "client.log").string());
+    ASSERT_TRUE(client.started());
+    // Package 1 arrives and is stored while package 2 hangs; then the client is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool stored = false;
+    while (!stored && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      stored = ReadText(dir / "data/prefs.json").find("\"package1\"") != std::string::npos &&
+               ReadText(dir / "server1.log").find("holding GET /compress/package2.bytes") != std::string::npos;
+    }
+    ASSERT_TRUE(stored) << ReadText(dir / "client.log") << ReadText(dir / "server1.log");
+    client.Signal(SIGKILL);
+    EXPECT_EQ(client.Wait(), 128 + SIGKILL);
+  }
+  s->Signal(SIGTERM);
+  s->Wait();
+  EXPECT_FALSE(fs::exists(dir / "data/ui/banner.bytes"));
+
+  s = StartPackageServer({}, "server2.log", webPort);
+  ASSERT_TRUE(s);
+  std::vector<std::string> args = PackageArgs(webPort);
+  args.insert(args.begin(), {"--fixed-clock", "--seconds", "16"});
+  std::string out;
+  EXPECT_EQ(RunClient(args, out), 0) << Diagnosis(out);
+  EXPECT_NE(out.find("package 1: current at version 3"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("package 2: fetched, version 2"), std::string::npos) << Diagnosis(out);
+  s->Signal(SIGTERM);
+  s->Wait();
+  const std::string log2 = ReadText(dir / "server2.log");
+  EXPECT_EQ(Count(log2, "/compress/package1.bytes"), 0) << log2;
+  EXPECT_EQ(Count(log2, "GET /compress/package2.bytes -> 200"), 1) << log2;
+  EXPECT_TRUE(fs::exists(dir / "data/ui/banner.bytes"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "tools/sample_server/WebConfig.h"
 
 SampleServer::SampleServer(SampleServerOptions options)
-    : options_(std::move(options)), patches_(options_.root), http_(std::make_unique<httplib::Server>()) {
+    : options_(std::move(options)), patches_(options_.root), packages_(options_.packages), http_(std::make_unique<httplib::Server>()) {
   AddSampleRoutes();
 }
 
@@ -31,6 +31,15 @@ void SampleServer::AddSampleRoutes() {
               res.set_content(std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()),
                               "text/plain");
             }});
+  AddRoute({"GET", "/compress/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+              std::optional<std::string> bytes = packages_.Package(req.matches[1].str());
+              if (!bytes) {
+                res.status = 404;
+                res.set_content("no such resource package\n", "text/plain");
+                return;
+              }
+              res.set_content(std::move(*bytes), "application/octet-stream");
+            }});
   AddRoute({"GET", "/patches/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
               std::optional<std::string> bytes = patches_.Package(req.matches[1].str());
               if (!bytes) {
@@ -48,8 +57,18 @@ bool SampleServer::Bind(std::string& error) {
     return false;
   }
   for (const SampleRoute& r : routes_) {
-    if (r.method == "GET") http_->Get(r.pattern, r.handler);
-    else if (r.method == "POST") http_->Post(r.pattern, r.handler);
+    auto handler = [this, h = r.handler](const httplib::Request& req, httplib::Response& res) {
+      if (!options_.stall.empty() && req.path == options_.stall) {
+        std::fprintf(stderr, "sample-server: holding %s %s until the stop\n", req.method.c_str(), req.path.c_str());
+        std::unique_lock lock(stallMutex_);
+        stallWake_.wait(lock, [this] { return stopping_.load(); });
+        res.status = 503;
+        return;
+      }
+      h(req, res);
+    };
+    if (r.method == "GET") http_->Get(r.pattern, handler);
+    else if (r.method == "POST") http_->Post(r.pattern, handler);
   }
   // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would
   // let a second server bind a port that is taken and split the clients between the two.
@@ -87,7 +106,11 @@ void SampleServer::Run() {
 }
 
 void SampleServer::Stop() {
-  stopping_.store(true);
+  {
+    std::lock_guard lock(stallMutex_);
+    stopping_.store(true);
+  }
+  stallWake_.notify_all();
   // The HTTP server ignores a stop that comes before its accept loop runs, so repeat it until Run
   // has returned. A Run that has not begun sees `stopping_` and does not listen.
   while (running_.load()) {

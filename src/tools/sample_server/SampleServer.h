@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,9 +56,13 @@ class SampleServer {
 
   SampleServerOptions options_;
   PatchFolder patches_;
+  PatchFolder packages_;
   std::vector<SampleRoute> routes_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
+  // Requests held by --stall wait here until the server stops.
+  std::mutex stallMutex_;
+  std::condition_variable stallWake_;
 };

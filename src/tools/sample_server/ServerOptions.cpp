@@ -15,6 +15,9 @@ const char* ServerUsage() {
          "  --host <addr>   address to bind; only 127.0.0.1 is accepted (default 127.0.0.1)\n"
          "  --root <dir>    served folder: fixlist.txt (the patch list; without it: no patches)\n"
          "                  and the patch packages, fetched as /patches/<name>\n"
+         "  --packages <dir> the numbered resource packages and their list bundle, fetched as\n"
+         "                  /compress/<name> (list.bytes, package<id>.bytes)\n"
+         "  --stall <path>  requests for this path get no answer until the server stops\n"
          "  --game-port <n> also be the game server on TCP port n, 0 picks a free one; its port is\n"
          "                  the second line on stdout (default: no game port)\n"
          "  --game-script <file>\n"
@@ -55,6 +58,12 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.host = args[++i];
       if (o.host != SampleServerOptions::kLoopback)
         return fail("--host '" + o.host + "' refused: the sample server binds 127.0.0.1 only");
+    } else if (a == "--packages") {
+      if (!hasValue || args[i + 1].empty()) return fail("--packages needs a folder");
+      o.packages = args[++i];
+    } else if (a == "--stall") {
+      if (!hasValue || args[i + 1].empty() || args[i + 1].front() != '/') return fail("--stall needs a path such as /compress/package2.bytes");
+      o.stall = args[++i];
     } else if (a == "--root") {
       if (!hasValue || args[i + 1].empty()) return fail("--root needs a folder");
       o.root = args[++i];
@@ -67,6 +76,10 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   if (!o.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.root, ec)) return fail("--root '" + o.root + "' is not a folder");
+  }
+  if (!o.packages.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.packages, ec)) return fail("--packages '" + o.packages + "' is not a folder");
   }
   return {o, {}};
 }
