@@ -9,7 +9,8 @@ TEST(ClientOptionsTest, ReadsEveryOption) {
   ParsedOptions p = ParseClientOptions({"--package", "pkg", "--data", "d", "--profile", "p.json", "--input", "in.txt",
                                         "--frames", "12", "--seconds", "2.5", "--fixed-clock", "--frame-time", "0.05",
                                         "--log-level", "error", "--start-time", "2026-03-04T05:06:07Z", "--io-wait",
-                                        "0.5", "--seed", "-42", "--screenshot", "shot.png"});
+                                        "0.5", "--seed", "-42", "--screenshot", "shot.png", "--res-packages",
+                                        "http://127.0.0.1:1/compress/list.bytes"});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->packageDir, "pkg");
   EXPECT_EQ(p.options->dataDir, "d");
@@ -24,6 +25,7 @@ TEST(ClientOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(p.options->startTimeMs, 1772600767000);
   EXPECT_DOUBLE_EQ(p.options->ioWait, 0.5);
   EXPECT_EQ(p.options->seed, -42);
+  EXPECT_EQ(p.options->resPackagesUrl, "http://127.0.0.1:1/compress/list.bytes");
 }
 
 TEST(ClientOptionsTest, TheFixedClockStartsOnAFixedDateWithoutASeedOfItsOwn) {
@@ -82,6 +84,7 @@ TEST(ClientOptionsTest, BadOptionsSayWhatIsWrong) {
       {{"--package"}, "--package needs a value"},
       {{"--package", "", "--data", "d"}, "--package needs a value"},
       {{"--package", "p", "--data", "d", "--screenshot"}, "--screenshot needs a file"},
+      {{"--package", "p", "--data", "d", "--res-packages", "list.bytes"}, "--res-packages needs the http(s) address"},
       {{"--package", "p", "--data", "d", "--frames", "-1"}, "--frames"},
       {{"--package", "p", "--data", "d", "--frames", "12x"}, "--frames"},
       {{"--package", "p", "--data", "d", "--seconds", "nan"}, "--seconds"},

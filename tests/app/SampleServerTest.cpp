@@ -180,6 +180,8 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
       {{"--root", ""}, "--root needs a folder"},   {{"--listen"}, "unknown option '--listen'"},
       {{"--game-port", "x"}, "--game-port"},       {{"--game-port"}, "--game-port needs a value"},
       {{"--game-script", "s.txt"}, "needs --game-port"},
+      {{"--packages", "/no/such/folder/here"}, "is not a folder"},
+      {{"--stall", "compress/a"}, "--stall needs a path"},
   };
   for (const Case& c : cases) {
     ParsedServerOptions r = ParseServerOptions(c.args);
