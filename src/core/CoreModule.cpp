@@ -2,6 +2,7 @@
 
 #include "core/CoreConfigTypes.h"
 #include "core/CoreHostTypes.h"
+#include "core/DeviceMsg.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/Audio.h"
 #include "engine/assets/AssetTypes.h"
@@ -23,6 +24,7 @@ const engine::Module& CoreModule() {
                                 [] {
                                   RegisterCoreConfigTypes();
                                   RegisterCoreHostTypes();
+                                  RegisterDeviceTypes();
                                 }};
   return m;
 }

@@ -20,12 +20,14 @@
 namespace engine {
 class GameObject;
 class Object;
+class Texture2D;
 class Transform;
 }  // namespace engine
 namespace toolkit {
 class UILabel;
 class UISprite;
 class UISpriteAnimation;
+class UITexture;
 }  // namespace toolkit
 
 // The UI facade: the one object through which the scripts and native code do UI work without
@@ -238,9 +240,51 @@ class UITools : public IUiFacade {
   static int32_t CompareByZelmoNameInvers(std::string_view a, std::string_view b);
   static std::vector<std::string>& SortStrListByName(std::vector<std::string>& sortedList, bool invers);
   // ---- end of chat and label text utilities --------------------------------------------------
+
+  // ---- Files, web pictures, device and game-side calls (UIToolsFacade.cpp) ---------------------
+  // Files are written (and folders made) only inside the writable folder or the temporary cache
+  // folder, and read also from the package's data folder; another path fails the member with an
+  // error in the log. Texts are UTF-8 without a byte-order mark; reading honours one.
+  // Makes the folder and its missing parents; throws when it cannot.
+  static void mkdir(const std::string& folder);
+  // Replaces the whole file through a temporary file beside it, so a cut write keeps the old one.
+  static void SaveToPersistentData(const std::string& path, const std::string& content);
+  // None for a missing file; "" (logged) for another failure.
+  static std::optional<std::string> ReadFromPersistentData(const std::string& path);
+  static void AppendToPersistentData(const std::string& path, const std::string& appendContent);
+  // The whole file as bytes; throws for a missing file, one of 2 GiB or more, or a refused path.
+  static engine::Bytes CreateImage(const std::string& path);
+  // Shows the picture at `url` on the widget (the player's own kept one when `isSelf`), calling
+  // `loadLocalFunc` when there is nothing to show.
+  static void LoadUrlImage(const std::string& url, toolkit::UITexture* texture, bool isSelf, LuaCallback loadLocalFunc);
+  // The new texture decoded from `data` on the widget, or none without widget or bytes; throws
+  // when `data` is missing.
+  static engine::Texture2D* FriendloadImage(toolkit::UITexture* texture, const engine::Bytes* data);
+  static void CopyToClip(const std::string& content);
+  static void Vibrate();
+  static std::string GetGameVersion();
+  static bool IsRewardDraw(int32_t a, int32_t b) { return (a & b) > 0; }
+  static void AddVerticalMsg(const std::string& key, const std::vector<engine::Variant>& args);
+  static void isShowNewMailMsg(bool isShow);
+  // Throws without a showing role.
+  static void SkillShow(int32_t action, engine::Object* pShowObj, engine::Object* pTargetObj);
+  static void PlayCutScene(const std::string& path, int32_t map, const std::string& finishStr, LuaCallback finishCb);
+  // Throws without a main camera.
+  static void SkipCutScene();
+  static void AddFScreenTouchEvent(bool state);
+  static void OnLuaException(const std::string& msg);
+  static void SetRecommendSetting();
+  static void StartBoxStartEffect(int32_t configId);
+  static void EndBoxStartEffect();
+  // Inert in this client.
+  static void ShowWebView() {}
+  static std::string EncodeQuorvexMirthel() { return {}; }
 };
 
 // The scripts' view of the duration texts and the server clock (UIToolsTime.cpp).
 void RegisterTimeTools();
 // The scripts' view of the chat and label text utilities (UIToolsChat.cpp).
 void RegisterChatTools();
+
+// Declares the facade's files, web pictures, device and game-side calls for the scripts.
+void RegisterFacadeServiceTools();

@@ -128,6 +128,7 @@ void RegisterTypes() {
   RegisterLanguageTypes();
   RegisterTimeTools();
   RegisterChatTools();
+  RegisterFacadeServiceTools();
 }
 
 void InstallServices(engine::Engine& engine) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "engine/render/Texture.h"
 #include "ui/UIDialogFamily.h"
 
 namespace {
@@ -19,6 +20,14 @@ struct Slots {
   engine::ServiceSlot<IDialogWidgets> dialogWidgets;
   engine::ServiceSlot<IRichLabelSupport> richLabels;
   engine::ServiceSlot<IUIExpressionConfig> expressions;
+  engine::ServiceSlot<IPlayerHeadPicture> headPicture;
+  engine::ServiceSlot<IFullScreenTouch> fullScreenTouch;
+  engine::ServiceSlot<IVerticalMessages> verticalMessages;
+  engine::ServiceSlot<INewMailMsg> newMail;
+  engine::ServiceSlot<ISkillActions> skillActions;
+  engine::ServiceSlot<ICutScenes> cutScenes;
+  engine::ServiceSlot<IRecommendSetting> recommendSetting;
+  engine::ServiceSlot<IBoxStarEffect> boxStarEffect;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -33,6 +42,9 @@ void IDialogWidgets::AddUIEffect(engine::GameObject* go, engine::Transform* pare
   AttachUIEffectUnbound(go, parent, widget);
 }
 
+engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
+void IPlayerHeadPicture::set_Texture2d(engine::Texture2D* texture) { texture_ = texture; }
+
 IUiInput& UiPending::Input() { return Pending().input.get(); }
 IKeyboardMsg& UiPending::Keyboard() { return Pending().keyboard.get(); }
 ISceneBlur& UiPending::Blur() { return Pending().blur.get(); }
@@ -43,6 +55,14 @@ IMonsterNames& UiPending::MonsterNames() { return Pending().monsterNames.get(); 
 IDialogWidgets& UiPending::DialogWidgets() { return Pending().dialogWidgets.get(); }
 IRichLabelSupport& UiPending::RichLabels() { return Pending().richLabels.get(); }
 IUIExpressionConfig& UiPending::Expressions() { return Pending().expressions.get(); }
+IPlayerHeadPicture& UiPending::HeadPicture() { return Pending().headPicture.get(); }
+IFullScreenTouch& UiPending::FullScreenTouch() { return Pending().fullScreenTouch.get(); }
+IVerticalMessages& UiPending::VerticalMessages() { return Pending().verticalMessages.get(); }
+INewMailMsg& UiPending::NewMail() { return Pending().newMail.get(); }
+ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
+ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
+IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
+IBoxStarEffect& UiPending::BoxStarEffect() { return Pending().boxStarEffect.get(); }
 
 void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
 void UiPending::SetKeyboard(IKeyboardMsg* s) { Pending().keyboard.set(s); }
@@ -54,3 +74,11 @@ void UiPending::SetMonsterNames(IMonsterNames* s) { Pending().monsterNames.set(s
 void UiPending::SetDialogWidgets(IDialogWidgets* s) { Pending().dialogWidgets.set(s); }
 void UiPending::SetRichLabels(IRichLabelSupport* s) { Pending().richLabels.set(s); }
 void UiPending::SetExpressions(IUIExpressionConfig* s) { Pending().expressions.set(s); }
+void UiPending::SetHeadPicture(IPlayerHeadPicture* s) { Pending().headPicture.set(s); }
+void UiPending::SetFullScreenTouch(IFullScreenTouch* s) { Pending().fullScreenTouch.set(s); }
+void UiPending::SetVerticalMessages(IVerticalMessages* s) { Pending().verticalMessages.set(s); }
+void UiPending::SetNewMail(INewMailMsg* s) { Pending().newMail.set(s); }
+void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }
+void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }
+void UiPending::SetRecommendSetting(IRecommendSetting* s) { Pending().recommendSetting.set(s); }
+void UiPending::SetBoxStarEffect(IBoxStarEffect* s) { Pending().boxStarEffect.set(s); }

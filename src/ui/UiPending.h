@@ -4,13 +4,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/math/Vector3.h"
 
+#include "engine/core/Ref.h"
+#include "engine/reflect/Script.h"
+#include "engine/reflect/Variant.h"
+
 namespace engine {
 class GameObject;
+class Object;
+class Texture2D;
 class Transform;
 }  // namespace engine
 namespace toolkit {
@@ -157,6 +164,96 @@ class IUIExpressionConfig {
   }
 };
 
+// Pending net: PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The stand-in
+// keeps it itself, for the run.
+class IPlayerHeadPicture {
+ public:
+  virtual ~IPlayerHeadPicture() = default;
+  virtual engine::Texture2D* Texture2d();
+  virtual void set_Texture2d(engine::Texture2D* texture);
+
+ private:
+  engine::Ref<engine::Texture2D> texture_;
+};
+
+// Pending net: GameSleep.Instance.setFullTouchState: arms or disarms the one-shot Lua call
+// "SystemCallBackFunction.OnTouchScreen" on the next touch. The stand-in only remembers the state.
+class IFullScreenTouch {
+ public:
+  virtual ~IFullScreenTouch() = default;
+  virtual void setFullTouchState(bool state) { armed = state; }
+  bool armed = false;
+};
+
+// Pending hud: VerticalMsgManager.Instance.AddVerticalMsg(key, args), a floating toast. The
+// stand-in shows nothing.
+class IVerticalMessages {
+ public:
+  virtual ~IVerticalMessages() = default;
+  virtual void AddVerticalMsg(const std::string& key, const std::vector<engine::Variant>& args) {
+    (void)key;
+    (void)args;
+  }
+};
+
+// Pending widgets: NewMailMsg.Instance.isShowNewMailMsg; the stand-in has no indicator.
+class INewMailMsg {
+ public:
+  virtual ~INewMailMsg() = default;
+  virtual bool Exists() { return false; }
+  virtual void isShowNewMailMsg(bool isShow) { (void)isShow; }
+};
+
+// Pending skills: SkillActionConfig.GetTab and the roles' skill-action players
+// (RoleObject.ActionPlayer.Play(row, timing, target, position zero)). The stand-in has no table.
+class ISkillActions {
+ public:
+  // SkillActionEventTime values.
+  static constexpr int32_t SkillUse = 2;
+  static constexpr int32_t SkillHit = 4;
+  static constexpr int32_t SkillUseTarget = 9;
+  virtual ~ISkillActions() = default;
+  virtual bool HasTab(int32_t action) {
+    (void)action;
+    return false;
+  }
+  virtual void Play(engine::Object* role, int32_t action, int32_t timing, engine::Object* target) {
+    (void)role, (void)action, (void)timing, (void)target;
+  }
+};
+
+// Pending presentation: CutScenePlayController.Begin on the "cut scene" object, and the stop of
+// the timeline cutscene on "playCutScne". The stand-in plays and stops nothing.
+class ICutScenes {
+ public:
+  virtual ~ICutScenes() = default;
+  virtual void Begin(engine::GameObject* host, const std::string& path, int32_t map, const std::string& finishStr,
+                     std::shared_ptr<engine::IScriptFunction> finishCb) {
+    (void)host, (void)path, (void)map, (void)finishStr, (void)finishCb;
+  }
+  virtual void StopTimeline(engine::GameObject* playCutScne) { (void)playCutScne; }
+};
+
+// Pending presentation: AutoSystemSetting.Instance.GetRecommendSetting. The stand-in recommends
+// nothing.
+class IRecommendSetting {
+ public:
+  virtual ~IRecommendSetting() = default;
+  virtual void GetRecommendSetting() {}
+};
+
+// Pending gameplay: the BoxStarEffect component (Begin(configId) once added to the main camera's
+// object; Instance.Close()). The stand-in shows no effect.
+class IBoxStarEffect {
+ public:
+  virtual ~IBoxStarEffect() = default;
+  virtual void Begin(engine::GameObject* cameraObject, int32_t configId) {
+    (void)cameraObject;
+    (void)configId;
+  }
+  virtual void Close() {}
+};
+
 class UiPending {
  public:
   static IUiInput& Input();
@@ -169,6 +266,14 @@ class UiPending {
   static IDialogWidgets& DialogWidgets();
   static IRichLabelSupport& RichLabels();
   static IUIExpressionConfig& Expressions();
+  static IPlayerHeadPicture& HeadPicture();
+  static IFullScreenTouch& FullScreenTouch();
+  static IVerticalMessages& VerticalMessages();
+  static INewMailMsg& NewMail();
+  static ISkillActions& SkillActions();
+  static ICutScenes& CutScenes();
+  static IRecommendSetting& RecommendSetting();
+  static IBoxStarEffect& BoxStarEffect();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IUiInput* s);
@@ -181,4 +286,12 @@ class UiPending {
   static void SetDialogWidgets(IDialogWidgets* s);
   static void SetRichLabels(IRichLabelSupport* s);
   static void SetExpressions(IUIExpressionConfig* s);
+  static void SetHeadPicture(IPlayerHeadPicture* s);
+  static void SetFullScreenTouch(IFullScreenTouch* s);
+  static void SetVerticalMessages(IVerticalMessages* s);
+  static void SetNewMail(INewMailMsg* s);
+  static void SetSkillActions(ISkillActions* s);
+  static void SetCutScenes(ICutScenes* s);
+  static void SetRecommendSetting(IRecommendSetting* s);
+  static void SetBoxStarEffect(IBoxStarEffect* s);
 };
