@@ -7,10 +7,14 @@
 # run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
 # the same world deterministically and as fast as the machine allows), and without a log level
 # the log shows from "info" up; the end of the run's screen goes to build/run-screenshot.png.
+# The server also serves the sample resource packages and the head picture; the client updates
+# the packages (--res-packages) and draws the developer overlays (--overlays).
+# "--scenario packages" runs the client twice on the same writable folder: the first run fetches
+# the packages it needs, the second finds them current and fetches nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release mmoclient sample-server
+"$root/scripts/build.sh" release mmoclient sample-server sample_images sample_res_packages
 
 build="$root/build/release"
 work=$(mktemp -d "${TMPDIR:-/tmp}/mmoclient-run.XXXXXX")
@@ -29,7 +33,8 @@ mkdir -p "$work/data" "$work/patches"
 
 # The server prints its web port as its first line and its game port as its second.
 mkfifo "$work/port"
-"$build/src/tools/sample-server" --port 0 --root "$work/patches" --game-port 0 >"$work/port" 2>"$work/server.log" &
+"$build/src/tools/sample-server" --port 0 --root "$work/patches" --game-port 0 \
+  --packages "$build/sample-packages" --images "$build/sample-images" >"$work/port" 2>"$work/server.log" &
 server_pid=$!
 if ! { read -r port && read -r game_port; } <"$work/port" || ! [[ "$port" =~ ^[0-9]+$ && "$game_port" =~ ^[0-9]+$ ]]; then
   echo "run.sh: sample-server did not start:" >&2
@@ -53,15 +58,31 @@ for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$((frame + 2)) touch 0 ended 960 540"
 done >"$work/taps.txt"
 
-args=("$@")
-given=" $* "
+scenario=default
+args=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--scenario" ]; then
+    scenario=${2:-}
+    shift 2 || { echo "run.sh: --scenario needs a name (packages)" >&2; exit 2; }
+    [ "$scenario" = packages ] || { echo "run.sh: unknown scenario '$scenario' (known: packages)" >&2; exit 2; }
+  else
+    args+=("$1")
+    shift
+  fi
+done
+given=" ${args[*]} "
 [[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
 # The screen read back at the end of the run is kept beside the build.
 [[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")
+args+=(--overlays --res-packages "http://127.0.0.1:$port/compress/list.bytes")
 status=0
 "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" ||
   status=$?
+if [ "$scenario" = packages ] && [ "$status" -eq 0 ]; then
+  echo "run.sh: the same writable folder once more: the packages are current now"
+  "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" "${args[@]}" || status=$?
+fi
 
 # Stopped first, so that its report ends with what the game port saw.
 kill -TERM "$server_pid" 2>/dev/null || true

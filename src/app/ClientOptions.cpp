@@ -58,6 +58,8 @@ const char* ClientUsage() {
          "  --profile <file>    device profile JSON (default: the phone profile)\n"
          "  --input <file>      input script replayed frame by frame\n"
          "  --screenshot <file> at the end of the run, read the screen back and write it as a PNG\n"
+         "  --overlays          draw the developer overlays: frame rate, scene particles, traffic and\n"
+         "                      the share of fast frames\n"
          "  --res-packages <url>\n"
          "                      once the web configuration has arrived, bring the numbered resource\n"
          "                      packages of the package list at <url> up to date\n"
@@ -103,6 +105,8 @@ ParsedOptions ParseClientOptions(const std::vector<std::string>& args) {
       std::optional<ClientLogLevel> level;
       if (!value(v) || !(level = ParseLogLevel(v))) return fail("--log-level needs error, warning or info");
       o.logLevel = *level;
+    } else if (a == "--overlays") {
+      o.overlays = true;
     } else if (a == "--res-packages") {
       if (!value(v) || !(v.starts_with("http://") || v.starts_with("https://")))
         return fail("--res-packages needs the http(s) address of a package list");

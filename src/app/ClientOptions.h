@@ -18,6 +18,7 @@ struct ClientOptions {
   std::string profilePath;   // device profile JSON; empty: the phone profile
   std::string inputScript;   // input script; empty: none
   std::string screenshotPath;  // PNG of the screen written at the end of the run; empty: none
+  bool overlays = false;      // the developer overlays (frame rate, traffic) in the GUI pass
   std::string resPackagesUrl;  // the resource-package list to update from; empty: no update
   long frames = 0;           // 0: no frame bound
   double seconds = 0;        // 0: no time bound

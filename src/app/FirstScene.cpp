@@ -5,6 +5,7 @@
 #include "animation/AnimationModule.h"
 #include "roles/RolesModule.h"
 #include "app/RunReport.h"
+#include "core/DevOverlays.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/audio/AudioListener.h"
@@ -35,6 +36,13 @@ const engine::Module& ClientModule() {
   static const engine::Module m{"client", {&StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
                                 [] { engine::Reflect<RunMonitor>(); }};
   return m;
+}
+
+void AddOverlays() {
+  engine::GameObject* overlays = engine::GameObject::Create("DevOverlays");
+  engine::Object::DontDestroyOnLoad(overlays);
+  overlays->AddComponent<DebugLog>();
+  overlays->AddComponent<FrameLog>();
 }
 
 void BuildFirstScene(RunReport& report, bool bounded) {

@@ -19,3 +19,6 @@ const engine::Module& ClientModule();
 // first child), the start-up object "GameEnter" the chain grows from, and the run's monitor.
 // `bounded`: the run has a frame or time limit, and ends early when the start-up fails.
 void BuildFirstScene(RunReport& report, bool bounded);
+
+// Adds the developer overlays (DebugLog, FrameLog) on an object that survives scene loads.
+void AddOverlays();

@@ -17,6 +17,10 @@
 #include "ui/UIPanelBase.h"
 #include "startup/GameEnter.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UITools.h"
+#include "ui/UiPending.h"
+#include "engine/gui/GuiRecord.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
                                                     "server clock: chat line "};
 constexpr std::string_view kRolesReport = "roles: ";
+constexpr std::string_view kNoteReport = "the note reads back: ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -56,6 +61,8 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   if (std::size_t at = message.find(kRolesReport); type == engine::LogType::Log && StartsWith(message, "[sample] ") &&
                                                    at != std::string_view::npos && rolesReport.empty())
     rolesReport = std::string(message.substr(at, message.find('\n', at) - at));
+  if (std::size_t at = message.find(kNoteReport); type == engine::LogType::Log && at != std::string_view::npos)
+    noteReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -145,6 +152,11 @@ std::string RunReport::Summary() const {
   for (const std::string& r : serverClockReports)
     if (!r.empty()) s += "mmoclient: " + r + "\n";
   if (!rolesReport.empty()) s += "mmoclient: " + rolesReport + "\n";
+  if (headPictureWidth > 0)
+    s += "mmoclient: head picture " + std::to_string(headPictureWidth) + " \u00d7 " + std::to_string(headPictureHeight) +
+         ", " + std::to_string(headPictureFetches) + (headPictureFetches == 1 ? " request" : " requests") + "\n";
+  if (!noteReport.empty()) s += "mmoclient: " + noteReport + "\n";
+  for (const std::string& line : overlayLines) s += "mmoclient: overlay: " + line + "\n";
   if (packagesAsked) {
     s += std::string("mmoclient: resource packages: ") + (packagesDone ? "done" : "not finished") + "\n";
     for (const std::string& p : packageStates) s += "mmoclient:   " + p + "\n";
@@ -219,6 +231,16 @@ void RunMonitor::LateUpdate() {
 
 void FinishReport(RunReport& report) {
   NotePackages(report);
+  if (const engine::Texture2D* head = UiPending::HeadPicture().Texture2d()) {
+    report.headPictureWidth = head->width();
+    report.headPictureHeight = head->height();
+  }
+  report.headPictureFetches = UITools::SelfPictureFetches();
+  report.overlayLines.clear();
+  if (engine::Engine* e = engine::Engine::Current())
+    for (const engine::GuiCommand& c : e->gui().commands())
+      for (const char* overlay : {"FPS : ", "ScenePS : ", "Send : ", "Revc : ", "25帧百分比：", "18帧百分比："})
+        if (c.text.starts_with(overlay)) report.overlayLines.push_back(c.text);
   NoteOpenPanels(report);  // the panels of the last frame too
   report.NoteStartupFailure();
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);

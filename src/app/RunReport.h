@@ -60,6 +60,12 @@ struct RunReport {
   bool packagesDone = false;
   std::vector<std::string> packageStates;
   std::string storedFixVersion;
+  // The player's head picture the scripts showed (0 x 0: none) and how many fetches it took; the
+  // sample's note read back from the writable folder; the overlays' lines of the last frame.
+  int headPictureWidth = 0, headPictureHeight = 0;
+  int headPictureFetches = 0;
+  std::string noteReport;
+  std::vector<std::string> overlayLines;
   // The sample world's report of the ground under its house ("ground at y = <h> under (10, 10)").
   std::string groundReport;
   // The sample scripts' line on the field's walk map: "walk map: map <id>, <n> triangles; ...".

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   const bool bounded = opt.fixedClock || opt.frames > 0 || opt.seconds > 0;
   BuildFirstScene(report, bounded);
   if (!opt.resPackagesUrl.empty()) StartPackageUpdate(report, opt.resPackagesUrl);
+  if (opt.overlays) AddOverlays();
   if (opt.fixedClock) {
     // Outside work completes before each frame; the fixed clock always stops (at the latest after
     // a million frames).

@@ -257,6 +257,8 @@ class UITools : public IUiFacade {
   // Shows the picture at `url` on the widget (the player's own kept one when `isSelf`), calling
   // `loadLocalFunc` when there is nothing to show.
   static void LoadUrlImage(const std::string& url, toolkit::UITexture* texture, bool isSelf, LuaCallback loadLocalFunc);
+  // Fetches LoadUrlImage made for the player's own head picture in this run.
+  static int SelfPictureFetches();
   // The new texture decoded from `data` on the widget, or none without widget or bytes; throws
   // when `data` is missing.
   static engine::Texture2D* FriendloadImage(toolkit::UITexture* texture, const engine::Bytes* data);

@@ -11,6 +11,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Services.h"
 #include "engine/files/File.h"
 #include "engine/files/Paths.h"
 #include "engine/reflect/Reflect.h"
@@ -84,7 +85,13 @@ engine::Texture2D* Decode(std::span<const uint8_t> bytes) {
   return tex;
 }
 
+struct SelfPictureCount {
+  int fetches = 0;
+};
+
 }  // namespace
+
+int UITools::SelfPictureFetches() { return engine::Services::Current().Get<SelfPictureCount>().fetches; }
 
 // ---- Files
 
@@ -173,6 +180,7 @@ void UITools::LoadUrlImage(const std::string& url, toolkit::UITexture* texture, 
     return;
   }
   engine::Ref<toolkit::UITexture> widget(texture);
+  if (isSelf) ++engine::Services::Current().Get<SelfPictureCount>().fetches;
   rm->LoadUrl(url, engine::Variant(), AsyncLoadUrlCallBack([widget, isSelf, loadLocalFunc](engine::Variant, engine::Bytes bytes) {
                 toolkit::UITexture* w = widget.get();
                 if (bytes.empty() || !w) {

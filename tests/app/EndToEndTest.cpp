@@ -612,4 +612,22 @@ TEST_F(ResPackagesEndToEndTest, ARunKilledDuringTheSecondPackageFetchesOnlyThatO
   EXPECT_TRUE(fs::exists(dir / "data/ui/banner.bytes"));
 }
 
+TEST_F(ResPackagesEndToEndTest, TheHeadPictureIsFetchedOnceTheNoteSurvivesAndTheOverlaysDraw) {
+  int webPort = 0;
+  auto s = StartPackageServer({"--images", (fs::path(MM_BINARY_DIR) / "sample-images").string()}, "server1.log", webPort);
+  ASSERT_TRUE(s);
+  std::string out;
+  EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--overlays", "--input", WriteTaps()}, out), 0) << Diagnosis(out);
+  s->Signal(SIGTERM);
+  s->Wait();
+  const std::string log = ReadText(dir / "server1.log");
+  EXPECT_EQ(Count(log, "picture request"), 1) << log;
+  EXPECT_NE(out.find("head picture 64 \u00d7 64, 1 request\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("the note reads back: Greenvale remembers"), std::string::npos) << Diagnosis(out);
+  EXPECT_EQ(ReadText(dir / "data/notes/sample.txt"), "Greenvale remembers");
+  EXPECT_NE(out.find("overlay: FPS : "), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("overlay: 25\u5e27\u767e\u5206\u6bd4\uff1a"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(ReadText(dir / "client.log").find("the device clock shows 00:00, network type 2"), std::string::npos);
+}
+
 }  // namespace

@@ -9,7 +9,11 @@
 #include "tools/sample_server/WebConfig.h"
 
 SampleServer::SampleServer(SampleServerOptions options)
-    : options_(std::move(options)), patches_(options_.root), packages_(options_.packages), http_(std::make_unique<httplib::Server>()) {
+    : options_(std::move(options)),
+      patches_(options_.root),
+      packages_(options_.packages),
+      images_(options_.images),
+      http_(std::make_unique<httplib::Server>()) {
   AddSampleRoutes();
 }
 
@@ -39,6 +43,17 @@ void SampleServer::AddSampleRoutes() {
                 return;
               }
               res.set_content(std::move(*bytes), "application/octet-stream");
+            }});
+  AddRoute({"GET", "/images/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+              const int n = ++imageRequests_;
+              std::fprintf(stderr, "sample-server: picture request %d: %s\n", n, req.path.c_str());
+              std::optional<std::string> bytes = images_.Package(req.matches[1].str());
+              if (!bytes) {
+                res.status = 404;
+                res.set_content("no such picture\n", "text/plain");
+                return;
+              }
+              res.set_content(std::move(*bytes), "image/png");
             }});
   AddRoute({"GET", "/patches/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
               std::optional<std::string> bytes = patches_.Package(req.matches[1].str());

@@ -50,6 +50,8 @@ class SampleServer {
   void Stop();
 
   const SampleServerOptions& options() const { return options_; }
+  // Requests for pictures so far.
+  int imageRequests() const { return imageRequests_.load(); }
 
  private:
   void AddSampleRoutes();
@@ -57,6 +59,8 @@ class SampleServer {
   SampleServerOptions options_;
   PatchFolder patches_;
   PatchFolder packages_;
+  PatchFolder images_;
+  std::atomic<int> imageRequests_{0};
   std::vector<SampleRoute> routes_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;

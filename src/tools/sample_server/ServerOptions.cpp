@@ -17,6 +17,7 @@ const char* ServerUsage() {
          "                  and the patch packages, fetched as /patches/<name>\n"
          "  --packages <dir> the numbered resource packages and their list bundle, fetched as\n"
          "                  /compress/<name> (list.bytes, package<id>.bytes)\n"
+         "  --images <dir>  pictures fetched as /images/<name>; each request is counted in the log\n"
          "  --stall <path>  requests for this path get no answer until the server stops\n"
          "  --game-port <n> also be the game server on TCP port n, 0 picks a free one; its port is\n"
          "                  the second line on stdout (default: no game port)\n"
@@ -61,6 +62,9 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else if (a == "--packages") {
       if (!hasValue || args[i + 1].empty()) return fail("--packages needs a folder");
       o.packages = args[++i];
+    } else if (a == "--images") {
+      if (!hasValue || args[i + 1].empty()) return fail("--images needs a folder");
+      o.images = args[++i];
     } else if (a == "--stall") {
       if (!hasValue || args[i + 1].empty() || args[i + 1].front() != '/') return fail("--stall needs a path such as /compress/package2.bytes");
       o.stall = args[++i];
@@ -76,6 +80,10 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   if (!o.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.root, ec)) return fail("--root '" + o.root + "' is not a folder");
+  }
+  if (!o.images.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.images, ec)) return fail("--images '" + o.images + "' is not a folder");
   }
   if (!o.packages.empty()) {
     std::error_code ec;

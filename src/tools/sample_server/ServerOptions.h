@@ -13,6 +13,7 @@ struct SampleServerOptions {
   std::string host = kLoopback;
   std::string root;  // the served folder (patch list and patch packages); empty: none
   std::string packages;  // the resource packages and their list, served under /compress/; empty: none
+  std::string images;    // pictures served under /images/; empty: none
   std::string stall;     // a path whose requests get no answer until the server stops; empty: none
   int gamePort = -1;       // the game server's TCP port; 0: a free port; -1: none
   std::string gameScript;  // FaultPeer script of the game port; empty: accept and record
