@@ -166,6 +166,8 @@ class IUIExpressionConfig {
 
 // Pending net: PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The stand-in
 // keeps it itself, for the run.
+// Pending platform: PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The
+// stand-in keeps it itself, for the run.
 class IPlayerHeadPicture {
  public:
   virtual ~IPlayerHeadPicture() = default;
@@ -176,7 +178,7 @@ class IPlayerHeadPicture {
   engine::Ref<engine::Texture2D> texture_;
 };
 
-// Pending net: GameSleep.Instance.setFullTouchState: arms or disarms the one-shot Lua call
+// Pending platform: GameSleep.Instance.setFullTouchState: arms or disarms the one-shot Lua call
 // "SystemCallBackFunction.OnTouchScreen" on the next touch. The stand-in only remembers the state.
 class IFullScreenTouch {
  public:
