@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -218,9 +219,12 @@ TEST_F(ForceAutoFixTest, NeededPackagesAreFetchedHighestPriorityFirstAndUnpacked
          {4, 1, 3, 0, 2, Package({{"d.txt", "4"}})}});
   Start();
   ASSERT_TRUE(RunToEnd());
+  // Asked for in this order; the resource manager runs a few at once, so they may arrive in another.
   EXPECT_EQ(fix->DownloadOrder(), (std::vector<int>{2, 3, 4, 1}));
-  EXPECT_EQ(PackageRequests(), (std::vector<std::string>{"/compress/package2.bytes", "/compress/package3.bytes",
-                                                        "/compress/package4.bytes", "/compress/package1.bytes"}));
+  std::vector<std::string> asked = PackageRequests();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"/compress/package1.bytes", "/compress/package2.bytes",
+                                             "/compress/package3.bytes", "/compress/package4.bytes"}));
   EXPECT_TRUE(host.dialogs.empty()) << "no prompt on a local network";
   EXPECT_EQ(ReadFile("ui/a.bytes"), "png bytes");
   EXPECT_EQ(ReadFile("ui/b.bytes"), "b");
