@@ -1,14 +1,16 @@
-// The resource manager's per-frame step with 1,000 queued requests and 10 loads in flight, and
-// the queue work of a frame in which one load ends and two requests arrive (one of the UI, at
-// the head), against a std::vector queue with front inserts. The index lookup by resource path
-// (lower-casing, extension cut, string hash) over 50,000 rows, against a std::map<std::string>
-// lookup of the raw path. "allocs/iter" counts heap allocations inside the timed loop.
+// The resource manager's frame with loads starting and results handed back, against the same
+// pipeline hand-written on the engine's operations; the queue work of a frame in which one load
+// ends and two requests arrive (one of the UI, at the head), against std::deque. The index lookup
+// by resource path (lower-casing, extension cut, string hash) over 50,000 rows, against
+// std::unordered_map with the same normalisation and against a std::map of raw paths.
+// "allocs/iter" counts heap allocations inside the timed loop.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -18,10 +20,16 @@
 #include <vector>
 
 #include "engine/assets/AsyncOperation.h"
+#include "engine/assets/Bundle.h"
+#include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Behaviour.h"
+#include "engine/text/StringUtil.h"
+#include "engine/time/Player.h"
 #include "resource/ResourceConfig.h"
 #include "resource/RequestQueue.h"
+#include "resource/ResourcePath.h"
 #include "resource/ResourceManager.h"
 
 namespace {
@@ -33,56 +41,151 @@ void ReportAllocs(benchmark::State& state, long before) {
       benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
 }
 
-// The manager with 10 loads that never finish and 1,000 requests behind them.
-struct BusyManager {
-  engine::Engine engine;
-  ResourceManager* rm = nullptr;
-  BusyManager() {
-    engine::AsyncOperation::set_latencyFrames(1 << 30);
-    rm = engine::GameObject::Create("Game")->AddComponent<ResourceManager>();
-    for (int i = 0; i < 1010; ++i)
-      rm->Load("bench/asset" + std::to_string(i) + ".txt", LoadCachType::Obj, engine::Variant(), AsyncLoadCallBack());
-    rm->Update();  // ten start; their opens wait for ever
+// A package of small single-asset text bundles and the engine frames that load them. Every
+// load that ends asks for the next path, so each frame starts loads and hands results back with
+// the queue kept at its depth; both sides step the same engine on the same files.
+constexpr int kFrameAssets = 256;
+constexpr int kFrameQueued = 100;  // fewer than the assets: no two requests for one path
+
+struct LoadingWorld {
+  std::filesystem::path root;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::Player> player;
+  std::vector<std::string> paths;  // resource paths, as scripts pass them
+  std::vector<std::string> files;  // the bundle files behind them
+  long handedBack = 0;
+  bool failed = false;
+
+  explicit LoadingWorld(const char* name) {
+    root = std::filesystem::temp_directory_path() / (std::string("mm_bench_frame_") + name);
+    std::filesystem::remove_all(root);
+    engine::EngineConfig cfg;
+    cfg.profile.dataPath = (root / "data").string();
+    cfg.profile.streamingAssetsPath = (root / "package").string();
+    cfg.profile.persistentDataPath = (root / "app").string();
+    engine = std::make_unique<engine::Engine>(cfg);
+    player = std::make_unique<engine::Player>(*engine);
+    ResourceManager::ResVersion.clear();
+    for (int i = 0; i < kFrameAssets; ++i) {
+      std::string path = "Config/Frame" + std::to_string(i) + ".txt";
+      std::string file = resource_path::WithBytesExtension(engine::ToLowerInvariant(path));
+      std::filesystem::path full = root / "package" / file;
+      std::filesystem::create_directories(full.parent_path());
+      std::string error, text = "row " + std::to_string(i) + "\tvalue\r\n";
+      if (!engine::BundleWriter(file).AddAsset(path, std::vector<uint8_t>(text.begin(), text.end())).WriteFile(full.string(), error))
+        failed = true;
+      paths.push_back(path);
+      files.push_back(full.string());
+    }
+  }
+  ~LoadingWorld() {
+    player.reset();
+    engine.reset();
+    std::filesystem::remove_all(root);
+  }
+  // Frames until the pipeline is full and steady.
+  void Warm() {
+    for (int i = 0; i < 8; ++i) player->Step(1.0 / 30);
+    handedBack = 0;
   }
 };
 
+void HandedBackPerFrame(benchmark::State& state, const LoadingWorld& world) {
+  state.counters["loads/frame"] =
+      benchmark::Counter(static_cast<double>(world.handedBack) / static_cast<double>(state.iterations()));
+}
+
 void BM_FrameStep_ResourceManager(benchmark::State& state) {
-  BusyManager busy;
-  if (busy.rm->LoadingCount != 10 || busy.rm->requestList.size() != 1000) state.SkipWithError("setup");
+  LoadingWorld world("manager");
+  auto* rm = engine::GameObject::Create("Game")->AddComponent<ResourceManager>();
+  int next = 0;
+  std::function<void()> request;
+  AsyncLoadCallBack done([&](engine::Variant, engine::Object* asset) {
+    if (!asset) world.failed = true;
+    ++world.handedBack;
+    engine::Object::Destroy(asset);
+    request();
+  });
+  request = [&] { rm->Load(world.paths[next++ % kFrameAssets], LoadCachType::None, engine::Variant(), done); };
+  for (int i = 0; i < kFrameQueued; ++i) request();
+  world.Warm();
   long before = g_allocs.load();
   for (auto _ : state) {
-    busy.rm->Update();
-    benchmark::DoNotOptimize(busy.rm->LoadingCount);
+    world.player->Step(1.0 / 30);
+    benchmark::DoNotOptimize(rm->LoadingCount);
   }
   ReportAllocs(state, before);
+  HandedBackPerFrame(state, world);
+  if (world.failed || world.handedBack == 0) state.SkipWithError("loads failed");
 }
 BENCHMARK(BM_FrameStep_ResourceManager);
 
-// The obvious manager state: a vector queue and the same per-frame decisions.
-struct VectorManager {
-  std::vector<std::shared_ptr<AsyncLoadRequest>> queue;
-  int loading = 10, maxLoading = 10;
-  bool levelLoad = false, changeScene = false;
-  void Step() {
-    if (levelLoad || changeScene) return;
-    for (int slot = loading; slot < maxLoading && !queue.empty(); ++slot) {
-      queue.erase(queue.begin());
-      ++loading;
+// The same frame hand-written on the engine's own operations: a deque of requests, ten loads in
+// flight, each opening its bundle, reading the asset, calling back and closing the bundle.
+class PlainLoader : public engine::Behaviour {
+  MM_OBJECT(PlainLoader, engine::Behaviour)
+ public:
+  struct Request {
+    std::string file;
+    std::function<void(engine::Object*)> done;
+  };
+  std::deque<Request> queue;
+  int loading = 0;
+  void Update() override {
+    for (; loading < 10 && !queue.empty(); ++loading) {
+      Request r = std::move(queue.front());
+      queue.pop_front();
+      Begin(std::move(r));
     }
+  }
+
+ private:
+  void Begin(Request r) {
+    auto open = engine::Bundle::LoadFromFileAsync(r.file);
+    engine::AssetBundleCreateRequest* raw = open.get();
+    open->completed += [this, raw, r = std::move(r)]() mutable {
+      engine::Bundle* bundle = raw->assetBundle.get();
+      if (!bundle || bundle->GetAllAssetNames().empty()) {
+        Finish(r, nullptr, bundle);
+        return;
+      }
+      auto read = bundle->LoadAssetAsync(bundle->GetAllAssetNames().front());
+      engine::AssetBundleRequest* rawRead = read.get();
+      engine::Ref<engine::Bundle> keep(bundle);
+      read->completed += [this, rawRead, keep, r = std::move(r)] { Finish(r, rawRead->asset.get(), keep.get()); };
+    };
+  }
+  void Finish(const Request& r, engine::Object* asset, engine::Bundle* bundle) {
+    if (bundle) bundle->Unload(false);
+    --loading;
+    r.done(asset);
   }
 };
 
-void BM_FrameStep_VectorBaseline(benchmark::State& state) {
-  VectorManager m;
-  for (int i = 0; i < 1000; ++i) m.queue.push_back(std::make_shared<AsyncLoadRequest>());
+void BM_FrameStep_PlainLoader(benchmark::State& state) {
+  LoadingWorld world("plain");
+  auto* loader = engine::GameObject::Create("Game")->AddComponent<PlainLoader>();
+  int next = 0;
+  std::function<void()> request;
+  std::function<void(engine::Object*)> done = [&](engine::Object* asset) {
+    if (!asset) world.failed = true;
+    ++world.handedBack;
+    engine::Object::Destroy(asset);
+    request();
+  };
+  request = [&] { loader->queue.push_back({world.files[next++ % kFrameAssets], done}); };
+  for (int i = 0; i < kFrameQueued; ++i) request();
+  world.Warm();
   long before = g_allocs.load();
   for (auto _ : state) {
-    m.Step();
-    benchmark::DoNotOptimize(m.loading);
+    world.player->Step(1.0 / 30);
+    benchmark::DoNotOptimize(loader->loading);
   }
   ReportAllocs(state, before);
+  HandedBackPerFrame(state, world);
+  if (world.failed || world.handedBack == 0) state.SkipWithError("loads failed");
 }
-BENCHMARK(BM_FrameStep_VectorBaseline);
+BENCHMARK(BM_FrameStep_PlainLoader);
 
 // One frame's queue work at 1,000 queued: a UI request to the head, another to the tail, and
 // the load that ended makes room for the head one.
