@@ -6,3 +6,7 @@ endif()
 if(TARGET lua)
   mm_bench(bench_lua_containers SOURCES ${CMAKE_CURRENT_LIST_DIR}/lua_containers_bench.cpp DEPS lua)
 endif()
+# The "pb" module's encode and decode against hand-written code over the same reflection calls.
+if(TARGET lua)
+  mm_bench(bench_pb SOURCES ${CMAKE_CURRENT_LIST_DIR}/pb_bench.cpp DEPS lua)
+endif()

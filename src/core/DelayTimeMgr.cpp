@@ -35,11 +35,12 @@ void DelayTimeMgr::Update() {
   const engine::Ref<DelayTimeMgr> self(this);
   // By index: the called script may append timers, which this pass examines too.
   for (std::size_t i = 0; i < delayList.size();) {
-    std::shared_ptr<DelayTimeEvent> e = delayList[i];
-    if (e->isFinish || e->endTime > now) {
+    if (const DelayTimeEvent& pending = *delayList[i]; pending.isFinish || pending.endTime > now) {
       ++i;
       continue;
     }
+    // Held across the call: the script may remove it from the list.
+    std::shared_ptr<DelayTimeEvent> e = delayList[i];
     if (LuaClient* host = LuaClient::Instance.get()) {
       // A failing script must not stall this timer and every one after it.
       try {

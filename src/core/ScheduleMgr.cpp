@@ -63,10 +63,12 @@ void ScheduleMgr::Update() {
   // A callback that steps the table again would pull the collected lists from under this step.
   if (updating_) return;
   updating_ = true;
+  // The frame's clock: it does not move while the due entries are collected.
+  float now = Now();
   // Host timers: collect, call, then drop the finished ones.
   for (auto& [cb, e] : actionList) {
-    if (e.expiredTime > Now()) continue;
-    e.expiredTime = e.repeatTime + Now();
+    if (e.expiredTime > now) continue;
+    e.expiredTime = e.repeatTime + now;
     if (e.cb) actionCallBackList.emplace_back(e.cb, e.param);
     if (e.repeat == -1) continue;
     const int before = e.repeat--;
@@ -87,9 +89,10 @@ void ScheduleMgr::Update() {
   keyArr.clear();
 
   // Script timers, the same way.
+  now = Now();
   for (auto& [name, e] : scriptList) {
-    if (e.expiredTime > Now()) continue;
-    e.expiredTime = e.repeatTime + Now();
+    if (e.expiredTime > now) continue;
+    e.expiredTime = e.repeatTime + now;
     scriptCallBackList.emplace_back(e.funcName, e.param);
     if (e.repeat == -1) continue;
     const int before = e.repeat--;
