@@ -1,6 +1,7 @@
 // Requesting and looking up the glyphs of a 2,000-character mixed Chinese and Latin text in a
-// warmed-up font, against summing FreeType advances over the same text in a plain loop, in the
-// same run. The ratio of the two times is the figure; the steady state must not allocate.
+// warmed-up font, against summing FreeType advances over the same text in a plain loop and
+// against a table of advances cached by code point, in the same run. The ratio of the times is the
+// figure; the steady state must not allocate.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -129,6 +131,42 @@ void BM_FreeTypeAdvances(benchmark::State& state) {
   FT_Done_FreeType(lib);
 }
 BENCHMARK(BM_FreeTypeAdvances)->Unit(benchmark::kMicrosecond);
+
+// The baseline a text layer would keep: every glyph's advance read from FreeType once into a
+// table by code point, then the same per-character lookup and sum over the text.
+void BM_CachedAdvanceTable(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = FontBytes();
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0 ||
+      FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+    state.SkipWithError("cannot open the font");
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, 0, kSize);
+  const std::string text = MixedText();
+  std::unordered_map<char32_t, int> advances;
+  for (char32_t ch : CodePoints(text))
+    if (!advances.count(ch) && FT_Load_Char(face, ch, FT_LOAD_DEFAULT) == 0)
+      advances.emplace(ch, static_cast<int>(face->glyph->advance.x >> 6));
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    long sum = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      auto it = advances.find(DecodeUtf8(text, pos));
+      if (it != advances.end()) sum += it->second;
+    }
+    benchmark::DoNotOptimize(sum);
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+  }
+  state.counters["allocs_per_iter"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kChars);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(BM_CachedAdvanceTable)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

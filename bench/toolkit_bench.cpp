@@ -1,15 +1,17 @@
 // Printing and wrapping a 2,000-character mixed Chinese and Latin text with colour codes, against
-// the plain loop that sums FreeType advances over the same characters (the least any printer
-// has to do). The ratio of the two is the figure.
+// the plain loop that sums FreeType advances over the same characters, and against a printer over
+// a cached advance table that does the same wrap and vertex output. The ratios are the figures.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -52,6 +54,7 @@ void BM_PrintAndWrap(benchmark::State& state) {
   std::vector<engine::Vector3> verts;
   std::vector<engine::Vector2> uvs;
   std::vector<engine::Color> cols;
+  std::size_t glyphs = 0;
   for (auto _ : state) {
     toolkit::TextPrinter::Prepare(text);
     toolkit::TextPrinter::WrapText(text, wrapped, true);
@@ -60,7 +63,10 @@ void BM_PrintAndWrap(benchmark::State& state) {
     cols.clear();
     toolkit::TextPrinter::Print(wrapped, verts, uvs, cols);
     benchmark::DoNotOptimize(verts.data());
+    glyphs = verts.size() / 4;
   }
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+  state.counters["lines"] = static_cast<double>(std::count(wrapped.begin(), wrapped.end(), '\n') + 1);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(engine::Utf16Length(text)));
 }
 BENCHMARK(BM_PrintAndWrap);
@@ -88,6 +94,151 @@ void BM_FreeTypeAdvanceSum(benchmark::State& state) {
   FT_Done_FreeType(lib);
 }
 BENCHMARK(BM_FreeTypeAdvanceSum);
+
+// A printer over a cached advance table: every glyph's metrics and texture corners taken from the
+// same font once into a table by code point; per run the colour codes are skipped, the text is
+// wrapped greedily at 400 pixels (after a space, or before any CJK character) and four vertices,
+// texture coordinates and colours are written per glyph (spaces included, the one that ends a
+// wrapped line dropped), as the printer does.
+struct CachedGlyph {
+  float advance, x0, y0, x1, y1;
+  engine::Vector2 uv0, uv1;
+};
+
+bool IsCjk(char32_t ch) {
+  return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+         (ch >= 0xFF00 && ch <= 0xFFEF) || (ch >= 0x20000 && ch <= 0x2FFFF);
+}
+
+// "[rrggbb]" or "[-]" at i: its length, and the colour it sets (a pop for "[-]").
+std::size_t ColourCode(const std::vector<char32_t>& t, std::size_t i, engine::Color& colour, bool& pop) {
+  if (t[i] != '[') return 0;
+  if (i + 2 < t.size() && t[i + 1] == '-' && t[i + 2] == ']') {
+    pop = true;
+    return 3;
+  }
+  if (i + 7 >= t.size() || t[i + 7] != ']') return 0;
+  uint32_t rgb = 0;
+  for (std::size_t k = 1; k <= 6; ++k) {
+    const char32_t c = t[i + k];
+    const int v = c >= '0' && c <= '9' ? int(c - '0') : c >= 'a' && c <= 'f' ? int(c - 'a' + 10) : c >= 'A' && c <= 'F' ? int(c - 'A' + 10) : -1;
+    if (v < 0) return 0;
+    rgb = rgb << 4 | static_cast<uint32_t>(v);
+  }
+  colour = engine::Color(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 1);
+  pop = false;
+  return 8;
+}
+
+void BM_CachedAdvancePrinter(benchmark::State& state) {
+  engine::Engine engine;
+  std::string error;
+  std::vector<uint8_t> bytes = ReadFile(kFontPath);
+  engine::Font* font = engine::Font::FromBytes("MicroHei", bytes, error);
+  if (!font) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string text = MixedText();
+  font->RequestCharactersInTexture(text, kSize);
+  std::unordered_map<char32_t, CachedGlyph> table;
+  engine::ForEachCodePoint(text, [&](char32_t ch) {
+    engine::CharacterInfo info;
+    if (table.count(ch) || !font->GetCharacterInfo(ch, info, kSize)) return;
+    table.emplace(ch, CachedGlyph{static_cast<float>(info.advance), static_cast<float>(info.minX),
+                                  static_cast<float>(info.maxY), static_cast<float>(info.maxX),
+                                  static_cast<float>(info.minY), info.uvBottomLeft, info.uvTopRight});
+  });
+  const float width = 400, lineHeight = kSize;
+  std::vector<char32_t> chars, wrapped;
+  std::vector<engine::Vector3> verts;
+  std::vector<engine::Vector2> uvs;
+  std::vector<engine::Color> cols;
+  std::vector<engine::Color> stack;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    chars.clear();
+    engine::ForEachCodePoint(text, [&](char32_t ch) { chars.push_back(ch); });
+    // Wrap: codes pass through at no width; a line ends at its last break chance.
+    wrapped.clear();
+    float x = 0;
+    std::size_t breakAt = 0;  // in wrapped: where a line may end, 0 for none
+    float widthAtBreak = 0;
+    lines = 1;
+    for (std::size_t i = 0; i < chars.size();) {
+      engine::Color c;
+      bool pop = false;
+      if (std::size_t n = ColourCode(chars, i, c, pop)) {
+        wrapped.insert(wrapped.end(), chars.begin() + static_cast<std::ptrdiff_t>(i), chars.begin() + static_cast<std::ptrdiff_t>(i + n));
+        i += n;
+        continue;
+      }
+      const char32_t ch = chars[i++];
+      auto it = table.find(ch);
+      const float adv = it != table.end() ? it->second.advance : 0;
+      if (IsCjk(ch)) {
+        breakAt = wrapped.size();
+        widthAtBreak = x;
+      }
+      if (x + adv > width && breakAt > 0) {
+        if (wrapped[breakAt - 1] == ' ') wrapped[breakAt - 1] = U'\n';  // the space ends the line
+        else wrapped.insert(wrapped.begin() + static_cast<std::ptrdiff_t>(breakAt), U'\n');
+        x -= widthAtBreak;
+        breakAt = 0;
+        ++lines;
+      }
+      wrapped.push_back(ch);
+      x += adv;
+      if (ch == ' ') {
+        breakAt = wrapped.size();
+        widthAtBreak = x;
+      }
+    }
+    // Print: four corners per glyph in the current colour.
+    verts.clear();
+    uvs.clear();
+    cols.clear();
+    stack.assign(1, engine::Color::white());
+    float px = 0, py = 0;
+    for (std::size_t i = 0; i < wrapped.size();) {
+      engine::Color c;
+      bool pop = false;
+      if (std::size_t n = ColourCode(wrapped, i, c, pop)) {
+        if (pop) {
+          if (stack.size() > 1) stack.pop_back();
+        } else {
+          stack.push_back(c);
+        }
+        i += n;
+        continue;
+      }
+      const char32_t ch = wrapped[i++];
+      if (ch == '\n') {
+        px = 0;
+        py -= lineHeight;
+        continue;
+      }
+      auto it = table.find(ch);
+      if (it == table.end()) continue;
+      const CachedGlyph& g = it->second;
+      verts.emplace_back(px + g.x0, py + g.y1, 0);
+      verts.emplace_back(px + g.x0, py + g.y0, 0);
+      verts.emplace_back(px + g.x1, py + g.y0, 0);
+      verts.emplace_back(px + g.x1, py + g.y1, 0);
+      uvs.emplace_back(g.uv0.x, g.uv0.y);
+      uvs.emplace_back(g.uv0.x, g.uv1.y);
+      uvs.emplace_back(g.uv1.x, g.uv1.y);
+      uvs.emplace_back(g.uv1.x, g.uv0.y);
+      for (int k = 0; k < 4; ++k) cols.push_back(stack.back());
+      px += g.advance;
+    }
+    benchmark::DoNotOptimize(verts.data());
+  }
+  state.counters["glyphs"] = static_cast<double>(verts.size() / 4);
+  state.counters["lines"] = static_cast<double>(lines);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(engine::Utf16Length(text)));
+}
+BENCHMARK(BM_CachedAdvancePrinter);
 
 }  // namespace
 
