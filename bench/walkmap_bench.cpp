@@ -1,6 +1,9 @@
 // Walk-map hot paths on a generated map of about 10,000 triangles and 5,000 collider lines.
 // Baselines in the same run: the obvious full scans for the lookups and ray casts, and Detour's
-// findPath + findStraightPath on the same triangles for the path queries.
+// findPath + findStraightPath on the same triangles for the path queries (its node pool holding
+// every polygon, partial results counted as failures). Each path row reports, beside its time,
+// the routes found, points per route, route length over the straight line and routes that leave
+// the walkable triangles (which must be 0).
 
 #include <benchmark/benchmark.h>
 
@@ -94,10 +97,14 @@ MapSource BuildSource(float square) {
     m.lines.push_back({Vector2(w, y), Vector2(w, y + 0.5f)});
   }
   // Way points on a lattice of free squares, linked to their lattice neighbours; pair lengths by
-  // shortest route over the links.
+  // shortest route over the links. Lattice columns are even square columns and lattice rows
+  // avoid the pillar rows, so every link is a clear straight walk (checked in World).
   constexpr int kWx = 10, kWy = 6;
   for (int a = 0; a < kWx; ++a)
-    for (int b = 0; b < kWy; ++b) m.wayPoints.emplace_back((9 + 20.0f * a) * square / 2, (9 + 20.0f * b) * square / 2);
+    for (int b = 0; b < kWy; ++b) {
+      const int i = 4 + 10 * a, j = (3 + 10 * b) % 3 == 1 ? 4 + 10 * b : 3 + 10 * b;
+      m.wayPoints.emplace_back((i + 0.5f) * square, (j + 0.5f) * square);
+    }
   auto id = [](int a, int b) { return static_cast<uint16_t>(a * kWy + b); };
   for (int a = 0; a < kWx; ++a) {
     for (int b = 0; b < kWy; ++b) {
@@ -109,7 +116,7 @@ MapSource BuildSource(float square) {
   std::vector<float> dist(static_cast<std::size_t>(n * n), std::numeric_limits<float>::infinity());
   for (int k = 0; k < n; ++k) dist[static_cast<std::size_t>(k * n + k)] = 0;
   for (const auto& [a, b] : m.links) {
-    const float d = (m.wayPoints[a] - m.wayPoints[b]).magnitude() * 1.2f;  // routes wind around pillars
+    const float d = (m.wayPoints[a] - m.wayPoints[b]).magnitude();
     dist[static_cast<std::size_t>(a * n + b)] = dist[static_cast<std::size_t>(b * n + a)] = d;
   }
   for (int k = 0; k < n; ++k)
@@ -207,6 +214,53 @@ Vector2 FreePoint(std::mt19937& rng, float square) {
   }
 }
 
+// Whether a point lies off the walkable triangles: outside the map or inside a pillar hole by
+// more than a hair (a route may run along a hole's edge).
+bool OffWalkable(Vector2 p, float square) {
+  constexpr float kHair = 0.01f;
+  const float w = kSquaresX * square, h = kSquaresY * square;
+  if (p.x < -kHair || p.y < -kHair || p.x > w + kHair || p.y > h + kHair) return true;
+  const int i = static_cast<int>(p.x / square), j = static_cast<int>(p.y / square);
+  if (i >= kSquaresX || j >= kSquaresY || !IsPillar(i, j)) return false;
+  const float fx = p.x - i * square, fy = p.y - j * square;
+  return fx > kHair && fy > kHair && fx < square - kHair && fy < square - kHair;
+}
+
+// Whether the straight walk from a to b stays on the walkable triangles (sampled every 0.05).
+bool ClearWalk(Vector2 a, Vector2 b, float square) {
+  const float len = (b - a).magnitude();
+  const int steps = std::max(1, static_cast<int>(len / 0.05f));
+  for (int k = 0; k <= steps; ++k)
+    if (OffWalkable(a + (b - a) * (static_cast<float>(k) / static_cast<float>(steps)), square)) return false;
+  return true;
+}
+
+// What a side's routes look like over the query set: found routes, points per route, route
+// length over the straight line between the ends, and routes that leave the walkable triangles.
+struct RouteQuality {
+  std::size_t found = 0, points = 0, leaving = 0;
+  double lengthRatio = 0;
+  void Add(const std::vector<Vector2>& route, Vector2 start, Vector2 end, float square) {
+    ++found;
+    points += route.size();
+    double len = 0;
+    bool clear = true;
+    for (std::size_t k = 1; k < route.size(); ++k) {
+      len += (route[k] - route[k - 1]).magnitude();
+      clear = clear && ClearWalk(route[k - 1], route[k], square);
+    }
+    leaving += clear ? 0 : 1;
+    lengthRatio += len / std::max(1e-3f, (end - start).magnitude());
+  }
+  void Report(benchmark::State& state, std::size_t queries) const {
+    const double n = static_cast<double>(std::max<std::size_t>(found, 1));
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(queries);
+    state.counters["points"] = static_cast<double>(points) / n;
+    state.counters["length/straight"] = lengthRatio / n;
+    state.counters["leaving"] = static_cast<double>(leaving);
+  }
+};
+
 struct World {
   float square;
   MapSource source;
@@ -216,6 +270,8 @@ struct World {
   std::vector<Query> paths;        // half shorter than the way-point distance, half longer
   explicit World(float side) : square(side), source(BuildSource(side)) {
     if (!map.LoadData(WriteWalkMap(source, square))) std::abort();
+    for (const auto& [a, b] : source.links)
+      if (!ClearWalk(source.wayPoints[a], source.wayPoints[b], square)) std::abort();
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> dir(-6, 6);
     for (int k = 0; k < 1024; ++k) points.push_back(FreePoint(rng, square));
@@ -426,32 +482,42 @@ void BM_FindPath_Facade(benchmark::State& state) {
   World& w = WorldOf(static_cast<int>(state.range(0)));
   BattleMapSupport facade;
   facade.CurSceneData = std::shared_ptr<SceneData>(&w.map, [](SceneData*) {});
-  std::size_t k = 0, found = 0, points = 0;
+  RouteQuality quality;
+  for (const Query& q : w.paths)
+    if (auto route = facade.FindPath(q.start, q.end)) quality.Add(*route, q.start, q.end, w.square);
+  std::size_t k = 0;
   for (auto _ : state) {
     const Query& q = w.paths[k++ & 255];
-    if (auto route = facade.FindPath(q.start, q.end)) ++found, points += route->size();
+    benchmark::DoNotOptimize(facade.FindPath(q.start, q.end));
   }
-  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
-  state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
+  quality.Report(state, w.paths.size());
 }
 BENCHMARK(BM_FindPath_Facade)->Arg(2)->Arg(4);
 
+// The walk map's search: state.range(0) the square size, state.range(1) 1 for the full nav-mesh
+// search on every query, 0 for the search with way points for the long ones.
 void BM_FindPath_WalkMap(benchmark::State& state) {
-  World& w = TheWorld();
+  World& w = WorldOf(static_cast<int>(state.range(0)));
+  const bool navMesh = state.range(1) == 1;
+  auto find = [&](const Query& q, std::vector<Vector2>& path) {
+    return navMesh ? w.map.FindPathNavMesh(q.start, q.end, path) : w.map.FindPath(q.start, q.end, path);
+  };
   std::vector<Vector2> path;
-  // Warm the reusable storage once, then count what the queries allocate.
-  for (const Query& q : w.paths) w.map.FindPath(q.start, q.end, path);
-  std::size_t k = 0, found = 0, points = 0;
+  // Warm the reusable storage once (and take the routes' figures), then count what the queries
+  // allocate.
+  RouteQuality quality;
+  for (const Query& q : w.paths)
+    if (find(q, path)) quality.Add(path, q.start, q.end, w.square);
+  std::size_t k = 0;
   const uint64_t before = g_allocations.load();
   for (auto _ : state) {
     const Query& q = w.paths[k++ & 255];
-    if (w.map.FindPath(q.start, q.end, path)) ++found, points += path.size();
+    benchmark::DoNotOptimize(find(q, path));
   }
   state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
-  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
-  state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
+  quality.Report(state, w.paths.size());
 }
-BENCHMARK(BM_FindPath_WalkMap);
+BENCHMARK(BM_FindPath_WalkMap)->ArgNames({"square", "navmesh"})->Args({2, 0})->Args({2, 1})->Args({4, 0})->Args({4, 1});
 
 #ifdef MM_HAVE_DETOUR
 
@@ -521,7 +587,8 @@ struct DetourWorld {
     mesh = dtAllocNavMesh();
     if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) std::abort();
     query = dtAllocNavMeshQuery();
-    if (dtStatusFailed(query->init(mesh, 4096))) std::abort();
+    // A node pool that holds every polygon: no search runs out of nodes before reaching its end.
+    if (dtStatusFailed(query->init(mesh, std::min(65535, polyCount + 1)))) std::abort();
     // Guards the corner order: along the open bottom row the straight path has no corners.
     if (StraightPointCount(Vector2(1, 1), Vector2(kSquaresX * square - 10, 1)) != 2) std::abort();
   }
@@ -552,23 +619,44 @@ void BM_FindPath_Detour(benchmark::State& state) {
   static dtPolyRef polys[kMaxPolys];
   static float straight[kMaxStraight * 3];
   const float extents[3] = {1, 1, 1};
-  std::size_t k = 0, found = 0, points = 0;
-  for (auto _ : state) {
-    const Query& q = w.paths[k++ & 255];
+  // A route is found only when both searches end at the goal: a partial result (the pool or a
+  // buffer ran out, or the end is unreachable) counts as a failure.
+  std::size_t partial = 0;
+  auto find = [&](const Query& q) -> int {
     const float s[3] = {q.start.x, 0, q.start.y}, e[3] = {q.end.x, 0, q.end.y};
     dtPolyRef sr = 0, er = 0;
     float sp[3], ep[3];
     dw.query->findNearestPoly(s, extents, &dw.filter, &sr, sp);
     dw.query->findNearestPoly(e, extents, &dw.filter, &er, ep);
     int n = 0, ns = 0;
-    if (sr && er && dtStatusSucceed(dw.query->findPath(sr, er, sp, ep, &dw.filter, polys, &n, kMaxPolys)) && n > 0) {
-      dw.query->findStraightPath(sp, ep, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight);
-      ++found, points += static_cast<std::size_t>(ns);
+    if (!sr || !er) return 0;
+    const dtStatus found = dw.query->findPath(sr, er, sp, ep, &dw.filter, polys, &n, kMaxPolys);
+    if (dtStatusFailed(found) || n == 0) return 0;
+    const dtStatus walked = dw.query->findStraightPath(sp, ep, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight);
+    if (dtStatusFailed(walked) || dtStatusDetail(found, DT_PARTIAL_RESULT) || dtStatusDetail(found, DT_BUFFER_TOO_SMALL) ||
+        dtStatusDetail(walked, DT_BUFFER_TOO_SMALL) || polys[n - 1] != er) {
+      ++partial;
+      return 0;
     }
+    return ns;
+  };
+  RouteQuality quality;
+  std::vector<Vector2> route;
+  for (const Query& q : w.paths) {
+    const int ns = find(q);
+    if (ns == 0) continue;
+    route.clear();
+    for (int i = 0; i < ns; ++i) route.emplace_back(straight[i * 3], straight[i * 3 + 2]);
+    quality.Add(route, q.start, q.end, w.square);
+  }
+  const std::size_t partialInSet = partial;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(find(w.paths[k++ & 255]));
     benchmark::DoNotOptimize(straight);
   }
-  state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
-  state.counters["points"] = benchmark::Counter(static_cast<double>(points) / static_cast<double>(std::max<std::size_t>(found, 1)));
+  quality.Report(state, w.paths.size());
+  state.counters["partial"] = static_cast<double>(partialInSet);
 }
 BENCHMARK(BM_FindPath_Detour)->Arg(2)->Arg(4);
 
