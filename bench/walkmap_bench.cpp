@@ -517,7 +517,7 @@ void BM_FindPath_WalkMap(benchmark::State& state) {
   state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
   quality.Report(state, w.paths.size());
 }
-BENCHMARK(BM_FindPath_WalkMap)->ArgNames({"square", "navmesh"})->Args({2, 0})->Args({2, 1})->Args({4, 0})->Args({4, 1});
+BENCHMARK(BM_FindPath_WalkMap)->Args({2, 0})->Args({2, 1})->Args({4, 0})->Args({4, 1});
 
 #ifdef MM_HAVE_DETOUR
 
