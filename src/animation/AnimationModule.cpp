@@ -7,7 +7,10 @@
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/core/Engine.h"
 #include "engine/reflect/RegisterEngineTypes.h"
+#include "resource/ResourceModule.h"
+#include "resource/ResourcePorts.h"
 
 namespace {
 
@@ -73,10 +76,32 @@ void RegisterTypes() {
       .Method("RefreshAllStateEnable", &AnimationEx::RefreshAllStateEnable);
 }
 
+// Loaded clips build their frame-index caches before their first use, a bone at a time.
+struct ClipPreparation : IClipPreparation {
+  bool NeedsPreparation(engine::Object* asset) override {
+    auto* clip = dynamic_cast<AnimationClipEx*>(asset);
+    return clip && !clip->IsInit;
+  }
+  bool PrepareStep(engine::Object* asset) override {
+    auto* clip = dynamic_cast<AnimationClipEx*>(asset);
+    return !clip || clip->InitDataUpdate();
+  }
+  void PrepareAll(engine::Object* asset) override {
+    if (auto* clip = dynamic_cast<AnimationClipEx*>(asset)) clip->InitDataAll();
+  }
+};
+
+void InstallServices(engine::Engine& engine) {
+  ResourcePorts::SetClipPreparation(&engine.services.Get<ClipPreparation>());
+}
+
 }  // namespace
 
 const engine::Module& AnimationModule() {
-  static const engine::Module m{
-      "animation", {&engine::EngineCoreModule(), &engine::AssetsModule(), &engine::AnimModule()}, &RegisterTypes};
+  static const engine::Module m{"animation",
+                                {&engine::EngineCoreModule(), &engine::AssetsModule(), &engine::AnimModule(),
+                                 &ResourceModule()},
+                                &RegisterTypes,
+                                &InstallServices};
   return m;
 }

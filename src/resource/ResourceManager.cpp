@@ -54,7 +54,6 @@ namespace {
 
 constexpr const char* kDuplicateInCallback = "禁止在loadfinish回调中加载同一资源：";
 constexpr const char* kSecondManager = "检查场景中物件，不能挂载ResourceManager";
-constexpr const char* kTemplateSuffix = ".prefab";
 
 using resource_detail::Guarded;
 
@@ -98,7 +97,7 @@ void ResourceManager::Load(const std::string& path, LoadCachType type, LoadModel
     return;
   }
   auto request = std::make_shared<AsyncLoadRequest>();
-  request->IsTemplate = engine::EndsWith(path, kTemplateSuffix);
+  request->IsTemplate = resource_path::IsTemplatePath(path);
   const ResourceConfig* index = ResourceConfig::Instance.get();
   std::string key = resource_path::Lower(path);
   if (index) key = LanguageVariantPath(key);
@@ -162,6 +161,22 @@ engine::Object* ResourceManager::LoadFromCache(const std::string& path) const {
 bool ResourceManager::IsResLoading(const std::string& path) const {
   if (!resource_path::IsResourcePath(path)) return false;
   return loadedRequestList.find(resource_path::Lower(path)) != loadedRequestList.end();
+}
+
+std::string ResourceManager::CacheKey(const std::string& path) {
+  if (!resource_path::IsResourcePath(path)) return {};
+  return LanguageVariantPath(resource_path::Lower(path));
+}
+
+engine::Object* ResourceManager::CachedObject(std::string_view key) const {
+  auto it = cacheObjList.find(key);
+  return it == cacheObjList.end() ? nullptr : it->second.Obj.get();
+}
+
+bool ResourceManager::IsKeyInCache(std::string_view key) const { return cacheObjList.find(key) != cacheObjList.end(); }
+
+bool ResourceManager::IsKeyLoading(std::string_view key) const {
+  return loadedRequestList.find(key) != loadedRequestList.end();
 }
 
 bool ResourceManager::IsLoadingUIRes() const {

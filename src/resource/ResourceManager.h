@@ -179,6 +179,13 @@ class ResourceManager : public engine::Behaviour {
   bool IsResInCache(const std::string& path) const;
   engine::Object* LoadFromCache(const std::string& path) const;
   bool IsResLoading(const std::string& path) const;
+  // The key a path is cached and loaded under (lower case, the language variant applied), or ""
+  // for a path that cannot be loaded. The lookups by key build no strings, for callers that ask
+  // about the same paths again and again.
+  static std::string CacheKey(const std::string& path);
+  engine::Object* CachedObject(std::string_view key) const;
+  bool IsKeyInCache(std::string_view key) const;
+  bool IsKeyLoading(std::string_view key) const;
   bool IsWorking() const { return !requestList.empty() || LoadingCount > 0; }
   bool IsLoadingUIRes() const;
   void StartChangeScenePreload();

@@ -26,6 +26,9 @@ int32_t IndexKey(std::string_view path);
 // backslash, drive letter or NUL, and no ".." segment.
 bool StaysInside(std::string_view relative);
 
+// An object template: ends with ".prefab" (case-sensitive, as the index writes them).
+inline bool IsTemplatePath(std::string_view path) { return path.ends_with(".prefab"); }
+
 // Ends with ".ogg", ".mp3" or ".wav" (case-sensitive, as the index writes them).
 bool IsAudioPath(std::string_view path);
 

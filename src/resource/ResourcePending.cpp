@@ -1,5 +1,6 @@
 #include "resource/ResourcePending.h"
 
+#include "engine/core/Prefs.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 
@@ -17,4 +18,17 @@ IHeadDisplayResources& ResourcePending::HeadDisplay() {
 
 void ResourcePending::SetHeadDisplay(IHeadDisplayResources* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().set(s);
+}
+
+int32_t IRoleSettings::GetCurPlayerCount() {
+  curPlayerCount_ = engine::Prefs::GetInt("PlayerCount", 20);
+  return curPlayerCount_;
+}
+
+IRoleSettings& ResourcePending::RoleSettings() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();
+}
+
+void ResourcePending::SetRoleSettings(IRoleSettings* s) {
+  engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s);
 }

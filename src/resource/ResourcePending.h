@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Pending stand-ins of the resource subsystem: services of subsystems not built yet. Each names its
 // subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
 // installs the real service; until then the stand-in behaves as if the service did not exist.
@@ -20,11 +22,34 @@ class IHeadDisplayResources {
   virtual void InitRes() {}
 };
 
+// The two budgets of the current per-device setting the role resource scheduler reads.
+struct RolePlatformBudget {
+  // Memory the resources of count-limited roles may take, in the unit of the index's MemSize.
+  float RoleMemSize = 200.0f;
+  // Seconds a role resource nobody holds stays loaded before it is given back.
+  float ResourceCacheTime = 30.0f;
+};
+
+// Pending presentation: SystemSetting.GetCurPlatformSetting (RoleMemSize, ResourceCacheTime) and
+// SystemSetting.GetCurPlayerCount. Until the settings exist the stand-in answers the budgets
+// above and the preference "PlayerCount" (20 when absent), which it keeps as the current count.
+class IRoleSettings {
+ public:
+  virtual ~IRoleSettings() = default;
+  virtual RolePlatformBudget GetCurPlatformSetting() { return {}; }
+  virtual int32_t GetCurPlayerCount();
+
+ private:
+  int32_t curPlayerCount_ = 20;
+};
+
 class ResourcePending {
  public:
   static ISceneLoading& SceneLoading();
   static IHeadDisplayResources& HeadDisplay();
+  static IRoleSettings& RoleSettings();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneLoading(ISceneLoading* s);
   static void SetHeadDisplay(IHeadDisplayResources* s);
+  static void SetRoleSettings(IRoleSettings* s);
 };

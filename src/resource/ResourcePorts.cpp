@@ -19,6 +19,7 @@ struct Slots {
   engine::ServiceSlot<IPanelTable> panels;
   engine::ServiceSlot<ICurrentLanguage> language;
   engine::ServiceSlot<IPatchRunHost> patchRunHost;
+  engine::ServiceSlot<IClipPreparation> clips;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -29,8 +30,10 @@ IFixFolders& ResourcePorts::FixFolders() { return Ports().fix.get(); }
 IPanelTable& ResourcePorts::PanelTable() { return Ports().panels.get(); }
 ICurrentLanguage& ResourcePorts::Language() { return Ports().language.get(); }
 IPatchRunHost& ResourcePorts::PatchRunHost() { return Ports().patchRunHost.get(); }
+IClipPreparation& ResourcePorts::ClipPreparation() { return Ports().clips.get(); }
 
 void ResourcePorts::SetFixFolders(IFixFolders* s) { Ports().fix.set(s); }
 void ResourcePorts::SetPanelTable(IPanelTable* s) { Ports().panels.set(s); }
 void ResourcePorts::SetLanguage(ICurrentLanguage* s) { Ports().language.set(s); }
 void ResourcePorts::SetPatchRunHost(IPatchRunHost* s) { Ports().patchRunHost.set(s); }
+void ResourcePorts::SetClipPreparation(IClipPreparation* s) { Ports().clips.set(s); }

@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Object;
+}
+
 // Ports of the resource subsystem: small interfaces the resource manager owns and others
 // implement (the UI framework's panel table and current language, the patched-file lookup, the
-// patch run's host).
+// patch run's host, the animation clips' preparation).
 // Each engine holds one slot per port; the implementation installs itself with the setter,
 // tests install fakes, null puts the default back.
 
@@ -79,12 +83,33 @@ class IPatchRunHost {
   virtual void OnClickReturnLogin() {}
 };
 
+// Preparation of loaded animation clips before their first use (the frame-index caches of
+// AnimationClipEx), which the role resource scheduler spreads over frames. The animation module
+// installs it; without it no asset needs preparing.
+class IClipPreparation {
+ public:
+  virtual ~IClipPreparation() = default;
+  // Whether `asset` is an animation clip whose caches are not built yet.
+  virtual bool NeedsPreparation(engine::Object* asset) {
+    (void)asset;
+    return false;
+  }
+  // One step (one bone's caches); true once the clip is ready.
+  virtual bool PrepareStep(engine::Object* asset) {
+    (void)asset;
+    return true;
+  }
+  // Every step at once.
+  virtual void PrepareAll(engine::Object* asset) { (void)asset; }
+};
+
 class ResourcePorts {
  public:
   static IFixFolders& FixFolders();
   static IPanelTable& PanelTable();
   static ICurrentLanguage& Language();
   static IPatchRunHost& PatchRunHost();
+  static IClipPreparation& ClipPreparation();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFixFolders(IFixFolders* s);
@@ -92,4 +117,5 @@ class ResourcePorts {
   static void SetLanguage(ICurrentLanguage* s);
   // Null puts the do-nothing host back.
   static void SetPatchRunHost(IPatchRunHost* s);
+  static void SetClipPreparation(IClipPreparation* s);
 };

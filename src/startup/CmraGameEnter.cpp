@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "resource/ResourceManager.h"
+#include "resource/RoleResManager.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 #include "startup/StartupPending.h"
@@ -23,7 +24,7 @@ void CmraGameEnter::Awake() {
   StartupPending::SceneLayers().AddSceneManager(go, true);
   StartupPending::SoundService().Init();
   StartupPending::Settings().InitPlatformSetting();
-  StartupPending::SceneLayers().AddRoleResManager(go);
+  RoleResManager::AddTo(go);
   go.AddComponent<LanguageManager>();
   go.AddComponent<LuaManager>();
   StartupPending::SceneLayers().AddHeadNameManager(go);

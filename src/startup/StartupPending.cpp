@@ -3,8 +3,14 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/time/Time.h"
+#include "resource/RoleResManager.h"
 
 void IStartupSettings::InitGame() { frameWhenAfterInit_ = engine::Time::frameCount(); }
+
+void ISceneLayers::AddSceneManager(engine::GameObject& go, bool bSimulate) {
+  (void)bSimulate;
+  RoleResManager::AddTo(go);
+}
 
 namespace {
 

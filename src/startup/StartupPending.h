@@ -118,16 +118,14 @@ class IPlatformComponents {
   virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
 };
 
-// Pending scene: the scene layers the developer entries build: SceneManager (with its simulation
-// flag), RoleResManager, HeadNameManager and the role-object tester. The stand-ins add nothing.
+// Pending scene: the scene layers the start-up and the developer entries build: SceneManager
+// (with its simulation flag), HeadNameManager and the role-object tester. Of what the scene
+// manager adds to its object the stand-in adds the one built already, the role resource
+// scheduler; the other stand-ins add nothing.
 class ISceneLayers {
  public:
   virtual ~ISceneLayers() = default;
-  virtual void AddSceneManager(engine::GameObject& go, bool bSimulate) {
-    (void)go;
-    (void)bSimulate;
-  }
-  virtual void AddRoleResManager(engine::GameObject& go) { (void)go; }
+  virtual void AddSceneManager(engine::GameObject& go, bool bSimulate);
   virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
 };

@@ -27,6 +27,7 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePath.h"
+#include "resource/RoleResManager.h"
 
 #include "startup/CmraGameEnter.h"
 #include "startup/FirstEnterGame.h"
@@ -57,7 +58,6 @@ struct Layers : IStartupSettings, ISoundService, ISceneLayers {
   void AddSceneManager(engine::GameObject&, bool simulate) override {
     calls.push_back(simulate ? "SceneManager(bSimulate)" : "SceneManager");
   }
-  void AddRoleResManager(engine::GameObject&) override { calls.push_back("RoleResManager"); }
   void AddHeadNameManager(engine::GameObject&) override { calls.push_back("HeadNameManager"); }
   void AddRoleObjsTester(engine::GameObject&) override { calls.push_back("RoleObjsTester"); }
 };
@@ -170,7 +170,10 @@ TEST_F(DeveloperEntriesTest, TheCameraToolEntryBuildsEveryLayerAtOnceWithoutTheG
   EXPECT_FALSE(ResourceManager::IsInGame);
   EXPECT_EQ(layers.calls,
             (std::vector<std::string>{"SystemSetting.InitGame", "SceneManager(bSimulate)", "SoundManager.Init",
-                                      "SystemSetting.InitPlatformSetting", "RoleResManager", "HeadNameManager"}));
+                                      "SystemSetting.InitPlatformSetting", "HeadNameManager"}));
+  // The role resource scheduler is real: one on the entry's object, the instance.
+  ASSERT_NE(go->GetComponent<RoleResManager>(), nullptr);
+  EXPECT_EQ(RoleResManager::Instance.get(), go->GetComponent<RoleResManager>());
   EXPECT_EQ(go->scene(), engine->dontDestroyOnLoadScene());
   ASSERT_NE(go->GetComponent<ResourceManager>(), nullptr);
   ASSERT_NE(go->GetComponent<ConfigLoader>(), nullptr);
