@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/PackageUpdate.h"
 #include "core/LuaClient.h"
@@ -13,6 +14,7 @@
 #include "engine/sdk/VoiceSdk.h"
 #include "engine/sys/DateTime.h"
 #include "engine/time/Time.h"
+#include "resource/RoleResManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "startup/GameEnter.h"
@@ -39,6 +41,22 @@ std::string Joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
   return out;
+}
+
+// Small counts in words ("over two ticks"), larger ones in figures.
+std::string CountWord(std::size_t n) {
+  static const char* const kWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+  return n < std::size(kWords) ? kWords[n] : std::to_string(n);
+}
+
+std::string Plural(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+std::string RoleLoads(const RunReport& r) {
+  std::string starts;
+  for (int n : r.roleStartsPerTick) starts += (starts.empty() ? "" : " + ") + std::to_string(n);
+  const std::size_t ticks = r.roleStartsPerTick.size();
+  return "role loads: " + Plural(r.rolesStarted, "role", "roles") + ", started " + starts + " over " + CountWord(ticks) +
+         (ticks == 1 ? " tick" : " ticks") + ", " + Plural(r.rolePathsTakenBack, "path", "paths") + " kept in cache";
 }
 
 std::string Figure(const char* format, double value) {
@@ -162,6 +180,7 @@ std::string RunReport::Summary() const {
     for (const std::string& p : packageStates) s += "mmoclient:   " + p + "\n";
     s += "mmoclient:   stored FixVersion: " + (storedFixVersion.empty() ? std::string("none") : storedFixVersion) + "\n";
   }
+  if (rolesStarted > 0) s += "mmoclient: " + RoleLoads(*this) + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -256,6 +275,12 @@ void FinishReport(RunReport& report) {
       if (report.javaCalls.size() == RunReport::kKeptErrors) break;
       report.javaCalls.push_back(call.ToText());
     }
+  }
+  if (const RoleResManager* roles = RoleResManager::Instance.get()) {
+    const RoleResManager::Stats& stats = roles->stats();
+    report.rolesStarted = static_cast<long>(stats.rolesStarted);
+    report.roleStartsPerTick.assign(stats.startsPerTick.begin(), stats.startsPerTick.end());
+    report.rolePathsTakenBack = static_cast<long>(stats.pathsTakenBack);
   }
   const engine::voice::VoiceSdk* voice = engine::voice::VoiceSdk::Find();
   report.voiceInitialised = voice && voice->IsInitialised();

@@ -75,6 +75,11 @@ struct RunReport {
   std::array<std::string, 3> serverClockReports;
   // The sample world's report of its demo role ("roles: demo role loaded (parts 2, ...)").
   std::string rolesReport;
+  // The role resource scheduler: roles started, by each tick that started any, and free paths
+  // asked for again before their release.
+  long rolesStarted = 0;
+  std::vector<int> roleStartsPerTick;
+  long rolePathsTakenBack = 0;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

@@ -79,7 +79,7 @@ void RoleResManager::LoadRoleRes(int32_t id, const std::string& path, bool isLoa
 }
 
 void RoleResManager::CountReference(const std::string& path) {
-  DeleteRes.erase(path);  // a pending release is cancelled
+  if (DeleteRes.erase(path) > 0) ++stats_.pathsTakenBack;  // a pending release is cancelled
   ++ResCount[path];
   ++LoadingResCount[path];
 }
@@ -128,7 +128,7 @@ void RoleResManager::SettleLoading(const std::string& path) {
 // ---- loads ----
 
 void RoleResManager::StartLoad(LoadRequest request, LoadModelType model, bool mainplayer) {
-  ++loadsStarted_;
+  ++stats_.loadsStarted;
   ResourceManager* rm = ResourceManager::Instance.get();
   if (!rm) {
     LogManager::LogError("RoleResManager: no resource manager to load " + request.Path);
@@ -377,6 +377,7 @@ void RoleResManager::LaunchQueuedRoles(int32_t playerCount) {
   const ResourceManager* rm = ResourceManager::Instance.get();
   const int32_t level = LeveleId;
   int started = 0;
+  bool keptTick = false;
   const std::size_t roles = roleIdList.size();
   for (std::size_t i = 0; i < roles && i < roleIdList.size(); ++i) {
     if (started >= kRolesPerTick && !(rm && rm->ChangeScene)) break;
@@ -393,7 +394,12 @@ void RoleResManager::LaunchQueuedRoles(int32_t playerCount) {
     std::vector<LoadRequest> requests = std::move(queue->second);
     roleRequstList.erase(queue);
     const LoadModelType model = info.RoleIsCountLimit ? LoadModelType::RoleNormal : LoadModelType::RoleForce;
-    ++started;
+    if (started++ == 0) {
+      keptTick = stats_.startsPerTick.size() < Stats::kKeptTicks;
+      if (keptTick) stats_.startsPerTick.push_back(0);
+    }
+    if (keptTick) ++stats_.startsPerTick.back();
+    ++stats_.rolesStarted;
     for (LoadRequest& r : requests) {
       StartLoad(std::move(r), model, false);
       if (level != LeveleId) return;  // a callback changed the scene

@@ -122,8 +122,16 @@ class RoleResManager : public engine::Behaviour {
 
   // Roles admitted or loaded, which the player count limits.
   std::size_t CountedRoles() const { return roleCount.size() + loadingRoleCount.size(); }
-  // Loads begun on behalf of roles since the scheduler was made (the run summary reads it).
-  int64_t loadsStarted() const { return loadsStarted_; }
+  // What the scheduler did so far, for the run summary.
+  struct Stats {
+    static constexpr std::size_t kKeptTicks = 16;
+    int64_t loadsStarted = 0;    // loads begun on behalf of roles
+    int64_t rolesStarted = 0;    // queued roles whose loads were begun
+    int64_t pathsTakenBack = 0;  // free paths asked for again before their release
+    // Roles started by each tick that started any, the first kKeptTicks of them.
+    std::vector<int32_t> startsPerTick;
+  };
+  const Stats& stats() const { return stats_; }
 
  private:
   // A path freed at `time`, in the order paths became free.
@@ -162,7 +170,7 @@ class RoleResManager : public engine::Behaviour {
 
   std::deque<FreeEntry> freeOrder_;
   uint64_t freeSeq_ = 0;
-  int64_t loadsStarted_ = 0;
+  Stats stats_;
   // Scratch of one tick, kept so that a tick allocates nothing of its own.
   std::vector<Answered> answered_;
   std::vector<std::pair<std::string_view, float>> counted_;

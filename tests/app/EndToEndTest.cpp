@@ -216,6 +216,30 @@ TEST_F(EndToEndTest, TheDemoRoleBecomesAModelAfterTheMapAndPlaysRelax) {
       << Diagnosis(out);
 }
 
+TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFromTheCache) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: role loads: 3 roles, started 2 + 1 over two ticks, 1 path kept in cache\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  const std::string log = ReadText(dir / "client.log");
+  const std::size_t two = log.find("[sample] role 2 at distance 2 loaded role_archer");
+  const std::size_t five = log.find("[sample] role 5 at distance 5 loaded role_mage");
+  const std::size_t nine = log.find("[sample] role 9 at distance 9 loaded role_knight");
+  ASSERT_NE(two, std::string::npos) << Diagnosis(out);
+  ASSERT_NE(five, std::string::npos) << Diagnosis(out);
+  ASSERT_NE(nine, std::string::npos) << Diagnosis(out);
+  EXPECT_LT(two, five);
+  EXPECT_LT(five, nine);
+  EXPECT_NE(log.find("[sample] roles loaded in the order 2, 5, 9"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(log.find("[sample] role 2 is back: role_archer came from the cache, no second load"), std::string::npos)
+      << Diagnosis(out);
+}
+
 TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();

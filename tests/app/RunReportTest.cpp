@@ -103,6 +103,23 @@ TEST(RunReportSummary, NamesTheJavaCallLogAndTheVoiceSdk) {
   EXPECT_NE(summary.find("mmoclient:   ... and 5 more\nmmoclient: voice: initialised\n"), std::string::npos) << summary;
 }
 
+TEST(RunReportSummary, RoleLoadsShowOnlyOnceARoleStartedAndCountTheirTicks) {
+  RunReport report;
+  EXPECT_EQ(report.Summary().find("role loads"), std::string::npos);
+  report.rolesStarted = 3;
+  report.roleStartsPerTick = {2, 1};
+  report.rolePathsTakenBack = 1;
+  EXPECT_NE(report.Summary().find("mmoclient: role loads: 3 roles, started 2 + 1 over two ticks, 1 path kept in cache\n"),
+            std::string::npos)
+      << report.Summary();
+  report.rolesStarted = 1;
+  report.roleStartsPerTick = {1};
+  report.rolePathsTakenBack = 0;
+  EXPECT_NE(report.Summary().find("mmoclient: role loads: 1 role, started 1 over one tick, 0 paths kept in cache\n"),
+            std::string::npos)
+      << report.Summary();
+}
+
 TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
   RunReport report;
   EXPECT_NE(report.Summary().find("mmoclient: start-up: not complete\n"), std::string::npos);
