@@ -61,7 +61,8 @@ void RoleResManager::LoadRoleRes(int32_t id, const std::string& path, bool isLoa
     return;
   }
   CountReference(path);
-  LoadRequest request{path, std::move(obj), type, std::move(callback), ResourceManager::CacheKey(path)};
+  LoadRequest request{path, std::move(obj), type, std::move(callback), ResourceManager::CacheKey(path),
+                      std::hash<std::string_view>{}(path)};
   if (isLoadNow) {
     StartLoad(std::move(request), action ? LoadModelType::Other : LoadModelType::RoleForce, ismain);
     return;
@@ -349,27 +350,33 @@ void RoleResManager::ServeFromCache(int32_t playerCount) {
   }
 }
 
-bool RoleResManager::ReserveMemory(const std::vector<LoadRequest>& queue) {
+bool RoleResManager::ReserveMemory(std::vector<LoadRequest>& queue) {
   const ResourceConfig* index = ResourceConfig::Instance.get();
   const ResourceManager* rm = ResourceManager::Instance.get();
   counted_.clear();
   float sum = 0;
   if (index) {
-    for (const LoadRequest& r : queue) {
-      const ResourceTab* row = index->FindTab(r.Path);
-      if (!row) continue;
+    for (LoadRequest& r : queue) {
+      // A waiting role is summed every tick: its rows are looked up once per index.
+      if (r.sizeIndex != index) {
+        const ResourceTab* row = index->FindTab(r.Path);
+        r.sizeIndex = index;
+        r.hasRow = row != nullptr;
+        r.memSize = row ? row->MemSize : 0;
+      }
+      if (!r.hasRow) continue;
       // Counted once: in this sum, or already for an earlier role.
       if (curResMem.contains(r.Path)) continue;
-      auto same = [&r](const auto& c) { return c.first == r.Path; };
+      auto same = [&r](const Counted& c) { return c.hash == r.pathHash && c.path == r.Path; };
       if (std::any_of(counted_.begin(), counted_.end(), same)) continue;
       if (rm && (rm->IsKeyInCache(r.key) || rm->IsKeyLoading(r.key))) continue;
-      counted_.emplace_back(r.Path, row->MemSize);
-      sum += row->MemSize;
+      counted_.push_back({r.pathHash, r.Path, r.memSize});
+      sum += r.memSize;
     }
   }
   if (curMem + sum > ResourcePending::RoleSettings().GetCurPlatformSetting().RoleMemSize) return false;
   curMem += sum;
-  for (const auto& [path, size] : counted_) curResMem.emplace(std::string(path), size);
+  for (const Counted& c : counted_) curResMem.emplace(std::string(c.path), c.size);
   return true;
 }
 

@@ -31,8 +31,14 @@ struct LoadRequest {
   engine::Variant Obj;  // the caller's context, handed back with the asset
   LoadRequestType Type = LoadRequestType::Res;
   AsyncLoadCallBack callback;
-  // The resource manager's cache key of Path, worked out once when the request is queued.
+  // The resource manager's cache key of Path and the hash of Path, worked out once when the
+  // request is queued.
   std::string key;
+  std::size_t pathHash = 0;
+  // The path's memory size in the index it was last looked up in (none: not asked yet).
+  const void* sizeIndex = nullptr;
+  bool hasRow = false;
+  float memSize = 0;
 };
 
 // A role with a queue, in load order.
@@ -153,7 +159,7 @@ class RoleResManager : public engine::Behaviour {
   // Admits a count-limited role unless the player count is reached; true when it may load.
   bool Admit(int32_t id, int32_t playerCount);
   // The memory its queued paths would add, recorded when it fits; false when it does not.
-  bool ReserveMemory(const std::vector<LoadRequest>& queue);
+  bool ReserveMemory(std::vector<LoadRequest>& queue);
 
   void CountReference(const std::string& path);
   void StartLoad(LoadRequest request, LoadModelType model, bool mainplayer);
@@ -173,5 +179,10 @@ class RoleResManager : public engine::Behaviour {
   Stats stats_;
   // Scratch of one tick, kept so that a tick allocates nothing of its own.
   std::vector<Answered> answered_;
-  std::vector<std::pair<std::string_view, float>> counted_;
+  struct Counted {
+    std::size_t hash;
+    std::string_view path;
+    float size;
+  };
+  std::vector<Counted> counted_;
 };

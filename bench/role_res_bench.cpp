@@ -1,0 +1,197 @@
+// One scheduling tick of the role resource scheduler with 200 count-limited roles of 30 queued
+// requests each (sort after one distance changed, admission, serve from the cache, memory sums
+// that do not fit, so nothing starts) and 5,000 free paths waiting for their cache time, against
+// the same work on plain containers: a vector of roles sorted every tick, string sets for the
+// sums, the resource manager's path-based lookups and a linear scan of an unordered map for the
+// expiry. "allocs/iter" counts heap allocations inside the timed loop.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "resource/ResourceConfig.h"
+#include "resource/ResourceManager.h"
+#include "resource/ResourcePending.h"
+#include "resource/RoleResManager.h"
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+// The counting operator new below is a malloc wrapper; g++ cannot see that the matching delete
+// frees it with free and warns at inlined call sites.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  ++g_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kRoles = 200;
+constexpr int kRequests = 30;
+constexpr int kFreePaths = 5000;
+constexpr float kBudget = 100;
+
+void ReportAllocs(benchmark::State& state, long before) {
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
+}
+
+std::string PartPath(int role, int part) {
+  return "prefab/role/crowd" + std::to_string(role) + "/part_" + std::to_string(part) + ".prefab";
+}
+std::string FreePath(int i) { return "prefab/role/gone/left_" + std::to_string(i) + ".prefab"; }
+
+// The budget is spent: every role's sum is worked out and does not fit.
+struct SpentBudget : IRoleSettings {
+  RolePlatformBudget GetCurPlatformSetting() override { return {kBudget, 1e6f}; }
+  int32_t GetCurPlayerCount() override { return 1000; }
+};
+
+// An engine with a resource manager and the index rows of every path (MemSize 1).
+struct World {
+  engine::Engine engine;
+  ResourceManager* rm = nullptr;
+  SpentBudget settings;
+  World() {
+    std::string text = "ID\tPath\tAssetBundlePath\tMemSize\r\n";
+    int id = 0;
+    for (int r = 0; r < kRoles; ++r)
+      for (int p = 0; p < kRequests; ++p) text += std::to_string(++id) + "\t" + PartPath(r, p) + "\t\t1\r\n";
+    ResourceConfig::New()->LoadConfig(text);
+    ResourcePending::SetRoleSettings(&settings);
+    rm = engine::GameObject::Create("Game")->AddComponent<ResourceManager>();
+  }
+  ~World() { ResourcePending::SetRoleSettings(nullptr); }
+};
+
+float Distance(int role) { return static_cast<float>((role * 7919) % 997); }
+
+void BM_Tick_RoleResManager(benchmark::State& state) {
+  World world;
+  RoleResManager* rrm = world.rm->gameObject()->AddComponent<RoleResManager>();
+  for (int r = 0; r < kRoles; ++r)
+    for (int p = 0; p < kRequests; ++p)
+      rrm->LoadRoleRes(r, PartPath(r, p), false, true, false, Distance(r), false, LoadRequestType::Res,
+                       engine::Variant(), AsyncLoadCallBack());
+  // A role that goes away with its clips queued leaves them free.
+  for (int i = 0; i < kFreePaths; ++i)
+    rrm->LoadRoleRes(kRoles + 1, FreePath(i), false, true, false, 0, false, LoadRequestType::NormalAnimAudio,
+                     engine::Variant(), AsyncLoadCallBack());
+  rrm->DestroyRole(kRoles + 1, false);
+  rrm->curMem = kBudget;
+  rrm->lastUpdateTime = -1;
+  rrm->Update();  // the first tick admits every role
+
+  if (rrm->roleIdList.size() != kRoles || rrm->DeleteRes.size() != kFreePaths)
+    state.SkipWithError(("setup: " + std::to_string(rrm->roleIdList.size()) + " roles, " +
+                         std::to_string(rrm->DeleteRes.size()) + " free").c_str());
+  int turn = 0;
+  long before = g_allocs.load();
+  for (auto _ : state) {
+    rrm->SetRoleLoadSortDistance(turn, Distance(turn + 1) / 2);  // one role moved
+    turn = (turn + 1) % kRoles;
+    rrm->lastUpdateTime = -1;
+    rrm->Update();
+    benchmark::DoNotOptimize(rrm->curMem);
+  }
+  ReportAllocs(state, before);
+  if (rrm->roleRequstList.size() != kRoles) state.SkipWithError("a role started");
+}
+BENCHMARK(BM_Tick_RoleResManager)->Unit(benchmark::kMicrosecond);
+
+// The same tick the obvious way.
+struct PlainScheduler {
+  struct Request {
+    std::string path;
+  };
+  struct Role {
+    int id;
+    float distance;
+  };
+  ResourceManager* rm = nullptr;
+  std::vector<Role> order;
+  std::unordered_map<int, std::vector<Request>> queues;
+  std::unordered_map<int, bool> admitted;
+  std::unordered_map<std::string, float> freeSince;
+  std::unordered_map<std::string, float> curResMem;
+  float curMem = kBudget;
+  int players = 1000;
+
+  void Tick(float now, float cacheTime) {
+    std::stable_sort(order.begin(), order.end(), [](const Role& a, const Role& b) { return a.distance < b.distance; });
+    const ResourceConfig* index = ResourceConfig::Instance.get();
+    for (const Role& role : order) {
+      auto q = queues.find(role.id);
+      if (q == queues.end()) continue;
+      if (!admitted.count(role.id)) {
+        if (static_cast<int>(admitted.size()) >= players) continue;
+        admitted[role.id] = true;
+      }
+      for (const Request& r : q->second) benchmark::DoNotOptimize(rm->LoadFromCache(r.path));
+    }
+    for (const Role& role : order) {
+      auto q = queues.find(role.id);
+      if (q == queues.end()) continue;
+      std::unordered_set<std::string> counted;
+      float sum = 0;
+      for (const Request& r : q->second) {
+        const ResourceTab* row = index->FindTab(r.path);
+        if (!row || curResMem.count(r.path) || counted.count(r.path)) continue;
+        if (rm->IsResInCache(r.path) || rm->IsResLoading(r.path)) continue;
+        counted.insert(r.path);
+        sum += row->MemSize;
+      }
+      if (curMem + sum > kBudget) continue;
+    }
+    for (auto it = freeSince.begin(); it != freeSince.end();) {
+      if (now - it->second > cacheTime) {
+        rm->ReleaseRes(it->first);
+        it = freeSince.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+void BM_Tick_PlainContainers(benchmark::State& state) {
+  World world;
+  PlainScheduler plain;
+  plain.rm = world.rm;
+  for (int r = 0; r < kRoles; ++r) {
+    plain.order.push_back({r, Distance(r)});
+    auto& q = plain.queues[r];
+    for (int p = 0; p < kRequests; ++p) q.push_back({PartPath(r, p)});
+  }
+  for (int i = 0; i < kFreePaths; ++i) plain.freeSince[FreePath(i)] = 0;
+  plain.Tick(0, 1e6f);
+  int turn = 0;
+  long before = g_allocs.load();
+  for (auto _ : state) {
+    auto moved = std::find_if(plain.order.begin(), plain.order.end(), [&](const auto& r) { return r.id == turn; });
+    moved->distance = Distance(turn + 1);
+    turn = (turn + 1) % kRoles;
+    plain.Tick(0, 1e6f);
+    benchmark::DoNotOptimize(plain.curMem);
+  }
+  ReportAllocs(state, before);
+}
+BENCHMARK(BM_Tick_PlainContainers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
