@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/LogManager.h"
 
@@ -9,7 +10,7 @@ namespace resource_detail {
 
 // Runs a caller's callback; a failure is reported and the manager goes on.
 template <class F>
-void Guarded(const char* what, F&& body) {
+void Guarded(std::string_view what, F&& body) {
   try {
     body();
   } catch (const std::exception& e) {

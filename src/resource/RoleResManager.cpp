@@ -1,7 +1,6 @@
 #include "resource/RoleResManager.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "core/LogManager.h"
 #include "engine/assets/Instantiate.h"
@@ -25,13 +24,7 @@ double Now() { return engine::Time::timeAsDouble(); }
 void CallBack(const AsyncLoadCallBack& callback, const engine::Variant& obj, engine::Object* asset,
               const std::string& path) {
   if (!callback) return;
-  try {
-    callback(obj, asset);
-  } catch (const std::exception& e) {
-    LogManager::LogError("RoleResManager: the load callback of " + path + " failed: " + e.what());
-  } catch (...) {
-    LogManager::LogError("RoleResManager: the load callback of " + path + " failed");
-  }
+  resource_detail::Guarded("RoleResManager: the load callback of " + path, [&] { callback(obj, asset); });
 }
 
 void CountDown(ResourceKeyMap<int32_t>& counts, const std::string& path) {
@@ -262,13 +255,7 @@ void RoleResManager::CopyOneEffect() {
   engine::GameObject* original = e.Effect.get();
   if (!e.CallBack || !original) return;
   engine::GameObject* copy = engine::Instantiate(original);
-  try {
-    e.CallBack(copy);
-  } catch (const std::exception& ex) {
-    LogManager::LogError(std::string("RoleResManager: the effect callback failed: ") + ex.what());
-  } catch (...) {
-    LogManager::LogError("RoleResManager: the effect callback failed");
-  }
+  resource_detail::Guarded("RoleResManager: the effect callback", [&] { e.CallBack(copy); });
 }
 
 void RoleResManager::Tick() {
