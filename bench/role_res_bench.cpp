@@ -56,7 +56,7 @@ std::string PartPath(int role, int part) {
 std::string FreePath(int i) { return "prefab/role/gone/left_" + std::to_string(i) + ".prefab"; }
 
 // The budget is spent: every role's sum is worked out and does not fit.
-struct SpentBudget : IRoleSettings {
+struct SpentBudget : IRoleLoadSettings {
   RolePlatformBudget GetCurPlatformSetting() override { return {kBudget, 1e6f}; }
   int32_t GetCurPlayerCount() override { return 1000; }
 };

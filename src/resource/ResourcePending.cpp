@@ -20,15 +20,15 @@ void ResourcePending::SetHeadDisplay(IHeadDisplayResources* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().set(s);
 }
 
-int32_t IRoleSettings::GetCurPlayerCount() {
+int32_t IRoleLoadSettings::GetCurPlayerCount() {
   curPlayerCount_ = engine::Prefs::GetInt("PlayerCount", 20);
   return curPlayerCount_;
 }
 
-IRoleSettings& ResourcePending::RoleSettings() {
-  return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();
+IRoleLoadSettings& ResourcePending::RoleSettings() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IRoleLoadSettings>>().get();
 }
 
-void ResourcePending::SetRoleSettings(IRoleSettings* s) {
-  engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s);
+void ResourcePending::SetRoleSettings(IRoleLoadSettings* s) {
+  engine::Services::Current().Get<engine::ServiceSlot<IRoleLoadSettings>>().set(s);
 }

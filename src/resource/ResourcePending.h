@@ -33,9 +33,9 @@ struct RolePlatformBudget {
 // Pending presentation: SystemSetting.GetCurPlatformSetting (RoleMemSize, ResourceCacheTime) and
 // SystemSetting.GetCurPlayerCount. Until the settings exist the stand-in answers the budgets
 // above and the preference "PlayerCount" (20 when absent), which it keeps as the current count.
-class IRoleSettings {
+class IRoleLoadSettings {
  public:
-  virtual ~IRoleSettings() = default;
+  virtual ~IRoleLoadSettings() = default;
   virtual RolePlatformBudget GetCurPlatformSetting() { return {}; }
   virtual int32_t GetCurPlayerCount();
 
@@ -47,9 +47,9 @@ class ResourcePending {
  public:
   static ISceneLoading& SceneLoading();
   static IHeadDisplayResources& HeadDisplay();
-  static IRoleSettings& RoleSettings();
+  static IRoleLoadSettings& RoleSettings();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneLoading(ISceneLoading* s);
   static void SetHeadDisplay(IHeadDisplayResources* s);
-  static void SetRoleSettings(IRoleSettings* s);
+  static void SetRoleSettings(IRoleLoadSettings* s);
 };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "animation/AnimationClipEx.h"
-#include "engine/assets/AssetLoaders.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/core/Prefs.h"
 #include "engine/time/Time.h"
@@ -18,7 +17,7 @@ using restest::CallLog;
 
 namespace {
 
-struct FakeRoleSettings : IRoleSettings {
+struct FakeRoleSettings : IRoleLoadSettings {
   RolePlatformBudget budget;
   int32_t players = 20;
   RolePlatformBudget GetCurPlatformSetting() override { return budget; }
@@ -46,8 +45,6 @@ class RoleResTest : public restest::ResourceTest {
   void SetUp() override {
     ResourceTest::SetUp();
     rrm = rm->gameObject()->AddComponent<RoleResManager>();
-    // Compressed clips in bundles, under an extension of this test's own.
-    engine::RegisterAssetLoader(".clipex", &LoadAnimationClipExAsset);
   }
 
   void UseFakeSettings() { ResourcePending::SetRoleSettings(&settings); }
@@ -291,7 +288,7 @@ TEST_F(RoleResTest, LoadedClipsArePreparedAHundredStepsAFrameAndAtOnceForTheMain
   UseFakeSettings();
   std::vector<std::string> clips;
   for (int i = 0; i < 50; ++i) {
-    clips.push_back("anim/role/clip" + std::to_string(i) + ".clipex");
+    clips.push_back("anim/role/clip" + std::to_string(i) + ".clip");
     Single(clips.back(), ClipJson(3));
   }
   rm->MaxLoadingCount = 100;
@@ -310,8 +307,8 @@ TEST_F(RoleResTest, LoadedClipsArePreparedAHundredStepsAFrameAndAtOnceForTheMain
   EXPECT_EQ(rrm->LoadingResCount.at(clips[0]), 0);
 
   // A main-player clip is prepared at once.
-  Single("anim/role/main.clipex", ClipJson(3));
-  LoadNow("anim/role/main.clipex", /*main=*/true, "main");
+  Single("anim/role/main.clip", ClipJson(3));
+  LoadNow("anim/role/main.clip", /*main=*/true, "main");
   ASSERT_TRUE(player->StepUntil([this] { return log.calls.size() == 51; }, 40, kFrame));
   EXPECT_TRUE(rrm->AnimationClipExList.empty());
   EXPECT_TRUE(dynamic_cast<AnimationClipEx*>(log.calls.back().asset.get())->IsInit);
@@ -321,7 +318,7 @@ TEST_F(RoleResTest, WhileACutscenePreloadsEveryWaitingClipIsPreparedInOneFrame) 
   UseFakeSettings();
   rm->MaxLoadingCount = 100;
   for (int i = 0; i < 50; ++i) {
-    const std::string c = "anim/cut/clip" + std::to_string(i) + ".clipex";
+    const std::string c = "anim/cut/clip" + std::to_string(i) + ".clip";
     Single(c, ClipJson(3));
     Queue(1, c, 1, false, LoadRequestType::NormalAnimAudio);
   }
@@ -411,14 +408,14 @@ TEST_F(RoleResTest, DestroyingARoleGivesBackItsQueuedClipsUnlessItIsForced) {
   UseFakeSettings();
   settings.players = 0;  // count-limited roles stay queued
   Queue(1, "prefab/role/model.prefab", 1, true, LoadRequestType::Res);
-  Queue(1, "anim/role/run.clipex", 1, true, LoadRequestType::NormalAnimAudio);
-  Queue(2, "anim/role/walk.clipex", 1, true, LoadRequestType::ExAnim);
+  Queue(1, "anim/role/run.clip", 1, true, LoadRequestType::NormalAnimAudio);
+  Queue(2, "anim/role/walk.clip", 1, true, LoadRequestType::ExAnim);
   rrm->DestroyRole(2, /*force=*/true);
   EXPECT_TRUE(Queued(2)) << "a forced destroy leaves the queue to be served";
   rrm->DestroyRole(1, false);
   EXPECT_FALSE(Queued(1));
   // The clip is free; the model path stays counted until the role releases it itself.
-  EXPECT_TRUE(rrm->DeleteRes.contains("anim/role/run.clipex"));
+  EXPECT_TRUE(rrm->DeleteRes.contains("anim/role/run.clip"));
   EXPECT_EQ(rrm->ResCount.at("prefab/role/model.prefab"), 1);
   EXPECT_EQ(rrm->LoadingResCount.at("prefab/role/model.prefab"), 0);
   rrm->ReleaseRes("prefab/role/model.prefab");
