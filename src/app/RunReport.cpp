@@ -18,6 +18,8 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "startup/GameEnter.h"
+#include "startup/LoadingPanel.h"
+#include "toolkit/UILabel.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
@@ -181,6 +183,8 @@ std::string RunReport::Summary() const {
     s += "mmoclient:   stored FixVersion: " + (storedFixVersion.empty() ? std::string("none") : storedFixVersion) + "\n";
   }
   if (rolesStarted > 0) s += "mmoclient: " + RoleLoads(*this) + "\n";
+  if (!loadingVersionLabel.empty()) s += "mmoclient: loading screen version label: \"" + loadingVersionLabel + "\"\n";
+  if (!verticalMsgLabels.empty()) s += "mmoclient: VerticalMsg labels: " + Joined(verticalMsgLabels) + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -240,11 +244,27 @@ void NoteOpenPanels(RunReport& report) {
   }
 }
 
+void NoteVerticalMsgLabels(RunReport& report) {
+  UIManager* ui = UIManager::Instance.get();
+  UIPanelBase* panel = ui ? ui->GetPanel("VerticalMsg") : nullptr;
+  if (!panel) return;
+  report.verticalMsgLabels.clear();
+  for (const toolkit::UILabel* label : panel->gameObject()->GetComponentsInChildren<toolkit::UILabel>(true))
+    report.verticalMsgLabels.push_back(label->gameObject()->name() + " \"" + label->text() + "\"");
+}
+
+void NoteLoadingVersion(RunReport& report) {
+  const LoadingPanel* loading = LoadingPanel::Instance.value().get();
+  const toolkit::UILabel* label = loading ? loading->versionLabel.get() : nullptr;
+  if (label && !label->text().empty()) report.loadingVersionLabel = label->text();
+}
+
 }  // namespace
 
 void RunMonitor::LateUpdate() {
   if (!report) return;
   NoteOpenPanels(*report);
+  NoteLoadingVersion(*report);
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
@@ -261,6 +281,8 @@ void FinishReport(RunReport& report) {
       for (const char* overlay : {"FPS : ", "ScenePS : ", "Send : ", "Revc : ", "25帧百分比：", "18帧百分比："})
         if (c.text.starts_with(overlay)) report.overlayLines.push_back(c.text);
   NoteOpenPanels(report);  // the panels of the last frame too
+  NoteLoadingVersion(report);
+  NoteVerticalMsgLabels(report);
   report.NoteStartupFailure();
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);
   report.frames = engine::Time::frameCount();

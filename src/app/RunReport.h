@@ -80,6 +80,10 @@ struct RunReport {
   long rolesStarted = 0;
   std::vector<int> roleStartsPerTick;
   long rolePathsTakenBack = 0;
+  // The texts of the "VerticalMsg" panel's labels ("<name> \"<text>\"") at the end of the run,
+  // and the last text the loading screen's version label showed.
+  std::vector<std::string> verticalMsgLabels;
+  std::string loadingVersionLabel;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

@@ -60,9 +60,7 @@ engine::GameObject* ObjectOf(const engine::Ref<toolkit::UILabel>& label) {
   return l ? l->gameObject() : nullptr;
 }
 
-void Fill(const engine::Ref<toolkit::UILabel>& label, std::string_view key) {
-  if (engine::GameObject* go = ObjectOf(label)) UiSeams::Facade().FillLabel(go, key);
-}
+void Fill(const engine::Ref<toolkit::UILabel>& label, const std::string& key) { UITools::FillLabel(label.get(), key); }
 
 }  // namespace
 
@@ -183,9 +181,8 @@ void LoadingPanel::RefreshFixFigures(float now) {
   const GrayFix& run = *GrayFix::Instance();
   const float current = CutMegabytes(run.CurDownLoadSize);
   const float total = CutMegabytes(run.AllDownLoadSize);
-  if (engine::GameObject* go = ObjectOf(downloadSpeedLabel))
-    MainLoopSeams::LoadingUi().FillLabel(
-        go, "DownLoad", engine::Format("{0},{1},{2},{3}", run.FinishFixCount + 1, run.NeedFixCount, current, total));
+  UITools::FillLabel(downloadSpeedLabel.get(), "DownLoad",
+                     engine::Format("{0},{1},{2},{3}", run.FinishFixCount + 1, run.NeedFixCount, current, total));
   if (total > 0.00001f) SetSliderValue(current / total);
   SetCurGameVersion(GameVersionType::FixVersion);
 }
@@ -242,7 +239,7 @@ void LoadingPanel::SetCurGameVersion(GameVersionType type) {
   } else {
     version = GrayFix::Instance()->NextVersion;
   }
-  MainLoopSeams::LoadingUi().FillLabel(go, key, version);
+  UITools::FillLabel(versionLabel.get(), key, version);
   go->SetActive(!version.empty());
 }
 
@@ -347,7 +344,7 @@ void LoadingPanel::SetTips() {
   for (const auto& [id, row] : table->GetAllTab()) {
     auto* tab = dynamic_cast<const LoadingTipsTab*>(row.get());
     if (!tab || tab->Level != level) continue;
-    UiSeams::Facade().FillLabel(tips->gameObject(), UITools::GetString("Asia_C_4"));
+    UITools::FillLabel(tips->gameObject(), UITools::GetString("Asia_C_4"));
     return;
   }
 }

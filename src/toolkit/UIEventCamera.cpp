@@ -278,6 +278,7 @@ void UIEventCamera::ProcessMouse() {
     GameObject* over = RaycastAll(pos);
     if (over != hover_.get()) {
       currentCamera = this;
+      UIRegistry::Get().lastEventCamera = this;
       if (GameObject* old = hover_.get()) Notify(old, "OnHover", false);
       hover_ = over;
       UIRegistry::Get().hoveredObject = over;
@@ -291,6 +292,7 @@ void UIEventCamera::ProcessMouse() {
 void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, float dragThreshold,
                                  float clickThreshold) {
   currentCamera = this;
+  UIRegistry::Get().lastEventCamera = this;
   currentTouch = &t;
   lastEventPosition = t.pos;
   GameObject* under = RaycastAll(t.pos);

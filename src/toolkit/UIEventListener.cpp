@@ -50,6 +50,7 @@ void UIEventListener::OnDragEnd() { Raise(onDragEnd); }
 void UIEventListener::OnDrop(GameObject* dragged) { Raise(onDrop, dragged); }
 void UIEventListener::OnKey(engine::KeyCode key) { Raise(onKey, key); }
 void UIEventListener::OnTooltip(bool show) { Raise(onTooltip, show); }
+void UIEventListener::OnLongPress(bool pressed) { Raise(onLongPress, pressed); }
 
 // The members templates, messages and scripts reach.
 void ReflectUIEventListener() {
@@ -91,6 +92,11 @@ void ReflectUIEventListener() {
               l.onSelect.Clear();
               l.onSelect += std::move(d);
             })
+      .Prop("onLongPress", [](L&) { return engine::Delegate<void(Go*, bool)>(); },
+            [](L& l, engine::Delegate<void(Go*, bool)> d) {
+              l.onLongPress.Clear();
+              l.onLongPress += std::move(d);
+            })
       .Prop("onDrag", [](L&) { return engine::Delegate<void(Go*, engine::Vector2)>(); },
             [](L& l, engine::Delegate<void(Go*, engine::Vector2)> d) {
               l.onDrag.Clear();
@@ -117,7 +123,8 @@ void ReflectUIEventListener() {
       .Method("OnDragEnd", &L::OnDragEnd)
       .Method("OnDrop", &L::OnDrop)
       .Method("OnKey", &L::OnKey)
-      .Method("OnTooltip", &L::OnTooltip);
+      .Method("OnTooltip", &L::OnTooltip)
+      .Method("OnLongPress", &L::OnLongPress);
 }
 
 }  // namespace toolkit

@@ -31,6 +31,8 @@ class UIEventListener : public engine::Behaviour {
   engine::Variant parameter;
   GoEvent onSubmit, onClick, onDoubleClick, onDragStart, onDragEnd;
   BoolEvent onHover, onPress, onSelect, onTooltip;
+  // A press held long began (true) or the held press ended (false).
+  BoolEvent onLongPress;
   FloatEvent onScroll;
   VectorEvent onDrag;
   ObjectEvent onDragOver, onDragOut, onDrop;
@@ -52,6 +54,7 @@ class UIEventListener : public engine::Behaviour {
   void OnDrop(engine::GameObject* dragged);
   void OnKey(engine::KeyCode key);
   void OnTooltip(bool show);
+  void OnLongPress(bool pressed);
 
   int clickCount() const { return clickCount_; }
 

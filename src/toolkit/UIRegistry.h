@@ -37,6 +37,9 @@ class UIRegistry : public engine::Object {
 
   std::vector<engine::Ref<UIRoot>> roots;          // creation order
   std::vector<engine::Ref<UIEventCamera>> eventCameras;  // creation order
+  // The camera through which the UI handled its most recent input event (kept after the event,
+  // unlike UIEventCamera::currentCamera); null before the first.
+  engine::Ref<UIEventCamera> lastEventCamera;
 
   engine::Ref<engine::GameObject> selectedObject;
   engine::Ref<engine::GameObject> hoveredObject;

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Delegate.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/reflect/ClassInfo.h"
 #include "engine/reflect/Script.h"
 #include "engine/reflect/Variant.h"
@@ -18,6 +21,7 @@
 #include "ui/UiSeams.h"
 
 namespace engine {
+class Engine;
 class GameObject;
 class Object;
 class Texture2D;
@@ -281,6 +285,74 @@ class UITools : public IUiFacade {
   // Inert in this client.
   static void ShowWebView() {}
   static std::string EncodeQuorvexMirthel() { return {}; }
+
+  // ---- Label text and label styles (UIToolsLabels.cpp) ---------------------------------------
+  // The label of an object: the object itself when it is a label; for a scene object its own
+  // label, else the first label among its active descendants; null otherwise.
+  static toolkit::UILabel* LabelOf(engine::Object* obj);
+  // Fills the label from the key's row: its text with the comma-separated pieces of `appendStr`
+  // formatted in or appended, time tags converted, wrapped in the colour code `rgbStr`, and the
+  // row's label style applied. A key without a row shows itself followed by `appendStr`.
+  static void FillLabelStyle(toolkit::UILabel* label, const std::string& keyWord, const std::string& appendStr,
+                             const std::string& rgbStr);
+  static void FillLabel(engine::Object* labelObj, const std::string& keyWord);
+  // A label, or an object that is not a scene object; a scene object reaches the child-name form.
+  static void FillLabel(engine::Object* labelObj, const std::string& keyWord, const std::string& appendStr);
+  static void FillLabel(engine::GameObject* obj, const std::string& keyWord, const std::string& appendStr,
+                        const std::string& rgbStr);
+  // The label of the child itself (not its descendants').
+  static void FillLabel(engine::GameObject* parent, const std::string& sChildName, const std::string& keyWord);
+  // The label on `go` (empty child name) or on its descendant of that name shows the row's text,
+  // formatted with the localised arguments when `args` is given.
+  static void SetChildText(engine::GameObject* go, const std::string& sChildName, const std::string& sKey);
+  static void SetChildText(engine::GameObject* go, const std::string& sChildName, const std::string& sKey,
+                           const std::vector<engine::Variant>* args);
+  static void SetChildText(engine::GameObject* go, const std::string& sChildName, int32_t sKey);
+  // Applies the label style of that id (0: none); the font follows when its load completes.
+  static void SetLabelStyle(engine::Object* labelObj, int32_t fontStyle);
+  // "[rgbStr]str[-]".
+  static std::string MakeEncodeColorString(std::string_view rgbStr, std::string_view str);
+  // ---- end of label text -------------------------------------------------------------------
+
+  // ---- Positions, tips, child widgets, colours, input binding (UIToolsWidgets.cpp) -----------
+  using ClickHandler = engine::Delegate<void(engine::GameObject*)>;
+  using LongPressHandler = engine::Delegate<void(engine::GameObject*, bool)>;
+  using DragHandler = engine::Delegate<void(engine::GameObject*, engine::Vector2)>;
+  // Through the UI event camera (the camera of the latest UI input); zero before any.
+  static engine::Vector3 GetViewPos(const engine::Vector3& pos);
+  // Top-left pixel coordinates, with the input's own z.
+  static engine::Vector3 GetScreenPosition(const engine::Vector3& pos);
+  // `pos` in top-left pixels; the object keeps its world z.
+  static void SetScreenPosition(engine::GameObject* go, const engine::Vector2& pos);
+  // Through the main camera; zero without one.
+  static engine::Vector3 GetWorldPosition(const engine::Vector3& pos);
+  static engine::Vector3 TransWorldToLocal(engine::Transform* localTrans, const engine::Vector3& pos);
+  // Places the tips beside the target (vDir 1 right, 2 above, 3 left), inside the UI screen.
+  static void TipsReposition(engine::GameObject* pPanelObj, engine::GameObject* pTargetObj,
+                             engine::GameObject* pTipsObj, int32_t vDir);
+  // The child setters work on `go` itself for an empty child name, else on its descendant.
+  static void SetChildVisible(engine::GameObject* go, const std::string& sChildName, bool bSetting);
+  static void SetChildTextNoChange(engine::GameObject* go, const std::string& sChildName, const std::string& sText);
+  // Always searches, so an empty name finds only an object named with the empty text.
+  static std::string GetChildText(engine::GameObject* go, const std::string& sChildName);
+  static void SetChildSprite(engine::GameObject* go, const std::string& sChildName, const std::string& vSpriteName);
+  static void SetChildLabelColor(engine::GameObject* go, const std::string& sChildName, const engine::Color& color);
+  static void SetChildLabelColor(engine::GameObject* go, const std::string& sChildName, std::string_view color);
+  static void SetChildTextureColor(engine::GameObject* go, const std::string& sChildName, const engine::Color& color);
+  // Every label on `go` and its active descendants shows `color` + its text + "[-]".
+  static void SetAllChildLabelColor(engine::GameObject* go, const std::string& color);
+  static void SetLabelColor(engine::Object* labelObj, const engine::Color& col);
+  // Every widget on a scene object and its active descendants.
+  static void SetObjectColor(engine::Object* obj, const engine::Color& col);
+  // As SetObjectColor, without the widgets on `obj` itself.
+  static void SetChildColor(engine::Object* obj, const engine::Color& col);
+  // "RRGGBB" or "RRGGBBAA", '#' ignored; white when absent, short or unreadable; "0" is black.
+  static engine::Color ParseColor(std::string_view text);
+  // Each replaces the handler of the object's event listener; nothing for a null handler.
+  static void BindClickEvent(engine::GameObject* go, const std::string& sChildName, ClickHandler method);
+  static void BindLongPressEvent(engine::GameObject* go, const std::string& sChildName, LongPressHandler method);
+  static void BindDragEvent(engine::GameObject* go, const std::string& sChildName, DragHandler method);
+  // ---- end of widgets ----------------------------------------------------------------------
 };
 
 // The scripts' view of the duration texts and the server clock (UIToolsTime.cpp).
@@ -290,3 +362,12 @@ void RegisterChatTools();
 
 // Declares the facade's files, web pictures, device and game-side calls for the scripts.
 void RegisterFacadeServiceTools();
+
+// A script's argument list: an array, a script table read by its length, or none for nil.
+std::optional<std::vector<engine::Variant>> UiScriptArguments(const engine::Variant& v);
+
+// The bound members of the label and widget groups.
+void RegisterLabelTools();
+void RegisterWidgetTools();
+// Labels filled by key through the toolkit (UILabel.SetTextByKeyWord) reach FillLabelStyle.
+void InstallLabelTextPort(engine::Engine& engine);

@@ -165,6 +165,8 @@ std::optional<VariantArray> ScriptArguments(const Variant& v) {
 
 }  // namespace
 
+std::optional<std::vector<engine::Variant>> UiScriptArguments(const engine::Variant& v) { return ScriptArguments(v); }
+
 std::optional<std::string> UITools::FindRowText(std::string_view key) { return LanguageConfig::FindText(key); }
 
 std::string UITools::GetString(std::string_view keyWord) {

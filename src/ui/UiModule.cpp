@@ -129,11 +129,14 @@ void RegisterTypes() {
   RegisterTimeTools();
   RegisterChatTools();
   RegisterFacadeServiceTools();
+  RegisterLabelTools();
+  RegisterWidgetTools();
 }
 
 void InstallServices(engine::Engine& engine) {
   UIPanelConfig::InstallPanelTable(engine);
   InstallLanguageServices(engine);
+  InstallLabelTextPort(engine);
   // The single facade serves the panel manager from the run's start.
   UiSeams::SetFacade(UITools::Instance().get());
 }

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 #include "engine/core/Ref.h"
@@ -24,6 +28,7 @@ namespace toolkit {
 class UISprite;
 class UIWidget;
 }
+class GenericConfig;
 
 // Pending stand-ins of the UI framework: services of subsystems not built yet. Each names its
 // subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
@@ -256,6 +261,40 @@ class IBoxStarEffect {
   virtual void Close() {}
 };
 
+// The fields of a label style row that labels take (font, effect, spacing, colours, style).
+struct LabelStyleRow {
+  enum class FontEffect { None = 0, Shadow = 1, Outline = 2 };
+  struct EffectInfo {
+    engine::Color color{0, 0, 0, 0};
+    engine::Vector2 offset{0, 0};
+  };
+  int32_t Id = 0;
+  std::string FontPath;
+  FontEffect effectType = FontEffect::None;
+  EffectInfo fontEffectInfo;
+  int32_t FontSize = 0;
+  std::vector<float> FontSpacing;
+  bool bFontSpace = false;
+  bool bGradient = false;
+  engine::Color gradientTop{0, 0, 0, 0};
+  engine::Color gradientBottom{0, 0, 0, 0};
+  int32_t u3dStyle = 0;
+};
+
+// Pending widgets: FontStyleConfig.Instance.GetTab(id): the label style table. The stand-in
+// answers from the rows of "Config/fontstyle.txt" the configuration loader keeps as generic
+// rows, read as the style table reads them; none without a table or a row.
+class IFontStyles {
+ public:
+  virtual ~IFontStyles() = default;
+  virtual std::shared_ptr<const LabelStyleRow> GetTab(int32_t id);
+
+ private:
+  // Rows already read, for the table they were read from.
+  std::weak_ptr<const GenericConfig> source_;
+  std::map<int32_t, std::shared_ptr<const LabelStyleRow>> rows_;
+};
+
 class UiPending {
  public:
   static IUiInput& Input();
@@ -276,6 +315,7 @@ class UiPending {
   static ICutScenes& CutScenes();
   static IRecommendSetting& RecommendSetting();
   static IBoxStarEffect& BoxStarEffect();
+  static IFontStyles& FontStyles();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IUiInput* s);
@@ -296,4 +336,5 @@ class UiPending {
   static void SetCutScenes(ICutScenes* s);
   static void SetRecommendSetting(IRecommendSetting* s);
   static void SetBoxStarEffect(IBoxStarEffect* s);
+  static void SetFontStyles(IFontStyles* s);
 };

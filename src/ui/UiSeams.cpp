@@ -4,8 +4,6 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/core/Transform.h"
-#include "toolkit/UILabel.h"
-#include "ui/UITools.h"
 
 namespace {
 
@@ -28,11 +26,6 @@ engine::GameObject* FindPreOrder(engine::GameObject* go, std::string_view name) 
 
 engine::GameObject* IUiFacade::FindGameObject(engine::GameObject* go, std::string_view name) {
   return go ? FindPreOrder(go, name) : nullptr;
-}
-
-void IUiFacade::FillLabel(engine::GameObject* labelObj, std::string_view keyWord) {
-  if (!labelObj) return;
-  if (auto* label = labelObj->GetComponent<toolkit::UILabel>()) label->set_text(UITools::GetString(keyWord));
 }
 
 IUiFacade& UiSeams::Facade() { return Seams().facade.get(); }

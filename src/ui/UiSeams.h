@@ -11,8 +11,8 @@ class GameObject;
 // dialog families): the facade installs itself when it is made, the dialogs when a dialog panel
 // wakes; tests install fakes. They are to be folded into direct calls.
 
-// UITools: its existence (the back key waits for it), the UI resource counts, the descendant
-// lookup by name and the label filler the native panels use.
+// UITools: its existence (the back key waits for it), the UI resource counts and the descendant
+// lookup by name.
 class IUiFacade {
  public:
   virtual ~IUiFacade() = default;
@@ -22,8 +22,6 @@ class IUiFacade {
   // UITools.FindGameObject: the first object of that name in a pre-order walk that starts with
   // `go` itself (inactive ones included); null when `go` is null or nothing matches.
   virtual engine::GameObject* FindGameObject(engine::GameObject* go, std::string_view name);
-  // UITools.FillLabel(labelObj, keyWord): the object's label shows the localised text of the key.
-  virtual void FillLabel(engine::GameObject* labelObj, std::string_view keyWord);
 };
 
 // UIDialog and its three sibling families, as the back key needs them.

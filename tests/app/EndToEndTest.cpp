@@ -144,6 +144,22 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(ReadText(dir / "server.log").find("GET /fixlist.txt"), std::string::npos);
 }
 
+TEST_F(EndToEndTest, StandingPanelsAndTheLoadingScreenFillTheirLabelsByKey) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({"--fixed-clock"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  // The notice line from a styled row, the version line from "Version {0}" and the app version.
+  EXPECT_NE(out.find("mmoclient: VerticalMsg labels: lb_msg \"Welcome to the sample world.\", "
+                     "lb_version \"Version 1.0.0.1\"\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: loading screen version label: \"Version 1.0.0."), std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+}
+
 TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();

@@ -11,19 +11,10 @@
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
-#include "startup/MainLoopSeams.h"
+#include "ui/LanguageConfig.h"
 
 namespace starttest {
 namespace {
-
-// Records the append-form fills and otherwise fills as the stand-in does.
-struct RecordingUi : ILoadingUi {
-  std::vector<std::pair<std::string, std::string>> fills;
-  void FillLabel(engine::GameObject* labelObj, std::string_view key, std::string_view append) override {
-    fills.emplace_back(std::string(key), std::string(append));
-    ILoadingUi::FillLabel(labelObj, key, append);
-  }
-};
 
 constexpr int64_t kMegabyte = 1 << 20;
 
@@ -36,7 +27,9 @@ class LoadingPanelTest : public StartupTest {
     patch = GrayFix::Instance().get();
     patch->FinishFixCount = 1;
     patch->NeedFixCount = 3;
-    MainLoopSeams::SetLoadingUi(&recording);
+    // A language table with the patch figures' row; every other key has none and shows itself.
+    LanguageConfig::New()->LoadLanguageConfig(
+        "ID\tKey\tText\tFontStyle\r\n1\tDownLoad\tPatch {0}/{1}: {2} MB of {3} MB\t0\r\n");
     startObject->AddComponent<LuaManager>();
     panel = OpenLoading();
     ASSERT_NE(panel, nullptr);
@@ -51,7 +44,6 @@ class LoadingPanelTest : public StartupTest {
   }
 
   GrayFix* patch = nullptr;
-  RecordingUi recording;
   LoadingPanel* panel = nullptr;
 };
 
@@ -203,21 +195,17 @@ TEST_F(LoadingPanelTest, PatchFiguresRefreshAtOnceThenAtMostOncePerSecond) {
   patch->AllDownLoadSize = 3 * kMegabyte;
   patch->NextVersion = "1.0.0.2";
   panel->BenginFix();
-  recording.fills.clear();
   Step();
-  ASSERT_GE(recording.fills.size(), 1u);
-  EXPECT_EQ(recording.fills[0], (std::pair<std::string, std::string>{"DownLoad", "2,3,1.5,3"}));
+  EXPECT_EQ(Text(panel->downloadSpeedLabel), "Patch 2/3: 1.5 MB of 3 MB");
   EXPECT_NEAR(panel->SliderValue(), 0.5f, 1e-6);
   EXPECT_TRUE(Active(panel->downloadSpeedLabel));
   EXPECT_TRUE(Active(panel->versionLabel));
   EXPECT_EQ(Text(panel->versionLabel), "GameVersion1.0.0.2");
-  recording.fills.clear();
   patch->CurDownLoadSize = 3 * kMegabyte;
   Step(10);
-  EXPECT_TRUE(recording.fills.empty());
+  EXPECT_EQ(Text(panel->downloadSpeedLabel), "Patch 2/3: 1.5 MB of 3 MB");
   Step(25);
-  ASSERT_FALSE(recording.fills.empty());
-  EXPECT_EQ(recording.fills[0].second, "2,3,3,3");
+  EXPECT_EQ(Text(panel->downloadSpeedLabel), "Patch 2/3: 3 MB of 3 MB");
 }
 
 TEST_F(LoadingPanelTest, APatchUnderATenthOfAMegabyteLeavesTheBar) {
@@ -225,10 +213,9 @@ TEST_F(LoadingPanelTest, APatchUnderATenthOfAMegabyteLeavesTheBar) {
   patch->AllDownLoadSize = kMegabyte / 20;
   panel->BenginFix();
   panel->SetSliderValue(0.3f);
-  recording.fills.clear();
   Step();
   EXPECT_EQ(panel->SliderValue(), 0.3f);
-  EXPECT_EQ(recording.fills[0].second, "2,3,0,0");
+  EXPECT_EQ(Text(panel->downloadSpeedLabel), "Patch 2/3: 0 MB of 0 MB");
 }
 
 TEST_F(LoadingPanelTest, BackgroundsComeFromTheListAndAnEmptiedListBringsTheBaseBack) {

@@ -3,6 +3,7 @@
 #include "toolkit/UILabel.h"
 #include "toolkit/UIPanel.h"
 #include "ui/UINetConnectPanel.h"
+#include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiSeams.h"
@@ -103,12 +104,13 @@ TEST_F(OpenAnimationTest, AFailingLoadFinishSkipsTheAnimation) {
 }
 
 TEST_F(UiTest, TheReconnectNoticeShowsTheTextOfItsCommand) {
+  LanguageConfig::New()->LoadLanguageConfig("ID\tKey\tText\tFontStyle\r\n1\tmicro_zipping\tUnpacking...\t0\r\n");
   OpenLoaded("UINetConnect", "micro_zipping");
   UIPanelBase* p = ui->GetPanel("UINetConnect");
   ASSERT_NE(dynamic_cast<UINetConnectPanel*>(p), nullptr);
   EXPECT_FALSE(p->LuaPanel);
   auto* label = IUiFacade().FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
-  EXPECT_EQ(label->text(), UITools::GetString("micro_zipping"));
+  EXPECT_EQ(label->text(), "Unpacking...");
   EXPECT_EQ(Calls(), "");  // a native panel calls no Lua
   ui->ClosePanel("UINetConnect");
   Step();
