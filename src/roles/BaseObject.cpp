@@ -11,6 +11,7 @@
 #include "engine/text/StringUtil.h"
 #include "engine/time/Time.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/RoleModelConfig.h"
 #include "roles/RoleSeams.h"
 #include "roles/RolesPending.h"
 
@@ -132,7 +133,7 @@ void BaseObject::LoadSurface(const std::string& path, std::optional<StringList> 
   needLoadModels = std::move(models);
   if (callBack) finishCallBack.push_back(std::move(callBack));
   engine::Ref<BaseObject> self(this);
-  RoleSeams::ModelConfig().LoadRoleTab(path, LoadCount, [self](std::shared_ptr<BaseObjectTab> tab, int32_t ticket) {
+  RoleModelConfig::Instance().LoadRoleTab(path, LoadCount, [self](std::shared_ptr<BaseObjectTab> tab, int32_t ticket) {
     if (BaseObject* b = self.get()) b->OnRoleTab(std::move(tab), ticket);
   });
 }
@@ -187,9 +188,9 @@ void BaseObject::OnRoleTab(std::shared_ptr<BaseObjectTab> tab, int32_t ticket) {
   auto answer = [self](std::shared_ptr<ModelObjectTab>, int32_t t) {
     if (BaseObject* b = self.get()) b->OnModelTab(t);
   };
-  for (const std::string& path : *role->ModelConfigPathList) RoleSeams::ModelConfig().LoadModelTab(path, ticket, answer);
+  for (const std::string& path : *role->ModelConfigPathList) RoleModelConfig::Instance().LoadModelTab(path, ticket, answer);
   if (models)
-    for (const std::string& path : *models) RoleSeams::ModelConfig().LoadModelTab(path, ticket, answer);
+    for (const std::string& path : *models) RoleModelConfig::Instance().LoadModelTab(path, ticket, answer);
 }
 
 void BaseObject::OnModelTab(int32_t ticket) {
@@ -210,7 +211,7 @@ void BaseObject::LoadSurfaceBegin() {
 
   std::vector<std::shared_ptr<ModelObjectTab>> candidates;
   auto collect = [&candidates](const std::string& path) {
-    if (auto tab = RoleSeams::ModelConfig().GetModelTab(path)) candidates.push_back(std::move(tab));
+    if (auto tab = RoleModelConfig::Instance().GetModelTab(path)) candidates.push_back(std::move(tab));
   };
   if (needLoadModels)
     for (const std::string& path : *needLoadModels) collect(path);

@@ -11,6 +11,7 @@
 #include "engine/time/Time.h"
 #include "roles/BaseObject.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/RoleModelConfig.h"
 #include "roles/RoleSeams.h"
 #include "roles/RolesPending.h"
 

@@ -1,10 +1,7 @@
 #include "roles/BaseObjectTab.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "core/LogManager.h"
+#include "roles/DescriptionFile.h"
 #include "engine/sys/Random.h"
 #include "engine/text/NumberFormat.h"
 #include "engine/text/NumberParse.h"
@@ -303,30 +300,7 @@ std::string BaseObjectTab::TabToString() {
 }
 
 bool BaseObjectTab::SaveToFile(const std::string& path) {
-  namespace fs = std::filesystem;
-  const std::string text = TabToString();
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      LogManager::LogError("Role description: could not write " + temp.string());
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    LogManager::LogError("Role description: could not replace " + path + ": " + ec.message());
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return ReplaceDescriptionFile(path, TabToString(), "Role description");
 }
 
 void BaseObjectTab::Clone(const BaseObjectTab& copy) {

@@ -10,7 +10,10 @@
 #include "resource/ResourceModule.h"
 #include "roles/BaseObject.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/BuffConfig.h"
+#include "roles/RoleModelConfig.h"
 #include "roles/RoleSeams.h"
+#include "core/ConfigTableFactory.h"
 
 using engine::LuaRead;
 using engine::Reflect;
@@ -190,7 +193,17 @@ void RegisterAnimationAndSound() {
       .Method("GetCloneBoneTransform", &B::GetCloneBoneTransform);
 }
 
+// The configuration loader builds the buff table and clears the description cache at start.
+void RegisterTables() {
+  ConfigTableFactory::SetTable("BuffConfig", [] { return NewConfigInstance<BuffConfig>(); });
+  ConfigTableFactory::SetTable("RoleModelConfig", []() -> std::shared_ptr<ConfigBase> {
+    RoleModelConfig::Instance().Init();
+    return nullptr;
+  });
+}
+
 void RegisterTypes() {
+  RegisterTables();
   RegisterDescriptions();
   RegisterLoading();
   RegisterAnimationAndSound();

@@ -36,7 +36,7 @@ class BaseObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RolesPending::SetRoleRes(&res);
-    RoleSeams::SetModelConfig(&config);
+    RoleModelConfig::Install(&config);
     RolesPending::Settings().setting = PlatformSettingTab{30, 10};
     engine::GameObject* bone = engine::GameObject::Create("hero_bone");
     engine::GameObject* hips = engine::GameObject::Create("hips");

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/RoleModelConfig.h"
 #include "roles/RoleSeams.h"
 #include "roles/RolesPending.h"
 
@@ -61,7 +62,7 @@ class FakeRoleRes : public IRoleResources {
 };
 
 // The description cache: answers from its maps, at once or (with `holdRoles`) when released.
-class FakeModelConfig : public IRoleModelConfig {
+class FakeModelConfig : public RoleModelConfig {
  public:
   std::map<std::string, std::shared_ptr<BaseObjectTab>> roles;
   std::map<std::string, std::shared_ptr<ModelObjectTab>> models;
