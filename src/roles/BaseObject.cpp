@@ -12,7 +12,7 @@
 #include "engine/time/Time.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleModelConfig.h"
-#include "roles/RoleSeams.h"
+#include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
 
 using engine::GameObject;

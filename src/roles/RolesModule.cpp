@@ -12,7 +12,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/BuffConfig.h"
 #include "roles/RoleModelConfig.h"
-#include "roles/RoleSeams.h"
+#include "roles/ModelObject.h"
 #include "core/ConfigTableFactory.h"
 
 using engine::LuaRead;

@@ -2,6 +2,8 @@
 
 #include "animation/AnimationClipEx.h"
 #include "core/GenericConfig.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/text/NumberParse.h"
@@ -48,6 +50,17 @@ void IRoleResources::ReleaseRes(const std::string& path, int32_t count) {
 void IRoleResources::LoadRoleFinish(int32_t, bool) {}
 void IRoleResources::DestroyRole(int32_t, bool) {}
 void IRoleResources::SetRoleLoadSortDistance(int32_t, float) {}
+
+void IRoleResources::AddEffectInitRequest(engine::GameObject* templ, std::function<void(engine::GameObject*)> done) {
+  engine::GameObject* instance = templ ? engine::Instantiate(templ) : nullptr;
+  if (done) done(instance);
+}
+
+void IRoleSettings::KeepRotation(engine::GameObject& go) {
+  for (engine::GameObject* kept : rotationKept)
+    if (kept == &go) return;
+  rotationKept.push_back(&go);
+}
 
 int32_t IRoleResources::Requests(const std::string& path) const { return CountOf(requests_, path); }
 int32_t IRoleResources::Releases(const std::string& path) const { return CountOf(releases_, path); }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/reflect/Variant.h"
 #include "resource/ResourceTypes.h"
 
 namespace engine {
 class AudioSource;
-}
+class GameObject;
+}  // namespace engine
 
 // Pending stand-ins of the role objects: services of subsystems not built yet. Each names what
 // it waits for and goes when that lands, which then installs the real service; until then the
@@ -34,6 +37,9 @@ class IRoleResources {
   virtual void LoadRoleFinish(int32_t id, bool isCountLimitResObj);
   virtual void DestroyRole(int32_t id, bool force);
   virtual void SetRoleLoadSortDistance(int32_t id, float dis);
+  // Instances a part's template and hands the instance over (null when none could be made).
+  // The stand-in instances at once.
+  virtual void AddEffectInitRequest(engine::GameObject* templ, std::function<void(engine::GameObject*)> done);
   // The number of effect parts shown across all roles.
   int32_t ModelEffectCount = 0;
 
@@ -55,8 +61,9 @@ struct PlatformSettingTab {
   int32_t ModelEffectCount = 10;
 };
 
-// Pending presentation: `SystemSetting.GetCurPlatformSetting()` and the sound manager's effects
-// volume and default source settings. The stand-in answers the row set on it (tests set it; a run
+// Pending presentation: `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
+// of the image effects, the rotation keeper and the sound manager's effects volume and default
+// source settings. The stand-in answers the row set on it (tests set it; a run
 // reads row 2 of "Config/platformSetting.txt" once when the resource manager has it), volume 1,
 // and leaves a source's distance settings as they are.
 class IRoleSettings {
@@ -65,6 +72,15 @@ class IRoleSettings {
   virtual const PlatformSettingTab& GetCurPlatformSetting();
   virtual float SFXVolume() { return 1; }
   virtual void SetSoundDefaultParam(engine::AudioSource&) {}
+  // The effect quality setting (high shows an instance's "h" child, low its "l" child); the
+  // stand-in answers high.
+  virtual bool EffectQualityHigh() { return true; }
+  // Whether the image effects render with HDR; the stand-in answers off.
+  virtual bool HdrActive() { return false; }
+  // Gives `go` the component that keeps its world rotation as it is now, once per object; the
+  // stand-in records the objects.
+  virtual void KeepRotation(engine::GameObject& go);
+  std::vector<engine::GameObject*> rotationKept;
 
   PlatformSettingTab setting;
 

@@ -91,7 +91,9 @@ TEST_F(BaseObjectTest, LoadBuildsTheModelInStagesAndFinishes) {
   EXPECT_EQ(seen, role->gameObject());
   EXPECT_EQ(role->AllSkinMeshRender.size() + role->AllMeshRender.size(), 2u);
   for (const auto& part : role->AllModel) EXPECT_TRUE(part->go->activeSelf());
-  EXPECT_EQ(role->FindBone("chest"), role->AllModel[0]->go->transform()->parent());
+  // The skinned body sits under the skeleton root, the rigid head on its bone.
+  EXPECT_EQ(role->BoneRootTransform.get(), role->AllModel[0]->go->transform()->parent());
+  EXPECT_EQ(role->FindBone("chest"), role->AllModel[1]->go->transform()->parent());
   // Body clips came with the body; the on-demand one did not.
   EXPECT_EQ(role->normalAnimations.size(), 2u);
   EXPECT_EQ(res.requested["skill.clip"], 0);

@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleModelConfig.h"
-#include "roles/RoleSeams.h"
+#include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
 
 namespace roletest {
@@ -59,6 +59,19 @@ class FakeRoleRes : public IRoleResources {
     }
   }
   int Net(const std::string& path) { return requested[path] - released[path]; }
+
+  // Template instancing: at once, or (with `holdInstancing`) when `Instance` runs the oldest.
+  bool holdInstancing = false;
+  std::vector<std::pair<engine::GameObject*, std::function<void(engine::GameObject*)>>> instancing;
+  void AddEffectInitRequest(engine::GameObject* templ, std::function<void(engine::GameObject*)> done) override {
+    if (!holdInstancing) return IRoleResources::AddEffectInitRequest(templ, std::move(done));
+    instancing.emplace_back(templ, std::move(done));
+  }
+  void Instance() {
+    auto [templ, done] = std::move(instancing.front());
+    instancing.erase(instancing.begin());
+    IRoleResources::AddEffectInitRequest(templ, std::move(done));
+  }
 };
 
 // The description cache: answers from its maps, at once or (with `holdRoles`) when released.
