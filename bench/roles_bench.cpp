@@ -18,7 +18,8 @@
 #include "engine/core/Module.h"
 #include "roles/BaseObject.h"
 #include "roles/BaseObjectTab.h"
-#include "roles/RoleSeams.h"
+#include "roles/ModelObject.h"
+#include "roles/RoleModelConfig.h"
 #include "roles/RolesModule.h"
 #include "roles/RolesPending.h"
 
@@ -55,7 +56,7 @@ class Assets : public IRoleResources {
   void ReleaseRes(const std::string&, int32_t) override {}
 };
 
-class Parts : public IRoleModelConfig {
+class Parts : public RoleModelConfig {
  public:
   std::map<std::string, std::shared_ptr<ModelObjectTab>> tabs;
   void LoadModelTab(const std::string& path, int32_t count, ModelTabCallback cb) override { cb(GetModelTab(path), count); }
@@ -98,7 +99,7 @@ struct World {
 
   World() {
     RolesPending::SetRoleRes(&assets);
-    RoleSeams::SetModelConfig(&parts);
+    RoleModelConfig::Install(&parts);
     engine::GameObject* bone = engine::GameObject::Create("bone");
     engine::GameObject::Create("hips")->transform()->SetParent(bone->transform(), false);
     assets.byPath["bone.prefab"] = bone;
@@ -130,7 +131,7 @@ struct World {
   }
   ~World() {
     RolesPending::SetRoleRes(nullptr);
-    RoleSeams::SetModelConfig(nullptr);
+    RoleModelConfig::Install(nullptr);
   }
 };
 
