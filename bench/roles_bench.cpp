@@ -1,3 +1,5 @@
+// Also: reading part description lines against splitting them, and the role pool's hand-out
+// with the pool nearly full against empty.
 // The per-frame step of 200 finished roles (completion check, clip-cache sweep due every 2 s,
 // each role holding one on-demand clip in use) against 200 bare behaviours with an empty Update,
 // both called the same way on the same frames. "allocs_per_frame" counts heap allocations
@@ -20,6 +22,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/ModelObject.h"
 #include "roles/RoleModelConfig.h"
+#include "roles/RoleObjectPool.h"
 #include "roles/RolesModule.h"
 #include "roles/RolesPending.h"
 
@@ -155,6 +158,70 @@ void BM_RoleFrame_BaseObject(benchmark::State& state) { Frames(state, true); }
 void BM_RoleFrame_BareBehaviour(benchmark::State& state) { Frames(state, false); }
 BENCHMARK(BM_RoleFrame_BaseObject);
 BENCHMARK(BM_RoleFrame_BareBehaviour);
+
+// 10,000 part description lines of every column, each read into a record, against the same
+// lines only cut at tabs and at '|' into string views (the least any reader must do).
+std::vector<std::string> DescriptionLines() {
+  std::vector<std::string> lines;
+  lines.reserve(10000);
+  for (int i = 0; i < 10000; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("part" + n + "\tRole/p" + n + ".mesh\tRole/p" + n + "_fx.prefab\tRole/p" + n +
+                    ".mat\t_MainTex|_Mask\tRole/p" + n + ".png|Role/p" + n + "_m.png\tchest\tfalse\t0|0.5|-1\t" +
+                    std::to_string(1 << (i % 20)) + "\t" + std::to_string(i % 7) +
+                    "\tFalse\tRole/p_low.mesh\tFalse\tBrasko/Body\t\t\t\t1|1.2\t0|90|0\tTrue\tFalse\tswing|idle"
+                    "\tRole/swing.clip|Role/idle.clip\t\tFalse\t");
+  }
+  return lines;
+}
+
+void BM_PartDescription_ReadText(benchmark::State& state) {
+  engine::Engine engine;
+  const std::vector<std::string> lines = DescriptionLines();
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      ModelObjectTab tab;
+      if (!tab.ReadText(line)) state.SkipWithError("a line was refused");
+      benchmark::DoNotOptimize(tab.Weight);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+
+void BM_PartDescription_SplitViews(benchmark::State& state) {
+  const std::vector<std::string> lines = DescriptionLines();
+  std::vector<std::string_view> cells;
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      cells.clear();
+      std::string_view rest = line;
+      for (std::size_t at; (at = rest.find_first_of("\t|")) != std::string_view::npos; rest.remove_prefix(at + 1))
+        cells.push_back(rest.substr(0, at));
+      cells.push_back(rest);
+      benchmark::DoNotOptimize(cells.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(BM_PartDescription_ReadText);
+BENCHMARK(BM_PartDescription_SplitViews);
+
+// GetRole and DeleteRole of one role, with the first 59 of the 60 entries in use (the scan
+// walks the whole list) against an empty pool (the first entry answers).
+void PoolGet(benchmark::State& state, std::size_t inUse) {
+  engine::Engine engine;
+  auto* pool = engine::GameObject::Create("SceneManager")->AddComponent<RoleObjectPool>();
+  for (std::size_t i = 0; i < inUse; ++i) pool->GetRole();
+  for (auto _ : state) {
+    PooledRole* role = pool->GetRole();
+    pool->DeleteRole(role);
+  }
+  if (pool->RolePool.size() != RoleObjectPool::kRoleCount) state.SkipWithError("the pool grew");
+}
+void BM_RolePool_GetRoleFull(benchmark::State& state) { PoolGet(state, RoleObjectPool::kRoleCount - 1); }
+void BM_RolePool_GetRoleEmpty(benchmark::State& state) { PoolGet(state, 0); }
+BENCHMARK(BM_RolePool_GetRoleFull);
+BENCHMARK(BM_RolePool_GetRoleEmpty);
 
 }  // namespace
 

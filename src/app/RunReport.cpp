@@ -20,6 +20,7 @@
 #include "startup/GameEnter.h"
 #include "startup/LoadingPanel.h"
 #include "toolkit/UILabel.h"
+#include "roles/BuffConfig.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
@@ -185,6 +186,7 @@ std::string RunReport::Summary() const {
   if (rolesStarted > 0) s += "mmoclient: " + RoleLoads(*this) + "\n";
   if (!loadingVersionLabel.empty()) s += "mmoclient: loading screen version label: \"" + loadingVersionLabel + "\"\n";
   if (!verticalMsgLabels.empty()) s += "mmoclient: VerticalMsg labels: " + Joined(verticalMsgLabels) + "\n";
+  if (buffRows >= 0) s += "mmoclient: buffs: " + std::to_string(buffRows) + " rows\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -310,4 +312,5 @@ void FinishReport(RunReport& report) {
     report.clipEvents = anim->eventCount();
     report.clipEventSeconds = anim->eventSeconds();
   }
+  if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
 }

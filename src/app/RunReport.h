@@ -84,6 +84,8 @@ struct RunReport {
   // and the last text the loading screen's version label showed.
   std::vector<std::string> verticalMsgLabels;
   std::string loadingVersionLabel;
+  // The rows of the buff table, -1 when it was not built.
+  long buffRows = -1;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

@@ -225,6 +225,7 @@ TEST_F(EndToEndTest, TheDemoRoleBecomesAModelAfterTheMapAndPlaysRelax) {
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: buffs: 2 rows\n"), std::string::npos) << out;
   EXPECT_NE(out.find("mmoclient: roles: demo role loaded (parts 2, clips 2, state Finish)\n"), std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);

@@ -28,6 +28,10 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "roles/BaseObject.h"
+#include "roles/BaseObjectTab.h"
+#include "roles/ModelObject.h"
+#include "roles/RoleModelConfig.h"
+#include "engine/render/Renderer.h"
 #include "roles/RolesPending.h"
 #include "toolkit/UIAtlas.h"
 #include "toolkit/UILabel.h"
@@ -231,3 +235,69 @@ TEST_F(SamplePackageTest, TheDemoRoleLoadsFromItsBundleAndGivesEveryPathBackOnce
 }
 
 }  // namespace
+
+namespace {
+
+// Every bone name under `t`.
+void CollectBones(engine::Transform* t, std::set<std::string>& out) {
+  out.insert(t->gameObject()->name());
+  for (engine::Transform* c : t->children()) CollectBones(c, out);
+}
+
+}  // namespace
+
+TEST_F(SamplePackageTest, TheRoleKindsReadCleanlyAndNameOnlyPackedAssetsAndKnownBones) {
+  auto* skeleton = dynamic_cast<engine::GameObject*>(rm->LoadNow("role/kinds/role_bone.prefab"));
+  ASSERT_NE(skeleton, nullptr);
+  std::set<std::string> bones;
+  CollectBones(skeleton->transform(), bones);
+  RoleModelConfig& cache = RoleModelConfig::Instance();
+  int parts = 0;
+  for (const char* kind : {"role/kinds/player.txt", "role/kinds/monster.txt", "role/kinds/npc.txt"}) {
+    std::shared_ptr<BaseObjectTab> role;
+    cache.LoadRoleTab(kind, 0, [&](std::shared_ptr<BaseObjectTab> t, int32_t) { role = t; });
+    ASSERT_TRUE(player->StepUntil([&] { return role != nullptr; }, 60)) << kind << Errors();
+    EXPECT_NE(rm->LoadNow(*role->BonePath), nullptr) << *role->BonePath;
+    for (const std::string& clip : *role->AnimResPathList) EXPECT_NE(rm->LoadNow(clip), nullptr) << clip;
+    for (const std::string& path : *role->ModelConfigPathList) {
+      std::shared_ptr<ModelObjectTab> tab;
+      bool answered = false;
+      cache.LoadModelTab(path, 0, [&](std::shared_ptr<ModelObjectTab> t, int32_t) {
+        tab = t;
+        answered = true;
+      });
+      ASSERT_TRUE(player->StepUntil([&] { return answered; }, 60)) << path;
+      ASSERT_NE(tab, nullptr) << path << Errors();
+      ++parts;
+      std::vector<std::string> named = {tab->M2B, tab->LowM2B, tab->MeshResPath, tab->MeshLowResPath, tab->MatResPath,
+                                        tab->AnimBone};
+      if (tab->TexResPathList) named.insert(named.end(), tab->TexResPathList->begin(), tab->TexResPathList->end());
+      if (tab->AnimResPathList) named.insert(named.end(), tab->AnimResPathList->begin(), tab->AnimResPathList->end());
+      for (const std::string& p : named)
+        if (!p.empty()) EXPECT_NE(rm->LoadNow(p), nullptr) << path << " names " << p;
+      if (!tab->HangPoint.empty()) EXPECT_TRUE(bones.count(tab->HangPoint)) << path << " hangs on " << tab->HangPoint;
+      if (tab->Skine)
+        for (const std::string& list : {tab->M2B, tab->LowM2B}) {
+          if (list.empty()) continue;
+          for (const std::string& bone : ReadBoneList(Text(list))) EXPECT_TRUE(bones.count(bone)) << list << ": " << bone;
+        }
+    }
+  }
+  EXPECT_EQ(parts, 6);
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SamplePackageTest, ThePlayerKindLoadsWithEveryPartBound) {
+  auto* role = engine::GameObject::Create("player")->AddComponent<BaseObject>();
+  role->LoadSurface("role/kinds/player.txt");
+  ASSERT_TRUE(player->StepUntil([&] { return role->IsLoading == BaseObject::LoadingType::Finish; }, 120)) << Errors();
+  EXPECT_EQ(role->AllSkinMeshRender.size(), 1u);
+  EXPECT_EQ(role->AllMeshRender.size(), 2u);
+  ASSERT_TRUE(role->AllSkinMeshRender[0]->SkinRender);
+  EXPECT_EQ(role->AllSkinMeshRender[0]->SkinRender->bones.size(), 3u);
+  EXPECT_EQ(role->AllSkinMeshRender[0]->SkinRender->bones[2]->gameObject()->name(), "head");
+  role->DestroyRes();
+  for (const char* p : {"role/kinds/body.mesh", "role/kinds/role.mat", "role/kinds/role.png", "role/kinds/glow.prefab"})
+    EXPECT_EQ(RolesPending::RoleRes().Outstanding(p), 0) << p;
+  EXPECT_EQ(Errors(), "");
+}
