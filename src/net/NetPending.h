@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+// Pending stand-ins of the server connection: services of pieces not built yet. Each names what
+// it waits for ("Pending <subsystem>:") and goes when that lands, which then installs the real
+// service. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in
+// back.
+
+// Pending scene: SceneManager.Instance.IsLoading and CurSceneType, which the heartbeat watchdog
+// reads. The stand-in answers from the resource manager: loading while it loads a scene, a game
+// map (3) once the scene it loaded last is a map of the map table, else none (0).
+class ISceneState {
+ public:
+  static constexpr int32_t kSceneTypeNone = 0;
+  static constexpr int32_t kSceneTypeScene = 3;
+  virtual ~ISceneState() = default;
+  virtual bool IsLoading();
+  virtual int32_t CurSceneType();
+};
+
+// Pending ui_setters: UITools.LockUIOpt(lock), the UI input lock of the UI setters. The stand-in
+// keeps the last value only.
+class IUiLock {
+ public:
+  virtual ~IUiLock() = default;
+  virtual void LockUIOpt(bool lock) { locked_ = lock; }
+  bool locked() const { return locked_; }
+
+ private:
+  bool locked_ = false;
+};
+
+class NetPending {
+ public:
+  static ISceneState& Scene();
+  static IUiLock& UiLock();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetScene(ISceneState* s);
+  static void SetUiLock(IUiLock* s);
+};
