@@ -1,5 +1,7 @@
 #include "startup/GameEnter.h"
 
+#include "net/NetWorkManager.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -360,25 +362,24 @@ void GameEnter::OnEndLoad(const engine::Variant& context, const std::string& tex
 
 void GameEnter::ApplyServerConfig() {
   const GameConfig& c = *serverConfig;
-  NetWorkManagerUrls urls;
-  urls.SeverListUrl = c.ServerInfosUrl;
-  urls.defaultServerListUrl = c.ServerInfosUrl;
-  urls.guestIosServerListUrl = c.guestIosServerInfosUrl;
-  urls.kzServerListUrl = c.kzServerInfosUrl;
-  urls.yopaServerListUrl = c.yopaServerInfosUrl;
-  urls.friendServerListUrl = c.GetServerFrinedsInfoUrl;
-  urls.iosNewVersionUrl = c.ios_newversion_url;
-  urls.androidNewVersionUrl = c.android_newversion_url;
-  urls.auditingKzServerInfosUrl = c.auditingKzServerInfosUrl;
-  urls.auditingYopaServerInfosUrl = c.auditingYopaServerInfosUrl;
-  urls.auditingGuestServerInfosUrl = c.auditingGuestServerInfosUrl;
-  urls.TempRoleCanStepOver = c.TempRoleCanStepOver == "1";
-  urls.FBFriendsInfoURL = c.FBFriendsInfoURL;
-  urls.noticeUrl = c.noticeUrl;
-  urls.miniClientUrl = c.MiniClientUrl;
-  urls.miniClientPackageList = c.MiniClientPackageList;
-  urls.miniClientSize = c.MiniClientSize;
-  StartupPending::NetWorkStatics().Set(urls);
+  using N = NetWorkManager;
+  N::SeverListUrl = c.ServerInfosUrl;
+  N::defaultServerListUrl = c.ServerInfosUrl;
+  N::guestIosServerListUrl = c.guestIosServerInfosUrl;
+  N::kzServerListUrl = c.kzServerInfosUrl;
+  N::yopaServerListUrl = c.yopaServerInfosUrl;
+  N::friendServerListUrl = c.GetServerFrinedsInfoUrl;
+  N::iosNewVersionUrl = c.ios_newversion_url;
+  N::androidNewVersionUrl = c.android_newversion_url;
+  N::auditingKzServerInfosUrl = c.auditingKzServerInfosUrl;
+  N::auditingYopaServerInfosUrl = c.auditingYopaServerInfosUrl;
+  N::auditingGuestServerInfosUrl = c.auditingGuestServerInfosUrl;
+  N::TempRoleCanStepOver = c.TempRoleCanStepOver == "1";
+  N::FBFriendsInfoURL = c.FBFriendsInfoURL;
+  N::noticeUrl = c.noticeUrl;
+  N::miniClientUrl = c.MiniClientUrl;
+  N::miniClientPackageList = c.MiniClientPackageList;
+  N::miniClientSize = c.MiniClientSize;
   StartupPending::Settings().set_IsLowQulity(c.LowQulity == "1");
   LogManager::LogUrl = Or(c.LogUrl);
   IsAuditing = c.AuditingVersion && !c.AuditingVersion->empty() && *c.AuditingVersion == AppVersion;

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/time/Time.h"
+#include "net/NetWorkManager.h"
 #include "startup/StartupPending.h"
 
 namespace {
@@ -36,7 +37,7 @@ void GameMain::SetChannelInfo() { CallLua("SetChannelInfo", int32_t{4}); }
 void GameMain::GameActive() { StartupPending::Sleep().Reset(); }
 
 void GameMain::Awake() {
-  StartupPending::NetWorkService().Init();
+  NetWorkManager::Instance()->Init();
   engine::QualitySettings::SetQualityLevel(kQualityLevel);
   engine::QualitySettings::set_antiAliasing(0);
   engine::QualitySettings::set_vSyncCount(0);
@@ -48,8 +49,8 @@ void GameMain::Awake() {
 }
 
 void GameMain::Update() {
-  if (StartupPending::NetWorkService().IsInit()) {
-    StartupPending::NetWorkService().OnUpdate();
+  if (NetWorkManager& net = *NetWorkManager::Instance(); net.IsInit) {
+    net.OnUpdate();
     StartupPending::AreaMap().Update();
     ScheduleMgr::Instance()->Update();
     StartupPending::SoundSteps().Update();
@@ -72,5 +73,5 @@ void GameMain::OnApplicationPause(bool paused) {
 void GameMain::OnApplicationQuit() { StartupPending::Sleep().SetState(false); }
 
 void GameMain::OnDestroy() {
-  if (StartupPending::NetWorkService().IsInit()) StartupPending::NetWorkService().Close();
+  if (NetWorkManager& net = *NetWorkManager::Instance(); net.IsInit) net.Close();
 }

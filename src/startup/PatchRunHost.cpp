@@ -1,5 +1,7 @@
 #include "startup/PatchRunHost.h"
 
+#include "net/NetWorkManager.h"
+
 #include "core/LuaClient.h"
 #include "resource/ResourcePorts.h"
 #include "startup/GameMain.h"
@@ -37,12 +39,7 @@ class GameHost : public IPatchRunHost {
   void ReOpenPanel(const std::string& name) override {
     if (UIManager* m = UIManager::Instance.get()) m->ReOpenPanel(name);
   }
-  // The connection service's own return to login is not built: the socket closes and the
-  // scripts go back to their login screen.
-  void OnClickReturnLogin() override {
-    StartupPending::NetWorkService().Close();
-    if (LuaClient* lua = LuaClient::Instance.get()) lua->CallFunction("ReLogin");
-  }
+  void OnClickReturnLogin() override { NetWorkManager::Instance()->OnClickReturnLogin(); }
 };
 
 }  // namespace

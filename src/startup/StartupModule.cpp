@@ -1,5 +1,6 @@
 #include "startup/StartupModule.h"
 
+#include "net/NetModule.h"
 #include "resource/ResourceModule.h"
 #include "ui/UiModule.h"
 
@@ -65,6 +66,6 @@ void RegisterTypes() {
 }  // namespace
 
 const engine::Module& StartupModule() {
-  static const engine::Module m{"startup", {&UiModule(), &ResourceModule()}, &RegisterTypes};
+  static const engine::Module m{"startup", {&NetModule(), &UiModule(), &ResourceModule()}, &RegisterTypes};
   return m;
 }

@@ -17,11 +17,9 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IStartupSettings> settings;
   engine::ServiceSlot<ISoundService> soundService;
-  engine::ServiceSlot<INetWorkStatics> netWorkStatics;
   engine::ServiceSlot<IKeyboardOperation> keyboard;
   engine::ServiceSlot<IPlatformComponents> platform;
   engine::ServiceSlot<ISceneLayers> layers;
-  engine::ServiceSlot<INetWorkService> netWorkService;
   engine::ServiceSlot<IGameSleep> sleep;
   engine::ServiceSlot<IAreaMap> areaMap;
   engine::ServiceSlot<ISoundSteps> soundSteps;
@@ -35,11 +33,9 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 IStartupSettings& StartupPending::Settings() { return Pending().settings.get(); }
 ISoundService& StartupPending::SoundService() { return Pending().soundService.get(); }
-INetWorkStatics& StartupPending::NetWorkStatics() { return Pending().netWorkStatics.get(); }
 IKeyboardOperation& StartupPending::Keyboard() { return Pending().keyboard.get(); }
 IPlatformComponents& StartupPending::Platform() { return Pending().platform.get(); }
 ISceneLayers& StartupPending::SceneLayers() { return Pending().layers.get(); }
-INetWorkService& StartupPending::NetWorkService() { return Pending().netWorkService.get(); }
 IGameSleep& StartupPending::Sleep() { return Pending().sleep.get(); }
 IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 ISoundSteps& StartupPending::SoundSteps() { return Pending().soundSteps.get(); }
@@ -48,11 +44,9 @@ IImmersiveMode& StartupPending::Immersive() { return Pending().immersive.get(); 
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
 void StartupPending::SetSoundService(ISoundService* s) { Pending().soundService.set(s); }
-void StartupPending::SetNetWorkStatics(INetWorkStatics* s) { Pending().netWorkStatics.set(s); }
 void StartupPending::SetKeyboard(IKeyboardOperation* s) { Pending().keyboard.set(s); }
 void StartupPending::SetPlatform(IPlatformComponents* s) { Pending().platform.set(s); }
 void StartupPending::SetSceneLayers(ISceneLayers* s) { Pending().layers.set(s); }
-void StartupPending::SetNetWorkService(INetWorkService* s) { Pending().netWorkService.set(s); }
 void StartupPending::SetSleep(IGameSleep* s) { Pending().sleep.set(s); }
 void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }
 void StartupPending::SetSoundSteps(ISoundSteps* s) { Pending().soundSteps.set(s); }

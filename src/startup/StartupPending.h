@@ -43,40 +43,6 @@ class ISoundService {
   virtual void Init() {}
 };
 
-// The NetWorkManager statics the start-up fills from the web configuration. A key missing from
-// the configuration copies as none (nil for the scripts), not as an empty text.
-struct NetWorkManagerUrls {
-  using Url = std::optional<std::string>;
-  Url SeverListUrl;
-  Url defaultServerListUrl;
-  Url guestIosServerListUrl;
-  Url kzServerListUrl;
-  Url yopaServerListUrl;
-  Url friendServerListUrl;
-  Url iosNewVersionUrl;
-  Url androidNewVersionUrl;
-  Url auditingKzServerInfosUrl;
-  Url auditingYopaServerInfosUrl;
-  Url auditingGuestServerInfosUrl;
-  Url FBFriendsInfoURL;
-  Url noticeUrl;
-  Url miniClientUrl;
-  Url miniClientPackageList;
-  Url miniClientSize;
-  bool TempRoleCanStepOver = false;
-};
-
-// Pending net: NetWorkManager's URL statics. The stand-in keeps them.
-class INetWorkStatics {
- public:
-  virtual ~INetWorkStatics() = default;
-  virtual void Set(const NetWorkManagerUrls& urls) { urls_ = urls; }
-  virtual NetWorkManagerUrls Get() { return urls_; }
-
- private:
-  NetWorkManagerUrls urls_;
-};
-
 // Pending control: KeyboardMsg.Instance.CreateQwKeyboardOperation: settles the PC-assistant flag
 // (off).
 class IKeyboardOperation {
@@ -130,21 +96,6 @@ class ISceneLayers {
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
 };
 
-// Pending net: NetWorkManager.Instance: the connection service's set-up, per-frame step and socket
-// close.
-class INetWorkService {
- public:
-  virtual ~INetWorkService() = default;
-  // The stand-in has no socket: Init only marks the service initialised.
-  virtual void Init() { isInit_ = true; }
-  virtual bool IsInit() { return isInit_; }
-  virtual void OnUpdate() {}
-  virtual void Close() {}
-
- private:
-  bool isInit_ = false;
-};
-
 // Pending platform: GameSleep.Instance: idle dimming. The stand-in never dims.
 class IGameSleep {
  public:
@@ -190,11 +141,9 @@ class StartupPending {
  public:
   static IStartupSettings& Settings();
   static ISoundService& SoundService();
-  static INetWorkStatics& NetWorkStatics();
   static IKeyboardOperation& Keyboard();
   static IPlatformComponents& Platform();
   static ISceneLayers& SceneLayers();
-  static INetWorkService& NetWorkService();
   static IGameSleep& Sleep();
   static IAreaMap& AreaMap();
   static ISoundSteps& SoundSteps();
@@ -204,11 +153,9 @@ class StartupPending {
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
   static void SetSoundService(ISoundService* s);
-  static void SetNetWorkStatics(INetWorkStatics* s);
   static void SetKeyboard(IKeyboardOperation* s);
   static void SetPlatform(IPlatformComponents* s);
   static void SetSceneLayers(ISceneLayers* s);
-  static void SetNetWorkService(INetWorkService* s);
   static void SetSleep(IGameSleep* s);
   static void SetAreaMap(IAreaMap* s);
   static void SetSoundSteps(ISoundSteps* s);

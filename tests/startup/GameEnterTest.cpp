@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/NetWorkManager.h"
 #include "core/CorePorts.h"
 #include "core/DelayTimeMgr.h"
 #include "core/LogManager.h"
@@ -653,24 +654,24 @@ TEST_F(GameEnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) 
   EXPECT_EQ(enter->serverConfig->QuorvexGameSurveyUrl, "http://publisher.example/survey");
   EXPECT_FALSE(enter->serverConfig->QuorvexForumUrl.has_value());
 
-  NetWorkManagerUrls urls = StartupPending::NetWorkStatics().Get();
-  EXPECT_EQ(urls.SeverListUrl, "http://servers.example/list");
-  EXPECT_EQ(urls.defaultServerListUrl, "http://servers.example/list");
-  EXPECT_EQ(urls.guestIosServerListUrl, "http://servers.example/guest-ios");
-  EXPECT_EQ(urls.kzServerListUrl, "http://servers.example/kz");
-  EXPECT_EQ(urls.yopaServerListUrl, "http://servers.example/yopa");
-  EXPECT_EQ(urls.friendServerListUrl, "http://servers.example/friends");
-  EXPECT_EQ(urls.iosNewVersionUrl, "http://store.example/ios");
-  EXPECT_EQ(urls.androidNewVersionUrl, "http://store.example/android");
-  EXPECT_EQ(urls.auditingKzServerInfosUrl, "http://servers.example/audit-kz");
-  EXPECT_EQ(urls.auditingYopaServerInfosUrl, "http://servers.example/audit-yopa");
-  EXPECT_EQ(urls.auditingGuestServerInfosUrl, "http://servers.example/audit-guest");
-  EXPECT_EQ(urls.FBFriendsInfoURL, "http://social.example/friends");
-  EXPECT_EQ(urls.noticeUrl, "http://notice.example/");
-  EXPECT_EQ(urls.miniClientUrl, "http://mini.example/");
-  EXPECT_EQ(urls.miniClientPackageList, "a.zip|b.zip");
-  EXPECT_EQ(urls.miniClientSize, "123456");
-  EXPECT_TRUE(urls.TempRoleCanStepOver);
+  using urls = NetWorkManager;
+  EXPECT_EQ(urls::SeverListUrl, "http://servers.example/list");
+  EXPECT_EQ(urls::defaultServerListUrl, "http://servers.example/list");
+  EXPECT_EQ(urls::guestIosServerListUrl, "http://servers.example/guest-ios");
+  EXPECT_EQ(urls::kzServerListUrl, "http://servers.example/kz");
+  EXPECT_EQ(urls::yopaServerListUrl, "http://servers.example/yopa");
+  EXPECT_EQ(urls::friendServerListUrl, "http://servers.example/friends");
+  EXPECT_EQ(urls::iosNewVersionUrl, "http://store.example/ios");
+  EXPECT_EQ(urls::androidNewVersionUrl, "http://store.example/android");
+  EXPECT_EQ(urls::auditingKzServerInfosUrl, "http://servers.example/audit-kz");
+  EXPECT_EQ(urls::auditingYopaServerInfosUrl, "http://servers.example/audit-yopa");
+  EXPECT_EQ(urls::auditingGuestServerInfosUrl, "http://servers.example/audit-guest");
+  EXPECT_EQ(urls::FBFriendsInfoURL, "http://social.example/friends");
+  EXPECT_EQ(urls::noticeUrl, "http://notice.example/");
+  EXPECT_EQ(urls::miniClientUrl, "http://mini.example/");
+  EXPECT_EQ(urls::miniClientPackageList, "a.zip|b.zip");
+  EXPECT_EQ(urls::miniClientSize, "123456");
+  EXPECT_TRUE(urls::TempRoleCanStepOver);
   EXPECT_TRUE(StartupPending::Settings().IsLowQulity());
   EXPECT_EQ(LogManager::LogUrl, "http://log.example/report");
   EXPECT_TRUE(enter->IsAuditing);
@@ -689,16 +690,14 @@ TEST_F(GameEnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) 
 
 TEST_F(GameEnterTest, MissingConnectionKeysCopyAsNoneAndEmptyOnesAsEmpty) {
   EnterWithConfig();
-  NetWorkManagerUrls stale;
-  stale.SeverListUrl = stale.noticeUrl = stale.miniClientSize = "http://stale.example/";
-  StartupPending::NetWorkStatics().Set(stale);
+  NetWorkManager::SeverListUrl = NetWorkManager::noticeUrl = NetWorkManager::miniClientSize = "http://stale.example/";
   served.Set("config", R"({"noticeUrl": "", "FixListUrl": ")" + server->Url("/fixlist") + "\"}");
   enter->LoadWebConfig();
   ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") > 0; }));
-  const NetWorkManagerUrls urls = StartupPending::NetWorkStatics().Get();
-  EXPECT_EQ(urls.noticeUrl, std::optional<std::string>(""));
-  for (const auto* missing : {&urls.SeverListUrl, &urls.defaultServerListUrl, &urls.kzServerListUrl,
-                              &urls.friendServerListUrl, &urls.auditingGuestServerInfosUrl, &urls.miniClientSize})
+  using urls = NetWorkManager;
+  EXPECT_EQ(urls::noticeUrl, std::optional<std::string>(""));
+  for (const auto* missing : {&urls::SeverListUrl, &urls::defaultServerListUrl, &urls::kzServerListUrl,
+                              &urls::friendServerListUrl, &urls::auditingGuestServerInfosUrl, &urls::miniClientSize})
     EXPECT_FALSE(missing->has_value()) << **missing;
 }
 
@@ -721,7 +720,7 @@ TEST_F(GameEnterTest, SwitchesAreOnOnlyForExactlyOne) {
     enter->LoadWebConfig();
     ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") > before; }));
     EXPECT_EQ(StartupPending::Settings().IsLowQulity(), c.on);
-    EXPECT_EQ(StartupPending::NetWorkStatics().Get().TempRoleCanStepOver, c.on);
+    EXPECT_EQ(NetWorkManager::TempRoleCanStepOver, c.on);
   }
 }
 

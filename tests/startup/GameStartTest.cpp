@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/NetWorkManager.h"
 #include "engine/core/Application.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/KeyCode.h"
@@ -20,20 +21,6 @@ struct FakeLayers : ISceneLayers {
     added.push_back("SceneManager@" + go.name() + (bSimulate ? "+sim" : ""));
   }
   void AddHeadNameManager(engine::GameObject& go) override { added.push_back("HeadNameManager@" + go.name()); }
-};
-
-struct FakeNet : INetWorkService {
-  bool initOnInit = true;
-  bool isInit = false;
-  int inits = 0, closes = 0;
-  std::vector<std::string>* order = nullptr;
-  void Init() override {
-    ++inits;
-    isInit = initOnInit;
-  }
-  bool IsInit() override { return isInit; }
-  void OnUpdate() override { order->push_back("net"); }
-  void Close() override { ++closes; }
 };
 
 struct FakeArea : IAreaMap {
@@ -66,8 +53,7 @@ class GameStartTest : public StartupTest {
   void SetUp() override {
     StartupTest::SetUp();
     StartupPending::SetSceneLayers(&layers);
-    net.order = area.order = sound.order = &order;
-    StartupPending::SetNetWorkService(&net);
+    area.order = sound.order = &order;
     StartupPending::SetAreaMap(&area);
     StartupPending::SetSoundSteps(&sound);
     StartupPending::SetSleep(&sleep);
@@ -89,7 +75,6 @@ class GameStartTest : public StartupTest {
   }
 
   FakeLayers layers;
-  FakeNet net;
   FakeArea area;
   FakeSound sound;
   FakeSleep sleep;
@@ -153,7 +138,7 @@ TEST_F(GameStartTest, OutsideTheFullGameNoStandingPanelHeadDisplayOrGameMainAppe
   for (const char* name : GameStart::kStandingPanels) EXPECT_FALSE(ui->IsPanelOpen(name)) << name;
   EXPECT_EQ(engine::GameObject::Find(GameMain::kObjectName), nullptr);
   EXPECT_EQ(layers.added, (std::vector<std::string>{"SceneManager@GameEnter"}));
-  EXPECT_EQ(net.inits, 0);
+  EXPECT_FALSE(NetWorkManager::Instance()->IsInit);
 }
 
 TEST_F(GameStartTest, TheNetworkKindReachesTheScriptsAsText) {
@@ -195,7 +180,8 @@ class GameMainTest : public GameStartTest {
 TEST_F(GameMainTest, CreationSetsUpTheLoopAndTellsTheScripts) {
   startObject->AddComponent<LuaManager>();
   MakeMain();
-  EXPECT_EQ(net.inits, 1);
+  EXPECT_TRUE(NetWorkManager::Instance()->IsInit);
+  EXPECT_EQ(NetWorkManager::Instance()->CurState(), SocketState::None);
   EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 5);
   EXPECT_EQ(engine::QualitySettings::antiAliasing(), 0);
   EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
@@ -215,9 +201,9 @@ TEST_F(GameMainTest, WithoutALuaHostTheScriptCallsAreSkipped) {
 TEST_F(GameMainTest, EachFrameStepsTheServicesInOrderOnceTheConnectionIsInitialised) {
   MakeMain();
   Step(2);
-  EXPECT_EQ(order, (std::vector<std::string>{"net", "area", "sound", "net", "area", "sound"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"area", "sound", "area", "sound"}));
   order.clear();
-  net.isInit = false;
+  NetWorkManager::Instance()->IsInit = false;
   Step();
   EXPECT_TRUE(order.empty());
 }
@@ -243,7 +229,7 @@ TEST_F(GameMainTest, AFailingIdleStepIsReportedAndTheLoopGoesOn) {
   Step(2);
   EXPECT_EQ(sleep.idle.size(), 2u);
   EXPECT_TRUE(HasError("dimming failed"));
-  EXPECT_EQ(order.size(), 6u);
+  EXPECT_EQ(order.size(), 4u);
 }
 
 TEST_F(GameMainTest, PauseAndResumeWakeTheScreenAndTellTheScriptsOnceEach) {
@@ -257,12 +243,16 @@ TEST_F(GameMainTest, PauseAndResumeWakeTheScreenAndTellTheScriptsOnceEach) {
 }
 
 TEST_F(GameMainTest, DestructionClosesOnlyAnInitialisedConnection) {
-  net.initOnInit = false;
-  engine::Object::DestroyImmediate(MakeMain()->gameObject());
-  EXPECT_EQ(net.closes, 0);
-  net.initOnInit = true;
-  engine::Object::DestroyImmediate(MakeMain()->gameObject());
-  EXPECT_EQ(net.closes, 1);
+  NetWorkManager& net = *NetWorkManager::Instance();
+  GameMain* main = MakeMain();
+  net.IsInit = false;
+  net.set_CurState(SocketState::Connectting);
+  engine::Object::DestroyImmediate(main->gameObject());
+  EXPECT_EQ(net.CurState(), SocketState::Connectting);
+  main = MakeMain();
+  net.set_CurState(SocketState::Connectting);
+  engine::Object::DestroyImmediate(main->gameObject());
+  EXPECT_EQ(net.CurState(), SocketState::None);
 }
 
 }  // namespace
