@@ -2,7 +2,8 @@
 # Sets up the machine, builds the release flavour and runs the client's main job end to end:
 # sample-server on a free loopback port, the packed sample package copied into a fresh temporary
 # folder with its web-configuration URL pointed at that server, and mmoclient on the copy with a
-# fresh writable folder. Prints the client's summary and exits 0 only when the Lua "Main" ran.
+# fresh writable folder. Prints the client's summary and exits 0 only when the Lua "Main" ran and
+# the scripts logged in to the game server with at least three heartbeats answered.
 # Extra arguments go to the client after the generated ones; without a bound of their own the
 # run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
 # the same world deterministically and as fast as the machine allows), and without a log level
@@ -77,8 +78,9 @@ given=" ${args[*]} "
 [[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")
 args+=(--overlays --res-packages "http://127.0.0.1:$port/compress/list.bytes")
 status=0
-"$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" ||
-  status=$?
+"$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" \
+  >"$work/summary.txt" || status=$?
+cat "$work/summary.txt"
 if [ "$scenario" = packages ] && [ "$status" -eq 0 ]; then
   echo "run.sh: the same writable folder once more: the packages are current now"
   "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" "${args[@]}" || status=$?
@@ -90,8 +92,17 @@ wait "$server_pid" 2>/dev/null || true
 server_pid=""
 echo "run.sh: what the server was asked:"
 sed 's/^/  /' "$work/server.log"
+# The connection's part: logged in, and at least three heartbeats answered.
+answered=$(sed -n -E 's/^mmoclient: heartbeats: [0-9]+ sent, ([0-9]+) answered.*/\1/p' "$work/summary.txt")
+if [ "$status" -eq 0 ] && ! grep -q "^mmoclient: login: player" "$work/summary.txt"; then
+  echo "run.sh: the client did not log in to the game server" >&2
+  status=1
+elif [ "$status" -eq 0 ] && [ "${answered:-0}" -lt 3 ]; then
+  echo "run.sh: only ${answered:-0} heartbeats were answered, 3 are needed" >&2
+  status=1
+fi
 if [ "$status" -eq 0 ]; then
-  echo "run.sh: the client ran Main and completed its start-up"
+  echo "run.sh: the client ran Main, completed its start-up and logged in (${answered} heartbeats answered)"
 else
   echo "run.sh: the client's run failed (exit status $status)" >&2
 fi

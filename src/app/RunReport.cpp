@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 
 #include "app/PackageUpdate.h"
 #include "core/LuaClient.h"
@@ -15,6 +16,7 @@
 #include "engine/sys/DateTime.h"
 #include "engine/time/Time.h"
 #include "resource/RoleResManager.h"
+#include "net/NetWorkManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "startup/GameEnter.h"
@@ -36,6 +38,8 @@ constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "
                                                     "server clock: chat line "};
 constexpr std::string_view kRolesReport = "roles: ";
 constexpr std::string_view kNoteReport = "the note reads back: ";
+// The sample scripts' line once the game server took the login.
+constexpr std::string_view kLoginReport = "[sample] logged in: ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -84,6 +88,8 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     rolesReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (std::size_t at = message.find(kNoteReport); type == engine::LogType::Log && at != std::string_view::npos)
     noteReport = std::string(message.substr(at, message.find('\n', at) - at));
+  if (std::size_t at = message.find(kLoginReport); type == engine::LogType::Log && at != std::string_view::npos)
+    loginReport = std::string(message.substr(at + kLoginReport.size(), message.find('\n', at) - at - kLoginReport.size()));
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -187,6 +193,19 @@ std::string RunReport::Summary() const {
   if (!loadingVersionLabel.empty()) s += "mmoclient: loading screen version label: \"" + loadingVersionLabel + "\"\n";
   if (!verticalMsgLabels.empty()) s += "mmoclient: VerticalMsg labels: " + Joined(verticalMsgLabels) + "\n";
   if (buffRows >= 0) s += "mmoclient: buffs: " + std::to_string(buffRows) + " rows\n";
+  if (!connection.address.empty()) {
+    const Connection& c = connection;
+    s += "mmoclient: connection: " + c.address + ", " + std::to_string(c.attempts) + " attempts, " +
+         std::to_string(c.connects) + " made, state " + c.state + "\n";
+    s += "mmoclient: login: " + (loginReport.empty() ? std::string("not logged in") : loginReport) + "\n";
+    s += "mmoclient: heartbeats: " + std::to_string(c.heartBeatsSent) + " sent, " +
+         std::to_string(c.heartBeatsAnswered) + " answered, NetDelay " + Figure("%.3f", c.netDelay) + " s\n";
+    s += "mmoclient: server clock offset: " +
+         (c.clockSet ? "offset " + Figure("%+.3f", c.clockOffset) + " s from the device clock" : std::string("not set")) + "\n";
+    s += "mmoclient: messages: " + (c.messages.empty() ? std::string("none") : c.messages) + "\n";
+    s += "mmoclient: disconnects: " + std::to_string(c.disconnects) + ", reconnects: " +
+         std::to_string(std::max(0, c.connects - 1)) + "\n";
+  }
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -261,6 +280,43 @@ void NoteLoadingVersion(RunReport& report) {
   if (label && !label->text().empty()) report.loadingVersionLabel = label->text();
 }
 
+const char* StateName(SocketState s) {
+  switch (s) {
+    case SocketState::None: return "None";
+    case SocketState::Connectting: return "Connectting";
+    case SocketState::Connected: return "Connected";
+  }
+  return "?";
+}
+
+void NoteConnection(RunReport& report) {
+  auto* slot = engine::Services::Current().Find<std::shared_ptr<NetWorkManager>>();
+  const NetWorkManager* net = slot ? slot->get() : nullptr;
+  if (!net || net->attempts() == 0) return;
+  RunReport::Connection& c = report.connection;
+  c.address = net->Ip + ":" + std::to_string(net->Port);
+  c.state = StateName(net->CurState());
+  c.attempts = net->attempts();
+  c.connects = net->connects();
+  c.disconnects = net->disconnects();
+  c.heartBeatsSent = net->heartBeatsSent();
+  c.heartBeatsAnswered = net->heartBeatsAnswered();
+  c.netDelay = net->NetDelay;
+  const double server = net->SeverTime();
+  c.clockSet = server > 1e6;
+  const double device =
+      static_cast<double>(engine::DateTime::UtcNow().Ticks() - engine::DateTime::UnixEpochTicks) / 1e7;
+  c.clockOffset = server - device;
+  std::map<int32_t, NetWorkManager::Tally> byId(net->tallies().begin(), net->tallies().end());
+  c.messages.clear();
+  for (const auto& [id, t] : byId) {
+    if (!c.messages.empty()) c.messages += "; ";
+    c.messages += "id " + std::to_string(id) + ": " + std::to_string(t.handled) + " handled";
+    if (t.unregistered) c.messages += ", " + std::to_string(t.unregistered) + " unregistered";
+    if (t.errors) c.messages += ", " + std::to_string(t.errors) + " errors";
+  }
+}
+
 }  // namespace
 
 void RunMonitor::LateUpdate() {
@@ -306,6 +362,7 @@ void FinishReport(RunReport& report) {
     report.roleStartsPerTick.assign(stats.startsPerTick.begin(), stats.startsPerTick.end());
     report.rolePathsTakenBack = static_cast<long>(stats.pathsTakenBack);
   }
+  NoteConnection(report);
   const engine::voice::VoiceSdk* voice = engine::voice::VoiceSdk::Find();
   report.voiceInitialised = voice && voice->IsInitialised();
   if (const engine::AnimationSystem* anim = engine::AnimationSystem::Find()) {

@@ -86,6 +86,18 @@ struct RunReport {
   std::string loadingVersionLabel;
   // The rows of the buff table, -1 when it was not built.
   long buffRows = -1;
+  // The server connection, when the scripts opened one.
+  struct Connection {
+    std::string address;  // "<ip>:<port>"; empty: never asked for
+    std::string state;
+    int attempts = 0, connects = 0, disconnects = 0;
+    int heartBeatsSent = 0, heartBeatsAnswered = 0;
+    float netDelay = 0;
+    double clockOffset = 0;  // server clock minus the device clock, s
+    bool clockSet = false;
+    std::string messages;  // "id <n>: <h> handled, <u> unregistered, <e> errors; ..."
+  } connection;
+  std::string loginReport;  // the sample scripts' "logged in: ..." line
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

@@ -56,9 +56,13 @@ std::function<void()> OwnerCall(const std::shared_ptr<NetLink>& link, void (NetW
 
 // ---- heartbeat and clock
 
-void NetWorkManager::SendHeartBeat() { sendHeartBeatTime = Now(); }
+void NetWorkManager::SendHeartBeat() {
+  sendHeartBeatTime = Now();
+  ++heartBeatsSent_;
+}
 
 void NetWorkManager::OnHeartBeat() {
+  ++heartBeatsAnswered_;
   const std::int64_t now = Now();
   const std::int64_t cut = link_->receiveStartTicks;
   NetDelay = static_cast<float>(Seconds(now - sendHeartBeatTime)) - static_cast<float>(Seconds(now - cut));

@@ -250,6 +250,7 @@ void NetWorkManager::BeginConnect(const std::string& address, int32_t port) {
     link_->IsConnectError = true;
     return;
   }
+  ++attempts_;
   auto ticket = std::make_shared<engine::Handover::Ticket>(
       engine::Engine::Current()->handover().Begin("connect " + address + ":" + std::to_string(port)));
   curSocket->async_connect(

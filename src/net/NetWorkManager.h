@@ -219,6 +219,9 @@ class NetWorkManager {
   const std::unordered_map<int32_t, Tally>& tallies() const { return tallies_; }
   int32_t disconnects() const { return disconnects_; }
   int32_t connects() const { return connects_; }
+  int32_t attempts() const { return attempts_; }
+  int32_t heartBeatsSent() const { return heartBeatsSent_; }
+  int32_t heartBeatsAnswered() const { return heartBeatsAnswered_; }
 
   // Internal steps, public for the tests that drive them: bytes as a read delivers them, a
   // message as the cutter queues it, and the per-frame steps.
@@ -280,4 +283,7 @@ class NetWorkManager {
   std::unordered_map<int32_t, Tally> tallies_;
   int32_t disconnects_ = 0;
   int32_t connects_ = 0;
+  int32_t attempts_ = 0;
+  int32_t heartBeatsSent_ = 0;
+  int32_t heartBeatsAnswered_ = 0;
 };

@@ -23,7 +23,16 @@ void SampleServer::AddRoute(SampleRoute route) { routes_.push_back(std::move(rou
 
 void SampleServer::AddSampleRoutes() {
   AddRoute({"GET", "/GameConfig\\.json", [this](const httplib::Request&, httplib::Response& res) {
-              res.set_content(WebGameConfigJson(baseUrl()), "application/json");
+              res.set_content(WebGameConfigJson(baseUrl(), options_.gamePort >= 0), "application/json");
+            }});
+  AddRoute({"GET", "/serverlist\\.txt", [this](const httplib::Request&, httplib::Response& res) {
+              const int game = gamePort_.load();
+              if (game == 0) {
+                res.status = 404;
+                res.set_content("no game server\n", "text/plain");
+                return;
+              }
+              res.set_content("sample|" + options_.host + "|" + std::to_string(game) + "\n", "text/plain");
             }});
   AddRoute({"GET", "/fixlist\\.txt", [this](const httplib::Request&, httplib::Response& res) {
               res.set_content(patches_.FixList(), "text/plain");

@@ -52,6 +52,8 @@ class SampleServer {
   const SampleServerOptions& options() const { return options_; }
   // Requests for pictures so far.
   int imageRequests() const { return imageRequests_.load(); }
+  // The game port the server list names; 0: none (the list is not served).
+  void SetGamePort(int port) { gamePort_ = port; }
 
  private:
   void AddSampleRoutes();
@@ -69,4 +71,5 @@ class SampleServer {
   // Requests held by --stall wait here until the server stops.
   std::mutex stallMutex_;
   std::condition_variable stallWake_;
+  std::atomic<int> gamePort_{0};
 };

@@ -1,5 +1,9 @@
 #include "tools/sample_server/ServerOptions.h"
 
+#include <algorithm>
+
+#include "tools/sample_server/SampleGame.h"
+
 #include <charconv>
 #include <filesystem>
 
@@ -23,7 +27,10 @@ const char* ServerUsage() {
          "                  the second line on stdout (default: no game port)\n"
          "  --game-script <file>\n"
          "                  what the game port does on each connection, one step a line\n"
-         "                  (default: accept and record what arrives)\n"
+         "                  (default: the sample game: login, heartbeats, the server clock)\n"
+         "  --game-fault <f> the sample game misbehaves once, on its first connection after login:\n"
+         "                  close-after-login, garbage-frame, long-frame, silence or\n"
+         "                  refuse-reconnects\n"
          "  --help          this text\n";
 }
 
@@ -54,6 +61,12 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else if (a == "--game-script") {
       if (!hasValue || args[i + 1].empty()) return fail("--game-script needs a file");
       o.gameScript = args[++i];
+    } else if (a == "--game-fault") {
+      if (!hasValue) return fail("--game-fault needs a value");
+      o.gameFault = args[++i];
+      const auto& faults = SampleGame::Faults();
+      if (std::find(faults.begin(), faults.end(), o.gameFault) == faults.end())
+        return fail("--game-fault: no fault '" + o.gameFault + "'");
     } else if (a == "--host") {
       if (!hasValue) return fail("--host needs a value");
       o.host = args[++i];
@@ -77,6 +90,8 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   }
   if (o.help) return {o, {}};
   if (!o.gameScript.empty() && o.gamePort < 0) return fail("--game-script needs --game-port");
+  if (!o.gameFault.empty() && (o.gamePort < 0 || !o.gameScript.empty()))
+    return fail("--game-fault needs --game-port and no --game-script");
   if (!o.root.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.root, ec)) return fail("--root '" + o.root + "' is not a folder");

@@ -16,7 +16,8 @@ struct SampleServerOptions {
   std::string images;    // pictures served under /images/; empty: none
   std::string stall;     // a path whose requests get no answer until the server stops; empty: none
   int gamePort = -1;       // the game server's TCP port; 0: a free port; -1: none
-  std::string gameScript;  // FaultPeer script of the game port; empty: accept and record
+  std::string gameScript;  // FaultPeer script of the game port; empty: the sample game
+  std::string gameFault;   // a fault of the sample game (SampleGame::Faults); empty: none
   bool help = false;
 };
 

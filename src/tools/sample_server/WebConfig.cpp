@@ -5,7 +5,9 @@
 std::string FixListUrl(const std::string& baseUrl) { return baseUrl + "/fixlist.txt"; }
 std::string PatchBaseUrl(const std::string& baseUrl) { return baseUrl + "/patches"; }
 
-std::string WebGameConfigJson(const std::string& baseUrl) {
+std::string ServerListUrl(const std::string& baseUrl) { return baseUrl + "/serverlist.txt"; }
+
+std::string WebGameConfigJson(const std::string& baseUrl, bool gameServer) {
   nlohmann::ordered_json c;
   c["GameId"] = 1;
   c["ResourceUrl"] = PatchBaseUrl(baseUrl);
@@ -18,6 +20,7 @@ std::string WebGameConfigJson(const std::string& baseUrl) {
         "QuorvexVaskelState", "GetServerFrinedsInfoUrl", "LogUrl", "ios_newversion_url", "android_newversion_url",
         "WhiteList"})
     c[key] = "";
+  if (gameServer) c["ServerInfosUrl"] = ServerListUrl(baseUrl);
   c["LowQulity"] = "0";
   c["LowQulityClientUrl"] = "";
   c["AndroidLowQulityDevice"] = "";

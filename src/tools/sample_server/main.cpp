@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/sample_server/GamePort.h"
+#include "tools/sample_server/SampleGame.h"
 #include "tools/sample_server/SampleServer.h"
 #include "tools/sample_server/ServerOptions.h"
 
@@ -33,16 +34,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sample-server: %s\n", error.c_str());
     return 1;
   }
+  // The game port runs a FaultPeer script when one is given, else the sample game.
   std::unique_ptr<FaultPeer> game;
-  if (parsed.options->gamePort >= 0) {
+  std::unique_ptr<SampleGame> sampleGame;
+  if (parsed.options->gamePort >= 0 && !parsed.options->gameScript.empty()) {
     game = StartGamePort(*parsed.options, error);
     if (!game) {
       std::fprintf(stderr, "sample-server: %s\n", error.c_str());
       return 1;
     }
+    server.SetGamePort(game->port());
+  } else if (parsed.options->gamePort >= 0) {
+    sampleGame = std::make_unique<SampleGame>(parsed.options->gameFault);
+    if (!sampleGame->Start(error, parsed.options->gamePort)) {
+      std::fprintf(stderr, "sample-server: %s\n", error.c_str());
+      return 1;
+    }
+    server.SetGamePort(sampleGame->port());
   }
   std::printf("%d\n", server.port());
   if (game) std::printf("%d\n", game->port());
+  if (sampleGame) std::printf("%d\n", sampleGame->port());
   std::fflush(stdout);
   const std::string& root = server.options().root;
   std::fprintf(stderr, "sample-server: serving %s at %s\n", root.empty() ? "no folder" : root.c_str(),
@@ -57,6 +69,10 @@ int main(int argc, char** argv) {
   // Run also ends without a signal when listening fails: wake the waiter so it can be joined.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
+  if (sampleGame) {
+    sampleGame->Stop();
+    std::fprintf(stderr, "sample-server: %s\n", sampleGame->Report().c_str());
+  }
   if (game) {
     game->Stop();
     for (const std::string& line : GamePortRecord(*game)) std::fprintf(stderr, "sample-server: %s\n", line.c_str());

@@ -1,0 +1,167 @@
+#include "tools/sample_server/SampleGame.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr std::int32_t kMaxBody = 1 << 16;  // the client sends small bodies only
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string Frame(std::int16_t id, const std::string& body) {
+  const auto length = static_cast<std::int32_t>(body.size() + 6);
+  std::string frame(6, '\0');
+  std::memcpy(frame.data(), &id, 2);
+  std::memcpy(frame.data() + 2, &length, 4);
+  return frame + body;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& SampleGame::Faults() {
+  static const std::vector<std::string> faults{"close-after-login", "garbage-frame", "long-frame", "silence",
+                                               "refuse-reconnects"};
+  return faults;
+}
+
+SampleGame::SampleGame(std::string fault) : fault_(std::move(fault)) {}
+
+SampleGame::~SampleGame() { Stop(); }
+
+bool SampleGame::Start(std::string& error, int port) {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  int yes = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  socklen_t len = sizeof(addr);
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(listenFd_, 16) != 0 ||
+      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    CloseListener();
+    return false;
+  }
+  port_ = ntohs(addr.sin_port);
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void SampleGame::CloseListener() {
+  std::lock_guard lock(mutex_);
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
+}
+
+void SampleGame::Stop() {
+  stopping_ = true;
+  if (acceptThread_.joinable()) acceptThread_.join();
+  CloseListener();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mutex_);
+    for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+    threads.swap(threads_);
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+void SampleGame::AcceptLoop() {
+  while (!stopping_) {
+    int listener;
+    {
+      std::lock_guard lock(mutex_);
+      listener = listenFd_;
+    }
+    if (listener < 0) return;
+    pollfd p{listener, POLLIN, 0};
+    if (::poll(&p, 1, kPollMs) <= 0) continue;
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    const int connection = ++connections_;
+    std::lock_guard lock(mutex_);
+    open_.push_back(fd);
+    threads_.emplace_back([this, fd, connection] { Serve(fd, connection); });
+  }
+}
+
+void SampleGame::Serve(int fd, int connection) {
+  const bool faulty = connection == 1 && !fault_.empty();
+  bool silent = false;
+  std::string in;
+  char buf[4096];
+  while (!stopping_) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kPollMs) == 0) continue;
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, static_cast<std::size_t>(n));
+    bool close = false;
+    while (in.size() >= 6 && !close) {
+      std::int16_t id;
+      std::int32_t length;
+      std::memcpy(&id, in.data(), 2);
+      std::memcpy(&length, in.data() + 2, 4);
+      if (length < 6 || length - 6 > kMaxBody) {
+        close = true;  // not a client of this game
+        break;
+      }
+      if (in.size() < static_cast<std::size_t>(length)) break;
+      in.erase(0, static_cast<std::size_t>(length));
+      if (silent) continue;
+      if (id == 1) {
+        ++logins_;
+        std::string answer = Frame(2, std::to_string(kPlayerId) + "|" + std::to_string(kMapId)) +
+                             Frame(51, std::to_string(NowMs()));
+        if (!SendAll(fd, answer)) close = true;
+        if (!faulty) continue;
+        if (fault_ == "close-after-login") close = true;
+        else if (fault_ == "refuse-reconnects") {
+          CloseListener();
+          close = true;
+        } else if (fault_ == "garbage-frame") SendAll(fd, Frame(999, "\x13\x37 noise \xff\xfe"));
+        else if (fault_ == "long-frame") SendAll(fd, Frame(5, "").substr(0, 2) + std::string("\x40\x0d\x03\x00", 4));
+        else if (fault_ == "silence") silent = true;
+      } else if (id == 3) {
+        ++heartbeats_;
+        if (!SendAll(fd, Frame(4, std::to_string(NowMs())))) close = true;
+      }
+    }
+    if (close) break;
+  }
+  std::lock_guard lock(mutex_);
+  open_.erase(std::remove(open_.begin(), open_.end(), fd), open_.end());
+  ::close(fd);
+}
+
+std::string SampleGame::Report() const {
+  return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
+         std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered";
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The sample game's server on the game port: a tiny scripted game over the client's frames
+// (int16 id, int32 whole length, body; little-endian). Protocol ids:
+//   1 login (body: the account)  -> 2 "<player id>|<map id>", then 51 the server's ms
+//   3 heartbeat                  -> 4 the server's ms
+// Bodies are decimal text. A fault, when named, happens on the first connection once it has
+// logged in; the connections after it are served normally:
+//   close-after-login  the server closes the connection
+//   garbage-frame      a frame of an id the client has no handler for, with bytes of noise
+//   long-frame         a frame header declaring 200000 bytes
+//   silence            the server answers nothing more on that connection
+//   refuse-reconnects  the server closes the connection and stops listening
+class SampleGame {
+ public:
+  static constexpr std::int32_t kPlayerId = 10001;
+  static constexpr std::int32_t kMapId = 1001;
+  static const std::vector<std::string>& Faults();
+
+  explicit SampleGame(std::string fault);
+  ~SampleGame();
+  SampleGame(const SampleGame&) = delete;
+  SampleGame& operator=(const SampleGame&) = delete;
+
+  // Binds 127.0.0.1:port (0: a free one) and serves in the background; false with `error`.
+  bool Start(std::string& error, int port);
+  void Stop();
+  int port() const { return port_; }
+  // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"
+  std::string Report() const;
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd, int connection);
+  void CloseListener();
+
+  std::string fault_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<int> logins_{0};
+  std::atomic<int> heartbeats_{0};
+  std::thread acceptThread_;
+  std::mutex mutex_;  // guards the fields below
+  std::vector<std::thread> threads_;
+  std::vector<int> open_;
+};
