@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -669,6 +670,49 @@ TEST_F(ResPackagesEndToEndTest, TheHeadPictureIsFetchedOnceTheNoteSurvivesAndThe
   EXPECT_NE(out.find("overlay: FPS : "), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("overlay: 25\u5e27\u767e\u5206\u6bd4\uff1a"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "client.log").find("the device clock shows 00:00, network type 2"), std::string::npos);
+}
+
+TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
+  struct Case {
+    const char* fault;
+    std::vector<const char*> seen;  // in the client's output and log
+    bool loggedIn;
+  };
+  const Case cases[] = {
+      {"", {"mmoclient: disconnects: 0, reconnects: 0"}, true},
+      {"close-after-login", {"服务器主动断开连接", "打开UINetConnect", "the connection is back",
+                             "disconnects: 1, reconnects: 1"}, true},
+      {"long-frame", {"protocol id 5, declared length 200000", "the connection is back"}, true},
+      {"garbage-frame", {"未注册的协议ID：999", "id 999: 0 handled, 1 unregistered"}, true},
+      {"refuse-reconnects", {"第 2 次尝试", "3次连接失败", "state Connectting"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"};
+    if (*c.fault) argv.insert(argv.end(), {"--game-fault", c.fault});
+    server = std::make_unique<apptest::ChildProcess>(argv, (dir / "server.log").string());
+    ASSERT_TRUE(server->started());
+    std::string httpLine, gameLine;
+    ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    PointAt(std::stoi(httpLine));
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::string out;
+    const int status = RunClient({"--seconds", "12"}, out);
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    const std::string all = out + ReadText(dir / "client.log");
+    EXPECT_EQ(status, 0) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: connection: 127.0.0.1:" + gameLine), std::string::npos) << Diagnosis(out);
+    EXPECT_EQ(out.find("mmoclient: login: player 10001 on map 1001") != std::string::npos, c.loggedIn) << Diagnosis(out);
+    for (const char* part : c.seen) EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << Diagnosis(out);
+    if (c.loggedIn) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(out, m, std::regex("heartbeats: \\d+ sent, (\\d+) answered"))) << out;
+      EXPECT_GE(std::stoi(m[1].str()), 3) << out;
+    }
+  }
 }
 
 }  // namespace
