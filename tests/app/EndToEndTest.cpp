@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -708,9 +707,11 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
     EXPECT_EQ(out.find("mmoclient: login: player 10001 on map 1001") != std::string::npos, c.loggedIn) << Diagnosis(out);
     for (const char* part : c.seen) EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << Diagnosis(out);
     if (c.loggedIn) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_search(out, m, std::regex("heartbeats: \\d+ sent, (\\d+) answered"))) << out;
-      EXPECT_GE(std::stoi(m[1].str()), 3) << out;
+      // "heartbeats: <sent> sent, <answered> answered"
+      const std::size_t line = out.find("mmoclient: heartbeats: ");
+      const std::size_t sent = out.find(" sent, ", line);
+      ASSERT_TRUE(line != std::string::npos && sent != std::string::npos) << out;
+      EXPECT_GE(std::atoi(out.c_str() + sent + 7), 3) << out;
     }
   }
 }

@@ -17,6 +17,9 @@ class ConnectionTest : public NetTest {
     nm->RegistProtocol(9, "OnBody");
   }
   bool PanelOpen() { return ui->IsPanelOpen("UINetConnect"); }
+  // Open with its template in place: a close that comes while the template still loads is lost
+  // when the load finishes in the same frame (the panel manager's way), which is not under test.
+  bool PanelShown() { return ui->IsPanelLoadFinish("UINetConnect"); }
   UIDialog* dialog = nullptr;
 };
 
@@ -72,7 +75,7 @@ TEST_F(ConnectionTest, AServerThatClosesIsReconnectedWithoutAsking) {
   ASSERT_TRUE(FramesUntil([&] { return nm->CurState() == SocketState::Connectting; }));
   EXPECT_EQ(CountLogs("服务器主动断开连接"), 1);
   EXPECT_EQ(CountLogs("打开UINetConnect"), 1);
-  ASSERT_TRUE(FramesUntil([&] { return PanelOpen(); }));
+  ASSERT_TRUE(FramesUntil([&] { return PanelShown(); }, 0.001));
   // The next attempt comes once 3 s have passed since the last one began.
   Frame(3.1);
   ASSERT_TRUE(FramesUntil([&] { return nm->CurState() == SocketState::Connected; }));
@@ -88,7 +91,7 @@ TEST_F(ConnectionTest, ThreeFailedAttemptsAskThePlayerAndALateSuccessClosesTheQu
   peer->Stop();  // nothing listens any more: every attempt is refused
   uiLock.LockUIOpt(true);
   nm->DisConnect();
-  ASSERT_TRUE(FramesUntil([&] { return PanelOpen(); }));
+  ASSERT_TRUE(FramesUntil([&] { return PanelShown(); }, 0.001));
   // The connection lasted less than 3 s: the first attempt waits for them.
   EXPECT_EQ(nm->reLinkTimes(), 0);
   Frame(3.05);
