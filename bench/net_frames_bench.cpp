@@ -126,3 +126,4 @@ BENCHMARK(DispatchPass)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(KeptHandler)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace
+BENCHMARK_MAIN();
