@@ -201,7 +201,7 @@ std::string RunReport::Summary() const {
     s += "mmoclient: heartbeats: " + std::to_string(c.heartBeatsSent) + " sent, " +
          std::to_string(c.heartBeatsAnswered) + " answered, NetDelay " + Figure("%.3f", c.netDelay) + " s\n";
     s += "mmoclient: server clock offset: " +
-         (c.clockSet ? "offset " + Figure("%+.3f", c.clockOffset) + " s from the device clock" : std::string("not set")) + "\n";
+         (c.clockSet ? Figure("%+.3f", c.clockOffset) + " s from the device clock" : std::string("not set")) + "\n";
     s += "mmoclient: messages: " + (c.messages.empty() ? std::string("none") : c.messages) + "\n";
     s += "mmoclient: disconnects: " + std::to_string(c.disconnects) + ", reconnects: " +
          std::to_string(std::max(0, c.connects - 1)) + "\n";
