@@ -9,7 +9,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<INotchScreen> notch;
   engine::ServiceSlot<IScreenInset> inset;
-  engine::ServiceSlot<ITrafficCounters> traffic;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -20,8 +19,6 @@ int IScreenInset::MaxWidth() { return engine::Screen::width(); }
 
 INotchScreen& CorePending::NotchScreen() { return Pending().notch.get(); }
 IScreenInset& CorePending::ScreenInset() { return Pending().inset.get(); }
-ITrafficCounters& CorePending::Traffic() { return Pending().traffic.get(); }
 
 void CorePending::SetNotchScreen(INotchScreen* s) { Pending().notch.set(s); }
 void CorePending::SetScreenInset(IScreenInset* s) { Pending().inset.set(s); }
-void CorePending::SetTraffic(ITrafficCounters* s) { Pending().traffic.set(s); }

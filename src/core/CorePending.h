@@ -27,25 +27,12 @@ class IScreenInset {
   float offset_ = 0;
 };
 
-// Pending net: the connection's traffic counters (messages and bytes sent and received) that the
-// developer overlay shows. The stand-in has no connection: all zero.
-class ITrafficCounters {
- public:
-  virtual ~ITrafficCounters() = default;
-  virtual long SentCount() { return 0; }
-  virtual long SentTotal() { return 0; }
-  virtual long ReceivedCount() { return 0; }
-  virtual long ReceivedTotal() { return 0; }
-};
-
 class CorePending {
  public:
   static INotchScreen& NotchScreen();
   static IScreenInset& ScreenInset();
-  static ITrafficCounters& Traffic();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetNotchScreen(INotchScreen* s);
   static void SetScreenInset(IScreenInset* s);
-  static void SetTraffic(ITrafficCounters* s);
 };

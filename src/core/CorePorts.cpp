@@ -15,6 +15,7 @@ class NoTextSource : public IResourceTextSource {
 struct Slots {
   engine::ServiceSlot<IResourceTextSource, NoTextSource> text;
   engine::ServiceSlot<IResourceFolderList> folders;
+  engine::ServiceSlot<ITrafficCounters> traffic;
   engine::ServiceSlot<IGameVersions> versions;
   engine::ServiceSlot<IResourcePreload> preload;
   engine::ServiceSlot<ILocalizedText> localized;
@@ -48,3 +49,6 @@ void CorePorts::SetResourcePreload(IResourcePreload* s) { Ports().preload.set(s)
 void CorePorts::SetLocalizedText(ILocalizedText* s) { Ports().localized.set(s); }
 void CorePorts::SetLanguageReload(ILanguageReload* s) { Ports().language.set(s); }
 void CorePorts::SetPatchReload(IPatchReload* s) { Ports().patch.set(s); }
+
+ITrafficCounters& CorePorts::Traffic() { return Ports().traffic.get(); }
+void CorePorts::SetTraffic(ITrafficCounters* s) { Ports().traffic.set(s); }

@@ -79,6 +79,17 @@ class IPatchReload {
   virtual void OnCallAllFix();
 };
 
+// Port: the connection's traffic counters (messages and bytes sent and received) that the
+// developer overlay shows; the server connection implements it. Without one: all zero.
+class ITrafficCounters {
+ public:
+  virtual ~ITrafficCounters() = default;
+  virtual long SentCount() { return 0; }
+  virtual long SentTotal() { return 0; }
+  virtual long ReceivedCount() { return 0; }
+  virtual long ReceivedTotal() { return 0; }
+};
+
 class CorePorts {
  public:
   static IResourceTextSource& TextSource();
@@ -88,9 +99,11 @@ class CorePorts {
   static ILocalizedText& LocalizedText();
   static ILanguageReload& LanguageReload();
   static IPatchReload& PatchReload();
+  static ITrafficCounters& Traffic();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetTextSource(IResourceTextSource* s);
+  static void SetTraffic(ITrafficCounters* s);
   static void SetFolderList(IResourceFolderList* s);
   static void SetGameVersions(IGameVersions* s);
   static void SetResourcePreload(IResourcePreload* s);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/CorePending.h"
+#include "core/CorePorts.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -88,7 +89,7 @@ void DebugLog::Update() {
 void DebugLog::OnGUI() {
   Label(0, "FPS : " + FloatText(fps), fps < 17 ? kRed : fps < 25 ? kYellow : kWhite);
   Label(20, "ScenePS : (" + std::to_string(psCount) + ")" + std::to_string(psSendCount), kWhite);
-  ITrafficCounters& traffic = CorePending::Traffic();
+  ITrafficCounters& traffic = CorePorts::Traffic();
   Label(40, "Send : (" + std::to_string(traffic.SentCount()) + ")" + std::to_string(traffic.SentTotal()), kWhite);
   Label(60, "Revc : (" + std::to_string(traffic.ReceivedCount()) + ")" + std::to_string(traffic.ReceivedTotal()), kWhite);
 }

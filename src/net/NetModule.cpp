@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/CorePorts.h"
+#include "engine/core/Engine.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/reflect/RegisterEngineTypes.h"
 #include "net/NetWorkManager.h"
@@ -85,9 +87,24 @@ void RegisterTypes() {
 
 #undef MM_URL_STATIC
 
+// The developer overlay's traffic figures, read from the engine's connection.
+// A run that never used the connection reads zeros and makes none.
+struct ConnectionTraffic : ITrafficCounters {
+  static const NetWorkManager* Net() {
+    auto* slot = engine::Services::Current().Find<std::shared_ptr<NetWorkManager>>();
+    return slot ? slot->get() : nullptr;
+  }
+  long SentCount() override { return Net() ? Net()->GetSendMsgCount() : 0; }
+  long SentTotal() override { return Net() ? Net()->GetTotalSend() : 0; }
+  long ReceivedCount() override { return Net() ? Net()->GetRevcMsgCount() : 0; }
+  long ReceivedTotal() override { return Net() ? Net()->GetTotalRevc() : 0; }
+};
+
+void InstallServices(engine::Engine& engine) { CorePorts::SetTraffic(&engine.services.Get<ConnectionTraffic>()); }
+
 }  // namespace
 
 const engine::Module& NetModule() {
-  static const engine::Module m{"net", {&UiModule()}, &RegisterTypes};
+  static const engine::Module m{"net", {&UiModule()}, &RegisterTypes, &InstallServices};
   return m;
 }

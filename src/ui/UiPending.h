@@ -169,8 +169,6 @@ class IUIExpressionConfig {
   }
 };
 
-// Pending net: PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The stand-in
-// keeps it itself, for the run.
 // Pending platform: PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The
 // stand-in keeps it itself, for the run.
 class IPlayerHeadPicture {
