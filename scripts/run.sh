@@ -2,8 +2,10 @@
 # Sets up the machine, builds the release flavour and runs the client's main job end to end:
 # sample-server on a free loopback port, the packed sample package copied into a fresh temporary
 # folder with its web-configuration URL pointed at that server, and mmoclient on the copy with a
-# fresh writable folder. Prints the client's summary and exits 0 only when the Lua "Main" ran and
-# the scripts logged in to the game server with at least three heartbeats answered.
+# fresh writable folder. The server offers the sample patch 1.0.0.1 -> 1.0.0.2 (build/<flavour>/
+# patches), which the client downloads, unpacks and reloads. Prints the client's summary and exits
+# 0 only when the Lua "Main" ran, the patch was applied and the scripts logged in to the game
+# server with at least three heartbeats answered.
 # Extra arguments go to the client after the generated ones; without a bound of their own the
 # run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
 # the same world deterministically and as fast as the machine allows), and without a log level
@@ -30,7 +32,9 @@ cleanup() {
 trap cleanup EXIT
 
 cp -r "$build/package" "$work/package"
-mkdir -p "$work/data" "$work/patches"
+mkdir -p "$work/data"
+# The served folder: the sample patch's package and the patch list naming it.
+cp -r "$build/patches" "$work/patches"
 
 # The server prints its web port as its first line and its game port as its second.
 mkfifo "$work/port"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/PackageUpdate.h"
+#include "core/CorePorts.h"
 #include "core/LuaClient.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Application.h"
@@ -17,6 +18,7 @@
 #include "engine/time/Time.h"
 #include "resource/RoleResManager.h"
 #include "net/NetWorkManager.h"
+#include "resource/GrayFix.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "startup/GameEnter.h"
@@ -40,6 +42,7 @@ constexpr std::string_view kRolesReport = "roles: ";
 constexpr std::string_view kNoteReport = "the note reads back: ";
 // The sample scripts' line once the game server took the login.
 constexpr std::string_view kLoginReport = "[sample] logged in: ";
+constexpr std::string_view kPatchNote = "[sample] patch note: ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -90,6 +93,10 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     noteReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (std::size_t at = message.find(kLoginReport); type == engine::LogType::Log && at != std::string_view::npos)
     loginReport = std::string(message.substr(at + kLoginReport.size(), message.find('\n', at) - at - kLoginReport.size()));
+  if (std::size_t at = message.find(kPatchNote); type == engine::LogType::Log && at != std::string_view::npos) {
+    const std::size_t from = at + kPatchNote.size();
+    patchNote = std::string(message.substr(from, message.find('\n', from) - from));
+  }
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   // The Lua host reports a failing entry chunk as "Main.lua: ..." and a failing entry as "Main: ...".
   if (StartsWith(message, "Main.lua: ") || StartsWith(message, "Main: ")) mainFailed = true;
@@ -120,6 +127,23 @@ void RunReport::EndSounds(double now) {
   liveSounds.clear();
 }
 
+void RunReport::NotePatchRun(const std::string& target, const std::string& reached, int finished,
+                             std::int64_t packageSize) {
+  if (!target.empty()) {
+    // The version reached in the frame before it began (this frame's when there was none).
+    if (!patch.offered) patch.from = patch.reached.empty() ? reached : patch.reached;
+    patch.offered = true;
+    patch.target = target;
+  }
+  // Only the finished package's size is still current once its count has gone up.
+  if (patch.offered && finished > patch.seenFinished) {
+    patch.packages += finished - patch.seenFinished;
+    patch.bytes += packageSize;
+  }
+  patch.seenFinished = finished;
+  patch.reached = reached;
+}
+
 bool RunReport::NoteStartupFailure() {
   if (startupFailed) return false;
   const GameEnter* enter = GameEnter::Instance.get();
@@ -131,7 +155,7 @@ bool RunReport::NoteStartupFailure() {
 
 bool RunReport::incomplete() const {
   using Why = engine::RunEnd::Why;
-  return !ok() && errorCount == 0 && !startupFailed && !mainFailed &&
+  return !ok() && errorCount == 0 && !startupFailed && !mainFailed && (!patch.offered || patchApplied()) &&
          (end.why == Why::FrameBound || end.why == Why::TimeBound);
 }
 
@@ -174,6 +198,18 @@ std::string RunReport::Summary() const {
     s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
   s += "mmoclient: sounds: " + std::to_string(soundsPlayed) + " played, longest " + Figure("%.2f", longestSound) +
        " s\n";
+  if (patch.offered) {
+    const std::string figures = std::to_string(patch.packages) + (patch.packages == 1 ? " package, " : " packages, ") +
+                                std::to_string(patch.bytes) + " bytes";
+    s += "mmoclient: patch: " + patch.from + " \u2192 " + patch.target + ", " + figures +
+         (patchApplied() ? ", reloaded"
+                         : ", not applied (resources at " + patch.reached + (patch.reloaded ? ", reloaded)" : ")")) +
+         "\n";
+  } else {
+    s += "mmoclient: patch: none offered, resources at " + (patch.reached.empty() ? std::string("unknown") : patch.reached) +
+         "\n";
+  }
+  if (!patchNote.empty()) s += "mmoclient: patch note: " + patchNote + "\n";
   if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
   if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
   for (const std::string& r : serverClockReports)
@@ -317,12 +353,19 @@ void NoteConnection(RunReport& report) {
   }
 }
 
+void NotePatch(RunReport& report) {
+  const std::shared_ptr<GrayFix>& run = GrayFix::Instance();
+  report.NotePatchRun(run->TargetVersion, CorePorts::GameVersions().FixVersion(), run->FinishFixCount,
+                      run->AllDownLoadSize);
+}
+
 }  // namespace
 
 void RunMonitor::LateUpdate() {
   if (!report) return;
   NoteOpenPanels(*report);
   NoteLoadingVersion(*report);
+  NotePatch(*report);
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
@@ -341,12 +384,15 @@ void FinishReport(RunReport& report) {
   NoteOpenPanels(report);  // the panels of the last frame too
   NoteLoadingVersion(report);
   NoteVerticalMsgLabels(report);
+  NotePatch(report);
   report.NoteStartupFailure();
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);
   report.frames = engine::Time::frameCount();
   report.gameSeconds = engine::Time::timeAsDouble();
   const LuaClient* host = LuaClient::Instance.get();
   report.mainRan = host && host->mainCalls() > 0;
+  // The reload after a patch builds the scripts again, which run Main once more.
+  report.patch.reloaded = report.patch.offered && host && host->mainCalls() > 1;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
   if (const engine::JavaEnvironment* java = engine::JavaEnvironment::Find()) {
     report.javaCallCount = java->callCount();

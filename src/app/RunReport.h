@@ -99,6 +99,23 @@ struct RunReport {
   } connection;
   std::string loginReport;  // the sample scripts' "logged in: ..." line
 
+  // The patch run as the frames saw it: offered once the scripts began one towards a target.
+  struct PatchRun {
+    bool offered = false;
+    std::string from, target;
+    std::string reached;   // the resource version reached at the end (or now)
+    int packages = 0;      // packages unpacked
+    std::int64_t bytes = 0;
+    bool reloaded = false;  // the scripts were built again after it
+    int seenFinished = 0;   // the run's finished-package count at the last look
+  } patch;
+  // The text the sample scripts last logged as their patch note ("patch note: <text>").
+  std::string patchNote;
+  // Takes the patch run's state after a frame: its target (empty while none began), the reached
+  // version, its finished-package count and the size of the package downloaded last.
+  void NotePatchRun(const std::string& target, const std::string& reached, int finished, std::int64_t packageSize);
+  bool patchApplied() const { return patch.offered && patch.reached == patch.target && patch.reloaded; }
+
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.
   void OnLog(engine::LogType type, std::string_view message);
@@ -113,7 +130,7 @@ struct RunReport {
 
   bool ok() const {
     return mainRan && !mainFailed && startupComplete && !startupFailed && end.why != engine::RunEnd::Why::Stalled &&
-           (!packagesAsked || packagesDone);
+           (!packagesAsked || packagesDone) && (!patch.offered || patchApplied());
   }
   // Nothing failed, but a bound ended the run before the start-up completed.
   bool incomplete() const;

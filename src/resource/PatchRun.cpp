@@ -44,7 +44,12 @@ std::string GrayFix::ReachedVersion() const { return CorePorts::GameVersions().F
 
 void GrayFix::SetReachedVersion(const std::string& version, bool store) {
   CorePorts::GameVersions().SetFixVersion(version);
-  if (store) engine::Prefs::SetString("FixVersion", version);
+  if (!store) return;
+  engine::Prefs::SetString("FixVersion", version);
+  // Written at once: the store otherwise reaches its file only when the game quits, and a start
+  // without the stored versions takes the patched folders for another app version's and deletes
+  // them. A failed write reports itself.
+  engine::Prefs::Save();
 }
 
 bool GrayFix::VersionFolderExists(std::string_view version) const {

@@ -52,9 +52,11 @@ class EndToEndTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Starts the server on a free port and points the package copy's local configuration at it.
-  void StartServer() {
-    server = std::make_unique<apptest::ChildProcess>(
-        std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string()}, (dir / "server.log").string());
+  // The served folder is the test's own (no patch list) unless one is given.
+  void StartServer(const fs::path& root = {}, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", root.empty() ? dir.string() : root.string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    server = std::make_unique<apptest::ChildProcess>(argv, (dir / "server.log").string());
     ASSERT_TRUE(server->started());
     std::string first;
     ASSERT_TRUE(server->ReadLine(first)) << ReadText(dir / "server.log");
@@ -717,3 +719,96 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
 }
 
 }  // namespace
+
+// The sample patch 1.0.0.1 -> 1.0.0.2 as the build made it: its folder copied for the server,
+// and the size of its one package.
+std::uintmax_t CopySamplePatches(const fs::path& to) {
+  fs::copy(fs::path(MM_BINARY_DIR) / "patches", to, fs::copy_options::recursive);
+  std::uintmax_t size = 0;
+  for (const auto& e : fs::directory_iterator(to))
+    if (e.path().filename().string().rfind("a_", 0) == 0) size += e.file_size();
+  return size;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+constexpr const char* kPatchedNote = "Greenvale patched, resources 1.0.0.2: the market opens at dawn";
+
+TEST_F(EndToEndTest, TheSamplePatchIsAppliedAndReloadedOnceAndTheNextRunRequestsNothing) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  const std::uintmax_t packageSize = CopySamplePatches(dir / "patches");
+  ASSERT_GT(packageSize, 0u);
+  StartServer(dir / "patches");
+  std::string out;
+  int status = RunClient({"--fixed-clock", "--seconds", "30"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: patch: 1.0.0.1 \u2192 1.0.0.2, 1 package, " + std::to_string(packageSize) +
+                     " bytes, reloaded\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find(std::string("mmoclient: patch note: ") + kPatchedNote + "\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
+  const std::string log = ReadText(dir / "client.log");
+  // The shipped note first, then the patched one from the scripts built again after the reload.
+  const std::size_t shipped = log.find("[sample] patch note: Greenvale as shipped, resources 1.0.0.1");
+  const std::size_t patched = log.find(std::string("[sample] patch note: ") + kPatchedNote);
+  ASSERT_NE(shipped, std::string::npos) << Diagnosis(out);
+  ASSERT_NE(patched, std::string::npos) << Diagnosis(out);
+  EXPECT_LT(shipped, patched);
+  EXPECT_NE(log.find("[sample] login goes on with resources at 1.0.0.2"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(log.find("[sample] the field map is loaded"), std::string::npos) << Diagnosis(out);
+  EXPECT_TRUE(fs::is_regular_file(dir / "data" / "versiondata" / "1.0.0.2" / "ulua" / "lua" / "samplepatchnote.bytes"));
+  EXPECT_NE(ReadText(dir / "data" / "fileversion.txt").find("ulua/lua/samplepatchnote.bytes"), std::string::npos);
+  EXPECT_EQ(Count(ReadText(dir / "server.log"), "GET /patches/a_"), 1u) << ReadText(dir / "server.log");
+
+  // The same writable folder again: the resources are at the target, nothing is fetched, and the
+  // patched note is read from its version folder.
+  std::string again;
+  status = RunClient({"--fixed-clock", "--seconds", "30"}, again);
+  EXPECT_EQ(status, 0) << Diagnosis(again);
+  EXPECT_NE(again.find("mmoclient: patch: none offered, resources at 1.0.0.2\n"), std::string::npos) << Diagnosis(again);
+  EXPECT_NE(again.find(std::string("mmoclient: patch note: ") + kPatchedNote + "\n"), std::string::npos)
+      << Diagnosis(again);
+  EXPECT_NE(again.find("errors reported: 0\n"), std::string::npos) << Diagnosis(again);
+  EXPECT_EQ(Count(ReadText(dir / "server.log"), "GET /patches/"), 1u) << ReadText(dir / "server.log");
+}
+
+TEST_F(EndToEndTest, ACutPackageDownloadResumesWithARangeRequestAndCompletes) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  const std::uintmax_t packageSize = CopySamplePatches(dir / "patches");
+  ASSERT_GT(packageSize, 100u);
+  StartServer(dir / "patches", {"--cut-after", "100"});
+  std::string out;
+  int status = RunClient({"--fixed-clock", "--seconds", "30"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  const std::string served = ReadText(dir / "server.log");
+  EXPECT_NE(served.find("cut /patches/a_"), std::string::npos) << served;
+  EXPECT_NE(served.find("(Range bytes=100-) -> 206"), std::string::npos) << served;
+  EXPECT_NE(out.find("mmoclient: patch: 1.0.0.1 \u2192 1.0.0.2, 1 package, " + std::to_string(packageSize) +
+                     " bytes, reloaded\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find(std::string("mmoclient: patch note: ") + kPatchedNote + "\n"), std::string::npos) << Diagnosis(out);
+}
+
+TEST_F(EndToEndTest, AnOfferedPatchThatCannotBeFetchedFailsTheRun) {
+  // The patch list offers the patch, but its package is not served: the run cannot reach the
+  // target, and says so.
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  CopySamplePatches(dir / "patches");
+  for (const auto& e : fs::directory_iterator(dir / "patches"))
+    if (e.path().filename().string().rfind("a_", 0) == 0) fs::remove(e.path());
+  StartServer(dir / "patches");
+  std::string out;
+  int status = RunClient({"--fixed-clock", "--seconds", "20"}, out);
+  EXPECT_NE(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: patch: 1.0.0.1 \u2192 1.0.0.2, 0 packages, 0 bytes, not applied (resources at 1.0.0.1)\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: result: failed\n"), std::string::npos) << Diagnosis(out);
+}

@@ -142,6 +142,49 @@ TEST(RunReportSummary, RepeatsTheSampleWorldsServerClockLinesTheLatestOfEach) {
   EXPECT_EQ(RunReport().Summary().find("server clock"), std::string::npos) << "nothing when the sample said nothing";
 }
 
+TEST(RunReportSummary, APatchRunIsReportedFromTheFramesItWasSeenInAndFailsTheRunUnlessApplied) {
+  // A run that reached its start-up's end in every other way.
+  auto started = [] {
+    RunReport r;
+    r.mainRan = r.startupComplete = true;
+    r.end.why = engine::RunEnd::Why::TimeBound;
+    return r;
+  };
+  RunReport none = started();
+  none.NotePatchRun("", "1.0.0.2", 0, 0);
+  EXPECT_TRUE(none.ok());
+  EXPECT_NE(none.Summary().find("mmoclient: patch: none offered, resources at 1.0.0.2\n"), std::string::npos)
+      << none.Summary();
+
+  // Frames: before the run, the run under way, its package finished (the size of the one
+  // downloaded last is current then), then later frames that must not count it again.
+  RunReport applied = started();
+  applied.NotePatchRun("", "1.0.0.1", 0, 0);
+  applied.NotePatchRun("1.0.0.2", "1.0.0.1", 0, 300);
+  applied.NotePatchRun("1.0.0.2", "1.0.0.2", 1, 556);
+  applied.NotePatchRun("1.0.0.2", "1.0.0.2", 1, 556);
+  applied.OnLog(engine::LogType::Log, "[sample] patch note: the patched note\nstack");
+  EXPECT_FALSE(applied.ok()) << "not applied before the scripts were built again";
+  applied.patch.reloaded = true;
+  EXPECT_TRUE(applied.ok());
+  const std::string summary = applied.Summary();
+  EXPECT_NE(summary.find("mmoclient: patch: 1.0.0.1 \u2192 1.0.0.2, 1 package, 556 bytes, reloaded\n"
+                         "mmoclient: patch note: the patched note\n"),
+            std::string::npos)
+      << summary;
+
+  RunReport stuck = started();
+  stuck.NotePatchRun("1.0.0.3", "1.0.0.1", 0, 0);
+  stuck.NotePatchRun("1.0.0.3", "1.0.0.2", 1, 40);
+  EXPECT_FALSE(stuck.ok());
+  EXPECT_FALSE(stuck.incomplete()) << "a patch that was not applied is a failure, not a bound";
+  EXPECT_NE(stuck.Summary().find("mmoclient: patch: 1.0.0.1 \u2192 1.0.0.3, 1 package, 40 bytes, not applied "
+                                 "(resources at 1.0.0.2)\n"),
+            std::string::npos)
+      << stuck.Summary();
+  EXPECT_NE(stuck.Summary().find("mmoclient: result: failed\n"), std::string::npos);
+}
+
 }  // namespace
 
 TEST(RunReportSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {

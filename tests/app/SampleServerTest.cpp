@@ -32,9 +32,10 @@ class SampleServerTest : public ::testing::Test {
     if (thread.joinable()) thread.join();
     fs::remove_all(root);
   }
-  void Start() {
+  void Start(long long cutAfter = -1) {
     SampleServerOptions o;
     o.port = 0;
+    o.cutAfter = cutAfter;
     o.root = root.string();
     server = std::make_unique<SampleServer>(o);
     std::string error;
@@ -124,6 +125,24 @@ TEST_F(SampleServerTest, ServesPatchPackagesByPlainNameOnly) {
   fs::remove(root.parent_path() / "mm_sample_server_secret.txt");
 }
 
+TEST_F(SampleServerTest, CutAfterCutsTheFirstPackageAnswerOnlyAndServesItsRest) {
+  const std::string bytes = "0123456789abcdefghij";
+  WriteFile("a_0123456789abcdef0123456789abcdef.bytes", bytes);
+  Start(8);
+  const char* path = "/patches/a_0123456789abcdef0123456789abcdef.bytes";
+  auto cut = client->Get(path);
+  // The answer announced 20 bytes and the connection ended after 8.
+  EXPECT_TRUE(!cut || cut->body.size() < bytes.size());
+  auto rest = client->Get(path, {{"Range", "bytes=8-"}});
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->status, 206);
+  EXPECT_EQ(rest->body, bytes.substr(8));
+  auto whole = client->Get(path);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, bytes);
+}
+
 TEST_F(SampleServerTest, LaterRoutesJoinTheRouter) {
   SampleServerOptions o;
   o.port = 0;
@@ -167,6 +186,8 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
   EXPECT_EQ(g.options->gamePort, 0);
   EXPECT_EQ(g.options->gameScript, "s.txt");
   EXPECT_TRUE(ParseServerOptions({"--help"}).options->help);
+  EXPECT_EQ(p.options->cutAfter, -1) << "nothing is cut unless asked for";
+  EXPECT_EQ(ParseServerOptions({"--cut-after", "100"}).options->cutAfter, 100);
 
   struct Case {
     std::vector<std::string> args;
@@ -182,6 +203,8 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
       {{"--game-script", "s.txt"}, "needs --game-port"},
       {{"--packages", "/no/such/folder/here"}, "is not a folder"},
       {{"--stall", "compress/a"}, "--stall needs a path"},
+      {{"--cut-after"}, "--cut-after needs a byte count"}, {{"--cut-after", "-1"}, "whole number of bytes"},
+      {{"--cut-after", "1k"}, "whole number of bytes"},
   };
   for (const Case& c : cases) {
     ParsedServerOptions r = ParseServerOptions(c.args);

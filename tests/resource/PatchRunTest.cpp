@@ -152,6 +152,7 @@ class PatchRunTest : public ::testing::Test {
     fs::create_directories(dir);
     engine::EngineConfig cfg;
     cfg.profile.persistentDataPath = dir.string();
+    cfg.prefsPath = (dir / "prefs.json").string();
     return cfg;
   }
 
@@ -268,6 +269,9 @@ TEST_F(PatchRunTest, AChainIsDownloadedCheckedUnpackedRecordedAndReloadedInOrder
   EXPECT_EQ(Fix().FinishFixCount, 2);
   EXPECT_EQ(versions.fix, kC);
   EXPECT_EQ(engine::Prefs::GetString("FixVersion"), kC);
+  // The reached version is in the preference file already, not only once the game quits.
+  std::ifstream prefs(dir / "prefs.json");
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(prefs), {}).find("\"1.0.0.3\""), std::string::npos);
   std::ifstream in(Folder(kB) + "/ui/a.bytes");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "xyz");
   EXPECT_FALSE(fs::exists(dir / (pb.substr(2) + ".bytes")));  // packages go once unpacked

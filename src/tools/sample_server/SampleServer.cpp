@@ -71,7 +71,25 @@ void SampleServer::AddSampleRoutes() {
                 res.set_content("no such patch package\n", "text/plain");
                 return;
               }
-              res.set_content(std::move(*bytes), "application/octet-stream");
+              const long long cut = options_.cutAfter;
+              if (cut < 0 || static_cast<std::size_t>(cut) >= bytes->size() || req.has_header("Range") ||
+                  cutDone_.exchange(true)) {
+                res.set_content(std::move(*bytes), "application/octet-stream");
+                return;
+              }
+              // The answer announces the whole package and ends after `cut` bytes of it: the
+              // connection drops as a mobile link does.
+              auto body = std::make_shared<std::string>(std::move(*bytes));
+              const std::size_t size = body->size();
+              res.set_content_provider(
+                  size, "application/octet-stream",
+                  [body, cut, path = req.path](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const auto end = static_cast<std::size_t>(cut);
+                    if (offset < end) sink.write(body->data() + offset, end - offset);
+                    std::fprintf(stderr, "sample-server: cut %s after %lld of %zu bytes\n", path.c_str(), cut,
+                                 body->size());
+                    return false;
+                  });
             }});
 }
 
@@ -101,7 +119,9 @@ bool SampleServer::Bind(std::string& error) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
   });
   http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::fprintf(stderr, "sample-server: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    const std::string range = req.has_header("Range") ? " (Range " + req.get_header_value("Range") + ")" : "";
+    std::fprintf(stderr, "sample-server: %s %s%s -> %d\n", req.method.c_str(), req.path.c_str(), range.c_str(),
+                 res.status);
   });
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(options_.host);

@@ -72,4 +72,5 @@ class SampleServer {
   std::mutex stallMutex_;
   std::condition_variable stallWake_;
   std::atomic<int> gamePort_{0};
+  std::atomic<bool> cutDone_{false};  // the one package answer --cut-after cuts has gone out
 };

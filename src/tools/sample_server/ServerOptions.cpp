@@ -31,6 +31,9 @@ const char* ServerUsage() {
          "  --game-fault <f> the sample game misbehaves once, on its first connection after login:\n"
          "                  close-after-login, garbage-frame, long-frame, silence or\n"
          "                  refuse-reconnects\n"
+         "  --cut-after <bytes>\n"
+         "                  cut the connection of the first patch package answer after that many\n"
+         "                  bytes of its body (later answers are whole, ranges included)\n"
          "  --help          this text\n";
 }
 
@@ -67,6 +70,14 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       const auto& faults = SampleGame::Faults();
       if (std::find(faults.begin(), faults.end(), o.gameFault) == faults.end())
         return fail("--game-fault: no fault '" + o.gameFault + "'");
+    } else if (a == "--cut-after") {
+      if (!hasValue) return fail("--cut-after needs a byte count");
+      const std::string& v = args[++i];
+      long long bytes = -1;
+      auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), bytes);
+      if (ec != std::errc() || ptr != v.data() + v.size() || bytes < 0)
+        return fail("--cut-after needs a whole number of bytes, not '" + v + "'");
+      o.cutAfter = bytes;
     } else if (a == "--host") {
       if (!hasValue) return fail("--host needs a value");
       o.host = args[++i];
