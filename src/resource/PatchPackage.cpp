@@ -78,6 +78,12 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The package file read in blocks.
+struct FileSource {
+  std::FILE* f = nullptr;
+  bool operator()(void* out, std::size_t n) const { return std::fread(out, 1, n, f) == n; }
+};
+
 bool WriteAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
@@ -136,44 +142,86 @@ bool PatchPackage::IsSafeMemberPath(std::string_view path) {
   return true;
 }
 
-std::string PatchPackage::UnpackTo(const std::string& packagePath, const std::string& folder,
-                                   const MemberWritten& written) {
+struct PatchPackage::Unpacker::State {
+  std::unique_ptr<std::FILE, FileCloser> file;
+  Reader<FileSource> in{FileSource{}, 0};
+  fs::path root;
+  std::array<char, 1 << 16> buffer;
+};
+
+PatchPackage::Unpacker::Unpacker() = default;
+PatchPackage::Unpacker::~Unpacker() = default;
+
+void PatchPackage::Unpacker::Close() {
+  state_.reset();
+  count_ = done_ = 0;
+}
+
+std::string PatchPackage::Unpacker::Open(const std::string& packagePath, const std::string& folder) {
+  Close();
   std::error_code ec;
   int64_t size = static_cast<int64_t>(fs::file_size(packagePath, ec));
   if (ec) return "cannot read " + packagePath + ": " + ec.message();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(packagePath.c_str(), "rb"));
-  if (!file) return "cannot open " + packagePath + ": " + std::strerror(errno);
+  auto state = std::make_unique<State>();
+  state->file.reset(std::fopen(packagePath.c_str(), "rb"));
+  if (!state->file) return "cannot open " + packagePath + ": " + std::strerror(errno);
   fs::create_directories(folder, ec);
   if (ec) return "cannot create " + folder + ": " + ec.message();
-  const fs::path root = fs::path(folder).lexically_normal();
-
-  std::FILE* f = file.get();
-  Reader in([f](void* out, std::size_t n) { return std::fread(out, 1, n, f) == n; }, size);
+  state->root = fs::path(folder).lexically_normal();
+  state->in = Reader<FileSource>(FileSource{state->file.get()}, size);
   int32_t count = 0;
-  if (!in.ReadInt32(count) || count < 0) return "corrupt package: bad member count";
-  std::string path;
-  std::array<char, 1 << 16> buffer;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t dataSize = 0;
-    if (std::string error = in.ReadMemberHead(i, path, dataSize); !error.empty()) return error;
-    fs::path target = (root / path).lexically_normal();
-    if (!IsInside(root, target)) return "refused member path \"" + path + "\"";
+  if (!state->in.ReadInt32(count) || count < 0) return "corrupt package: bad member count";
+  state_ = std::move(state);
+  count_ = count;
+  return {};
+}
 
-    if (path.find('/') != std::string::npos) {
-      fs::create_directories(target.parent_path(), ec);
-      if (ec) return "cannot create folder for \"" + path + "\": " + ec.message();
-    }
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return "cannot write \"" + path + "\": " + std::strerror(errno);
-    std::size_t remaining = static_cast<std::size_t>(dataSize);
-    bool ok = true;
-    while (ok && remaining > 0) {
-      std::size_t n = std::min(remaining, buffer.size());
-      ok = in.Read(buffer.data(), n) && WriteAll(fd, buffer.data(), n);
-      remaining -= n;
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) return "cannot unpack \"" + path + "\"";
+std::string PatchPackage::Unpacker::Next(std::string& path, int64_t& size) {
+  if (!state_ || done_ >= count_) return "no member left to unpack";
+  auto& in = state_->in;
+  int32_t dataSize = 0;
+  if (std::string error = in.ReadMemberHead(done_, path, dataSize); !error.empty()) return error;
+  const fs::path& root = state_->root;
+  fs::path target = (root / path).lexically_normal();
+  if (!IsInside(root, target)) return "refused member path \"" + path + "\"";
+
+  std::error_code ec;
+  if (path.find('/') != std::string::npos) {
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return "cannot create folder for \"" + path + "\": " + ec.message();
+  }
+  const fs::path written = viaTemp ? fs::path(target.string() + ".part") : target;
+  int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return "cannot write \"" + path + "\": " + std::strerror(errno);
+  std::size_t remaining = static_cast<std::size_t>(dataSize);
+  bool ok = true;
+  while (ok && remaining > 0) {
+    std::size_t n = std::min(remaining, state_->buffer.size());
+    ok = in.Read(state_->buffer.data(), n) && WriteAll(fd, state_->buffer.data(), n);
+    remaining -= n;
+  }
+  if (::close(fd) != 0) ok = false;
+  if (ok && viaTemp) {
+    fs::rename(written, target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    if (viaTemp) fs::remove(written, ec);
+    return "cannot unpack \"" + path + "\"";
+  }
+  size = dataSize;
+  ++done_;
+  return {};
+}
+
+std::string PatchPackage::UnpackTo(const std::string& packagePath, const std::string& folder,
+                                   const MemberWritten& written) {
+  Unpacker unpacker;
+  if (std::string error = unpacker.Open(packagePath, folder); !error.empty()) return error;
+  std::string path;
+  int64_t size = 0;
+  while (!unpacker.finished()) {
+    if (std::string error = unpacker.Next(path, size); !error.empty()) return error;
     if (written) written(path);
   }
   return {};

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,36 @@ class PatchPackage {
   static std::string Parse(std::span<const uint8_t> bytes, std::vector<MemberView>& members);
   // True when `target` (normalised) names something strictly inside `root` (normalised).
   static bool IsInside(const std::filesystem::path& root, const std::filesystem::path& target);
+  // Reads a package one member at a time, with the checks of UnpackTo, so an unpack can be
+  // spread over frames.
+  class Unpacker {
+   public:
+    Unpacker();
+    ~Unpacker();
+    Unpacker(const Unpacker&) = delete;
+    Unpacker& operator=(const Unpacker&) = delete;
+
+    // Opens the package and reads its member count, creating `folder` when missing; "" on
+    // success, else what went wrong.
+    std::string Open(const std::string& packagePath, const std::string& folder);
+    // Writes the next member under the folder; "" on success with its lower-cased path and byte
+    // count, else what went wrong (a corrupt package or a refused path writes nothing for it).
+    std::string Next(std::string& path, int64_t& size);
+    void Close();
+    int32_t count() const { return count_; }
+    int32_t done() const { return done_; }
+    bool finished() const { return done_ >= count_; }
+
+    // Each member is written to "<file>.part" and renamed over the file, so a file is either
+    // the old one or the whole new one whenever the process ends.
+    bool viaTemp = false;
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+    int32_t count_ = 0;
+    int32_t done_ = 0;
+  };
 
   // True for a relative "/"-separated path that names a file inside its folder: not empty, no
   // leading "/", no "." or ".." or empty step, and no '\\', ':' or NUL.

@@ -11,12 +11,15 @@
 #include "startup/GameStart.h"
 #include "startup/LoadingPanel.h"
 #include "startup/LoadingTipsConfig.h"
+#include "startup/MiniClientDownLoader.h"
 #include "ui/UiPorts.h"
 
 namespace {
 
 void RegisterGameStart() {
   engine::Reflect<GameStart>();
+  // Works by itself from its creation; scripts reach nothing of it.
+  engine::Reflect<MiniClientDownLoader>();
   engine::Reflect<GameMain>()
       .Static("SetDeviceInfo", &GameMain::SetDeviceInfo)
       .Static("SetChannelInfo", &GameMain::SetChannelInfo);
