@@ -4,6 +4,7 @@
 
 #include "animation/AnimationModule.h"
 #include "roles/RolesModule.h"
+#include "app/MiniClientStarter.h"
 #include "app/RunReport.h"
 #include "core/DevOverlays.h"
 #include "engine/core/Engine.h"
@@ -34,7 +35,10 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 
 const engine::Module& ClientModule() {
   static const engine::Module m{"client", {&StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
-                                [] { engine::Reflect<RunMonitor>(); }};
+                                [] {
+                                  engine::Reflect<RunMonitor>();
+                                  engine::Reflect<MiniClientStarter>();
+                                }};
   return m;
 }
 
@@ -68,6 +72,9 @@ void BuildFirstScene(RunReport& report, bool bounded) {
   RunMonitor* watch = monitor->AddComponent<RunMonitor>();
   watch->report = &report;
   watch->endRunOnStartupFailure = bounded;
+
+  engine::GameObject* starter = engine::GameObject::Create("MiniClientStarter");
+  starter->AddComponent<MiniClientStarter>()->report = &report;
 
   engine::GameObject* root = engine::GameObject::Create("GameEnter");
   root->AddComponent<GameEnter>();

@@ -25,6 +25,7 @@
 #include "startup/LoadingPanel.h"
 #include "toolkit/UILabel.h"
 #include "roles/BuffConfig.h"
+#include "startup/MiniClientDownLoader.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
@@ -210,6 +211,12 @@ std::string RunReport::Summary() const {
          "\n";
   }
   if (!patchNote.empty()) s += "mmoclient: patch note: " + patchNote + "\n";
+  if (mini.ran)
+    s += "mmoclient: mini client: " + std::to_string(mini.packages) + (mini.packages == 1 ? " package, " : " packages, ") +
+         std::to_string(mini.bytes) + " bytes, " + (mini.done ? "installed, restart asked" : "not installed") + "\n";
+  else if (mini.listed)
+    s += std::string("mmoclient: mini client: ") + (mini.installedBefore ? "installed before" : "listed, not started") +
+         "\n";
   if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
   if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
   for (const std::string& r : serverClockReports)
@@ -389,6 +396,12 @@ void FinishReport(RunReport& report) {
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);
   report.frames = engine::Time::frameCount();
   report.gameSeconds = engine::Time::timeAsDouble();
+  if (const MiniClientDownLoader* d = MiniClientDownLoader::Instance.get()) {
+    report.mini.ran = true;
+    report.mini.packages = static_cast<int>(d->PackageList.size());
+    report.mini.bytes = d->AllSize;
+    report.mini.done = d->State == DownLoadState::Done;
+  }
   const LuaClient* host = LuaClient::Instance.get();
   report.mainRan = host && host->mainCalls() > 0;
   // The reload after a patch builds the scripts again, which run Main once more.

@@ -109,6 +109,16 @@ struct RunReport {
     bool reloaded = false;  // the scripts were built again after it
     int seenFinished = 0;   // the run's finished-package count at the last look
   } patch;
+  // The mini client: whether the web configuration listed packages, whether an install was stored
+  // before this run, and the downloader's end.
+  struct MiniClient {
+    bool listed = false;
+    bool installedBefore = false;
+    bool ran = false;  // a downloader worked in this run
+    int packages = 0;
+    std::int64_t bytes = 0;
+    bool done = false;  // every package unpacked, the restart asked for
+  } mini;
   // The text the sample scripts last logged as their patch note ("patch note: <text>").
   std::string patchNote;
   // Takes the patch run's state after a frame: its target (empty while none began), the reached

@@ -812,3 +812,58 @@ TEST_F(EndToEndTest, AnOfferedPatchThatCannotBeFetchedFailsTheRun) {
       << Diagnosis(out);
   EXPECT_NE(out.find("mmoclient: result: failed\n"), std::string::npos) << Diagnosis(out);
 }
+
+// The sample mini client's two packages as the build made them, and their total size.
+std::uintmax_t CopySampleMiniClient(const fs::path& to) {
+  fs::copy(fs::path(MM_BINARY_DIR) / "mini", to, fs::copy_options::recursive);
+  std::uintmax_t size = 0;
+  for (const auto& e : fs::directory_iterator(to)) size += e.file_size();
+  return size;
+}
+
+constexpr const char* kMiniText =
+    "[sample] Main: mini client: the eastern district and its 3 guild masters arrived with the mini client";
+
+TEST_F(EndToEndTest, TheMiniClientInstallsItsPackagesAndTheNextRunReadsThem) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  const std::uintmax_t size = CopySampleMiniClient(dir / "mini");
+  fs::create_directories(dir / "nopatches");
+  StartServer(dir / "nopatches", {"--mini-client", (dir / "mini").string()});
+  std::string out;
+  int status = RunClient({"--fixed-clock", "--seconds", "20"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: mini client: 2 packages, " + std::to_string(size) + " bytes, installed, restart asked\n"),
+            std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_TRUE(fs::is_regular_file(dir / "data" / "versiondata" / "1.0.0.1" / "ulua" / "lua" / "samplemini.bytes"));
+  EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("InitMiniClient"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir / "mini"))
+    EXPECT_FALSE(fs::exists(dir / "data" / "mini" / e.path().filename())) << "the packages go once unpacked";
+  EXPECT_EQ(Count(ReadText(dir / "server.log"), "GET /mini/m_"), 2u) << ReadText(dir / "server.log");
+
+  // The next start finds the install: nothing is fetched and the scripts read what it brought.
+  std::string again;
+  status = RunClient({"--fixed-clock", "--seconds", "20"}, again);
+  EXPECT_EQ(status, 0) << Diagnosis(again);
+  EXPECT_NE(again.find("mmoclient: mini client: installed before\n"), std::string::npos) << Diagnosis(again);
+  EXPECT_NE(ReadText(dir / "client.log").find(kMiniText), std::string::npos) << Diagnosis(again);
+  EXPECT_NE(again.find("errors reported: 0\n"), std::string::npos) << Diagnosis(again);
+  EXPECT_EQ(Count(ReadText(dir / "server.log"), "GET /mini/m_"), 2u) << ReadText(dir / "server.log");
+}
+
+TEST_F(EndToEndTest, ACutMiniClientDownloadResumesWithARangeRequest) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  const std::uintmax_t size = CopySampleMiniClient(dir / "mini");
+  fs::create_directories(dir / "nopatches");
+  StartServer(dir / "nopatches", {"--mini-client", (dir / "mini").string(), "--cut-after", "100"});
+  std::string out;
+  int status = RunClient({"--fixed-clock", "--seconds", "20"}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  const std::string served = ReadText(dir / "server.log");
+  EXPECT_NE(served.find("cut /mini/m_"), std::string::npos) << served;
+  EXPECT_NE(served.find("(Range bytes=100-) -> 206"), std::string::npos) << served;
+  EXPECT_NE(out.find("mmoclient: mini client: 2 packages, " + std::to_string(size) + " bytes, installed, restart asked\n"),
+            std::string::npos)
+      << Diagnosis(out);
+}

@@ -83,6 +83,15 @@ TEST_F(PatchPackTest, ARebuiltPatchReplacesItsEdgeAndPackageAndKeepsTheRestOfThe
   EXPECT_TRUE(fs::exists(dir / "out" / second.fileName));
 }
 
+TEST_F(PatchPackTest, AMiniClientPackageIsNamedByItsMd5AndListsNoEdge) {
+  const PatchPackResult r = MakeMiniClientPackage((dir / "changed").string(), (dir / "pack.txt").string(),
+                                                  (dir / "mini").string());
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.fileName, "m_" + r.md5 + ".bytes");
+  EXPECT_EQ(engine::Md5::OfFile(dir / "mini" / r.fileName), r.md5);
+  EXPECT_FALSE(fs::exists(dir / "mini" / "fixlist.txt"));
+}
+
 TEST_F(PatchPackTest, RefusesWhatCannotBeAPatch) {
   struct Case {
     const char* from;

@@ -105,6 +105,11 @@ TEST_F(SamplePackageTest, EveryIndexedAssetIsPacked) {
   // unlisted paths, and a listed path without its bundle would fail at run time.
   for (const auto& [id, row] : ResourceConfig::Instance->GetAllTabs()) {
     if (id < 11000000 || id > 11999999) continue;  // only these rows keep their path
+    // What the mini client's packages bring is listed for the installations that have it.
+    if (row->Path == "ulua/lua/samplemini.bytes" || row->Path == "ulua/lua/sampleminiroles.bytes") {
+      EXPECT_FALSE(fs::exists(kPackage / row->Path)) << row->Path << " is left out of the package";
+      continue;
+    }
     EXPECT_NE(rm->LoadNow(row->Path), nullptr) << row->Path;
   }
   for (const char* path : {"Config/UIPanel.txt", "Config/map.txt", "Config/LoadingTips.txt", "Config/ConstConfig.txt",

@@ -32,10 +32,11 @@ class SampleServerTest : public ::testing::Test {
     if (thread.joinable()) thread.join();
     fs::remove_all(root);
   }
-  void Start(long long cutAfter = -1) {
+  void Start(long long cutAfter = -1, const std::string& miniClient = {}) {
     SampleServerOptions o;
     o.port = 0;
     o.cutAfter = cutAfter;
+    o.miniClient = miniClient;
     o.root = root.string();
     server = std::make_unique<SampleServer>(o);
     std::string error;
@@ -143,6 +144,22 @@ TEST_F(SampleServerTest, CutAfterCutsTheFirstPackageAnswerOnlyAndServesItsRest) 
   EXPECT_EQ(whole->body, bytes);
 }
 
+TEST_F(SampleServerTest, TheMiniClientFolderIsListedInTheWebConfigurationAndServed) {
+  fs::create_directories(root / "mini");
+  std::ofstream(root / "mini" / "m_b.bytes", std::ios::binary) << "bbbbb";
+  std::ofstream(root / "mini" / "m_a.bytes", std::ios::binary) << "aaa";
+  Start(-1, (root / "mini").string());
+  nlohmann::json c = nlohmann::json::parse(client->Get("/GameConfig.json")->body);
+  EXPECT_EQ(c["MiniClientUrl"], "http://127.0.0.1:" + std::to_string(server->port()));
+  EXPECT_EQ(c["MiniClientPackageList"], "mini/m_a.bytes|mini/m_b.bytes");
+  EXPECT_EQ(c["MiniClientSize"], "8");
+  auto res = client->Get("/mini/m_b.bytes");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "bbbbb");
+  EXPECT_EQ(client->Get("/mini/..%2Fmini%2Fm_a.bytes")->status, 404);
+}
+
 TEST_F(SampleServerTest, LaterRoutesJoinTheRouter) {
   SampleServerOptions o;
   o.port = 0;
@@ -204,7 +221,8 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
       {{"--packages", "/no/such/folder/here"}, "is not a folder"},
       {{"--stall", "compress/a"}, "--stall needs a path"},
       {{"--cut-after"}, "--cut-after needs a byte count"}, {{"--cut-after", "-1"}, "whole number of bytes"},
-      {{"--cut-after", "1k"}, "whole number of bytes"},
+      {{"--cut-after", "1k"}, "whole number of bytes"},     {{"--mini-client"}, "--mini-client needs a folder"},
+      {{"--mini-client", "/no/such/folder/here"}, "is not a folder"},
   };
   for (const Case& c : cases) {
     ParsedServerOptions r = ParseServerOptions(c.args);

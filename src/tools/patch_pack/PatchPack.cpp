@@ -80,37 +80,33 @@ std::string WithEdge(const std::string& fixList, const std::string& from, const 
   return out;
 }
 
-PatchPackResult MakePatch(const PatchPackJob& job) {
+namespace {
+
+// Packs the changed assets and writes them as one package "<prefix>_<md5>.bytes" in `folder`;
+// the stage the bundles are packed into is made and removed beside it.
+PatchPackResult WritePackage(const std::string& changedFolder, const std::string& packList, const fs::path& folder,
+                             const std::string& stageName, const std::string& prefix) {
   PatchPackResult r;
-  if (!PatchVersion::IsWellFormed(job.fromVersion) || !PatchVersion::IsWellFormed(job.toVersion)) {
-    r.error = "versions are four dot-separated integers, not \"" + job.fromVersion + "\" and \"" + job.toVersion + "\"";
-    return r;
-  }
-  if (job.fromVersion == job.toVersion) {
-    r.error = "a patch leads from one version to another, not from " + job.fromVersion + " to itself";
-    return r;
-  }
   std::string listText;
-  if (!ReadFile(job.packList, listText)) {
-    r.error = "cannot read the pack list " + job.packList;
+  if (!ReadFile(packList, listText)) {
+    r.error = "cannot read the pack list " + packList;
     return r;
   }
   engine::pack::PackList list = engine::pack::ParsePackList(listText);
   if (!list.error.empty()) {
-    r.error = job.packList + ": " + list.error;
+    r.error = packList + ": " + list.error;
     return r;
   }
   std::error_code ec;
-  const fs::path folder = job.patchFolder;
   fs::create_directories(folder, ec);
   if (ec) {
     r.error = "cannot create " + folder.string() + ": " + ec.message();
     return r;
   }
   // The bundles are packed aside; the folder keeps only packages and the list.
-  const fs::path stage = folder / (".stage-" + job.toVersion);
+  const fs::path stage = folder / (".stage-" + stageName);
   fs::remove_all(stage, ec);
-  engine::pack::PackResult packed = engine::pack::Pack(job.changedFolder, list, stage.string());
+  engine::pack::PackResult packed = engine::pack::Pack(changedFolder, list, stage.string());
   if (packed.error.empty() && packed.bundles + packed.files == 0) packed.error = "the pack list packs nothing";
   std::vector<PatchPackage::Member> members;
   if (packed.error.empty()) {
@@ -134,17 +130,26 @@ PatchPackResult MakePatch(const PatchPackJob& job) {
     r.error = packed.error;
     return r;
   }
-
   const std::string bytes = PatchPackage::Encode(members);
   r.md5 = engine::Md5::OfBytes(std::string_view(bytes));
-  const std::string package = std::string(kPlatform) + "_" + r.md5;
-  r.fileName = package + ".bytes";
+  r.fileName = prefix + "_" + r.md5 + ".bytes";
   r.members = members.size();
   r.bytes = bytes.size();
-  if (std::string error = WriteWhole(folder / r.fileName, bytes); !error.empty()) {
-    r.error = error;
-    return r;
-  }
+  r.error = WriteWhole(folder / r.fileName, bytes);
+  return r;
+}
+
+}  // namespace
+
+PatchPackResult MakePatch(const PatchPackJob& job) {
+  if (!PatchVersion::IsWellFormed(job.fromVersion) || !PatchVersion::IsWellFormed(job.toVersion))
+    return {"versions are four dot-separated integers, not \"" + job.fromVersion + "\" and \"" + job.toVersion + "\""};
+  if (job.fromVersion == job.toVersion)
+    return {"a patch leads from one version to another, not from " + job.fromVersion + " to itself"};
+  const fs::path folder = job.patchFolder;
+  PatchPackResult r = WritePackage(job.changedFolder, job.packList, folder, job.toVersion, kPlatform);
+  if (!r.error.empty()) return r;
+  const std::string package = std::string(kPlatform) + "_" + r.md5;
   std::string fixList;
   ReadFile(folder / kFixListName, fixList);  // a folder without a list starts one
   std::string replaced;
@@ -154,8 +159,14 @@ PatchPackResult MakePatch(const PatchPackJob& job) {
     return r;
   }
   // The package of the edge just replaced is served by no edge any more.
+  std::error_code ec;
   if (!replaced.empty() && replaced != package && FixList::IsWellFormedPackage(replaced) &&
       updated.find(replaced) == std::string::npos)
     fs::remove(folder / (replaced + ".bytes"), ec);
   return r;
+}
+
+PatchPackResult MakeMiniClientPackage(const std::string& changedFolder, const std::string& packList,
+                                      const std::string& folder) {
+  return WritePackage(changedFolder, packList, folder, "mini", "m");
 }

@@ -25,6 +25,11 @@ struct PatchPackResult {
 
 PatchPackResult MakePatch(const PatchPackJob& job);
 
+// A mini-client package: the changed assets packed the same way, written as "m_<md5>.bytes" in
+// `folder` (the mini client finds the MD5 between "/m_" and the last "."), with no patch-list edge.
+PatchPackResult MakeMiniClientPackage(const std::string& changedFolder, const std::string& packList,
+                                      const std::string& folder);
+
 // The patch list `fixList` (line 1 the edges, line 2 the optional fast-fix edge, kept as it is)
 // with the edge from|to|package added; an edge between the same two versions is replaced, and
 // `replaced` names the package it held (empty when none was replaced).

@@ -6,19 +6,22 @@
 #include "tools/patch_pack/PatchPack.h"
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
+  const bool mini = argc == 5 && std::string(argv[1]) == "--mini";
+  if (argc != 6 && !mini) {
     std::fprintf(stderr,
                  "usage: patch_pack <changed folder> <pack list> <from version> <to version> <patch folder>\n"
+                 "       patch_pack --mini <changed folder> <pack list> <folder>\n"
                  "\n"
                  "Packs the changed assets into bundles by the pack list (engine_pack's format), writes\n"
                  "them as one patch package \"a_<md5>.bytes\" into the patch folder and adds the edge\n"
                  "\"<from>|<to>|a_<md5>\" to its \"fixlist.txt\" (an edge between the same versions is\n"
-                 "replaced). Versions are four dot-separated integers.\n");
+                 "replaced). Versions are four dot-separated integers. With --mini it writes one\n"
+                 "mini-client package \"m_<md5>.bytes\" into the folder, with no edge.\n");
     return 2;
   }
   PatchPackResult r;
   try {
-    r = MakePatch({argv[1], argv[2], argv[3], argv[4], argv[5]});
+    r = mini ? MakeMiniClientPackage(argv[2], argv[3], argv[4]) : MakePatch({argv[1], argv[2], argv[3], argv[4], argv[5]});
   } catch (const std::exception& e) {
     r.error = e.what();
   }
@@ -26,7 +29,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "patch_pack: %s\n", r.error.c_str());
     return 1;
   }
-  std::printf("patch_pack: %s -> %s: %s, %zu members, %llu bytes\n", argv[3], argv[4], r.fileName.c_str(), r.members,
-              static_cast<unsigned long long>(r.bytes));
+  if (mini)
+    std::printf("patch_pack: mini client: %s, %zu members, %llu bytes\n", r.fileName.c_str(), r.members,
+                static_cast<unsigned long long>(r.bytes));
+  else
+    std::printf("patch_pack: %s -> %s: %s, %zu members, %llu bytes\n", argv[3], argv[4], r.fileName.c_str(), r.members,
+                static_cast<unsigned long long>(r.bytes));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/sample_server/PatchFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,4 +42,18 @@ std::string PatchFolder::FixList() const {
 std::optional<std::string> PatchFolder::Package(std::string_view name) const {
   if (root_.empty() || !IsPlainFileName(name) || name == kFixListFile) return std::nullopt;
   return ReadRegularFile(fs::path(root_) / std::string(name));
+}
+
+std::vector<PatchFolder::Listed> PatchFolder::Files() const {
+  std::vector<Listed> out;
+  if (root_.empty()) return out;
+  std::error_code ec;
+  for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code fileEc;
+    if (!IsPlainFileName(name) || name == kFixListFile || !it->is_regular_file(fileEc)) continue;
+    out.push_back({name, it->file_size(fileEc)});
+  }
+  std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  return out;
 }

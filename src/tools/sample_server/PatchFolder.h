@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 // The served folder: the patch list "fixlist.txt" and the patch packages next to it.
 class PatchFolder {
@@ -22,6 +24,13 @@ class PatchFolder {
   std::optional<std::string> Package(std::string_view name) const;
 
   static bool IsPlainFileName(std::string_view name);
+
+  struct Listed {
+    std::string name;
+    std::uintmax_t size = 0;
+  };
+  // The folder's regular files with plain names, the patch list aside, sorted by name.
+  std::vector<Listed> Files() const;
 
  private:
   std::string root_;

@@ -13,6 +13,7 @@ SampleServer::SampleServer(SampleServerOptions options)
       patches_(options_.root),
       packages_(options_.packages),
       images_(options_.images),
+      mini_(options_.miniClient),
       http_(std::make_unique<httplib::Server>()) {
   AddSampleRoutes();
 }
@@ -23,7 +24,14 @@ void SampleServer::AddRoute(SampleRoute route) { routes_.push_back(std::move(rou
 
 void SampleServer::AddSampleRoutes() {
   AddRoute({"GET", "/GameConfig\\.json", [this](const httplib::Request&, httplib::Response& res) {
-              res.set_content(WebGameConfigJson(baseUrl(), options_.gamePort >= 0), "application/json");
+              MiniClientListing listing;
+              std::uintmax_t total = 0;
+              for (const PatchFolder::Listed& f : mini_.Files()) {
+                listing.packageList += (listing.packageList.empty() ? "mini/" : "|mini/") + f.name;
+                total += f.size;
+              }
+              if (!listing.packageList.empty()) listing.size = std::to_string(total);
+              res.set_content(WebGameConfigJson(baseUrl(), options_.gamePort >= 0, listing), "application/json");
             }});
   AddRoute({"GET", "/serverlist\\.txt", [this](const httplib::Request&, httplib::Response& res) {
               const int game = gamePort_.load();
@@ -64,33 +72,37 @@ void SampleServer::AddSampleRoutes() {
               }
               res.set_content(std::move(*bytes), "image/png");
             }});
-  AddRoute({"GET", "/patches/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
-              std::optional<std::string> bytes = patches_.Package(req.matches[1].str());
-              if (!bytes) {
-                res.status = 404;
-                res.set_content("no such patch package\n", "text/plain");
-                return;
-              }
-              const long long cut = options_.cutAfter;
-              if (cut < 0 || static_cast<std::size_t>(cut) >= bytes->size() || req.has_header("Range") ||
-                  cutDone_.exchange(true)) {
-                res.set_content(std::move(*bytes), "application/octet-stream");
-                return;
-              }
-              // The answer announces the whole package and ends after `cut` bytes of it: the
-              // connection drops as a mobile link does.
-              auto body = std::make_shared<std::string>(std::move(*bytes));
-              const std::size_t size = body->size();
-              res.set_content_provider(
-                  size, "application/octet-stream",
-                  [body, cut, path = req.path](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    const auto end = static_cast<std::size_t>(cut);
-                    if (offset < end) sink.write(body->data() + offset, end - offset);
-                    std::fprintf(stderr, "sample-server: cut %s after %lld of %zu bytes\n", path.c_str(), cut,
-                                 body->size());
-                    return false;
-                  });
+  AddRoute({"GET", "/mini/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+              ServePackage(mini_, req, res);
             }});
+  AddRoute({"GET", "/patches/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+              ServePackage(patches_, req, res);
+            }});
+}
+
+void SampleServer::ServePackage(const PatchFolder& folder, const httplib::Request& req, httplib::Response& res) {
+  std::optional<std::string> bytes = folder.Package(req.matches[1].str());
+  if (!bytes) {
+    res.status = 404;
+    res.set_content("no such package\n", "text/plain");
+    return;
+  }
+  const long long cut = options_.cutAfter;
+  if (cut < 0 || static_cast<std::size_t>(cut) >= bytes->size() || req.has_header("Range") || cutDone_.exchange(true)) {
+    res.set_content(std::move(*bytes), "application/octet-stream");
+    return;
+  }
+  // The answer announces the whole package and ends after `cut` bytes of it: the connection
+  // drops as a mobile link does.
+  auto body = std::make_shared<std::string>(std::move(*bytes));
+  res.set_content_provider(body->size(), "application/octet-stream",
+                           [body, cut, path = req.path](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                             const auto end = static_cast<std::size_t>(cut);
+                             if (offset < end) sink.write(body->data() + offset, end - offset);
+                             std::fprintf(stderr, "sample-server: cut %s after %lld of %zu bytes\n", path.c_str(), cut,
+                                          body->size());
+                             return false;
+                           });
 }
 
 bool SampleServer::Bind(std::string& error) {

@@ -57,12 +57,16 @@ class SampleServer {
 
  private:
   void AddSampleRoutes();
+  // A package of `folder` by the plain name the route captured; the first answer is cut when
+  // the options ask for it.
+  void ServePackage(const PatchFolder& folder, const httplib::Request& req, httplib::Response& res);
 
   SampleServerOptions options_;
   PatchFolder patches_;
   PatchFolder packages_;
   PatchFolder images_;
   std::atomic<int> imageRequests_{0};
+  PatchFolder mini_;  // the mini client's packages
   std::vector<SampleRoute> routes_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;

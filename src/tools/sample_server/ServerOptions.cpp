@@ -31,8 +31,11 @@ const char* ServerUsage() {
          "  --game-fault <f> the sample game misbehaves once, on its first connection after login:\n"
          "                  close-after-login, garbage-frame, long-frame, silence or\n"
          "                  refuse-reconnects\n"
+         "  --mini-client <dir>\n"
+         "                  list the folder's files as the mini client's packages in the web\n"
+         "                  configuration and serve them as /mini/<name>\n"
          "  --cut-after <bytes>\n"
-         "                  cut the connection of the first patch package answer after that many\n"
+         "                  cut the connection of the first package answer after that many\n"
          "                  bytes of its body (later answers are whole, ranges included)\n"
          "  --help          this text\n";
 }
@@ -70,6 +73,9 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       const auto& faults = SampleGame::Faults();
       if (std::find(faults.begin(), faults.end(), o.gameFault) == faults.end())
         return fail("--game-fault: no fault '" + o.gameFault + "'");
+    } else if (a == "--mini-client") {
+      if (!hasValue || args[i + 1].empty()) return fail("--mini-client needs a folder");
+      o.miniClient = args[++i];
     } else if (a == "--cut-after") {
       if (!hasValue) return fail("--cut-after needs a byte count");
       const std::string& v = args[++i];
@@ -114,6 +120,11 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   if (!o.packages.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.packages, ec)) return fail("--packages '" + o.packages + "' is not a folder");
+  }
+  if (!o.miniClient.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.miniClient, ec))
+      return fail("--mini-client '" + o.miniClient + "' is not a folder");
   }
   return {o, {}};
 }

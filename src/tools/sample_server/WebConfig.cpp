@@ -7,7 +7,7 @@ std::string PatchBaseUrl(const std::string& baseUrl) { return baseUrl + "/patche
 
 std::string ServerListUrl(const std::string& baseUrl) { return baseUrl + "/serverlist.txt"; }
 
-std::string WebGameConfigJson(const std::string& baseUrl, bool gameServer) {
+std::string WebGameConfigJson(const std::string& baseUrl, bool gameServer, const MiniClientListing& mini) {
   nlohmann::ordered_json c;
   c["GameId"] = 1;
   c["ResourceUrl"] = PatchBaseUrl(baseUrl);
@@ -28,7 +28,9 @@ std::string WebGameConfigJson(const std::string& baseUrl, bool gameServer) {
   for (const char* key : {"auditingKzServerInfosUrl", "auditingYopaServerInfosUrl", "auditingGuestServerInfosUrl"})
     c[key] = "";
   c["TempRoleCanStepOver"] = "0";
-  for (const char* key : {"FBFriendsInfoURL", "noticeUrl", "MiniClientUrl", "MiniClientPackageList", "MiniClientSize"})
-    c[key] = "";
+  for (const char* key : {"FBFriendsInfoURL", "noticeUrl"}) c[key] = "";
+  c["MiniClientUrl"] = mini.packageList.empty() ? "" : baseUrl;
+  c["MiniClientPackageList"] = mini.packageList;
+  c["MiniClientSize"] = mini.size;
   return c.dump(2) + "\n";
 }
