@@ -6,12 +6,14 @@
 // - unpack of a 200 MiB package of 2,000 members (PatchPackage::UnpackTo, path checks included)
 //   against writing the same bytes to the same files with plain writes from memory. The
 //   "longest_member_ms" counter is the longest single member, the largest stretch the main
-//   thread spends without returning to the callback.
+//   thread spends without returning to the callback;
 // - the package updater's comparison and priority sort of a 5,000-row list (ForceAutoFix::
 //   CompareVersion, preference lookups included) against a plain std::stable_sort of the same
 //   ids by the same priorities;
 // - the updater's unpack of a 50 MiB package from memory (checks, temporary files moved into
-//   place) against plain writes of the same members to the same files.
+//   place) against plain writes of the same members to the same files;
+// - the mini client's budgeted unpack of the 200 MiB package (104,857,600 bytes a frame, each member
+//   renamed into place) against the same plain writes; "longest_frame_ms" is the longest frame.
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -321,8 +323,39 @@ void BM_PatchPackageUnpack(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMembers * kMemberBytes));
 }
 
+// The mini client's unpack: the same package a frame's budget at a time (the downloader's
+// 104,857,600 bytes), each member written aside and renamed into place.
+void BM_MiniClientBudgetedUnpack(benchmark::State& state) {
+  UnpackData& d = Unpack();
+  double longest = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    const std::string out = (d.dir / "mini").string();
+    PatchPackage::Unpacker unpacker;
+    unpacker.viaTemp = true;
+    std::string error = unpacker.Open(d.package, out);
+    std::vector<std::string> written;
+    frames = 0;
+    while (error.empty() && !unpacker.finished()) {
+      const auto start = std::chrono::steady_clock::now();
+      error = unpacker.NextWithin(104857600, written);
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      ++frames;
+    }
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    state.PauseTiming();
+    unpacker.Close();
+    fs::remove_all(out);
+    state.ResumeTiming();
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["frames"] = frames;
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMembers * kMemberBytes));
+}
+
 BENCHMARK(BM_PlainWritesOfTheMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PatchPackageUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_MiniClientBudgetedUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 // ---- Package updater
 

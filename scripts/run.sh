@@ -14,8 +14,27 @@
 # the packages (--res-packages) and draws the developer overlays (--overlays).
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
 # the packages it needs, the second finds them current and fetches nothing.
+# "--scenario miniclient": the server offers no patch but lists the sample mini
+# client's two packages: run 1 installs them (its taps also press "ok" on the last dialog, which
+# quits), run 2 on the same writable folder fetches nothing and reads what they brought; both
+# summaries are printed, and it exits 0 only when both runs succeeded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+scenario=default
+args=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--scenario" ]; then
+    scenario=${2:-}
+    shift 2 || { echo "run.sh: --scenario needs a name (packages or miniclient)" >&2; exit 2; }
+    case "$scenario" in
+      packages | miniclient) ;;
+      *) echo "run.sh: unknown scenario '$scenario' (known: packages, miniclient)" >&2; exit 2 ;;
+    esac
+  else
+    args+=("$1")
+    shift
+  fi
+done
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release mmoclient sample-server sample_images sample_res_packages
 
@@ -33,13 +52,21 @@ trap cleanup EXIT
 
 cp -r "$build/package" "$work/package"
 mkdir -p "$work/data"
-# The served folder: the sample patch's package and the patch list naming it.
-cp -r "$build/patches" "$work/patches"
+server_args=(--port 0 --root "$work/patches" --game-port 0 --packages "$build/sample-packages"
+  --images "$build/sample-images")
+if [ "$scenario" != miniclient ]; then
+  # The served folder: the sample patch's package and the patch list naming it.
+  cp -r "$build/patches" "$work/patches"
+else
+  # No patch; the mini client's packages instead.
+  mkdir -p "$work/patches"
+  cp -r "$build/mini" "$work/mini"
+  server_args+=(--mini-client "$work/mini")
+fi
 
 # The server prints its web port as its first line and its game port as its second.
 mkfifo "$work/port"
-"$build/src/tools/sample-server" --port 0 --root "$work/patches" --game-port 0 \
-  --packages "$build/sample-packages" --images "$build/sample-images" >"$work/port" 2>"$work/server.log" &
+"$build/src/tools/sample-server" "${server_args[@]}" >"$work/port" 2>"$work/server.log" &
 server_pid=$!
 if ! { read -r port && read -r game_port; } <"$work/port" || ! [[ "$port" =~ ^[0-9]+$ && "$game_port" =~ ^[0-9]+$ ]]; then
   echo "run.sh: sample-server did not start:" >&2
@@ -63,24 +90,15 @@ for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$((frame + 2)) touch 0 ended 960 540"
 done >"$work/taps.txt"
 
-scenario=default
-args=()
-while [ $# -gt 0 ]; do
-  if [ "$1" = "--scenario" ]; then
-    scenario=${2:-}
-    shift 2 || { echo "run.sh: --scenario needs a name (packages)" >&2; exit 2; }
-    [ "$scenario" = packages ] || { echo "run.sh: unknown scenario '$scenario' (known: packages)" >&2; exit 2; }
-  else
-    args+=("$1")
-    shift
-  fi
-done
 given=" ${args[*]} "
 [[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
 # The screen read back at the end of the run is kept beside the build.
 [[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")
-args+=(--overlays --res-packages "http://127.0.0.1:$port/compress/list.bytes")
+# The mini client's run installs and restarts; the package updater shares its downloader and
+# stays out of it.
+args+=(--overlays)
+[ "$scenario" = miniclient ] || args+=(--res-packages "http://127.0.0.1:$port/compress/list.bytes")
 status=0
 "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" --input "$work/taps.txt" "${args[@]}" \
   >"$work/summary.txt" || status=$?
@@ -88,6 +106,11 @@ cat "$work/summary.txt"
 if [ "$scenario" = packages ] && [ "$status" -eq 0 ]; then
   echo "run.sh: the same writable folder once more: the packages are current now"
   "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" "${args[@]}" || status=$?
+elif [ "$scenario" = miniclient ]; then
+  echo "run.sh: run 2 on the same writable folder"
+  second=0
+  "$build/src/app/mmoclient" --package "$work/package" --data "$work/data" "${args[@]}" || second=$?
+  [ "$status" -ne 0 ] || status=$second
 fi
 
 # Stopped first, so that its report ends with what the game port saw.
@@ -96,9 +119,12 @@ wait "$server_pid" 2>/dev/null || true
 server_pid=""
 echo "run.sh: what the server was asked:"
 sed 's/^/  /' "$work/server.log"
-# The connection's part: logged in, and at least three heartbeats answered.
+# The connection's part: logged in, and at least three heartbeats answered (the mini client's
+# first run quits at its restart prompt before it logs in).
 answered=$(sed -n -E 's/^mmoclient: heartbeats: [0-9]+ sent, ([0-9]+) answered.*/\1/p' "$work/summary.txt")
-if [ "$status" -eq 0 ] && ! grep -q "^mmoclient: login: player" "$work/summary.txt"; then
+if [ "$scenario" = miniclient ]; then
+  :
+elif [ "$status" -eq 0 ] && ! grep -q "^mmoclient: login: player" "$work/summary.txt"; then
   echo "run.sh: the client did not log in to the game server" >&2
   status=1
 elif [ "$status" -eq 0 ] && [ "${answered:-0}" -lt 3 ]; then
@@ -106,7 +132,7 @@ elif [ "$status" -eq 0 ] && [ "${answered:-0}" -lt 3 ]; then
   status=1
 fi
 if [ "$status" -eq 0 ]; then
-  echo "run.sh: the client ran Main, completed its start-up and logged in (${answered} heartbeats answered)"
+  echo "run.sh: the client ran Main, completed its start-up and logged in (${answered} heartbeats answered; $scenario scenario)"
 else
   echo "run.sh: the client's run failed (exit status $status)" >&2
 fi

@@ -214,6 +214,19 @@ std::string PatchPackage::Unpacker::Next(std::string& path, int64_t& size) {
   return {};
 }
 
+std::string PatchPackage::Unpacker::NextWithin(int64_t budget, std::vector<std::string>& written) {
+  std::string path;
+  int64_t bytes = 0;
+  while (!finished()) {
+    int64_t size = 0;
+    if (std::string error = Next(path, size); !error.empty()) return error;
+    written.push_back(path);
+    bytes += size;
+    if (bytes > budget) break;
+  }
+  return {};
+}
+
 std::string PatchPackage::UnpackTo(const std::string& packagePath, const std::string& folder,
                                    const MemberWritten& written) {
   Unpacker unpacker;

@@ -54,6 +54,9 @@ class PatchPackage {
     // Writes the next member under the folder; "" on success with its lower-cased path and byte
     // count, else what went wrong (a corrupt package or a refused path writes nothing for it).
     std::string Next(std::string& path, int64_t& size);
+    // Writes members until the bytes written pass `budget` (the member that passes it included,
+    // so at least one) or none is left, adding each path to `written`; "" or what went wrong.
+    std::string NextWithin(int64_t budget, std::vector<std::string>& written);
     void Close();
     int32_t count() const { return count_; }
     int32_t done() const { return done_; }

@@ -181,22 +181,12 @@ void MiniClientDownLoader::BeginUnCompress() {
 
 void MiniClientDownLoader::Update() {
   if (State != DownLoadState::UnCompress) return;
-  int64_t bytes = 0;
-  std::string path;
-  for (;;) {
-    int64_t size = 0;
-    if (std::string error = unpacker_.Next(path, size); !error.empty()) {
-      FailUnpack(error);
-      return;
-    }
-    written_.push_back(path);
-    if (++CurSaveFileIndex == SaveFileCount) {
-      OnUnCompressFinish();
-      return;
-    }
-    bytes += size;
-    if (bytes > frameBudget) return;
+  if (std::string error = unpacker_.NextWithin(frameBudget, written_); !error.empty()) {
+    FailUnpack(error);
+    return;
   }
+  CurSaveFileIndex = unpacker_.done();
+  if (CurSaveFileIndex == SaveFileCount) OnUnCompressFinish();
 }
 
 void MiniClientDownLoader::FailUnpack(const std::string& error) {

@@ -226,7 +226,9 @@ TEST_F(MiniClientDownLoaderTest, TheFrameBudgetWritesTwoMembersOfSixtyBytesAFram
   EXPECT_EQ(d->CurCompressPackageIndex, 1);
   std::vector<int32_t> perFrame;
   for (int i = 0; i < 10 && d->State == DownLoadState::UnCompress; ++i) {
-    if (d->CurSaveFileIndex == 2) EXPECT_FALSE(fs::exists(Folder() / "c"));
+    if (d->CurSaveFileIndex == 2) {
+      EXPECT_FALSE(fs::exists(Folder() / "c"));
+    }
     perFrame.push_back(d->CurSaveFileIndex);
     Step();
   }

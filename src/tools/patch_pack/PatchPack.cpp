@@ -142,10 +142,15 @@ PatchPackResult WritePackage(const std::string& changedFolder, const std::string
 }  // namespace
 
 PatchPackResult MakePatch(const PatchPackJob& job) {
+  auto refused = [](std::string why) {
+    PatchPackResult r;
+    r.error = std::move(why);
+    return r;
+  };
   if (!PatchVersion::IsWellFormed(job.fromVersion) || !PatchVersion::IsWellFormed(job.toVersion))
-    return {"versions are four dot-separated integers, not \"" + job.fromVersion + "\" and \"" + job.toVersion + "\""};
+    return refused("versions are four dot-separated integers, not \"" + job.fromVersion + "\" and \"" + job.toVersion + "\"");
   if (job.fromVersion == job.toVersion)
-    return {"a patch leads from one version to another, not from " + job.fromVersion + " to itself"};
+    return refused("a patch leads from one version to another, not from " + job.fromVersion + " to itself");
   const fs::path folder = job.patchFolder;
   PatchPackResult r = WritePackage(job.changedFolder, job.packList, folder, job.toVersion, kPlatform);
   if (!r.error.empty()) return r;
