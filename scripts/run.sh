@@ -132,7 +132,11 @@ elif [ "$status" -eq 0 ] && [ "${answered:-0}" -lt 3 ]; then
   status=1
 fi
 if [ "$status" -eq 0 ]; then
-  echo "run.sh: the client ran Main, completed its start-up and logged in (${answered} heartbeats answered; $scenario scenario)"
+  if [ "$scenario" = miniclient ]; then
+    echo "run.sh: run 1 installed the mini client and quit at its restart dialog; run 2 ran on it"
+  else
+    echo "run.sh: the client ran Main, applied the sample patch, completed its start-up and logged in (${answered} heartbeats answered; $scenario scenario)"
+  fi
 else
   echo "run.sh: the client's run failed (exit status $status)" >&2
 fi

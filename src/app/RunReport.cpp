@@ -360,6 +360,17 @@ void NoteConnection(RunReport& report) {
   }
 }
 
+// The downloader goes with the objects when the game quits at its restart dialog: it is read
+// after every frame.
+void NoteMiniClient(RunReport& report) {
+  const MiniClientDownLoader* d = MiniClientDownLoader::Instance.get();
+  if (!d) return;
+  report.mini.ran = true;
+  report.mini.packages = static_cast<int>(d->PackageList.size());
+  report.mini.bytes = d->AllSize;
+  report.mini.done = d->State == DownLoadState::Done;
+}
+
 void NotePatch(RunReport& report) {
   const std::shared_ptr<GrayFix>& run = GrayFix::Instance();
   report.NotePatchRun(run->TargetVersion, CorePorts::GameVersions().FixVersion(), run->FinishFixCount,
@@ -373,6 +384,7 @@ void RunMonitor::LateUpdate() {
   NoteOpenPanels(*report);
   NoteLoadingVersion(*report);
   NotePatch(*report);
+  NoteMiniClient(*report);
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
@@ -396,12 +408,7 @@ void FinishReport(RunReport& report) {
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);
   report.frames = engine::Time::frameCount();
   report.gameSeconds = engine::Time::timeAsDouble();
-  if (const MiniClientDownLoader* d = MiniClientDownLoader::Instance.get()) {
-    report.mini.ran = true;
-    report.mini.packages = static_cast<int>(d->PackageList.size());
-    report.mini.bytes = d->AllSize;
-    report.mini.done = d->State == DownLoadState::Done;
-  }
+  NoteMiniClient(report);
   const LuaClient* host = LuaClient::Instance.get();
   report.mainRan = host && host->mainCalls() > 0;
   // The reload after a patch builds the scripts again, which run Main once more.

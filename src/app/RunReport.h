@@ -124,6 +124,11 @@ struct RunReport {
   // Takes the patch run's state after a frame: its target (empty while none began), the reached
   // version, its finished-package count and the size of the package downloaded last.
   void NotePatchRun(const std::string& target, const std::string& reached, int finished, std::int64_t packageSize);
+  // The run ended as a mini installation's first run does: every package installed, and the
+  // player quit at the restart dialog (whether or not the start-up had completed).
+  bool miniClientRestart() const {
+    return mini.done && end.why == engine::RunEnd::Why::Quit && !startupFailed && !mainFailed;
+  }
   bool patchApplied() const { return patch.offered && patch.reached == patch.target && patch.reloaded; }
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
@@ -139,6 +144,7 @@ struct RunReport {
   bool NoteStartupFailure();
 
   bool ok() const {
+    if (miniClientRestart()) return true;
     return mainRan && !mainFailed && startupComplete && !startupFailed && end.why != engine::RunEnd::Why::Stalled &&
            (!packagesAsked || packagesDone) && (!patch.offered || patchApplied());
   }

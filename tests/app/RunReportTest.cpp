@@ -185,6 +185,22 @@ TEST(RunReportSummary, APatchRunIsReportedFromTheFramesItWasSeenInAndFailsTheRun
   EXPECT_NE(stuck.Summary().find("mmoclient: result: failed\n"), std::string::npos);
 }
 
+TEST(RunReportSummary, AMiniInstallEndsWellAtItsRestartDialogAndOnlyThere) {
+  RunReport r;
+  r.mini.listed = r.mini.ran = true;
+  r.mini.packages = 2;
+  r.mini.bytes = 1087;
+  r.end.why = engine::RunEnd::Why::Quit;
+  EXPECT_FALSE(r.ok()) << "quit before the install was complete";
+  r.mini.done = true;
+  EXPECT_TRUE(r.ok()) << "the restart it asked for, before the start-up completed";
+  EXPECT_NE(r.Summary().find("mmoclient: mini client: 2 packages, 1087 bytes, installed, restart asked\n"),
+            std::string::npos)
+      << r.Summary();
+  r.end.why = engine::RunEnd::Why::TimeBound;
+  EXPECT_FALSE(r.ok()) << "a bound is no restart";
+}
+
 }  // namespace
 
 TEST(RunReportSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {
