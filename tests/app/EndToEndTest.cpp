@@ -761,6 +761,8 @@ TEST_F(EndToEndTest, TheSamplePatchIsAppliedAndReloadedOnceAndTheNextRunRequests
   ASSERT_NE(patched, std::string::npos) << Diagnosis(out);
   EXPECT_LT(shipped, patched);
   EXPECT_NE(log.find("[sample] login goes on with resources at 1.0.0.2"), std::string::npos) << Diagnosis(out);
+  // The scripts built again after the reload ask the server's clock; the first ones did not.
+  EXPECT_NE(out.find("mmoclient: server clock: duration "), std::string::npos) << Diagnosis(out);
   EXPECT_NE(log.find("[sample] the field map is loaded"), std::string::npos) << Diagnosis(out);
   EXPECT_TRUE(fs::is_regular_file(dir / "data" / "versiondata" / "1.0.0.2" / "ulua" / "lua" / "samplepatchnote.bytes"));
   EXPECT_NE(ReadText(dir / "data" / "fileversion.txt").find("ulua/lua/samplepatchnote.bytes"), std::string::npos);
