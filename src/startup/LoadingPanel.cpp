@@ -25,7 +25,6 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiSeams.h"
-#include "startup/MainLoopSeams.h"
 #include "startup/StartupPending.h"
 
 namespace {
@@ -328,7 +327,7 @@ void LoadingPanel::LoadEffect() {
   if (!sprite || !widget) return;
   engine::GameObject* effect = engine::Instantiate(templ);
   if (!effect) return;
-  MainLoopSeams::LoadingUi().addUIEffect(effect, sprite->transform(), widget);
+  UITools::addUIEffect(effect, sprite->transform(), widget);
   SliderEffect = effect;
 }
 

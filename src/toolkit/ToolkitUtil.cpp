@@ -10,9 +10,11 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/time/Time.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIMath.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
 #include "engine/reflect/Reflect.h"
@@ -150,6 +152,26 @@ void ReflectToolkitUtil() {
       .Static("GetRoot", [](engine::GameObject* go) { return ToolkitUtil::GetRoot(go); })
       .StaticProp("screenSize", [] { return ToolkitUtil::screenSize(); })
       .StaticField("soundVolume", &ToolkitUtil::soundVolume);
+}
+
+}  // namespace toolkit
+
+namespace toolkit {
+
+engine::BoxCollider* ToolkitUtil::AddWidgetCollider(engine::GameObject* go, bool considerInactive) {
+  if (!go) return nullptr;
+  auto* box = go->GetComponent<engine::BoxCollider>();
+  if (!box) box = go->AddComponent<engine::BoxCollider>();
+  if (const auto* w = go->GetComponent<UIWidget>()) {
+    const engine::Vector4 d = w->drawingDimensions();
+    box->center = engine::Vector3((d.x + d.z) * 0.5f, (d.y + d.w) * 0.5f, 0);
+    box->size = engine::Vector3(d.z - d.x, d.w - d.y, 0);
+    return box;
+  }
+  const engine::Bounds b = UIMath::CalculateRelativeWidgetBounds(go->transform(), go->transform(), considerInactive);
+  box->center = b.center;
+  box->size = engine::Vector3(b.size().x, b.size().y, 0);
+  return box;
 }
 
 }  // namespace toolkit

@@ -9,6 +9,7 @@
 namespace engine {
 class AudioClip;
 class AudioListener;
+class BoxCollider;
 }
 
 namespace toolkit {
@@ -42,6 +43,10 @@ class ToolkitUtil {
     return go ? go->GetComponentInParent<T>(true) : nullptr;
   }
   static engine::GameObject* GetRoot(engine::GameObject* go);
+  // The object's box collider (added when missing) fitted to its widget's rectangle, or, without
+  // a widget, to the box of the widgets below it; an existing collider is fitted again. Null for
+  // a null object.
+  static engine::BoxCollider* AddWidgetCollider(engine::GameObject* go, bool considerInactive = false);
   static engine::Vector2 screenSize();
 
   // UI sounds: a one-shot of the clip on the UI sound listener's object, at volume ×

@@ -147,7 +147,7 @@ int32_t UIDialog::showTitleLua(int32_t state, bool ismode, LuaCallback yescallba
                          return;
                        }
                        effect->SetActive(true);
-                       UiPending::DialogWidgets().AddUIEffect(effect, s->transform(), s);
+                       UITools::addUIEffect(effect, s->transform(), s);
                        effect->transform()->set_localScale(engine::Vector3(160, 160, 0));
                      }));
   }

@@ -79,15 +79,6 @@ DialogRun& Run() { return engine::Services::Current().Get<DialogRun>(); }
 
 }  // namespace
 
-void AttachUIEffectUnbound(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
-  if (!go || !parent || !widget) return;
-  engine::Transform* t = go->transform();
-  t->SetParent(parent, false);
-  ResetLocalPose(t);
-}
-
-
-
 int32_t UIDialogFamily::NextDialogId() {
   int32_t& next = Run().lastDialogId;
   // 0 and -1 mean "none" and "all" to the close requests.

@@ -21,11 +21,6 @@ class UIWidget;
 }  // namespace toolkit
 
 
-// UITools.addUIEffect until the effect binder lands: attaches `go` under `parent` with zero
-// position, unit scale and no rotation, and leaves the draw order unbound. Nothing when any of
-// the three is null.
-void AttachUIEffectUnbound(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
-
 // Kinds of every dialog panel: Confirm hides the no button.
 enum class TypeofDialog : int32_t { Confirm = 1, yesNo = 2 };
 

@@ -28,10 +28,12 @@ class Texture2D;
 class Transform;
 }  // namespace engine
 namespace toolkit {
+class TweenAlpha;
 class UILabel;
 class UISprite;
 class UISpriteAnimation;
 class UITexture;
+class UIWidget;
 }  // namespace toolkit
 
 // The UI facade: the one object through which the scripts and native code do UI work without
@@ -353,6 +355,60 @@ class UITools : public IUiFacade {
   static void BindLongPressEvent(engine::GameObject* go, const std::string& sChildName, LongPressHandler method);
   static void BindDragEvent(engine::GameObject* go, const std::string& sChildName, DragHandler method);
   // ---- end of widgets ----------------------------------------------------------------------
+
+  // ---- Grey, enabled and trigger states, colliders, layout and input (UIToolsSetters.cpp) ----
+  using GoCallback = engine::Delegate<void(engine::GameObject*)>;
+  // Every sprite and texture on a scene object and all its descendants, inactive ones included,
+  // greyed or back to white (alpha kept); anything but a scene object is left alone.
+  static void SetTexGrey(engine::Object* obj, bool grey);
+  static void SetTexGrey(engine::GameObject* go, const std::string& sChildName, bool grey);
+  // Greys a disabled object (as SetTexGrey) and switches the box colliders of the object and of
+  // its active descendants.
+  static void SetEnabled(engine::Object* obj, bool bSetting);
+  static void SetChildEnable(engine::GameObject* go, const std::string& sChildName, bool bSetting);
+  static void SetChildGrey(engine::GameObject* go, const std::string& sChildName, bool bSetting);
+  // The box collider of the object named sChildName (searched even when the name is empty).
+  static void SetChildTrigger(engine::GameObject* go, const std::string& sChildName, bool bSetting);
+  static void ResetItemBoxCollider(engine::GameObject* obj);
+  static engine::Vector3 GetBoxColliderSize(engine::GameObject* obj);
+  static engine::Vector3 GetBoxColliderCenter(engine::GameObject* obj);
+  static engine::Vector3 GetBoundsSize(engine::GameObject* obj);
+  static void ResizeAllCollider(engine::GameObject* obj);
+  static void UpdateChildsAnchors(engine::Transform* transform);
+  static void SetScrollViewPivot(engine::GameObject* scrollViewObj, int32_t pivot);
+  static void SetUIWeightPivot(toolkit::UIWidget* widget, int32_t pivot);
+  static void SetSpriteFlip(toolkit::UISprite* sprite, int32_t flipType);
+  static void SetContainerBackOffset(engine::GameObject* obj, engine::Vector2 offset);
+  static void SetTypeWriterParam(engine::GameObject* label, int32_t perScond, float lineDelay);
+  // Fits the guide frame's widget around the button; false when it had to fit a collider of
+  // 5 units or less.
+  static bool SetGuideContain(engine::GameObject* weiget, engine::GameObject* targetBtn);
+  static void SetUIScreenSize(engine::Vector2 size) { _screenSize = size; }
+  static float GetCameraAspect();
+  static void LockUIOpt(bool isLock);
+  static void addBtnClickListener(engine::GameObject* btn, GoCallback action);
+  static void delBtnClickListener(engine::GameObject* btn, const GoCallback& action);
+  static void addBtnDragEndListener(engine::GameObject* btn, GoCallback action);
+  static void delBtnDragEndListener(engine::GameObject* btn, const GoCallback& action);
+
+  // ---- Tweens, red points, particles and UI effects (UIToolsEffects.cpp) ----------------------
+  enum class RedPointType : int32_t { None = 0, LeftBottom = 1, RightBottom = 2, LeftUp = 3, RightUp = 4 };
+  static constexpr const char* kCommonAtlas = "GUIResource/UIAtlas/UICommon/CommonAtlas.prefab";
+  static void AddSliderTweeen(engine::GameObject* obj, float start, float changeValue, bool addState, float speed);
+  static toolkit::TweenAlpha* AddAlphaTweeen(engine::GameObject* obj, const std::string& name, float start, float to,
+                                             float speed);
+  static void PlayEffect(engine::GameObject* obj, float timeValue);
+  // Adds a red point to a corner of the widget once the common atlas has loaded.
+  static void ShowRedPoint(toolkit::UIWidget* widget, RedPointType type);
+  static void HideRedPoint(toolkit::UIWidget* widget);
+  static void SetParticleTex(engine::GameObject* go, const std::string& keyName, const std::string& texPath);
+  static void PlayParticle(engine::GameObject* go);
+  // Attaches the effect under `parent` and binds it to the widget's draw order and clip.
+  static void addUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
+  static void SetUIEffect(engine::GameObject* go, toolkit::UIWidget* widget);
+  static void SetUIEffectRenderParent(engine::GameObject* obj, toolkit::UIWidget* widget);
+  static void AddEffectToUI(engine::GameObject* effectobj, engine::GameObject* targetobj, engine::GameObject* clipobj,
+                            toolkit::UIWidget* renderqueue);
 };
 
 // The scripts' view of the duration texts and the server clock (UIToolsTime.cpp).
@@ -371,3 +427,6 @@ void RegisterLabelTools();
 void RegisterWidgetTools();
 // Labels filled by key through the toolkit (UILabel.SetTextByKeyWord) reach FillLabelStyle.
 void InstallLabelTextPort(engine::Engine& engine);
+// The script-visible declarations of the facade's setters and of its effects.
+void RegisterUIToolsSetters();
+void RegisterUIToolsEffects();

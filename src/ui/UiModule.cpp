@@ -8,6 +8,7 @@
 #include "engine/reflect/Reflect.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIDialog.h"
+#include "ui/UIFirstPerson.h"
 #include "ui/UIManager.h"
 #include "ui/UINetConnectPanel.h"
 #include "ui/UIPanelBase.h"
@@ -117,6 +118,12 @@ void RegisterNativePanels() {
   engine::Reflect<UINetConnectPanel>();
   UiPorts::SetNativePanel(UINetConnectPanel::kPanelName,
                           [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UINetConnectPanel>(); });
+  engine::Reflect<UIFirstPerson>()
+      .Field("circleScale", &UIFirstPerson::circleScale)
+      .Field("lastCameraDir", &UIFirstPerson::lastCameraDir)
+      .Method("SetCircelScale", &UIFirstPerson::SetCircelScale);
+  UiPorts::SetNativePanel(UIFirstPerson::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UIFirstPerson>(); });
 }
 
 void RegisterTypes() {
@@ -131,6 +138,8 @@ void RegisterTypes() {
   RegisterFacadeServiceTools();
   RegisterLabelTools();
   RegisterWidgetTools();
+  RegisterUIToolsSetters();
+  RegisterUIToolsEffects();
 }
 
 void InstallServices(engine::Engine& engine) {

@@ -10,6 +10,8 @@
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
 #include "ui/UIDialogFamily.h"
+#include "engine/core/GameObject.h"
+#include "toolkit/UIWidget.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ struct Slots {
   engine::ServiceSlot<IRecommendSetting> recommendSetting;
   engine::ServiceSlot<IBoxStarEffect> boxStarEffect;
   engine::ServiceSlot<IFontStyles> fontStyles;
+  engine::ServiceSlot<IUIEffectBinder> effectBinder;
+  engine::ServiceSlot<IPanelWidgets> panelWidgets;
+  engine::ServiceSlot<IFirstPersonCamera> firstPersonCamera;
+  engine::ServiceSlot<IMaskBlur> maskBlur;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -100,8 +106,37 @@ std::optional<std::string> IMonsterNames::MonsterName(int32_t) {
   throw std::runtime_error("MonsterConfig.Instance does not exist");
 }
 
-void IDialogWidgets::AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) {
-  AttachUIEffectUnbound(go, parent, widget);
+IUIEffectBinder::Binder* IUIEffectBinder::Find(const engine::GameObject* go) {
+  // Binders of destroyed effects go with them.
+  std::erase_if(binders_, [](const Binder& b) { return !b.effect.get(); });
+  for (Binder& b : binders_)
+    if (b.effect.get() == go) return &b;
+  return nullptr;
+}
+
+bool IUIEffectBinder::Has(const engine::GameObject* go) { return go && Find(go); }
+
+void IUIEffectBinder::Add(engine::GameObject* go) {
+  if (go && !Find(go)) binders_.push_back({engine::Ref<engine::GameObject>(go), {}, {}});
+}
+
+toolkit::UIWidget* IUIEffectBinder::CurParentWidget(const engine::GameObject* go) {
+  Binder* b = go ? Find(go) : nullptr;
+  return b ? b->widget.get() : nullptr;
+}
+
+std::optional<engine::Vector4> IUIEffectBinder::Clip(const engine::GameObject* go) {
+  Binder* b = go ? Find(go) : nullptr;
+  if (!b) return std::nullopt;
+  return b->clip;
+}
+
+void IUIEffectBinder::SetClip(engine::GameObject* go, const engine::Vector4& clip) {
+  if (Binder* b = go ? Find(go) : nullptr) b->clip = clip;
+}
+
+void IUIEffectBinder::SetParentUIWidget(engine::GameObject* go, toolkit::UIWidget* widget) {
+  if (Binder* b = go ? Find(go) : nullptr) b->widget = widget;
 }
 
 engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
@@ -140,6 +175,10 @@ ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
 IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
 IBoxStarEffect& UiPending::BoxStarEffect() { return Pending().boxStarEffect.get(); }
 IFontStyles& UiPending::FontStyles() { return Pending().fontStyles.get(); }
+IUIEffectBinder& UiPending::EffectBinder() { return Pending().effectBinder.get(); }
+IPanelWidgets& UiPending::PanelWidgets() { return Pending().panelWidgets.get(); }
+IFirstPersonCamera& UiPending::FirstPersonCamera() { return Pending().firstPersonCamera.get(); }
+IMaskBlur& UiPending::MaskBlur() { return Pending().maskBlur.get(); }
 
 void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
 void UiPending::SetKeyboard(IKeyboardMsg* s) { Pending().keyboard.set(s); }
@@ -160,3 +199,7 @@ void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }
 void UiPending::SetRecommendSetting(IRecommendSetting* s) { Pending().recommendSetting.set(s); }
 void UiPending::SetBoxStarEffect(IBoxStarEffect* s) { Pending().boxStarEffect.set(s); }
 void UiPending::SetFontStyles(IFontStyles* s) { Pending().fontStyles.set(s); }
+void UiPending::SetEffectBinder(IUIEffectBinder* s) { Pending().effectBinder.set(s); }
+void UiPending::SetPanelWidgets(IPanelWidgets* s) { Pending().panelWidgets.set(s); }
+void UiPending::SetFirstPersonCamera(IFirstPersonCamera* s) { Pending().firstPersonCamera.set(s); }
+void UiPending::SetMaskBlur(IMaskBlur* s) { Pending().maskBlur.set(s); }

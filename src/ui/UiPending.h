@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 #include "engine/core/Ref.h"
 #include "engine/reflect/Script.h"
@@ -120,8 +122,7 @@ class IMonsterNames {
   virtual std::optional<std::string> MonsterName(int32_t id);
 };
 
-// Pending widgets: the widget services the dialog panels use: the table layout (UITable) and the
-// binding of an effect to a widget's draw order (UITools.addUIEffect).
+// Pending widgets: the table layout (UITable) the dialog panels use.
 class IDialogWidgets {
  public:
   virtual ~IDialogWidgets() = default;
@@ -129,9 +130,95 @@ class IDialogWidgets {
   virtual void RequestReposition(engine::GameObject* table) { (void)table; }
   // UITable.Reposition on the object's table: a layout at once.
   virtual void Reposition(engine::GameObject* table) { (void)table; }
-  // UITools.addUIEffect(go, parent, widget). The stand-in only attaches `go` under `parent`
-  // (zero position, unit scale, no rotation); it does not bind the draw order.
-  virtual void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget);
+};
+
+// Pending widgets: the UIEffectBinder component, which draws an effect's particle and mesh
+// renderers right after a widget of its panel, clipped to a world rectangle. The stand-in keeps
+// each effect object's binder as data (the widget it follows, its clip) and moves no renderer.
+class IUIEffectBinder {
+ public:
+  virtual ~IUIEffectBinder() = default;
+  // `go` carries a binder.
+  virtual bool Has(const engine::GameObject* go);
+  // Adds a binder to `go` unless it has one.
+  virtual void Add(engine::GameObject* go);
+  // CurParentWidget of `go`'s binder: the widget it follows; null without a binder or widget.
+  virtual toolkit::UIWidget* CurParentWidget(const engine::GameObject* go);
+  // Clip of `go`'s binder (left x, right x, bottom y, top y); none without a binder.
+  virtual std::optional<engine::Vector4> Clip(const engine::GameObject* go);
+  virtual void SetClip(engine::GameObject* go, const engine::Vector4& clip);
+  // SetParentUIWidget(widget) of `go`'s binder: it follows `widget` from now on.
+  virtual void SetParentUIWidget(engine::GameObject* go, toolkit::UIWidget* widget);
+
+ private:
+  struct Binder {
+    engine::Ref<engine::GameObject> effect;
+    engine::Ref<toolkit::UIWidget> widget;
+    engine::Vector4 clip{0, 0, 0, 0};
+  };
+  Binder* Find(const engine::GameObject* go);
+  std::vector<Binder> binders_;
+};
+
+// Pending widgets: the components ResizeBoxCollider, UIContainerBack, TweenSliderChange and
+// PlayEffect that the facade drives. The stand-in has none of them, so nothing changes.
+class IPanelWidgets {
+ public:
+  virtual ~IPanelWidgets() = default;
+  // ResizeBoxCollider.UpdateBoxCollider() of every such component on `obj` and its active
+  // descendants.
+  virtual void UpdateResizeBoxColliders(engine::GameObject* obj) { (void)obj; }
+  // UIContainerBack.offset of the component on `obj`, when there is one.
+  virtual void SetContainerBackOffset(engine::GameObject* obj, const engine::Vector2& offset) {
+    (void)obj;
+    (void)offset;
+  }
+  // A new TweenSliderChange on `obj`, started with SliderTween(beginValue, changeValue, addState, speed).
+  virtual void AddSliderTween(engine::GameObject* obj, float beginValue, float changeValue, bool addState,
+                              float speed) {
+    (void)obj;
+    (void)beginValue;
+    (void)changeValue;
+    (void)addState;
+    (void)speed;
+  }
+  // PlayEffect.Play(timeValue) of the component on `obj`, added when missing.
+  virtual void PlayEffect(engine::GameObject* obj, float timeValue) {
+    (void)obj;
+    (void)timeValue;
+  }
+};
+
+// Pending presentation: CameraManager.Instance's view angles (CameraAngleX, CameraAngleY) and
+// their half-ranges in first-person view (FirstPersonAngleX, FirstPersonAngleY), in degrees. The
+// stand-in's camera looks straight ahead with half-ranges of 1 degree.
+class IFirstPersonCamera {
+ public:
+  virtual ~IFirstPersonCamera() = default;
+  // CameraManager.Instance exists.
+  virtual bool Exists() { return true; }
+  virtual float CameraAngleX() { return 0; }
+  virtual float CameraAngleY() { return 0; }
+  virtual float FirstPersonAngleX() { return 1; }
+  virtual float FirstPersonAngleY() { return 1; }
+};
+
+// Pending presentation: ImageEffectController.Instance's open-ended mask blur. The stand-in blurs
+// nothing; it counts the calls, which the run summary reports.
+class IMaskBlur {
+ public:
+  virtual ~IMaskBlur() = default;
+  // BeginMaskBlur(maskTexturePath): a full-screen blur outside the mask picture until ended.
+  virtual void BeginMaskBlur(std::string_view maskTexturePath) {
+    lastMask = std::string(maskTexturePath);
+    ++begun;
+  }
+  // EndMaskBlur(): ends the open-ended blur.
+  virtual void EndMaskBlur() { ++ended; }
+
+  int32_t begun = 0;
+  int32_t ended = 0;
+  std::string lastMask;
 };
 
 // Pending widgets: RichLabelSupport, the rich-label component of a label's object (taken or
@@ -314,6 +401,10 @@ class UiPending {
   static IRecommendSetting& RecommendSetting();
   static IBoxStarEffect& BoxStarEffect();
   static IFontStyles& FontStyles();
+  static IUIEffectBinder& EffectBinder();
+  static IPanelWidgets& PanelWidgets();
+  static IFirstPersonCamera& FirstPersonCamera();
+  static IMaskBlur& MaskBlur();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IUiInput* s);
@@ -335,4 +426,8 @@ class UiPending {
   static void SetRecommendSetting(IRecommendSetting* s);
   static void SetBoxStarEffect(IBoxStarEffect* s);
   static void SetFontStyles(IFontStyles* s);
+  static void SetEffectBinder(IUIEffectBinder* s);
+  static void SetPanelWidgets(IPanelWidgets* s);
+  static void SetFirstPersonCamera(IFirstPersonCamera* s);
+  static void SetMaskBlur(IMaskBlur* s);
 };

@@ -244,7 +244,8 @@ TEST_F(DialogTest, TheTitleDialogLoadsItsEffectOntoTheTitleSprite) {
   engine::GameObject* glow = ChildOf(clone, "Glow(Clone)");
   EXPECT_TRUE(glow->activeSelf());
   EXPECT_EQ(glow->transform()->localScale(), engine::Vector3(160, 160, 0));
-  EXPECT_NE(std::find(widgets.calls.begin(), widgets.calls.end(), "effect:TitleName_bg"), widgets.calls.end());
+  // Drawn right after the title sprite.
+  EXPECT_EQ(UiPending::EffectBinder().CurParentWidget(glow), ChildOf(clone, "TitleName_bg")->GetComponent<toolkit::UIWidget>());
   // The title is held by the dialog panel.
   EXPECT_EQ(UITools::Instance()->UIResCount.count("effect/titleglow.prefab"), 1u);
   Click(ChildOf(clone, "checkbtn"));

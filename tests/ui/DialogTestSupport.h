@@ -24,15 +24,11 @@
 
 namespace dialogtest {
 
-// Records the table layouts and effect bindings the dialogs ask for.
+// Records the table layouts the dialogs ask for.
 struct FakeWidgets : IDialogWidgets {
   std::vector<std::string> calls;
   void RequestReposition(engine::GameObject* t) override { calls.push_back("request:" + t->name()); }
   void Reposition(engine::GameObject* t) override { calls.push_back("now:" + t->name()); }
-  void AddUIEffect(engine::GameObject* go, engine::Transform* parent, toolkit::UIWidget* widget) override {
-    IDialogWidgets::AddUIEffect(go, parent, widget);
-    calls.push_back("effect:" + widget->gameObject()->name());
-  }
 };
 
 struct FakeStartup : IStartupChain {
