@@ -166,8 +166,8 @@ void UITools::SetParticleTex(GameObject* go, const std::string& keyName, const s
 }
 
 void UITools::PlayParticle(GameObject* go) {
-  ParticleSystemOf(go, "PlayParticle").Play();
-  for (engine::ParticleSystem* ps : go->GetComponentsInChildren<engine::ParticleSystem>(false)) ps->Play();
+  ParticleSystemOf(go, "PlayParticle").Play(false);
+  for (engine::ParticleSystem* ps : go->GetComponentsInChildren<engine::ParticleSystem>(false)) ps->Play(false);
 }
 
 void UITools::SetUIEffect(GameObject* go, toolkit::UIWidget* widget) {
