@@ -44,6 +44,8 @@ constexpr std::string_view kNoteReport = "the note reads back: ";
 // The sample scripts' line once the game server took the login.
 constexpr std::string_view kLoginReport = "[sample] logged in: ";
 constexpr std::string_view kPatchNote = "[sample] patch note: ";
+constexpr std::string_view kRedPointReport = "red point at (";
+constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -76,13 +78,20 @@ std::string Figure(const char* format, double value) {
   return text;
 }
 
+// The sample line from `marker` to the end of its line, when `message` holds one.
+void TakeSampleReport(engine::LogType type, std::string_view message, std::string_view marker, std::string& report) {
+  if (std::size_t at = message.find(marker); type == engine::LogType::Log && at != std::string_view::npos)
+    report = std::string(message.substr(at, message.find('\n', at) - at));
+}
+
+std::string TimesText(std::int32_t n) { return n == 1 ? "once" : std::to_string(n) + " times"; }
+
 }  // namespace
 
 void RunReport::OnLog(engine::LogType type, std::string_view message) {
-  if (std::size_t at = message.find(kGroundReport); type == engine::LogType::Log && at != std::string_view::npos)
-    groundReport = std::string(message.substr(at, message.find('\n', at) - at));
-  if (std::size_t at = message.find(kWalkMapReport); type == engine::LogType::Log && at != std::string_view::npos)
-    walkMapReport = std::string(message.substr(at, message.find('\n', at) - at));
+  TakeSampleReport(type, message, kGroundReport, groundReport);
+  TakeSampleReport(type, message, kRedPointReport, redPointReport);
+  TakeSampleReport(type, message, kWalkMapReport, walkMapReport);
   if (type == engine::LogType::Log)
     for (std::size_t k = 0; k < serverClockReports.size(); ++k)
       if (std::size_t at = message.find(kServerClockReports[k]); at != std::string_view::npos)
@@ -249,6 +258,13 @@ std::string RunReport::Summary() const {
     s += "mmoclient: disconnects: " + std::to_string(c.disconnects) + ", reconnects: " +
          std::to_string(std::max(0, c.connects - 1)) + "\n";
   }
+  if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
+  if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
+    s += "mmoclient: UIFirstPerson: opened, blur " +
+         (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)
+                                       : "begun " + TimesText(aimBlurBegun) + ", ended " + TimesText(aimBlurEnded)) +
+         "\n";
+  }
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -414,6 +430,11 @@ void FinishReport(RunReport& report) {
   // The reload after a patch builds the scripts again, which run Main once more.
   report.patch.reloaded = report.patch.offered && host && host->mainCalls() > 1;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
+  if (engine::Engine::Current()) {
+    const IMaskBlur& blur = UiPending::MaskBlur();
+    report.aimBlurBegun = blur.begun;
+    report.aimBlurEnded = blur.ended;
+  }
   if (const engine::JavaEnvironment* java = engine::JavaEnvironment::Find()) {
     report.javaCallCount = java->callCount();
     report.javaCalls.clear();

@@ -130,6 +130,10 @@ struct RunReport {
     return mini.done && end.why == engine::RunEnd::Why::Quit && !startupFailed && !mainFailed;
   }
   bool patchApplied() const { return patch.offered && patch.reached == patch.target && patch.reloaded; }
+  // The sample world's report of the red point on its notice label ("red point at (x, y, z) on lb_msg").
+  std::string redPointReport;
+  // The aim panel's mask blur: how often it began and ended (read at the end of the run).
+  std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

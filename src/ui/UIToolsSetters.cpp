@@ -45,38 +45,47 @@ GameObject* Resolve(GameObject* go, const std::string& childName) {
   return UITools::Instance()->FindGameObject(go, childName);
 }
 
-void GreyOwn(GameObject& go, bool grey) {
+// What one walk over an object tree does to each object: grey or whiten its sprites and
+// textures, and, where asked, switch its box colliders.
+struct TreeChange {
+  bool grey = false;
+  bool switchColliders = false;
+  bool collidersOn = false;
+};
+
+// Class checks through the reflected classes: far cheaper than dynamic casts in a walk that sees
+// every component of a panel.
+void ChangeOwn(GameObject& go, const TreeChange& change, bool colliders) {
+  static const engine::ClassInfo& basicSprite = toolkit::UIBasicSprite::StaticClass();
+  static const engine::ClassInfo& sprite = toolkit::UISprite::StaticClass();
+  static const engine::ClassInfo& texture = toolkit::UITexture::StaticClass();
+  static const engine::ClassInfo& box = engine::BoxCollider::StaticClass();
   for (engine::Component* c : go.components()) {
     if (c->destroyMarked()) continue;
-    if (auto* sprite = dynamic_cast<toolkit::UISprite*>(c))
-      sprite->SetGrey(grey);
-    else if (auto* texture = dynamic_cast<toolkit::UITexture*>(c))
-      texture->SetGrey(grey);
+    const engine::ClassInfo& cls = c->GetClassInfo();
+    if (cls.IsA(basicSprite)) {
+      if (cls.IsA(sprite))
+        static_cast<toolkit::UISprite*>(c)->SetGrey(change.grey);
+      else if (cls.IsA(texture))
+        static_cast<toolkit::UITexture*>(c)->SetGrey(change.grey);
+    } else if (colliders && cls.IsA(box)) {
+      static_cast<engine::BoxCollider*>(c)->set_enabled(change.collidersOn);
+    }
   }
 }
 
-// The object and every descendant, inactive ones included.
-void GreyTree(GameObject& go, bool grey) {
-  GreyOwn(go, grey);
+// The object and every descendant, inactive ones included; colliders only on `go` itself (when
+// `colliders`) and on active descendants.
+void ChangeTree(GameObject& go, const TreeChange& change, bool colliders) {
+  ChangeOwn(go, change, colliders);
   const engine::Transform* t = go.transform();
-  for (int i = 0; i < t->childCount(); ++i) GreyTree(*t->GetChild(i)->gameObject(), grey);
-}
-
-void EnableOwnColliders(GameObject& go, bool on) {
-  for (engine::Component* c : go.components())
-    if (auto* box = dynamic_cast<engine::BoxCollider*>(c); box && !c->destroyMarked()) box->set_enabled(on);
-}
-
-// The active descendants below `go` (not `go` itself).
-void EnableActiveColliders(const GameObject& go, bool on) {
-  const engine::Transform* t = go.transform();
-  for (int i = 0; i < t->childCount(); ++i) {
-    GameObject& child = *t->GetChild(i)->gameObject();
-    if (!child.activeInHierarchy()) continue;
-    EnableOwnColliders(child, on);
-    EnableActiveColliders(child, on);
+  for (engine::Transform* child : t->children()) {
+    GameObject& c = *child->gameObject();
+    ChangeTree(c, change, change.switchColliders && c.activeInHierarchy());
   }
 }
+
+void GreyTree(GameObject& go, bool grey) { ChangeTree(go, TreeChange{grey, false, false}, false); }
 
 // The first box collider on the object or, when it is active, on its active descendants.
 engine::BoxCollider* FirstActiveCollider(GameObject& go) {
@@ -132,12 +141,9 @@ void UITools::SetTexGrey(GameObject* go, const std::string& sChildName, bool gre
 }
 
 void UITools::SetEnabled(engine::Object* obj, bool bSetting) {
-  SetTexGrey(obj, !bSetting);
+  // The grey of SetTexGrey and the colliders in one walk.
   Reported("SetEnabled", [&] {
-    auto* go = dynamic_cast<GameObject*>(obj);
-    if (!go) return;
-    EnableOwnColliders(*go, bSetting);
-    if (go->activeInHierarchy()) EnableActiveColliders(*go, bSetting);
+    if (auto* go = dynamic_cast<GameObject*>(obj)) ChangeTree(*go, TreeChange{!bSetting, true, bSetting}, true);
   });
 }
 

@@ -259,6 +259,25 @@ TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFrom
       << Diagnosis(out);
 }
 
+TEST_F(EndToEndTest, TheNoticeLabelGetsARedPointAndTheAimPanelShowsForTwoSeconds) {
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  StartServer();
+  std::string out;
+  int status = RunClient({}, out);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  // The label is 100 × 100: the point's centre sits 15 inside its top-right corner.
+  EXPECT_NE(out.find("mmoclient: red point at (35, 35, 0) on lb_msg\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: UIFirstPerson: opened, blur begun and ended once\n"), std::string::npos)
+      << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  const std::string log = ReadText(dir / "client.log");
+  const std::size_t on = log.find("[sample] OnFpsStateChange(true)");
+  const std::size_t off = log.find("[sample] OnFpsStateChange(false)");
+  ASSERT_NE(on, std::string::npos) << Diagnosis(out);
+  ASSERT_NE(off, std::string::npos) << Diagnosis(out);
+  EXPECT_LT(on, off);
+}
+
 TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
