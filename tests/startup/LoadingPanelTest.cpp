@@ -12,6 +12,7 @@
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
 #include "ui/LanguageConfig.h"
+#include "ui/UiPending.h"
 
 namespace starttest {
 namespace {
@@ -63,6 +64,10 @@ TEST_F(LoadingPanelTest, LoadFinishFindsItsPartsAndShowsTheStartingLine) {
   EXPECT_NE(panel->bgTexture->mainTexture(), nullptr);
   ASSERT_TRUE(panel->SliderEffect);
   EXPECT_EQ(panel->SliderEffect->transform()->parent()->gameObject()->name(), "Sprite");
+  // Drawn right after the bar's foreground.
+  toolkit::UIWidget* followed = UiPending::EffectBinder().CurParentWidget(panel->SliderEffect.get());
+  ASSERT_NE(followed, nullptr);
+  EXPECT_EQ(followed->gameObject()->name(), "Foreground");
 }
 
 TEST_F(LoadingPanelTest, StartUpBarApproachesTheProgressByAtMostAStepAndNeverPassesIt) {
