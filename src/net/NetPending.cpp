@@ -9,7 +9,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<ISceneState> scene;
-  engine::ServiceSlot<IUiLock> uiLock;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -34,6 +33,4 @@ int32_t ISceneState::CurSceneType() {
 }
 
 ISceneState& NetPending::Scene() { return Pending().scene.get(); }
-IUiLock& NetPending::UiLock() { return Pending().uiLock.get(); }
 void NetPending::SetScene(ISceneState* s) { Pending().scene.set(s); }
-void NetPending::SetUiLock(IUiLock* s) { Pending().uiLock.set(s); }

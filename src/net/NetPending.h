@@ -19,24 +19,10 @@ class ISceneState {
   virtual int32_t CurSceneType();
 };
 
-// Pending ui_setters: UITools.LockUIOpt(lock), the UI input lock of the UI setters. The stand-in
-// keeps the last value only.
-class IUiLock {
- public:
-  virtual ~IUiLock() = default;
-  virtual void LockUIOpt(bool lock) { locked_ = lock; }
-  bool locked() const { return locked_; }
-
- private:
-  bool locked_ = false;
-};
-
 class NetPending {
  public:
   static ISceneState& Scene();
-  static IUiLock& UiLock();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetScene(ISceneState* s);
-  static void SetUiLock(IUiLock* s);
 };

@@ -137,7 +137,7 @@ void NetWorkManager::RetryStep() {
     // Kept so that a late success can take the dialog down again.
     if (UIDialog* dialog = UIDialog::Instance.get(); dialog && !dialog->PanelList.empty())
       reconnectDialog_ = dialog->PanelList.back().Root;
-    NetPending::UiLock().LockUIOpt(false);
+    UITools::LockUIOpt(false);
   }
 }
 

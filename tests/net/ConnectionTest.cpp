@@ -2,7 +2,10 @@
 // away, the reconnection policy, forced drops and single attempts.
 #include "NetTestSupport.h"
 
+#include "engine/core/GameObject.h"
+#include "toolkit/UIEventCamera.h"
 #include "ui/UIDialog.h"
+#include "ui/UITools.h"
 
 namespace {
 
@@ -89,7 +92,10 @@ TEST_F(ConnectionTest, ThreeFailedAttemptsAskThePlayerAndALateSuccessClosesTheQu
   auto peer = StartPeer("stop-reading\n");
   ASSERT_TRUE(Connect(peer->port()));
   peer->Stop();  // nothing listens any more: every attempt is refused
-  uiLock.LockUIOpt(true);
+  // The UI is locked (as a scene change leaves it); the question unlocks it.
+  auto* eventCamera = engine::GameObject::Create("UI Camera")->AddComponent<toolkit::UIEventCamera>();
+  UITools::LockUIOpt(true);
+  ASSERT_FALSE(eventCamera->useTouch);
   nm->DisConnect();
   ASSERT_TRUE(FramesUntil([&] { return PanelShown(); }, 0.001));
   // The connection lasted less than 3 s: the first attempt waits for them.
@@ -106,7 +112,8 @@ TEST_F(ConnectionTest, ThreeFailedAttemptsAskThePlayerAndALateSuccessClosesTheQu
   EXPECT_EQ(CountLogs("3次连接失败"), 1);
   ASSERT_TRUE(FramesUntil([&] { return !PanelOpen(); }));
   ASSERT_EQ(dialog->PanelList.size(), 1u);
-  EXPECT_FALSE(uiLock.locked());
+  EXPECT_TRUE(eventCamera->useTouch);
+  EXPECT_TRUE(eventCamera->useMouse);
   // Nothing more is tried while the player has not chosen.
   for (int i = 0; i < 5; ++i) Frame(3.05);
   EXPECT_EQ(CountLogs("次尝试"), 2);

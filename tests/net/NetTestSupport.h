@@ -38,7 +38,6 @@ class NetTest : public dialogtest::DialogTest {
     table += "90\tUINetConnect\tGUIResource/UIPanel/UINetConnect.prefab\t3\t0\t0\t1\t0\t0\t0\t\r\n";
     ResourcePorts::PanelTable().LoadPanelTable(table);
     NetPending::SetScene(&scene);
-    NetPending::SetUiLock(&uiLock);
     manager = std::make_shared<NetWorkManager>(
         NetWorkManager::Clocks{[this] { return ticks.load(); }, [this] { return frameDelta; }});
     NetWorkManager::set_Instance(manager);
@@ -61,7 +60,6 @@ class NetTest : public dialogtest::DialogTest {
     NetWorkManager::set_Instance(nullptr);
     manager.reset();
     NetPending::SetScene(nullptr);
-    NetPending::SetUiLock(nullptr);
     dialogtest::DialogTest::TearDown();
   }
 
@@ -121,7 +119,6 @@ class NetTest : public dialogtest::DialogTest {
 
   std::vector<std::string> logs;
   FakeScene scene;
-  IUiLock uiLock;
   std::atomic<std::int64_t> ticks{engine::DateTime(2026, 1, 1, 0, 0, 0).Ticks()};
   float frameDelta = 0.1f;
   std::shared_ptr<NetWorkManager> manager;
