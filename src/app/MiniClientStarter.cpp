@@ -5,14 +5,14 @@
 #include "engine/core/Prefs.h"
 #include "startup/GameEnter.h"
 #include "startup/MiniClientDownLoader.h"
-#include "startup/StartupPending.h"
+#include "net/NetWorkManager.h"
 
 void MiniClientStarter::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
 
 void MiniClientStarter::LateUpdate() {
   const GameEnter* enter = GameEnter::Instance.get();
   if (!enter || !enter->serverConfig) return;
-  const std::string list = StartupPending::NetWorkStatics().Get().miniClientPackageList.value_or("");
+  const std::string list = NetWorkManager::miniClientPackageList.value_or("");
   const bool installed = engine::Prefs::HasKey(MiniClientDownLoader::kDoneKey);
   if (report) {
     report->mini.listed = !list.empty();

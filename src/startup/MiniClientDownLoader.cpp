@@ -11,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
 #include "engine/files/Paths.h"
+#include "net/NetWorkManager.h"
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
 #include "startup/StartupPending.h"
@@ -62,9 +63,8 @@ std::string MiniClientDownLoader::AppVersion() const { return CorePorts::GameVer
 
 void MiniClientDownLoader::Awake() {
   Instance = engine::Ref<MiniClientDownLoader>(this);
-  const NetWorkManagerUrls urls = StartupPending::NetWorkStatics().Get();
-  const std::string list = urls.miniClientPackageList.value_or("");
-  const std::string size = urls.miniClientSize.value_or("");
+  const std::string list = NetWorkManager::miniClientPackageList.value_or("");
+  const std::string size = NetWorkManager::miniClientSize.value_or("");
   if (list.empty()) return;
   for (std::string_view entry : FixList::Split(list, '|')) {
     if (std::string problem = PackagePathProblem(entry); !problem.empty()) {
@@ -99,7 +99,7 @@ void MiniClientDownLoader::Fix() {
   State = DownLoadState::Down;
   const std::string& path = PackageList[static_cast<std::size_t>(CurDownLoadPackageIndex)];
   Md5 = Md5OfPackagePath(path);
-  downLoader = CustomDownloader::DownloadUnit(StartupPending::NetWorkStatics().Get().miniClientUrl.value_or("") + "/" + path,
+  downLoader = CustomDownloader::DownloadUnit(NetWorkManager::miniClientUrl.value_or("") + "/" + path,
                                               engine::Paths::Combine(GrayFix::WritableFolder(), path));
   engine::Ref<MiniClientDownLoader> self(this);
   CustomDownloader::download(

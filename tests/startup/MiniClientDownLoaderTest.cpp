@@ -25,6 +25,7 @@
 #include "resource/PatchPackage.h"
 #include "resource/ResourcePorts.h"
 #include "startup/MiniClientDownLoader.h"
+#include "net/NetWorkManager.h"
 #include "startup/StartupPending.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,9 @@ class MiniClientDownLoaderTest : public ::testing::Test {
     GrayFix::set_Instance(nullptr);
     ResourcePorts::SetPatchRunHost(nullptr);
     CorePorts::SetGameVersions(nullptr);
+    NetWorkManager::miniClientUrl.reset();
+    NetWorkManager::miniClientPackageList.reset();
+    NetWorkManager::miniClientSize.reset();
     fs::remove_all(dir);
   }
   static engine::EngineConfig Config(const fs::path& dir) {
@@ -111,13 +115,11 @@ class MiniClientDownLoaderTest : public ::testing::Test {
     return path;
   }
   MiniClientDownLoader* Start(const std::vector<std::string>& packages, const std::string& size) {
-    NetWorkManagerUrls urls;
-    urls.miniClientUrl = server.Url("");
+    NetWorkManager::miniClientUrl = server.Url("");
     std::string list;
     for (const std::string& p : packages) list += (list.empty() ? "" : "|") + p;
-    urls.miniClientPackageList = list;
-    urls.miniClientSize = size;
-    StartupPending::NetWorkStatics().Set(urls);
+    NetWorkManager::miniClientPackageList = list;
+    NetWorkManager::miniClientSize = size;
     return engine::GameObject::Create("Mini")->AddComponent<MiniClientDownLoader>();
   }
   void Step() {
