@@ -160,6 +160,15 @@ class ForceAutoFixTest : public ::testing::Test {
   void Start(int point = 1) {
     fix->Init(true, false, point, [this] { ++ended; });
   }
+  // The server's threads record into these: the test changes them under the same lock.
+  void ClearRequests() {
+    std::lock_guard lock(mutex);
+    requests.clear();
+  }
+  void ClearFiles() {
+    std::lock_guard lock(mutex);
+    files.clear();
+  }
   std::vector<std::string> Requests() {
     std::lock_guard lock(mutex);
     return requests;
@@ -176,6 +185,10 @@ class ForceAutoFixTest : public ::testing::Test {
   }
 
   fs::path dir;
+  // What the server's threads read and record: declared before the server, so they outlive it.
+  std::mutex mutex;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> requests;
   // Outlives the engine, whose web client holds a kept-alive connection to it until it ends.
   web_test::LoopbackServer server;
   engine::Engine engine;
@@ -187,9 +200,6 @@ class ForceAutoFixTest : public ::testing::Test {
   engine::GameObject* root = nullptr;
   ForceAutoFix* fix = nullptr;
   int ended = 0;
-  std::mutex mutex;
-  std::map<std::string, std::string> files;
-  std::vector<std::string> requests;
 };
 
 class ForceAutoFixMobileTest : public ForceAutoFixTest {
@@ -236,7 +246,7 @@ TEST_F(ForceAutoFixTest, NeededPackagesAreFetchedHighestPriorityFirstAndUnpacked
   EXPECT_EQ(fix->DownCount, 4);
 
   // A second update finds everything current and fetches nothing.
-  requests.clear();
+  ClearRequests();
   ended = 0;
   Start();
   ASSERT_TRUE(RunToEnd());
@@ -283,7 +293,7 @@ TEST_F(ForceAutoFixTest, UnsafeOrReservedMembersFailThePackageAndWriteNothing) {
   for (const auto& members : bad) {
     SCOPED_TRACE(members[1].path);
     engine::Prefs::DeleteAll();
-    requests.clear();
+    ClearRequests();
     ended = 0;
     Serve({{1, 1, 0, 0, 1, Package(members)}});
     Start();
@@ -329,7 +339,7 @@ TEST_F(ForceAutoFixTest, AGivenUpForcedPackageAsksToRetryAndTheNewPassEnds) {
 }
 
 TEST_F(ForceAutoFixTest, AFailedListIsAskedAgainAfterAGrowingWaitAndAnEmptyAddressIsAnError) {
-  files.clear();  // the list is missing at first
+  ClearFiles();  // the list is missing at first
   Start();
   ASSERT_TRUE(RunUntil([this] { return Requests().size() >= 2; }));
   const float first = engine::Time::realtimeSinceStartup();
@@ -342,7 +352,7 @@ TEST_F(ForceAutoFixTest, AFailedListIsAskedAgainAfterAGrowingWaitAndAnEmptyAddre
 
   ended = 0;
   ForceAutoFix::ConfigPath = std::string();
-  requests.clear();
+  ClearRequests();
   Start();
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(log.Count(engine::LogType::Error, "ConfigPath"), 1);
