@@ -62,10 +62,12 @@ class UIToolsFacadeTest : public uitest::UiTest {
                : nullptr;
   }
 
-  web_test::LoopbackServer server;
   std::atomic<int> requests{0};
   std::string png;
   toolkit::UITexture* widget = nullptr;
+  // Declared last, so it stops (joining its threads) before what its handler reads goes; the
+  // engine and its kept-alive connections are gone by then (TearDown).
+  web_test::LoopbackServer server;
 };
 
 TEST_F(UIToolsFacadeTest, TextFilesReadWriteAppendAndStayInsideTheAppFolders) {
