@@ -345,25 +345,30 @@ void BaseObject::LoadAnimations(const std::optional<StringList>& keys, const std
   const StringList names = *keys, paths = *values;
   const std::vector<bool> flags = *needload;
   const int32_t ticket = LoadCount;
-  engine::Ref<BaseObject> self(this);
   int32_t requests = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i < flags.size() && !flags[i]) continue;
     // A name without a path is skipped rather than read past the list.
     if (i >= paths.size() || names[i].empty() || paths[i].empty()) continue;
     ++requests;
-    RolesPending::RoleRes().LoadRoleRes(
-        RoleId(), paths[i], IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false,
-        LoadRequestType::NormalAnimAudio, engine::Variant(names[i] + "|" + paths[i] + "|" + std::to_string(ticket)),
-        AsyncLoadCallBack([self](engine::Variant context, engine::Object* res) {
-          const ResourceContext c = ParseContext(context);
-          if (BaseObject* b = self.get())
-            b->OnClipLoaded(c.name, c.path, c.ok ? c.ticket : -1, res);
-          else
-            RolesPending::RoleRes().ReleaseRes(c.path, 1);
-        }));
+    RequestClipOrSound(names[i], paths[i], ticket, &BaseObject::OnClipLoaded);
   }
   needLoadAnimCount = requests;
+}
+
+void BaseObject::RequestClipOrSound(const std::string& name, const std::string& path, int32_t ticket,
+                                    NamedResLoaded loaded) {
+  engine::Ref<BaseObject> self(this);
+  RolesPending::RoleRes().LoadRoleRes(
+      RoleId(), path, IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false,
+      LoadRequestType::NormalAnimAudio, engine::Variant(name + "|" + path + "|" + std::to_string(ticket)),
+      AsyncLoadCallBack([self, loaded](engine::Variant context, engine::Object* res) {
+        const ResourceContext c = ParseContext(context);
+        if (BaseObject* b = self.get())
+          (b->*loaded)(c.name, c.path, c.ok ? c.ticket : -1, res);
+        else
+          RolesPending::RoleRes().ReleaseRes(c.path, 1);
+      }));
 }
 
 void BaseObject::LoadAudios(const std::optional<StringList>& keys, const std::optional<StringList>& values) {
@@ -371,21 +376,11 @@ void BaseObject::LoadAudios(const std::optional<StringList>& keys, const std::op
   if (!keys || !values || Destroyed() || keys->size() != values->size()) return;
   const StringList names = *keys, paths = *values;
   const int32_t ticket = LoadCount;
-  engine::Ref<BaseObject> self(this);
   int32_t requests = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i].empty() || paths[i].empty()) continue;
     ++requests;
-    RolesPending::RoleRes().LoadRoleRes(
-        RoleId(), paths[i], IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false,
-        LoadRequestType::NormalAnimAudio, engine::Variant(names[i] + "|" + paths[i] + "|" + std::to_string(ticket)),
-        AsyncLoadCallBack([self](engine::Variant context, engine::Object* res) {
-          const ResourceContext c = ParseContext(context);
-          if (BaseObject* b = self.get())
-            b->OnAudioLoaded(c.name, c.path, c.ok ? c.ticket : -1, res);
-          else
-            RolesPending::RoleRes().ReleaseRes(c.path, 1);
-        }));
+    RequestClipOrSound(names[i], paths[i], ticket, &BaseObject::OnAudioLoaded);
   }
   needLoadAudioCount = requests;
 }

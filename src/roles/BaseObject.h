@@ -241,6 +241,10 @@ class BaseObject : public engine::Behaviour {
   void LoadAudios(const std::optional<StringList>& keys, const std::optional<StringList>& values);
   void OnClipLoaded(const std::string& name, const std::string& path, int32_t ticket, engine::Object* res);
   void OnAudioLoaded(const std::string& name, const std::string& path, int32_t ticket, engine::Object* res);
+  // Asks the role scheduler for one clip or sound of the current load (`ticket`); the answer goes
+  // to `loaded`, or is given back when this role is gone.
+  using NamedResLoaded = void (BaseObject::*)(const std::string&, const std::string&, int32_t, engine::Object*);
+  void RequestClipOrSound(const std::string& name, const std::string& path, int32_t ticket, NamedResLoaded loaded);
   void CheckLoadFinish();
   void HandOverPreviousModel();
   void SweepClipCache();
