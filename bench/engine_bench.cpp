@@ -6,7 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 
 namespace {
 

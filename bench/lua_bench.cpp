@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "lua/State.h"
 
 namespace {

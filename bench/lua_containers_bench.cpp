@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "lua/State.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Behaviour.h"
 #include "engine/text/StringUtil.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "resource/ResourceConfig.h"
 #include "resource/RequestQueue.h"
 #include "resource/ResourcePath.h"

@@ -12,9 +12,9 @@
 #include "core/ScheduleMgr.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "engine/core/Time.h"
 #include "engine/math/Vector3.h"
-#include "engine/time/Player.h"
-#include "engine/time/Time.h"
 #include "toolkit/Tweens.h"
 
 namespace {

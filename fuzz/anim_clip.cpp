@@ -5,7 +5,7 @@
 #include "animation/AnimationStateEx.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Session session;

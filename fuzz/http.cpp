@@ -13,7 +13,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/web/HttpClient.h"
 #include "engine/web/WebRequest.h"
 #include "resource/CustomDownloader.h"

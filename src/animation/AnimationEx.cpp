@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
-#include "engine/time/Time.h"
 
 namespace {
 constexpr float kOwnerFadeLength = 0.1f;  // a new owner fades in from the current pose

@@ -6,9 +6,9 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/AssetTypes.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Engine.h"
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "resource/ResourceModule.h"
 #include "resource/ResourcePorts.h"
 

@@ -1,8 +1,8 @@
 #include "animation/AnimationStateEx.h"
 
 #include "animation/AnimationEx.h"
+#include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
-#include "engine/time/Time.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "animation/AnimationClipEx.h"
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/WrapMode.h"
-#include "engine/reflect/ClassInfo.h"
 
 class AnimationEx;
 

@@ -12,7 +12,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Transform.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRoot.h"

@@ -15,7 +15,7 @@
 #include "engine/java/JavaEnvironment.h"
 #include "engine/sdk/VoiceSdk.h"
 #include "engine/sys/DateTime.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "resource/RoleResManager.h"
 #include "net/NetWorkManager.h"
 #include "resource/GrayFix.h"

@@ -9,8 +9,8 @@
 #include "app/ClientOptions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Player.h"
 #include "engine/log/Log.h"
-#include "engine/time/Player.h"
 
 // What a bounded run of the client did, gathered while it runs and printed at its end.
 struct RunReport {

@@ -11,10 +11,10 @@
 #include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/sys/Handover.h"
-#include "engine/time/Player.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include "core/ConfigBase.h"
 #include "core/ConstDefine.h"
 #include "core/TabBase.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace {
 

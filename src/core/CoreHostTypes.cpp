@@ -8,7 +8,7 @@
 #include "core/LuaTool.h"
 #include "core/LuaZip.h"
 #include "core/ScheduleMgr.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace {
 

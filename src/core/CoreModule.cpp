@@ -9,7 +9,7 @@
 #include "engine/camera/CameraTypes.h"
 #include "engine/font/FontTypes.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/web/WebTypes.h"
 #include "lua/LuaModule.h"

@@ -5,7 +5,7 @@
 #include "core/GameDebug.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
 void DelayTimeMgr::Awake() { Instance = this; }
 

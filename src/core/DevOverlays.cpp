@@ -7,10 +7,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/time/Time.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/DevOverlays.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/sys/DateTime.h"
 
 namespace {

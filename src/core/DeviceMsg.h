@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Services.h"
-#include "engine/reflect/ClassInfo.h"
 
 // The device facts the scripts show: the clock, the battery and the network.
 class DeviceMsg {

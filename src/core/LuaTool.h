@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 
 // Bit helpers for the scripts, and the hot-fix of configuration rows into Lua tables.
 class LuaTool {

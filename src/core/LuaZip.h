@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 
 // The tables of the byte scramble. The package's own values are not part of the program; a
 // build that needs to read scrambled data installs them with LuaZip::Configure.

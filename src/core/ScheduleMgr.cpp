@@ -2,7 +2,7 @@
 
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/Services.h"
 
 namespace {

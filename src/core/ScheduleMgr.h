@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Delegate.h"
-#include "engine/reflect/ClassInfo.h"
 #include "engine/text/SlotDictionary.h"
 
 // The host-callback type of a timer.

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/CorePorts.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
 

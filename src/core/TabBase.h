@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
-#include "engine/reflect/Script.h"
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Script.h"
 
 class ConfigBase;
 

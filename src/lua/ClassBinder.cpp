@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
+#include "engine/core/ArgTraits.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/ArgTraits.h"
 #include "lua/Guard.h"
 #include "lua/Marshal.h"
 

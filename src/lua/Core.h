@@ -14,8 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/ClassInfo.h"
 
 namespace engine {
 class Behaviour;

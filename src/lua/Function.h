@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/reflect/Script.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Script.h"
+#include "engine/core/Variant.h"
 #include "lua/Core.h"
 #include "lua/Errors.h"
 #include "lua/Marshal.h"

@@ -1,7 +1,7 @@
 #include "lua/Looper.h"
 
+#include "engine/core/Time.h"
 #include "engine/log/Log.h"
-#include "engine/time/Time.h"
 #include "lua/State.h"
 
 namespace lua {

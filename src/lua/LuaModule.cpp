@@ -1,6 +1,6 @@
 #include "lua/LuaModule.h"
 
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 
 namespace lua {
 

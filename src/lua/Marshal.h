@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/reflect/ClassInfo.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Variant.h"
 #include "lua/Core.h"
 
 namespace lua {

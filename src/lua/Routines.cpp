@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Behaviour.h"
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 #include "lua/Function.h"
 #include "lua/Guard.h"
 

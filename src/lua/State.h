@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "lua/Core.h"
 #include "lua/Errors.h"
 #include "lua/Function.h"

@@ -5,8 +5,8 @@
 
 #include "core/CorePorts.h"
 #include "engine/core/Engine.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "net/NetWorkManager.h"
 #include "ui/UiModule.h"
 

@@ -15,12 +15,12 @@
 #include "core/LuaClient.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/sys/DateTime.h"
 #include "engine/sys/Random.h"
 #include "engine/sys/Threads.h"
 #include "engine/text/StringUtil.h"
-#include "engine/time/Time.h"
 #include "resource/ResourceManager.h"
 #include "ui/UITools.h"
 

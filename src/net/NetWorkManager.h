@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Services.h"
 #include "engine/net/ConnectionGeneration.h"
 #include "engine/net/NetService.h"
 #include "engine/net/WriteQueue.h"
-#include "engine/reflect/ClassInfo.h"
 #include "engine/sys/Handover.h"
 #include "net/MessageFrame.h"
 #include "net/NetPending.h"

@@ -10,7 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Services.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "resource/ResPackageConfig.h"
 
 // The resource-package updater: fetches the package list from `ConfigPath`, compares each

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 #include "resource/CustomDownloader.h"
 #include "resource/FileVersionTable.h"
 #include "resource/FixList.h"

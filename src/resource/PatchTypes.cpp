@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "resource/CustomDownloader.h"
 #include "resource/GrayFix.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Services.h"
 #include "resource/ResourcePathIndex.h"
 

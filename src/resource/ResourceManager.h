@@ -14,7 +14,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "resource/RequestQueue.h"
 #include "resource/ResourceTypes.h"
 #include "engine/core/Services.h"

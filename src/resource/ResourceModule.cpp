@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "engine/core/GameObject.h"
-#include "engine/reflect/ArgTraits.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/ArgTraits.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Shader.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Object.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 class Texture2D;

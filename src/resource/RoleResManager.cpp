@@ -5,7 +5,7 @@
 #include "core/LogManager.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceGuard.h"
 #include "resource/ResourcePath.h"

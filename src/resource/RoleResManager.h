@@ -14,7 +14,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Services.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourceTypes.h"
 

@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"

@@ -15,9 +15,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Variant.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/WrapMode.h"
-#include "engine/reflect/Variant.h"
 
 class AnimationEx;
 class BaseObjectTab;

@@ -8,7 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/text/StringUtil.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "roles/BaseObject.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleModelConfig.h"

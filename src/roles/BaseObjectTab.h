@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
-#include "engine/reflect/ClassInfo.h"
 
 // The role description of one model: its skeleton, parts, clips and sounds, sizes, heights, load
 // policies and idle motion, read from one tab-separated line (`RoleDescriptionText`). Shared

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/WrapMode.h"
-#include "engine/reflect/ClassInfo.h"
 #include "roles/ModelObjectTab.h"
 
 class AnimationClipEx;

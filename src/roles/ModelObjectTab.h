@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/math/Vector3.h"
-#include "engine/reflect/ClassInfo.h"
 
 // One model part description: a mesh, an effect or an attachment of a role's model, read from
 // one tab-separated line (`ModelDescriptionText`) and shared read-only by every part built from

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "resource/ResourceTypes.h"
 
 namespace engine {

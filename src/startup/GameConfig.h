@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 
 // The local configuration: the whole content of "GameConfig.txt" in the package's read-only
 // data folder. Other keys (the analytics app ids among them) are ignored.

@@ -10,7 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "startup/GameConfig.h"
 #include "engine/core/Services.h"
 

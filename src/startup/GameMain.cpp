@@ -9,7 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "net/NetWorkManager.h"
 #include "startup/StartupPending.h"
 

@@ -8,7 +8,7 @@
 #include "core/LuaManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "resource/ResourceManager.h"
 #include "startup/GameMain.h"
 #include "startup/LoadingPanel.h"

@@ -12,7 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/sys/Random.h"
 #include "engine/text/Format.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "resource/GrayFix.h"
 #include "resource/ResourceManager.h"
 #include "startup/GameEnter.h"

@@ -5,7 +5,7 @@
 #include "ui/UiModule.h"
 
 #include "core/ConfigTableFactory.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "startup/GameEnter.h"
 #include "startup/GameMain.h"
 #include "startup/GameStart.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "resource/RoleResManager.h"
 
 void IStartupSettings::InitGame() { frameWhenAfterInit_ = engine::Time::frameCount(); }

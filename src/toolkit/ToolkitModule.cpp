@@ -2,9 +2,9 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/camera/CameraTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/font/FontTypes.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/reflect/RegisterEngineTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "toolkit/ToolkitTypes.h"
 

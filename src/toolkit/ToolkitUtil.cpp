@@ -11,13 +11,13 @@
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIMath.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

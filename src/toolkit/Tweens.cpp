@@ -5,7 +5,7 @@
 #include "engine/math/Mathf.h"
 #include "toolkit/UIRect.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

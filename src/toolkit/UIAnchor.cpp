@@ -7,7 +7,7 @@
 #include "engine/math/Rect.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

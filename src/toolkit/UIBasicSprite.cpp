@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Reflect.h"
 #include "engine/math/Mathf.h"
-#include "engine/reflect/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

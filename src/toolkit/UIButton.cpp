@@ -6,7 +6,7 @@
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

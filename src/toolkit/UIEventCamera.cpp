@@ -9,11 +9,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "toolkit/ToolkitPorts.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

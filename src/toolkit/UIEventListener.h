@@ -5,9 +5,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Variant.h"
 #include "engine/input/KeyCode.h"
 #include "engine/math/Vector2.h"
-#include "engine/reflect/Variant.h"
 
 namespace toolkit {
 

@@ -3,7 +3,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UIAtlas.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "toolkit/UIPanel.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -8,7 +8,7 @@
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIRegistry.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -7,12 +7,12 @@
 #include "engine/font/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRegistry.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

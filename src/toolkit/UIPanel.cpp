@@ -9,12 +9,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/UIMath.h"
 #include "toolkit/UIRegistry.h"
 #include "toolkit/UIRoot.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -9,7 +9,7 @@
 #include "toolkit/UIBasicSprite.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -1,7 +1,7 @@
 #include "toolkit/UIRect.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/math/Mathf.h"
-#include "engine/reflect/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

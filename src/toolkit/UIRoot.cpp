@@ -6,7 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Transform.h"
 #include "toolkit/UIRegistry.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -10,7 +10,7 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UIRoot.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

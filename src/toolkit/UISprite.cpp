@@ -5,7 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UIPanel.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/UISprite.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

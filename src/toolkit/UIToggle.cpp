@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIWidget.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

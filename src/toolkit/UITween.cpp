@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/math/Mathf.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/ToolkitPorts.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -1,7 +1,7 @@
 #include "toolkit/UITweenPlayer.h"
 
 #include "toolkit/UITween.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "engine/text/Utf.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UILabel.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -9,7 +9,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "toolkit/UIPanel.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {

@@ -9,7 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/text/StringUtil.h"
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePorts.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Behaviour.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 class Engine;

@@ -12,7 +12,7 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Transform.h"
 #include "engine/text/Format.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIPanel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/reflect/Script.h"
+#include "engine/core/Script.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
-#include "engine/reflect/Reflect.h"
 #include "toolkit/UIToggle.h"
 #include "ui/UIDialog.h"
 #include "ui/UIDialogEx.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Behaviour.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 #include "resource/ResourceTypes.h"
 #include "ui/UIPanelConfig.h"
 

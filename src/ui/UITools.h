@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Delegate.h"
+#include "engine/core/Script.h"
+#include "engine/core/Variant.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
-#include "engine/reflect/ClassInfo.h"
-#include "engine/reflect/Script.h"
-#include "engine/reflect/Variant.h"
 #include "engine/sys/DateTime.h"
 #include "resource/ResourceTypes.h"
 #include "ui/UiSeams.h"

@@ -10,9 +10,9 @@
 
 #include "core/LogManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/font/CharacterInfo.h"
 #include "engine/font/Font.h"
-#include "engine/reflect/Reflect.h"
 #include "engine/text/Compare.h"
 #include "engine/text/Format.h"
 #include "engine/text/NumberParse.h"

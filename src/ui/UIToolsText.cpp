@@ -7,7 +7,7 @@
 
 #include "core/LogManager.h"
 #include "engine/core/Engine.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/sys/DateTime.h"
 #include "engine/sys/Regex.h"
 #include "engine/text/Format.h"

@@ -8,9 +8,9 @@
 
 #include "core/LogManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Services.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/Reflect.h"
 #include "engine/sys/DateTime.h"
 #include "ui/UITools.h"
 

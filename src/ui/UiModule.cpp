@@ -5,7 +5,7 @@
 #include "resource/ResourceModule.h"
 #include "toolkit/ToolkitModule.h"
 
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIDialog.h"
 #include "ui/UIFirstPerson.h"

@@ -17,8 +17,8 @@
 #include "engine/math/Vector4.h"
 
 #include "engine/core/Ref.h"
-#include "engine/reflect/Script.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Script.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 class GameObject;

@@ -15,7 +15,7 @@
 namespace engine {
 class Collider;
 }
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 #include "walkmap/PvpAreaData.h"
 #include "walkmap/SceneData.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/math/Vector2.h"
-#include "engine/reflect/ClassInfo.h"
 
 // The PvP area grid of a map: one byte a cell, stretched over the walk map. The file is
 // int32 nx, int32 nz, then nx * nz cell bytes, x outer and z inner (little-endian, no header

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/math/Vector2.h"
-#include "engine/reflect/ClassInfo.h"
 #include "engine/text/SlotDictionary.h"
 
 // The walk map of one scene: the nav mesh with its cell grid, the way-point graph with its

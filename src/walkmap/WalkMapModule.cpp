@@ -1,8 +1,8 @@
 #include "walkmap/WalkMapModule.h"
 
-#include "engine/reflect/ArgTraits.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/ArgTraits.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "resource/ResourceModule.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/SceneData.h"

@@ -8,8 +8,8 @@
 #include "animation/AnimationEx.h"
 #include "animation/AnimationStateEx.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/log/Log.h"
-#include "engine/time/Player.h"
 
 using engine::Quaternion;
 using engine::Vector3;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "animation/AnimationEx.h"
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/reflect/ClassInfo.h"
 
 namespace {
 

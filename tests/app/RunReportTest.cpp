@@ -13,10 +13,10 @@
 #include "app/FirstScene.h"
 #include "app/RunReport.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/java/AndroidFakes.h"
 #include "engine/java/JavaEnvironment.h"
 #include "engine/sdk/VoiceSdk.h"
-#include "engine/time/Player.h"
 #include "startup/GameEnter.h"
 
 namespace fs = std::filesystem;

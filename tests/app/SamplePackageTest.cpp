@@ -24,7 +24,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/text/StringUtil.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
 #include "roles/BaseObject.h"

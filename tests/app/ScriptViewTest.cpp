@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include "app/FirstScene.h"
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/reflect/ClassInfo.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "lua/State.h"
 #include "ui/UITools.h"
 

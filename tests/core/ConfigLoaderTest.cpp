@@ -11,7 +11,7 @@
 #include "core/TitleConfig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "core/CorePorts.h"
 #include "core/CorePending.h"
 

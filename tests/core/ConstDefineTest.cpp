@@ -3,8 +3,8 @@
 #include "core/ConstDefine.h"
 #include "core/CoreConfigTypes.h"
 #include "core/TabBase.h"
-#include "engine/reflect/ClassInfo.h"
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/ClassInfo.h"
+#include "engine/core/VariantArgs.h"
 #include "lua/State.h"
 
 namespace {

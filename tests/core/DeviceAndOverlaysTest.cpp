@@ -8,9 +8,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/gui/GuiRecord.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/time/Player.h"
 
 namespace {
 

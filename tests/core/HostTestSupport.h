@@ -14,7 +14,7 @@
 #include "core/LuaManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 
 namespace coretest {
 

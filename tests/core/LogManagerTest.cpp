@@ -8,7 +8,7 @@
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/web/LoopbackServer.h"
 
 namespace {

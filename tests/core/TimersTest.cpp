@@ -3,8 +3,8 @@
 #include "core/Delay.h"
 #include "core/DelayTimeMgr.h"
 #include "core/ScheduleMgr.h"
-#include "engine/reflect/ArgTraits.h"
-#include "engine/time/Time.h"
+#include "engine/core/ArgTraits.h"
+#include "engine/core/Time.h"
 
 using coretest::HostTest;
 

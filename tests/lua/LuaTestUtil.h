@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/reflect/RegisterEngineTypes.h"
-#include "engine/time/Player.h"
+#include "engine/core/RegisterEngineTypes.h"
+#include "engine/core/Player.h"
 #include "lua/State.h"
 #include "Probe.h"
 

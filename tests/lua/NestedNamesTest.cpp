@@ -1,7 +1,7 @@
 // Dotted class and enum names as nested tables, and the date value.
 #include "LuaTestUtil.h"
 
-#include "engine/reflect/DateTimeType.h"
+#include "engine/core/DateTimeType.h"
 #include "engine/sys/DateTime.h"
 
 using engine::Variant;

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "lua/State.h"
 
 namespace {

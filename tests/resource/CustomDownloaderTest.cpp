@@ -11,8 +11,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/sys/Handover.h"
-#include "engine/time/Player.h"
 #include "engine/web/LoopbackServer.h"
 #include "resource/CustomDownloader.h"
 

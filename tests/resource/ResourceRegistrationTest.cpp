@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 #include "lua/State.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"

@@ -8,7 +8,7 @@
 #include "animation/AnimationClipEx.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/core/Prefs.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "resource/ResourcePending.h"
 #include "resource/ResourceTestSupport.h"
 #include "resource/RoleResManager.h"

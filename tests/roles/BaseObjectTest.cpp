@@ -6,7 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "roles/BaseObject.h"
 
 using engine::Vector3;

@@ -6,12 +6,12 @@
 #include "animation/ClipFixtures.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
-#include "engine/time/Player.h"
 #include "roles/BaseObject.h"
 #include "roles/ModelObject.h"
 

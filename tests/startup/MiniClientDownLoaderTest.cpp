@@ -18,7 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/sys/Md5.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/web/LoopbackServer.h"
 #include "resource/CustomDownloader.h"
 #include "resource/GrayFix.h"

@@ -7,7 +7,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/ToolkitUtil.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 #include "walkmap/SceneData.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 

@@ -6,7 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetLoaders.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/assets/AssetTypes.h"
 
 namespace engine {

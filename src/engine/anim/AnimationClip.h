@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/anim/ClipChannels.h"
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/WrapMode.h"
-#include "engine/reflect/ClassInfo.h"
 
 namespace engine {
 

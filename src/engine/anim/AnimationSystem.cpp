@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HiddenService.h"
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/VariantArgs.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

@@ -17,10 +17,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/VariantArgs.h"
 #include "engine/video/VideoClip.h"
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 
 namespace engine {
 

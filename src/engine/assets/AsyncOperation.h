@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Delegate.h"
-#include "engine/reflect/ClassInfo.h"
-#include "engine/routine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 
 #include "engine/assets/AsyncOperation.h"
 #include "engine/core/Object.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 struct zip;
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/core/VariantArgs.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/VariantArgs.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/VariantArgs.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/VariantArgs.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/files/Json.h"
-#include "engine/reflect/ClassInfo.h"
 
 namespace engine {
 

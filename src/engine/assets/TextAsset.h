@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 

@@ -7,9 +7,9 @@
 #include "engine/camera/CameraRegistry.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/core/Application.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 

@@ -11,11 +11,11 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/ObjectStore.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Services.h"
+#include "engine/core/Time.h"
 #include "engine/device/DeviceProfile.h"
 #include "engine/log/Log.h"
-#include "engine/routine/RoutineScheduler.h"
-#include "engine/time/Time.h"
 
 namespace engine {
 

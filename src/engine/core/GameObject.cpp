@@ -1,9 +1,9 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Invoke.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/Invoke.h"
 
 namespace engine {
 

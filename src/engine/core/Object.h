@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/ClassInfo.h"
 
 namespace engine {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/font/FakeFontFace.h"
 #include "engine/font/FreeTypeFace.h"
 #include "engine/log/Log.h"
 #include "engine/render/Shader.h"
 #include "engine/text/Utf.h"
-#include "engine/time/Time.h"
 
 namespace engine {
 

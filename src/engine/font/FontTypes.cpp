@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "engine/core/Reflect.h"
 #include "engine/font/Font.h"
-#include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
 
 namespace engine {

@@ -2,11 +2,11 @@
 
 #include <mutex>
 
+#include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Terrain.h"
 #include "engine/physics/TerrainData.h"
-#include "engine/reflect/Reflect.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderTypes.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/ClassInfo.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/assets/AssetLoaders.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Lightmaps.h"

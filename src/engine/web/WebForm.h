@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/ClassInfo.h"
 #include "engine/web/WebTransport.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
 #include "engine/web/WebForm.h"

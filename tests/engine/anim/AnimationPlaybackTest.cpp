@@ -8,9 +8,9 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Player.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

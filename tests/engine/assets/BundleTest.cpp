@@ -10,10 +10,10 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/files/File.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 using assettest::PackageDir;

@@ -7,12 +7,12 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Player.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

@@ -12,8 +12,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/core/Transform.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

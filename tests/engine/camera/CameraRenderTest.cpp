@@ -5,11 +5,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

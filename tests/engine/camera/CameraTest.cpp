@@ -9,10 +9,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Quaternion.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/ClassInfo.h"
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/ClassInfo.h"
+#include "engine/core/VariantArgs.h"
 #include "engine/render/Texture.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 
 using namespace engine;
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Player.h"
 #include "engine/core/Prefs.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiRecord.h"
@@ -14,7 +15,6 @@
 #include "engine/input/InputScript.h"
 #include "engine/sys/Md5.h"
 #include "engine/sys/Random.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/sys/DateTime.h"
 #include "engine/sys/Guid.h"
 #include "engine/sys/Handover.h"
 #include "engine/sys/Random.h"
 #include "engine/sys/Threads.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
+#include "engine/core/Reflect.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/core/Scene.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

@@ -9,8 +9,8 @@
 #include "engine/font/FakeFontFace.h"
 #include "engine/font/Font.h"
 #include "engine/log/Log.h"
-#include "engine/time/Player.h"
-#include "engine/time/Time.h"
+#include "engine/core/Player.h"
+#include "engine/core/Time.h"
 #include "engine/font/FontTestUtil.h"
 
 using namespace engine;

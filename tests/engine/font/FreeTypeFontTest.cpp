@@ -12,7 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Material.h"
 #include "engine/text/Utf.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/font/FontTestUtil.h"
 
 using namespace engine;

@@ -10,10 +10,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "engine/core/Reflect.h"
 #include "engine/java/AndroidFakes.h"
 #include "engine/java/JavaEnvironment.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/log/Log.h"
-#include "engine/time/Player.h"
 
 namespace engine {
 namespace {

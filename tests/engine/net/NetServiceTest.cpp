@@ -8,9 +8,9 @@
 
 #include "NetTestSupport.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/net/NetService.h"
 #include "engine/sys/Threads.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 using nettest::kTimeout;

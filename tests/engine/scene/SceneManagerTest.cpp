@@ -9,11 +9,11 @@
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/time/Player.h"
-#include "engine/time/Time.h"
 
 using namespace engine;
 

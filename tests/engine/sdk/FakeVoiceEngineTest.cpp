@@ -9,9 +9,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/sdk/FakeVoiceEngine.h"
 #include "engine/sdk/VoiceSdk.h"
-#include "engine/time/Player.h"
 
 using namespace engine;
 using namespace engine::voice;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/web/CurlCommon.h"
 #include "engine/web/HttpClient.h"
 #include "engine/web/LoopbackServer.h"

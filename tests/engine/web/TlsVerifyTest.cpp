@@ -17,7 +17,7 @@
 #include <openssl/x509v3.h>
 
 #include "engine/core/Engine.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/web/HttpClient.h"
 #include "engine/web/LoopbackServer.h"
 #include "engine/web/WebForm.h"

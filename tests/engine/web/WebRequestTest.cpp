@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/sys/Handover.h"
 #include "engine/render/Texture.h"
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 #include "engine/web/FakeWebTransport.h"
 #include "engine/web/WebForm.h"
 #include "engine/web/WebRequest.h"

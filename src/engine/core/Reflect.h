@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/reflect/ArgTraits.h"
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ArgTraits.h"
+#include "engine/core/ClassInfo.h"
 
 namespace engine {
 

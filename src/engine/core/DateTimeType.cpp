@@ -1,10 +1,10 @@
 // The date value as the scripts see it: a copy of an engine::DateTime in a shared object of the
 // class "DateTime", with the calendar fields as read-only properties, the usual additions and
 // text forms, and comparison by value.
-#include "engine/reflect/DateTimeType.h"
+#include "engine/core/DateTimeType.h"
 
 #include "engine/core/Engine.h"
-#include "engine/reflect/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/VariantArgs.h"
 
 #include <cmath>
 

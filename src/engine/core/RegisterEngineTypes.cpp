@@ -1,4 +1,4 @@
-#include "engine/reflect/RegisterEngineTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 
 #include <memory>
 #include <vector>
@@ -10,9 +10,9 @@
 #include "engine/core/Input.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
-#include "engine/reflect/DateTimeType.h"
-#include "engine/reflect/Reflect.h"
-#include "engine/time/Time.h"
+#include "engine/core/DateTimeType.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/reflect/ClassInfo.h"
+#include "engine/core/ClassInfo.h"
 
 namespace engine {
 

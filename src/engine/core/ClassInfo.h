@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/time/Player.h"
+#include "engine/core/Player.h"
 
 #include <algorithm>
 #include <cstdio>

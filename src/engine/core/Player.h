@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/time/Clock.h"
+#include "engine/core/Clock.h"
 
 namespace engine {
 

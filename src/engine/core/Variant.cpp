@@ -1,4 +1,4 @@
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 #include <cmath>
 #include <cstdio>

@@ -16,7 +16,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
-#include "engine/reflect/Script.h"
+#include "engine/core/Script.h"
 
 namespace engine {
 

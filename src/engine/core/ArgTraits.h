@@ -12,8 +12,8 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Object.h"
-#include "engine/reflect/ClassInfo.h"
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/ClassInfo.h"
+#include "engine/core/VariantArgs.h"
 #include "engine/sys/DateTime.h"
 
 namespace engine {

@@ -1,10 +1,10 @@
-#include "engine/reflect/Invoke.h"
+#include "engine/core/Invoke.h"
 
 #include <exception>
 
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
-#include "engine/reflect/VariantArgs.h"
+#include "engine/core/VariantArgs.h"
 
 namespace engine {
 

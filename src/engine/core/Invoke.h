@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/reflect/Variant.h"
+#include "engine/core/Variant.h"
 
 namespace engine {
 

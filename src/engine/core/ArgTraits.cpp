@@ -1,4 +1,4 @@
-#include "engine/reflect/ArgTraits.h"
+#include "engine/core/ArgTraits.h"
 
 namespace engine::detail {
 
