@@ -227,20 +227,7 @@ void LoadingPanel::SetLable(LoadingType type) {
   Fill(gameStateLabel, stateKey);
 }
 
-void LoadingPanel::SetCurGameVersion(GameVersionType type) {
-  engine::GameObject* go = ObjectOf(versionLabel);
-  if (!go) return;
-  std::string version;
-  const char* key = "GameVersion";
-  if (type == GameVersionType::CurVersion) {
-    key = "CurGameVersion";
-    if (GameEnter* enter = GameEnter::Instance.get()) version = enter->FixVersion;
-  } else {
-    version = GrayFix::Instance()->NextVersion;
-  }
-  UITools::FillLabel(versionLabel.get(), key, version);
-  go->SetActive(!version.empty());
-}
+void LoadingPanel::SetCurGameVersion(GameVersionType type) { FillGameVersionLabel(versionLabel.get(), type); }
 
 void LoadingPanel::ShowGameStateLabel(bool show) {
   showGameState = show;

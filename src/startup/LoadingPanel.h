@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "ui/UIPanelBase.h"
 #include "engine/core/Services.h"
+#include "startup/GameVersionLabel.h"
+#include "ui/UIPanelBase.h"
 
 namespace engine {
 class GameObject;
@@ -30,7 +31,6 @@ enum class LoadingType : int32_t {
   GameInit = 7,
 };
 enum class BgTextType : int32_t { Base = 0, RondomLoading = 1 };
-enum class GameVersionType : int32_t { CurVersion = 0, FixVersion = 1 };
 
 // The native loading screen panel "UILoading". It stays open for the whole run and is shown and
 // hidden through the panel manager; its bar follows a source that depends on its mode: the

@@ -15,6 +15,7 @@
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
 #include "startup/StartupPending.h"
+#include "startup/UICSRoleMicroPanel.h"
 #include "resource/ResourcePorts.h"
 #include "ui/UITools.h"
 
@@ -83,7 +84,7 @@ void MiniClientDownLoader::Awake() {
   }
   AllSize = *total;
   Fix();
-  UITools::OpenPanel(kPanelName);
+  UITools::OpenPanel(UICSRoleMicroPanel::kPanelName);
 }
 
 void MiniClientDownLoader::OnDestroy() {
@@ -91,8 +92,24 @@ void MiniClientDownLoader::OnDestroy() {
   if (Instance.get() == this) Instance.reset();
 }
 
+// The panel hears only while it exists and has set its callbacks.
 void MiniClientDownLoader::ReportProgress(int64_t done, int64_t all) {
-  if (const auto& call = Panel.value().downloadCallback) call(done, all);
+  reported_ = true;
+  reportedDone_ = done;
+  reportedAll_ = all;
+  UICSRoleMicroPanel* panel = UICSRoleMicroPanel::Instance.get();
+  if (panel && panel->downloadCallback) panel->downloadCallback(done, all);
+}
+
+void MiniClientDownLoader::ReportUnzipFinished() {
+  unzipped_ = true;
+  UICSRoleMicroPanel* panel = UICSRoleMicroPanel::Instance.get();
+  if (panel && panel->unzipFinished) panel->unzipFinished();
+}
+
+void MiniClientDownLoader::ReportToPanel() {
+  if (reported_) ReportProgress(reportedDone_, reportedAll_);
+  if (unzipped_) ReportUnzipFinished();
 }
 
 void MiniClientDownLoader::Fix() {
@@ -227,7 +244,7 @@ void MiniClientDownLoader::OnAllFileCompressFinish() {
   for (const std::string& path : PackageList) fs::remove(engine::Paths::Combine(GrayFix::WritableFolder(), path), ec);
   engine::Prefs::SetString(kDoneKey, GrayFix::GetFolderMd5(SaveFolder));
   engine::Prefs::Save();
-  if (const auto& call = Panel.value().unzipFinished) call();
+  ReportUnzipFinished();
   State = DownLoadState::Done;
   Confirm("tmp_key_112_autoFix_5", [] { engine::Application::Quit(); });
 }

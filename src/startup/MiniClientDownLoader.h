@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +22,6 @@ class MiniClientDownLoader : public engine::Behaviour {
   MM_OBJECT(MiniClientDownLoader, engine::Behaviour)
  public:
   static constexpr int64_t kFrameBudget = 104857600;  // bytes of members written per frame
-  static constexpr const char* kPanelName = "UICSRoleMicro";
   static constexpr const char* kDoneKey = "InitMiniClient";
 
   static inline engine::PerEngine<engine::Ref<MiniClientDownLoader>> Instance;
@@ -66,21 +64,21 @@ class MiniClientDownLoader : public engine::Behaviour {
   // inside the writable folder whose MD5 is 32 lower-case hexadecimal digits.
   static std::string PackagePathProblem(std::string_view path);
 
-  // What the downloader tells the mini-client panel, each only while set: the bytes done and the
-  // bytes in all, and the end of the unpack. The panel sets them when it opens.
-  struct PanelCalls {
-    std::function<void(int64_t cur, int64_t all)> downloadCallback;
-    std::function<void()> unzipFinished;
-  };
-  static inline engine::PerEngine<PanelCalls> Panel;
+  // Tells the mini-client panel the latest progress again, and the end of the unpack when it
+  // came: the panel asks once its template is in, so that reports made while it loaded count.
+  void ReportToPanel();
 
  private:
   // The unpack failed: the folder goes with the table's entries for it, and the unpack starts
   // again from the first package (all are still on disk).
   void FailUnpack(const std::string& error);
   void ReportProgress(int64_t done, int64_t all);
+  void ReportUnzipFinished();
   std::string AppVersion() const;
 
   PatchPackage::Unpacker unpacker_;
   std::vector<std::string> written_;  // members of the package being unpacked
+  bool reported_ = false;             // a progress report was made
+  int64_t reportedDone_ = 0, reportedAll_ = 0;
+  bool unzipped_ = false;  // every package is unpacked
 };

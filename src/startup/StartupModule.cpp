@@ -12,6 +12,7 @@
 #include "startup/LoadingPanel.h"
 #include "startup/LoadingTipsConfig.h"
 #include "startup/MiniClientDownLoader.h"
+#include "startup/UICSRoleMicroPanel.h"
 #include "ui/UiPorts.h"
 
 namespace {
@@ -60,10 +61,18 @@ void RegisterLoadingPanel() {
   ConfigTableFactory::SetTable("LoadingTipsConfig", [] { return NewConfigInstance<LoadingTipsConfig>(); });
 }
 
+void RegisterMiniClientPanel() {
+  // A native panel the downloader opens and feeds; scripts reach nothing of it.
+  engine::Reflect<UICSRoleMicroPanel>();
+  UiPorts::SetNativePanel(UICSRoleMicroPanel::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UICSRoleMicroPanel>(); });
+}
+
 void RegisterTypes() {
   RegisterEnterTypes();
   RegisterGameStart();
   RegisterLoadingPanel();
+  RegisterMiniClientPanel();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct Slots {
   engine::ServiceSlot<ISoundSteps> soundSteps;
   engine::ServiceSlot<IPlayerLevel> level;
   engine::ServiceSlot<IImmersiveMode> immersive;
+  engine::ServiceSlot<IPublisherNotice> publisherNotice;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -41,6 +42,7 @@ IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 ISoundSteps& StartupPending::SoundSteps() { return Pending().soundSteps.get(); }
 IPlayerLevel& StartupPending::PlayerLevel() { return Pending().level.get(); }
 IImmersiveMode& StartupPending::Immersive() { return Pending().immersive.get(); }
+IPublisherNotice& StartupPending::PublisherNotice() { return Pending().publisherNotice.get(); }
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
 void StartupPending::SetSoundService(ISoundService* s) { Pending().soundService.set(s); }
@@ -52,3 +54,4 @@ void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }
 void StartupPending::SetSoundSteps(ISoundSteps* s) { Pending().soundSteps.set(s); }
 void StartupPending::SetPlayerLevel(IPlayerLevel* s) { Pending().level.set(s); }
 void StartupPending::SetImmersive(IImmersiveMode* s) { Pending().immersive.set(s); }
+void StartupPending::SetPublisherNotice(IPublisherNotice* s) { Pending().publisherNotice.set(s); }

@@ -137,6 +137,15 @@ class IImmersiveMode {
   virtual void AddTo(engine::GameObject& go) { (void)go; }
 };
 
+// Pending platform: QuorvexPlexoMgr.ShowAfterLoginNotice(isManual): the publisher's notice after
+// login, which the mini-client panel's notice button asks for. The publisher's call does nothing
+// on its own either.
+class IPublisherNotice {
+ public:
+  virtual ~IPublisherNotice() = default;
+  virtual void ShowAfterLoginNotice(bool isManual) { (void)isManual; }
+};
+
 class StartupPending {
  public:
   static IStartupSettings& Settings();
@@ -149,6 +158,7 @@ class StartupPending {
   static ISoundSteps& SoundSteps();
   static IPlayerLevel& PlayerLevel();
   static IImmersiveMode& Immersive();
+  static IPublisherNotice& PublisherNotice();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
@@ -161,4 +171,5 @@ class StartupPending {
   static void SetSoundSteps(ISoundSteps* s);
   static void SetPlayerLevel(IPlayerLevel* s);
   static void SetImmersive(IImmersiveMode* s);
+  static void SetPublisherNotice(IPublisherNotice* s);
 };

@@ -27,6 +27,7 @@
 #include "startup/MiniClientDownLoader.h"
 #include "net/NetWorkManager.h"
 #include "startup/StartupPending.h"
+#include "startup/UICSRoleMicroPanel.h"
 
 namespace fs = std::filesystem;
 
@@ -81,10 +82,11 @@ class MiniClientDownLoaderTest : public ::testing::Test {
     server.Start();
     root = engine::GameObject::Create("Root");
     root->AddComponent<CustomDownloader>();
-    MiniClientDownLoader::Panel.value().downloadCallback = [this](int64_t cur, int64_t all) {
-      progress.emplace_back(cur, all);
-    };
-    MiniClientDownLoader::Panel.value().unzipFinished = [this] { ++unzipFinished; };
+    // The panel's two callbacks, recorded.
+    auto* panel = engine::GameObject::Create("UICSRoleMicro")->AddComponent<UICSRoleMicroPanel>();
+    UICSRoleMicroPanel::Instance = engine::Ref<UICSRoleMicroPanel>(panel);
+    panel->downloadCallback = [this](int64_t cur, int64_t all) { progress.emplace_back(cur, all); };
+    panel->unzipFinished = [this] { ++unzipFinished; };
   }
   ~MiniClientDownLoaderTest() override {
     CustomDownloader::stop();
