@@ -26,6 +26,9 @@
 #include "toolkit/UILabel.h"
 #include "roles/BuffConfig.h"
 #include "startup/MiniClientDownLoader.h"
+#include "startup/UICSRoleMicroPanel.h"
+#include "toolkit/UIProgressBar.h"
+#include "toolkit/UITexture.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
@@ -226,6 +229,15 @@ std::string RunReport::Summary() const {
   else if (mini.listed)
     s += std::string("mmoclient: mini client: ") + (mini.installedBefore ? "installed before" : "listed, not started") +
          "\n";
+  if (mini.panel.shown) {
+    const RunReport::MiniClient::Panel& p = mini.panel;
+    char slider[16];
+    std::snprintf(slider, sizeof slider, "%.2f", p.slider);
+    s += "mmoclient: mini client panel: \"" + p.progress + "\", slider " + slider + ", unpack wait panel " +
+         (!p.waitOpened ? "not opened" : p.waitClosed ? "opened and closed" : "open") + ", showcase " +
+         std::to_string(p.professions) + " professions, profession " + std::to_string(p.selected) + " shows " +
+         (p.picture.empty() ? std::string("no picture") : p.picture) + "\n";
+  }
   if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
   if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
   for (const std::string& r : serverClockReports)
@@ -387,6 +399,27 @@ void NoteMiniClient(RunReport& report) {
   report.mini.done = d->State == DownLoadState::Done;
 }
 
+// The mini client's panel, read after every frame while it exists.
+void NoteMiniClientPanel(RunReport& report) {
+  const UICSRoleMicroPanel* panel = UICSRoleMicroPanel::Instance.get();
+  if (!panel || !panel->LoadOver) return;
+  RunReport::MiniClient::Panel& p = report.mini.panel;
+  p.shown = true;
+  if (const toolkit::UILabel* line = panel->downloadSpeedLabel.get()) p.progress = line->text();
+  if (const toolkit::UIProgressBar* slider = panel->downloadSlider.get()) p.slider = slider->value();
+  const UIManager* ui = UIManager::Instance.get();
+  p.waitOpened = panel->downloadFinishFlag;
+  p.waitClosed = p.waitOpened && ui && !ui->IsPanelOpen(UICSRoleMicroPanel::kWaitPanel);
+  p.professions = 0;
+  for (const auto& [profession, item] : panel->itemDic) p.professions += item->tab != nullptr;
+  p.selected = MicroRoleItem::SelectedIndex();
+  p.picture.clear();
+  auto it = panel->itemDic.find(p.selected);
+  if (it != panel->itemDic.end())
+    if (const toolkit::UITexture* pic = it->second->rolePic.get())
+      if (const engine::Texture* t = pic->mainTexture()) p.picture = t->name();
+}
+
 void NotePatch(RunReport& report) {
   const std::shared_ptr<GrayFix>& run = GrayFix::Instance();
   report.NotePatchRun(run->TargetVersion, CorePorts::GameVersions().FixVersion(), run->FinishFixCount,
@@ -401,6 +434,7 @@ void RunMonitor::LateUpdate() {
   NoteLoadingVersion(*report);
   NotePatch(*report);
   NoteMiniClient(*report);
+  NoteMiniClientPanel(*report);
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
@@ -425,6 +459,7 @@ void FinishReport(RunReport& report) {
   report.frames = engine::Time::frameCount();
   report.gameSeconds = engine::Time::timeAsDouble();
   NoteMiniClient(report);
+  NoteMiniClientPanel(report);
   const LuaClient* host = LuaClient::Instance.get();
   report.mainRan = host && host->mainCalls() > 0;
   // The reload after a patch builds the scripts again, which run Main once more.

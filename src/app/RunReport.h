@@ -118,6 +118,18 @@ struct RunReport {
     int packages = 0;
     std::int64_t bytes = 0;
     bool done = false;  // every package unpacked, the restart asked for
+    // Its panel as the last frame showed it: the progress line, the slider, whether the wait
+    // panel opened (when the download was complete) and was closed again, the showcase.
+    struct Panel {
+      bool shown = false;
+      std::string progress;
+      float slider = 0;
+      bool waitOpened = false;
+      bool waitClosed = false;
+      int professions = 0;
+      int selected = -1;
+      std::string picture;  // the body picture shown, "" for none
+    } panel;
   } mini;
   // The text the sample scripts last logged as their patch note ("patch note: <text>").
   std::string patchNote;

@@ -856,6 +856,11 @@ TEST_F(EndToEndTest, TheMiniClientInstallsItsPackagesAndTheNextRunReadsThem) {
   EXPECT_NE(out.find("mmoclient: mini client: 2 packages, " + std::to_string(size) + " bytes, installed, restart asked\n"),
             std::string::npos)
       << Diagnosis(out);
+  // The panel showed the whole download, waited through the unpack and shows the first profession.
+  EXPECT_NE(out.find("mmoclient: mini client panel: \"Downloading 0.0 MB of 0.0 MB\", slider 1.00, unpack wait panel "
+                     "opened and closed, showcase 8 professions, profession 1 shows q_body_1\n"),
+            std::string::npos)
+      << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_TRUE(fs::is_regular_file(dir / "data" / "versiondata" / "1.0.0.1" / "ulua" / "lua" / "samplemini.bytes"));
   EXPECT_NE(ReadText(dir / "data" / "prefs.json").find("InitMiniClient"), std::string::npos);

@@ -201,6 +201,28 @@ TEST(RunReportSummary, AMiniInstallEndsWellAtItsRestartDialogAndOnlyThere) {
   EXPECT_FALSE(r.ok()) << "a bound is no restart";
 }
 
+TEST(RunReportSummary, TheMiniClientPanelLineShowsItsProgressWaitPanelAndShowcase) {
+  RunReport r;
+  EXPECT_EQ(r.Summary().find("mini client panel"), std::string::npos) << "no line without the panel";
+  RunReport::MiniClient::Panel& p = r.mini.panel;
+  p.shown = true;
+  p.progress = "Downloading 0.4 MB of 1.0 MB";
+  p.slider = 0.4f;
+  p.professions = 8;
+  p.selected = 1;
+  EXPECT_NE(r.Summary().find("mmoclient: mini client panel: \"Downloading 0.4 MB of 1.0 MB\", slider 0.40, unpack wait "
+                             "panel not opened, showcase 8 professions, profession 1 shows no picture\n"),
+            std::string::npos)
+      << r.Summary();
+  p.waitOpened = true;
+  p.picture = "q_body_1";
+  EXPECT_NE(r.Summary().find("unpack wait panel open, showcase 8 professions, profession 1 shows q_body_1\n"),
+            std::string::npos)
+      << r.Summary();
+  p.waitClosed = true;
+  EXPECT_NE(r.Summary().find("unpack wait panel opened and closed,"), std::string::npos) << r.Summary();
+}
+
 }  // namespace
 
 TEST(RunReportSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {

@@ -92,7 +92,7 @@ TEST_F(SamplePackageTest, PreloadFindsTheIndexThePanelsAndTheShadersCleanly) {
   EXPECT_NE(rm->shaderCache, nullptr);
   EXPECT_TRUE(errors.empty()) << Errors();
   for (const char* name : {"UILoading", "UIDialog", "UISetDefLanguage", "VerticalMsg", "UIDialogEx", "UIDialogSure",
-                           "GetItemPromptEffect", "UIDialogTab"}) {
+                           "GetItemPromptEffect", "UIDialogTab", "UICSRoleMicro", "UINetConnect"}) {
     auto it = UIPanelConfig::Instance->nameDic.find(name);
     ASSERT_NE(it, UIPanelConfig::Instance->nameDic.end()) << name;
     EXPECT_NE(rm->LoadNow(it->second->PanelRes), nullptr) << name << " has no template " << it->second->PanelRes;

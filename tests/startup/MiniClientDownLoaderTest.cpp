@@ -218,6 +218,20 @@ TEST_F(MiniClientDownLoaderTest, PackagesComeInOrderWithProgressAgainstTheTotalT
   EXPECT_TRUE(engine.app.quitRequested);
 }
 
+TEST_F(MiniClientDownLoaderTest, APanelThatLoadsAfterTheReportsHearsTheLatestOneAndTheEndOfTheUnpack) {
+  UICSRoleMicroPanel::Instance.reset();
+  MiniClientDownLoader* d = Start({Serve({{"a.bytes", std::string(40, 'a')}})}, "56");  // 9 + 7 + 40 bytes
+  ASSERT_TRUE(RunUntil([&] { return d->State == DownLoadState::Done; }));
+  EXPECT_TRUE(progress.empty()) << "no panel heard them";
+  auto* late = engine::GameObject::Create("UICSRoleMicro")->AddComponent<UICSRoleMicroPanel>();
+  UICSRoleMicroPanel::Instance = engine::Ref<UICSRoleMicroPanel>(late);
+  late->downloadCallback = [this](int64_t cur, int64_t all) { progress.emplace_back(cur, all); };
+  late->unzipFinished = [this] { ++unzipFinished; };
+  d->ReportToPanel();
+  EXPECT_EQ(progress, (std::vector<std::pair<int64_t, int64_t>>{{56, 56}}));
+  EXPECT_EQ(unzipFinished, 1);
+}
+
 TEST_F(MiniClientDownLoaderTest, TheFrameBudgetWritesTwoMembersOfSixtyBytesAFrameAndAnEmptyPackageFinishesAtOnce) {
   const std::string six(60, 'm');
   const std::vector<std::string> list{Serve({}), Serve({{"a", six}, {"b", six}, {"c", six}, {"d", six}})};
