@@ -278,9 +278,13 @@ TEST_F(SamplePackageTest, TheRoleKindsReadCleanlyAndNameOnlyPackedAssetsAndKnown
                                         tab->AnimBone};
       if (tab->TexResPathList) named.insert(named.end(), tab->TexResPathList->begin(), tab->TexResPathList->end());
       if (tab->AnimResPathList) named.insert(named.end(), tab->AnimResPathList->begin(), tab->AnimResPathList->end());
-      for (const std::string& p : named)
-        if (!p.empty()) EXPECT_NE(rm->LoadNow(p), nullptr) << path << " names " << p;
-      if (!tab->HangPoint.empty()) EXPECT_TRUE(bones.count(tab->HangPoint)) << path << " hangs on " << tab->HangPoint;
+      for (const std::string& p : named) {
+        if (p.empty()) continue;
+        EXPECT_NE(rm->LoadNow(p), nullptr) << path << " names " << p;
+      }
+      if (!tab->HangPoint.empty()) {
+        EXPECT_TRUE(bones.count(tab->HangPoint)) << path << " hangs on " << tab->HangPoint;
+      }
       if (tab->Skine)
         for (const std::string& list : {tab->M2B, tab->LowM2B}) {
           if (list.empty()) continue;
