@@ -57,13 +57,6 @@ void SceneData::Triangle::ResetOrder() {
   }
 }
 
-const SceneData::Line* SceneData::Triangle::GetLinkLine(const Triangle& t) const {
-  for (int s = 0; s < 3; ++s) {
-    if (LinkTriangle[s] == t.Id) return &Lines[s];
-  }
-  return nullptr;
-}
-
 bool SceneData::Triangle::IsPointIn(Vector2 p) const { return WalkGeometry::IsPointInTriangle(p, VertexEx); }
 
 void SceneData::WayPoint::Link(WayPoint& other) {
@@ -83,13 +76,6 @@ void SceneData::TerriainColliderAABB::SetAABB(float x, float y, float w, float h
 
 bool SceneData::TerriainColliderAABB::InAABB(Vector2 p) const {
   return X - Width < p.x && p.x < X + Width && Y - Height < p.y && p.y < Y + Height;
-}
-
-bool SceneData::TerriainColliderAABB::InAABB(Vector2 start, Vector2 end) const {
-  const float hx = Mathf::Abs(start.x - end.x) / 2;
-  const float hy = Mathf::Abs(start.y - end.y) / 2;
-  return Mathf::Abs(Mathf::Min(start.x, end.x) + hx - X) < hx + Width &&
-         Mathf::Abs(Mathf::Min(start.y, end.y) + hy - Y) < hy + Height;
 }
 
 SceneData::TerrainColliderLine::TerrainColliderLine(Vector2 p1, Vector2 p2) : vertex{p1, p2}, Normal(Unit(p2 - p1)) {
@@ -288,8 +274,8 @@ bool SceneData::LoadData(std::span<const uint8_t> bytes) {
   // Search scratch sized for this map, so that queries do not grow it.
   openTriangles.clear();
   openTriangles.reserve(std::max<std::size_t>(5000, Triangles.size()));
-  triangleClosed.assign(Triangles.size(), 0);
-  triangleInOpen.assign(Triangles.size(), 0);
+  triangleCosts.assign(Triangles.size(), TriangleCost{});
+  IndexPortals();
   triangleSearch = 0;
   routeTriangles.clear();
   routeTriangles.reserve(Triangles.size());
@@ -372,6 +358,16 @@ int32_t SceneData::GetPositionInChild(int32_t node, Vector2 pos) const {
   return node;
 }
 
+int32_t SceneData::CommonNode(Vector2 start, Vector2 end) const {
+  int32_t a = GetPositionInChild(0, start);
+  int32_t b = GetPositionInChild(0, end);
+  while (a != b) {
+    a = Tree[static_cast<std::size_t>(a)].Parent;
+    b = Tree[static_cast<std::size_t>(b)].Parent;
+  }
+  return a;
+}
+
 const std::vector<int32_t>& SceneData::GetLineRoot(Vector2 start, Vector2 end) {
   tempList.clear();
   if (Tree.empty()) return tempList;
@@ -379,14 +375,8 @@ const std::vector<int32_t>& SceneData::GetLineRoot(Vector2 start, Vector2 end) {
     std::fill(tempDic.begin(), tempDic.end(), 0);
     tempStamp = 1;
   }
-  int32_t a = GetPositionInChild(0, start);
-  int32_t b = GetPositionInChild(0, end);
-  while (a != b) {
-    a = Tree[static_cast<std::size_t>(a)].Parent;
-    b = Tree[static_cast<std::size_t>(b)].Parent;
-  }
   // GetLineNode: this node's ids not seen yet, in order.
-  for (int32_t id : Tree[static_cast<std::size_t>(a)].Lines) {
+  for (int32_t id : Tree[static_cast<std::size_t>(CommonNode(start, end))].Lines) {
     if (id >= 0 && static_cast<std::size_t>(id) < tempDic.size()) {
       if (tempDic[static_cast<std::size_t>(id)] == tempStamp) continue;
       tempDic[static_cast<std::size_t>(id)] = tempStamp;

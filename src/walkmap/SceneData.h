@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/ClassInfo.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Vector2.h"
 #include "engine/text/SlotDictionary.h"
 
@@ -50,10 +51,6 @@ class SceneData {
     Line Lines[3];        // meaningful where LinkTriangle is set
     uint16_t LinkTriangle[3] = {NoTriangle, NoTriangle, NoTriangle};
     Vector2 Center;
-    // Nav-mesh search state.
-    float G = 0, H = 0;
-    uint16_t Parent = NoTriangle;
-    Vector2 LastPoint;
 
     void Init();
     // False when the two triangles share fewer than two corners.
@@ -61,7 +58,11 @@ class SceneData {
     void ResetOrder();
     bool HasSameVertex(Vector2 pos, const Triangle& tri) const;
     // The portal towards t, or null when t is no neighbour.
-    const Line* GetLinkLine(const Triangle& t) const;
+    const Line* GetLinkLine(const Triangle& t) const {
+      for (int s = 0; s < 3; ++s)
+        if (LinkTriangle[s] == t.Id) return &Lines[s];
+      return nullptr;
+    }
     bool IsPointIn(Vector2 p) const;
   };
 
@@ -92,7 +93,12 @@ class SceneData {
     void SetAABB(float x, float y, float w, float h);
     bool InAABB(Vector2 p) const;
     // Whether the segment's bounding box overlaps the box.
-    bool InAABB(Vector2 start, Vector2 end) const;
+    bool InAABB(Vector2 start, Vector2 end) const {
+      const float hx = engine::Mathf::Abs(start.x - end.x) / 2;
+      const float hy = engine::Mathf::Abs(start.y - end.y) / 2;
+      return engine::Mathf::Abs(engine::Mathf::Min(start.x, end.x) + hx - X) < hx + Width &&
+             engine::Mathf::Abs(engine::Mathf::Min(start.y, end.y) + hy - Y) < hy + Height;
+    }
   };
 
   struct ColliderHit {
@@ -255,8 +261,35 @@ class SceneData {
   static bool Near(Vector2 l1, Vector2 l2, Vector2 p1, Vector2 p2);
 
  private:
+  // An open triangle of the nav-mesh search with its G + H, kept beside the id so that the pass
+  // choosing the next triangle reads one flat array.
+  struct OpenTriangle {
+    float F;
+    uint32_t Order;  // joining order
+    uint16_t Id;
+  };
+  // A triangle's nav-mesh search state, apart from the triangles so that a search walks one
+  // compact table: G the walked cost, H the straight distance still to go, LastPoint where the
+  // route enters the triangle; valid while Search is the current search's number.
+  struct TriangleCost {
+    float G = 0, H = 0;
+    Vector2 LastPoint;
+    uint32_t Search = 0;
+    uint32_t Order = 0;  // when it joined the open list
+    uint16_t Parent = NoTriangle;
+    bool Closed = false;
+  };
+  // The links and portal ends of a triangle, as the search reads them: one cache line each.
+  struct alignas(64) TrianglePortals {
+    Vector2 Ends[3][2];
+    uint16_t Link[3] = {NoTriangle, NoTriangle, NoTriangle};
+  };
+
   AreaTypeEnum TriangleType(uint16_t id) const;
   void ClearCostSlots();
+  void IndexPortals();
+  // The deepest tree node holding both points.
+  int32_t CommonNode(Vector2 start, Vector2 end) const;
   int32_t NearestWayPoints(Vector2 pos, int32_t out[4]) const;
 
   // Scratch of the segment tests: `tempDic` marks the ids seen by the current query with
@@ -266,8 +299,9 @@ class SceneData {
   std::vector<int32_t> tempList;
 
   // Scratch of the searches, kept so that steady-state queries allocate nothing.
-  std::vector<uint16_t> openTriangles;
-  std::vector<uint32_t> triangleClosed, triangleInOpen;
+  std::vector<OpenTriangle> openTriangles;  // a heap, with entries outdated by a cheaper way in
+  std::vector<TriangleCost> triangleCosts;
+  std::vector<TrianglePortals> trianglePortals;  // built from Triangles at load
   uint32_t triangleSearch = 0;
   std::vector<uint16_t> routeTriangles;
   std::vector<Line> routePortals;

@@ -50,8 +50,14 @@ bool SceneData::RayCastAll(Vector2 start, Vector2 end, ColliderHit& hit, const D
 }
 
 bool SceneData::IsRayCastAll(Vector2 start, Vector2 end, bool jump) {
-  ColliderHit hit;
-  return RayCastAll(start, end, hit, nullptr, jump, false);
+  // Whether RayCastAll would hit anything: the first blocking line answers, so no nearest hit is
+  // kept and no candidate list is built (repeated ids would only answer the same again).
+  if (Tree.empty()) return false;
+  for (int32_t id : Tree[static_cast<std::size_t>(CommonNode(start, end))].Lines) {
+    const TerrainColliderLine* line = LineData.Find(id);
+    if (line && line->RayCast(start, end, nullptr, nullptr, jump, false)) return true;
+  }
+  return false;
 }
 
 bool SceneData::Near(Vector2 l1, Vector2 l2, Vector2 p1, Vector2 p2) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "engine/math/Mathf.h"
 #include "walkmap/SceneData.h"
@@ -29,6 +30,58 @@ void BubblePass(std::vector<uint16_t>& open, const Nodes& nodes) {
     const auto& b = nodes[open[k + 1]];
     if (a.G + a.H < b.G + b.H) std::swap(open[k], open[k + 1]);
   }
+}
+
+// The foot of the perpendicular from start when it falls on the portal v0-v1, else the nearer end.
+Vector2 NearPoint(Vector2 start, Vector2 v0, Vector2 v1) {
+  const Vector2 d = v0 - v1;
+  const Vector2 m = WalkGeometry::Unit(WalkGeometry::Right(d)) * 10000.0f;
+  Vector2 p;
+  if (WalkGeometry::LineCrossLinePoint(start, start + m, v0, v1, p)) return p;
+  if (WalkGeometry::LineCrossLinePoint(start, start - m, v0, v1, p)) return p;
+  return (start - v0).sqrMagnitude() < (start - v1).sqrMagnitude() ? v0 : v1;
+}
+
+// The open list of the nav-mesh search as a binary heap. It pops what one bubble pass over a
+// plain list would leave last: the lowest G + H and, among equals, the one that joined the list
+// later. When a triangle's G drops it is pushed again with its first joining number, and the
+// entry it leaves behind is skipped when it comes up.
+template <class Entry>
+bool Before(const Entry& a, const Entry& b) {
+  return a.F < b.F || (!(b.F < a.F) && a.Order > b.Order);
+}
+
+template <class Entry>
+void Push(std::vector<Entry>& heap, Entry entry) {
+  std::size_t at = heap.size();
+  heap.push_back(entry);
+  while (at > 0) {
+    const std::size_t parent = (at - 1) / 2;
+    if (!Before(entry, heap[parent])) break;
+    heap[at] = heap[parent];
+    at = parent;
+  }
+  heap[at] = entry;
+}
+
+template <class Entry>
+Entry PopFirst(std::vector<Entry>& heap) {
+  const Entry top = heap[0];
+  const Entry moving = heap.back();
+  heap.pop_back();
+  const std::size_t n = heap.size();
+  if (n == 0) return top;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t child = 2 * at + 1;
+    if (child >= n) break;
+    if (child + 1 < n && Before(heap[child + 1], heap[child])) ++child;
+    if (!Before(heap[child], moving)) break;
+    heap[at] = heap[child];
+    at = child;
+  }
+  heap[at] = moving;
+  return top;
 }
 
 }  // namespace
@@ -213,6 +266,23 @@ bool SceneData::FindPathWayPoint(uint16_t start, uint16_t end, std::vector<Vecto
   return true;
 }
 
+void SceneData::IndexPortals() {
+  trianglePortals.assign(Triangles.size(), TrianglePortals{});
+  for (std::size_t k = 0; k < Triangles.size(); ++k) {
+    const Triangle& t = Triangles[k];
+    TrianglePortals& out = trianglePortals[k];
+    for (int s = 0; s < 3; ++s) {
+      const uint16_t n = t.LinkTriangle[s];
+      if (n == NoTriangle || n >= Triangles.size()) continue;
+      const Line* line = t.GetLinkLine(Triangles[n]);
+      if (!line) continue;
+      out.Link[s] = n;
+      out.Ends[s][0] = line->Vertex[0];
+      out.Ends[s][1] = line->Vertex[1];
+    }
+  }
+}
+
 bool SceneData::FindPathNavMesh(Vector2 start, Vector2 end, std::vector<Vector2>& path) {
   path.clear();
   const uint16_t a = GetTriangle(start);
@@ -224,55 +294,69 @@ bool SceneData::FindPathNavMesh(Vector2 start, Vector2 end, std::vector<Vector2>
     return true;
   }
 
-  if (triangleClosed.size() != Triangles.size()) {
-    triangleClosed.assign(Triangles.size(), 0);
-    triangleInOpen.assign(Triangles.size(), 0);
+  if (triangleCosts.size() != Triangles.size()) {
+    triangleCosts.assign(Triangles.size(), TriangleCost{});
     triangleSearch = 0;
   }
+  if (trianglePortals.size() != Triangles.size()) IndexPortals();
   if (++triangleSearch == 0) {
-    std::fill(triangleClosed.begin(), triangleClosed.end(), 0);
-    std::fill(triangleInOpen.begin(), triangleInOpen.end(), 0);
+    for (TriangleCost& c : triangleCosts) c.Search = 0;
     triangleSearch = 1;
   }
   const uint32_t mark = triangleSearch;
   openTriangles.clear();
-  Triangle& first = Triangles[a];
+  // The state of a triangle counts only once this search has touched it.
+  auto touch = [&](uint16_t id) -> TriangleCost& {
+    TriangleCost& c = triangleCosts[id];
+    c.Search = mark;
+    c.Closed = false;
+    return c;
+  };
+  TriangleCost& first = touch(a);
   first.LastPoint = start;
   first.G = 0;
+  first.H = Length(start - end);
   first.Parent = NoTriangle;
-  openTriangles.push_back(a);
-  triangleInOpen[a] = mark;
+  uint32_t order = 0;
+  first.Order = order++;
+  Push(openTriangles, {first.G + first.H, first.Order, a});
   while (true) {
-    BubblePass(openTriangles, Triangles);
-    const uint16_t curId = openTriangles.back();
-    openTriangles.pop_back();
-    triangleClosed[curId] = mark;
+    if (openTriangles.empty()) return false;
+    const OpenTriangle top = PopFirst(openTriangles);
+    TriangleCost& cur = triangleCosts[top.Id];
+    if (cur.Closed || std::bit_cast<uint32_t>(top.F) != std::bit_cast<uint32_t>(cur.G + cur.H)) continue;
+    const uint16_t curId = top.Id;
+    cur.Closed = true;
     if (curId == b) break;
-    const Triangle& cur = Triangles[curId];
-    for (uint16_t nId : cur.LinkTriangle) {
-      if (nId == NoTriangle || triangleClosed[nId] == mark) continue;
-      Triangle& n = Triangles[nId];
-      const Line* portal = cur.GetLinkLine(n);
-      const Vector2 p = FindNearPoint(cur.LastPoint, *portal);
+    const TrianglePortals& portals = trianglePortals[curId];
+    for (int s = 0; s < 3; ++s) {
+      const uint16_t nId = portals.Link[s];
+      if (nId == NoTriangle) continue;
+      TriangleCost& n = triangleCosts[nId];
+      const bool seen = n.Search == mark;
+      if (seen && n.Closed) continue;
+      const Vector2 p = NearPoint(cur.LastPoint, portals.Ends[s][0], portals.Ends[s][1]);
       const float g = cur.G + Length(p - cur.LastPoint);
-      if (triangleInOpen[nId] != mark) {
-        openTriangles.push_back(nId);
-        triangleInOpen[nId] = mark;
+      if (!seen) {
+        touch(nId);
         n.Parent = curId;
         n.H = Length(p - end);
         n.G = g;
         n.LastPoint = p;
+        n.Order = order++;
+        Push(openTriangles, {n.G + n.H, n.Order, nId});
+        __builtin_prefetch(&trianglePortals[nId]);
       } else if (n.G > g) {
         n.Parent = curId;
         n.G = g;
         n.LastPoint = p;
+        Push(openTriangles, {n.G + n.H, n.Order, nId});
       }
     }
-    if (openTriangles.empty()) return false;
   }
 
   routeTriangles.clear();
-  for (uint16_t at = b; at != NoTriangle && routeTriangles.size() <= Triangles.size(); at = Triangles[at].Parent) {
+  for (uint16_t at = b; at != NoTriangle && routeTriangles.size() <= Triangles.size(); at = triangleCosts[at].Parent) {
     routeTriangles.push_back(at);
     if (at == a) break;
   }
@@ -288,13 +372,7 @@ bool SceneData::FindPathNavMesh(Vector2 start, Vector2 end, std::vector<Vector2>
 }
 
 Vector2 SceneData::FindNearPoint(Vector2 start, const Line& line) {
-  const Vector2 d = line.Vertex[0] - line.Vertex[1];
-  const Vector2 m = WalkGeometry::Unit(WalkGeometry::Right(d)) * 10000.0f;
-  Vector2 p;
-  if (WalkGeometry::LineCrossLinePoint(start, start + m, line.Vertex[0], line.Vertex[1], p)) return p;
-  if (WalkGeometry::LineCrossLinePoint(start, start - m, line.Vertex[0], line.Vertex[1], p)) return p;
-  return (start - line.Vertex[0]).sqrMagnitude() < (start - line.Vertex[1]).sqrMagnitude() ? line.Vertex[0]
-                                                                                           : line.Vertex[1];
+  return NearPoint(start, line.Vertex[0], line.Vertex[1]);
 }
 
 void SceneData::FindCorner(Vector2 cur, Vector2 end, std::span<const Line> line, int32_t index,
