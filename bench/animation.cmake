@@ -1,1 +1,1 @@
-mm_bench(bench_animation SOURCES ${CMAKE_CURRENT_LIST_DIR}/animation_bench.cpp DEPS animation)
+mm_bench(bench_animation SOURCES ${CMAKE_CURRENT_LIST_DIR}/animation_bench.cpp DEPS bench_support animation)

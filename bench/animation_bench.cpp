@@ -16,22 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-// The counting operator new below is a malloc wrapper; g++ cannot see that the matching delete
-// frees it with free and warns at inlined call sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "BenchSupport.h"
 
 namespace {
 
@@ -206,9 +191,9 @@ void BM_PlayerFrame_Compressed(benchmark::State& state) {
   long allocs = 0;
   for (auto _ : state) {
     w.Advance();
-    const long before = g_allocs.load();
+    const long before = bench::AllocationCount();
     for (AnimationEx* a : w.players) a->LateUpdate();
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kRoles * kBones);
@@ -221,7 +206,7 @@ void BM_PlayerFrame_Uncompressed(benchmark::State& state) {
   long allocs = 0;
   for (auto _ : state) {
     w.Advance();
-    const long before = g_allocs.load();
+    const long before = bench::AllocationCount();
     for (int s = 0; s < 3; ++s) {
       float& t = w.time[s];
       t += kDt;
@@ -235,7 +220,7 @@ void BM_PlayerFrame_Uncompressed(benchmark::State& state) {
         BoneSample sample = SamplePlain(w.plain[static_cast<std::size_t>(s)], b, w.time[s]);
         Blend(*w.bones[static_cast<std::size_t>(r)][static_cast<std::size_t>(b)], sample, weight);
       }
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kRoles * kBones);
@@ -263,7 +248,7 @@ void BM_Sample3States_Compressed(benchmark::State& state) {
   for (auto _ : state) {
     t += kDt;
     if (t > kLength) t -= kLength;
-    const long before = g_allocs.load();
+    const long before = bench::AllocationCount();
     BoneSample sample;
     for (int r = 0; r < kRoles; ++r) {
       AnimationEx* a = w.players[static_cast<std::size_t>(r)];
@@ -275,7 +260,7 @@ void BM_Sample3States_Compressed(benchmark::State& state) {
         }
       }
     }
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
     benchmark::DoNotOptimize(poses.data());
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
@@ -291,14 +276,14 @@ void BM_Sample3States_Uncompressed(benchmark::State& state) {
   for (auto _ : state) {
     t += kDt;
     if (t > kLength) t -= kLength;
-    const long before = g_allocs.load();
+    const long before = bench::AllocationCount();
     for (int r = 0; r < kRoles; ++r)
       for (int s = 0; s < 3; ++s)
         for (int b = 0; b < kBones; ++b) {
           BoneSample sample = SamplePlain(w.plain[static_cast<std::size_t>(s)], b, t);
           Mix(poses[static_cast<std::size_t>(r * kBones + b)], sample, s == 0 ? 1.0f : 0.5f);
         }
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
     benchmark::DoNotOptimize(poses.data());
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -20,18 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<uint64_t> g_allocations{0};
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "BenchSupport.h"
 
 namespace {
 
@@ -69,13 +58,13 @@ void BM_MixerStepAndVoices(benchmark::State& state) {
   engine::AudioMixer& mixer = engine::AudioMixer::Get();
   mixer.Step(kFrame);
   benchmark::DoNotOptimize(mixer.Voices().data());  // the snapshot buffer reaches its size
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     mixer.Step(kFrame);
     const auto& voices = mixer.Voices();
     benchmark::DoNotOptimize(voices.data());
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
                                                 benchmark::Counter::kAvgIterations);
   state.counters["voices"] = static_cast<double>(mixer.Voices().size());
 }

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "core/ConfigBase.h"
+#include "BenchSupport.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
 
 constexpr int kRows = 5000;
 constexpr int kInts = 10, kFloats = 8, kStrings = 8, kBools = 4, kIntLists = 4, kLists = 5;
@@ -91,11 +90,11 @@ void BM_ConfigTableParse(benchmark::State& state) {
   const std::string& text = Table();
   long allocs = 0;
   for (auto _ : state) {
-    long before = g_allocs.load(std::memory_order_relaxed);
+    long before = bench::AllocationCount();
     BenchConfig table;
     table.LoadConfig(text);
     benchmark::DoNotOptimize(table.allTabs.size());
-    allocs += g_allocs.load(std::memory_order_relaxed) - before;
+    allocs += bench::AllocationCount() - before;
   }
   state.counters["allocs/row"] = static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * kRows);
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -142,7 +141,7 @@ void BM_GetlineStringstreamBaseline(benchmark::State& state) {
   const std::string& text = Table();
   long allocs = 0;
   for (auto _ : state) {
-    long before = g_allocs.load(std::memory_order_relaxed);
+    long before = bench::AllocationCount();
     std::map<int32_t, std::shared_ptr<BaselineRow>> rows;
     std::map<std::string, int> titles;
     std::istringstream in(text);
@@ -183,7 +182,7 @@ void BM_GetlineStringstreamBaseline(benchmark::State& state) {
       rows[row->id] = std::move(row);
     }
     benchmark::DoNotOptimize(rows.size());
-    allocs += g_allocs.load(std::memory_order_relaxed) - before;
+    allocs += bench::AllocationCount() - before;
   }
   state.counters["allocs/row"] = static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * kRows);
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -191,15 +190,5 @@ void BM_GetlineStringstreamBaseline(benchmark::State& state) {
 BENCHMARK(BM_GetlineStringstreamBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// Counts every heap allocation of the program. Kept out of line, so the compiler never pairs
-// an inlined malloc with an inlined free.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -20,21 +20,10 @@
 #include "engine/core/Engine.h"
 #include "engine/font/Font.h"
 #include "engine/text/Utf.h"
+#include "BenchSupport.h"
 
 namespace {
-std::atomic<long long> g_allocations{0};
 }  // namespace
-
-// The counting operator new is a malloc wrapper; g++ cannot see that the matching delete
-// frees with free().
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -90,7 +79,7 @@ void BM_FontRequestAndLookup(benchmark::State& state) {
   const int rebuilds = font->rebuildCount();
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = bench::AllocationCount();
     font->RequestCharactersInTexture(text, kSize);
     long sum = 0;
     std::size_t pos = 0;
@@ -100,7 +89,7 @@ void BM_FontRequestAndLookup(benchmark::State& state) {
       if (font->GetCharacterInfo(ch, info, kSize)) sum += info.advance;
     }
     benchmark::DoNotOptimize(sum);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::AllocationCount() - before;
   }
   state.counters["allocs_per_iter"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["rebuilds"] = font->rebuildCount() - rebuilds;
@@ -151,7 +140,7 @@ void BM_CachedAdvanceTable(benchmark::State& state) {
       advances.emplace(ch, static_cast<int>(face->glyph->advance.x >> 6));
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = bench::AllocationCount();
     long sum = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -159,7 +148,7 @@ void BM_CachedAdvanceTable(benchmark::State& state) {
       if (it != advances.end()) sum += it->second;
     }
     benchmark::DoNotOptimize(sum);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::AllocationCount() - before;
   }
   state.counters["allocs_per_iter"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kChars);

@@ -15,22 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-// The counting operator new below is a malloc wrapper; g++ cannot see that the matching delete
-// frees it with free and warns at inlined call sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "BenchSupport.h"
 
 namespace {
 
@@ -85,9 +70,9 @@ void BM_FrameStep(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) system.Step(kFrame);  // the scratch buffers and trace reach their size
   long allocs = 0;
   for (auto _ : state) {
-    long before = g_allocs.load();
+    long before = bench::AllocationCount();
     system.Step(kFrame);
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kAnimations);
@@ -100,11 +85,11 @@ void BM_SampleAnimation(benchmark::State& state) {
   double t = 0;
   long allocs = 0;
   for (auto _ : state) {
-    long before = g_allocs.load();
+    long before = bench::AllocationCount();
     t += kFrame;
     const float wrapped = static_cast<float>(t - static_cast<long>(t));
     for (int i = 0; i < kAnimations; ++i) w.clips[i]->SampleAnimation(w.animations[i]->gameObject(), wrapped);
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kAnimations);

@@ -1,6 +1,6 @@
 # The Lua binding layer: bound calls against hand-made C functions, handle calls against lua_pcall.
 if(TARGET lua)
-  mm_bench(bench_lua SOURCES ${CMAKE_CURRENT_LIST_DIR}/lua_bench.cpp DEPS lua)
+  mm_bench(bench_lua SOURCES ${CMAKE_CURRENT_LIST_DIR}/lua_bench.cpp DEPS bench_support lua)
 endif()
 # Lists and string-keyed maps across the boundary against hand-written table loops.
 if(TARGET lua)

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Reflect.h"
 #include "lua/State.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -159,21 +160,11 @@ void BM_PropertyHand(benchmark::State& st) { RunLoop(st, "PropLoop", "handProp")
 void BM_Vector3Bound(benchmark::State& st) { RunLoop(st, "VectorLoop", "bound"); }
 void BM_Vector3Hand(benchmark::State& st) { RunLoop(st, "VectorLoop", "hand"); }
 
-// The figures themselves. On a shared machine two rows measured one after the other drift apart,
-// so the forms compared run in alternating batches inside one benchmark and the counters give
-// each form's time over the baseline's.
-using Clock = std::chrono::steady_clock;
-
-template <class Work>
-void TimeBatch(Clock::duration& total, int batch, Work&& work) {
-  auto start = Clock::now();
-  for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(work());
-  total += Clock::now() - start;
-}
-
-double Ratio(Clock::duration form, Clock::duration baseline) {
-  return std::chrono::duration<double>(form).count() / std::chrono::duration<double>(baseline).count();
-}
+// The figures themselves: the forms compared run in alternating batches inside one benchmark
+// and the counters give each form's time over the baseline's.
+using bench::Clock;
+using bench::Ratio;
+using bench::TimeBatch;
 
 // Arg 0: method calls, 1: property reads, 2: Vector3 crossings; bound against hand-made.
 void BM_BoundOverHand(benchmark::State& st) {

@@ -22,20 +22,9 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Sweep.h"
 #include "engine/render/Mesh.h"
+#include "BenchSupport.h"
 
 using namespace engine;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<uint64_t> g_allocations{0};
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -223,12 +212,12 @@ void BM_Raycast_Tree(benchmark::State& state) {
   RaycastHit hits[kBuffer];
   std::size_t i = 0;
   uint64_t found = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     const Cast& c = w.rays[i++ % w.rays.size()];
     found += static_cast<uint64_t>(Physics::RaycastNonAlloc(c.origin, c.dir, hits, kCastLength));
   }
-  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before);
   state.counters["casts_per_ms"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
                                                       benchmark::Counter::kIsRate);
   state.counters["hits"] = static_cast<double>(found) / static_cast<double>(state.iterations());
@@ -254,12 +243,12 @@ void BM_SphereCast_Tree(benchmark::State& state) {
   CheckOnce();
   RaycastHit hits[kBuffer];
   std::size_t i = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     const Cast& c = w.sweeps[i++ % w.sweeps.size()];
     benchmark::DoNotOptimize(Physics::SphereCastNonAlloc(c.origin, kRadius, c.dir, hits, kCastLength));
   }
-  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before);
   state.counters["casts_per_ms"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
                                                       benchmark::Counter::kIsRate);
 }

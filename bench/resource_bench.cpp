@@ -31,15 +31,9 @@
 #include "resource/RequestQueue.h"
 #include "resource/ResourcePath.h"
 #include "resource/ResourceManager.h"
+#include "BenchSupport.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
-
-void ReportAllocs(benchmark::State& state, long before) {
-  state.counters["allocs/iter"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
-}
 
 // A package of small single-asset text bundles and the engine frames that load them. Every
 // load that ends asks for the next path, so each frame starts loads and hands results back with
@@ -109,12 +103,12 @@ void BM_FrameStep_ResourceManager(benchmark::State& state) {
   request = [&] { rm->Load(world.paths[next++ % kFrameAssets], LoadCachType::None, engine::Variant(), done); };
   for (int i = 0; i < kFrameQueued; ++i) request();
   world.Warm();
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     world.player->Step(1.0 / 30);
     benchmark::DoNotOptimize(rm->LoadingCount);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
   HandedBackPerFrame(state, world);
   if (world.failed || world.handedBack == 0) state.SkipWithError("loads failed");
 }
@@ -176,12 +170,12 @@ void BM_FrameStep_PlainLoader(benchmark::State& state) {
   request = [&] { loader->queue.push_back({world.files[next++ % kFrameAssets], done}); };
   for (int i = 0; i < kFrameQueued; ++i) request();
   world.Warm();
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     world.player->Step(1.0 / 30);
     benchmark::DoNotOptimize(loader->loading);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
   HandedBackPerFrame(state, world);
   if (world.failed || world.handedBack == 0) state.SkipWithError("loads failed");
 }
@@ -194,7 +188,7 @@ void BM_QueueFrame_ResourceManager(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) queue.push_back(std::make_shared<AsyncLoadRequest>());
   auto ui = std::make_shared<AsyncLoadRequest>();
   auto other = std::make_shared<AsyncLoadRequest>();
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     queue.push_front(ui);
     queue.push_back(other);
@@ -202,7 +196,7 @@ void BM_QueueFrame_ResourceManager(benchmark::State& state) {
     queue.pop_front();
     benchmark::DoNotOptimize(queue.size());
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_QueueFrame_ResourceManager);
 
@@ -212,7 +206,7 @@ void BM_QueueFrame_Deque(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) queue.push_back(std::make_shared<AsyncLoadRequest>());
   auto ui = std::make_shared<AsyncLoadRequest>();
   auto other = std::make_shared<AsyncLoadRequest>();
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     queue.push_front(ui);
     queue.push_back(other);
@@ -220,7 +214,7 @@ void BM_QueueFrame_Deque(benchmark::State& state) {
     queue.pop_front();
     benchmark::DoNotOptimize(queue.size());
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_QueueFrame_Deque);
 
@@ -246,13 +240,13 @@ void BM_IndexLookup_ResourceConfig(benchmark::State& state) {
   index->LoadConfig(text);
   std::vector<std::string> queries = Queries();
   std::size_t i = 0, found = 0;
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     const ResourceTab* row = index->FindTab(queries[i++ & 1023]);
     found += row != nullptr;
     benchmark::DoNotOptimize(row);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
   if (static_cast<benchmark::IterationCount>(found) != state.iterations()) state.SkipWithError("missed rows");
   ResourceConfig::Instance.reset();
 }
@@ -273,7 +267,7 @@ void BM_IndexLookup_UnorderedMapNormalised(benchmark::State& state) {
   std::vector<std::string> queries = Queries();
   std::string key;
   std::size_t i = 0, found = 0;
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     std::string_view q = queries[i++ & 1023];
     std::size_t dot = q.rfind('.');
@@ -285,7 +279,7 @@ void BM_IndexLookup_UnorderedMapNormalised(benchmark::State& state) {
     found += it != index.end();
     benchmark::DoNotOptimize(it);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
   if (static_cast<benchmark::IterationCount>(found) != state.iterations()) state.SkipWithError("missed rows");
 }
 BENCHMARK(BM_IndexLookup_UnorderedMapNormalised);
@@ -301,25 +295,17 @@ void BM_IndexLookup_MapOfRawPaths(benchmark::State& state) {
   std::vector<std::string> queries;
   for (int k = 0; k < 1024; ++k) queries.push_back(RowPath((k * 48271) % kRows));
   std::size_t i = 0, found = 0;
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     auto it = index.find(queries[i++ & 1023]);
     found += it != index.end();
     benchmark::DoNotOptimize(it);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
   if (static_cast<benchmark::IterationCount>(found) != state.iterations()) state.SkipWithError("missed rows");
 }
 BENCHMARK(BM_IndexLookup_MapOfRawPaths);
 
 }  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

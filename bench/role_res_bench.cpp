@@ -21,22 +21,7 @@
 #include "resource/ResourceManager.h"
 #include "resource/ResourcePending.h"
 #include "resource/RoleResManager.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-// The counting operator new below is a malloc wrapper; g++ cannot see that the matching delete
-// frees it with free and warns at inlined call sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "BenchSupport.h"
 
 namespace {
 
@@ -44,11 +29,6 @@ constexpr int kRoles = 200;
 constexpr int kRequests = 30;
 constexpr int kFreePaths = 5000;
 constexpr float kBudget = 100;
-
-void ReportAllocs(benchmark::State& state, long before) {
-  state.counters["allocs/iter"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
-}
 
 std::string PartPath(int role, int part) {
   return "prefab/role/crowd" + std::to_string(role) + "/part_" + std::to_string(part) + ".prefab";
@@ -100,7 +80,7 @@ void BM_Tick_RoleResManager(benchmark::State& state) {
     state.SkipWithError(("setup: " + std::to_string(rrm->roleIdList.size()) + " roles, " +
                          std::to_string(rrm->DeleteRes.size()) + " free").c_str());
   int turn = 0;
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     rrm->SetRoleLoadSortDistance(turn, Distance(turn + 1) / 2);  // one role moved
     turn = (turn + 1) % kRoles;
@@ -108,7 +88,7 @@ void BM_Tick_RoleResManager(benchmark::State& state) {
     rrm->Update();
     benchmark::DoNotOptimize(rrm->curMem);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
   if (rrm->roleRequstList.size() != kRoles) state.SkipWithError("a role started");
 }
 BENCHMARK(BM_Tick_RoleResManager)->Unit(benchmark::kMicrosecond);
@@ -180,7 +160,7 @@ void BM_Tick_PlainContainers(benchmark::State& state) {
   for (int i = 0; i < kFreePaths; ++i) plain.freeSince[FreePath(i)] = 0;
   plain.Tick(0, 1e6f);
   int turn = 0;
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     auto moved = std::find_if(plain.order.begin(), plain.order.end(), [&](const auto& r) { return r.id == turn; });
     moved->distance = Distance(turn + 1);
@@ -188,7 +168,7 @@ void BM_Tick_PlainContainers(benchmark::State& state) {
     plain.Tick(0, 1e6f);
     benchmark::DoNotOptimize(plain.curMem);
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_Tick_PlainContainers)->Unit(benchmark::kMicrosecond);
 

@@ -25,22 +25,7 @@
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesModule.h"
 #include "roles/RolesPending.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-// The counting operator new is a malloc wrapper; g++ cannot see that the matching delete frees
-// it with free and warns at inlined call sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "BenchSupport.h"
 
 namespace {
 
@@ -144,9 +129,9 @@ void Frames(benchmark::State& state, bool roles) {
   long allocs = 0;
   for (auto _ : state) {
     w.engine.time.time += kDt;
-    const long before = g_allocs.load();
+    const long before = bench::AllocationCount();
     for (engine::Behaviour* b : list) b->Update();
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllocationCount() - before;
     benchmark::ClobberMemory();
   }
   if (roles && static_cast<BaseObject*>(w.roles[0])->IsLoading != BaseObject::LoadingType::Finish)

@@ -27,15 +27,9 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "BenchSupport.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
-
-void ReportAllocs(benchmark::State& state, long before) {
-  state.counters["allocs/iter"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
-}
 
 constexpr int kPanels = 40;
 constexpr int kShown = 10;
@@ -100,12 +94,12 @@ bool SetupHolds(benchmark::State& state) {
 void BM_LateStep_UIManager(benchmark::State& state) {
   if (!SetupHolds(state)) return;
   Fixture& f = F();
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     f.NextFrame();
     f.ui->LateUpdate();
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_LateStep_UIManager);
 
@@ -114,7 +108,7 @@ void BM_LateStep_BareLuaCalls(benchmark::State& state) {
   if (!SetupHolds(state)) return;
   Fixture& f = F();
   std::vector<float> lastUpdate(kShown, engine::Time::time());
-  long before = g_allocs.load();
+  long before = bench::AllocationCount();
   for (auto _ : state) {
     f.NextFrame();
     const float now = engine::Time::time();
@@ -126,22 +120,10 @@ void BM_LateStep_BareLuaCalls(benchmark::State& state) {
       f.frameFns[i]->Call();
     }
   }
-  ReportAllocs(state, before);
+  bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_LateStep_BareLuaCalls);
 
 }  // namespace
-
-// The counting operator new is a malloc wrapper; g++ cannot see that the matching delete frees it
-// with free and warns at inlined call sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-__attribute__((noinline)) void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -29,6 +29,7 @@
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/SceneData.h"
 #include "walkmap/WalkGeometry.h"
+#include "BenchSupport.h"
 
 #ifdef MM_HAVE_DETOUR
 #include <DetourAlloc.h>
@@ -38,20 +39,6 @@
 #endif
 
 using engine::Vector2;
-
-// Allocation count, to show that the steady-state queries allocate nothing. The replacements
-// pair malloc with free; g++ cannot see that once they are inlined, hence the pragma.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<uint64_t> g_allocations{0};
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -332,13 +319,13 @@ BENCHMARK(BM_GetTriangle_FullScan);
 void BM_RayCastAll_Tree(benchmark::State& state) {
   World& w = TheWorld();
   std::size_t k = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     const Query& q = w.segments[k++ & 1023];
     SceneData::ColliderHit hit;
     benchmark::DoNotOptimize(w.map.RayCastAll(q.start, q.end, hit, nullptr, true, true));
   }
-  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before);
 }
 BENCHMARK(BM_RayCastAll_Tree);
 
@@ -365,12 +352,12 @@ BENCHMARK(BM_RayCastAll_FullScan);
 void BM_MovePositionClient(benchmark::State& state) {
   World& w = TheWorld();
   std::size_t k = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     const Query& q = w.segments[k++ & 1023];
     benchmark::DoNotOptimize(w.map.MovePositionClient(q.start, q.end, 0.5f, nullptr));
   }
-  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before);
 }
 BENCHMARK(BM_MovePositionClient);
 
@@ -509,12 +496,12 @@ void BM_FindPath_WalkMap(benchmark::State& state) {
   for (const Query& q : w.paths)
     if (find(q, path)) quality.Add(path, q.start, q.end, w.square);
   std::size_t k = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     const Query& q = w.paths[k++ & 255];
     benchmark::DoNotOptimize(find(q, path));
   }
-  state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before);
   quality.Report(state, w.paths.size());
 }
 BENCHMARK(BM_FindPath_WalkMap)->Args({2, 0})->Args({2, 1})->Args({4, 0})->Args({4, 1});
