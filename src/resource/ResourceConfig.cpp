@@ -143,10 +143,7 @@ std::shared_ptr<ResourceTab> ResourceConfig::GetTab(std::string_view path) const
   return row ? *row : nullptr;
 }
 
-const ResourceTab* ResourceConfig::FindTab(std::string_view path) const {
-  const std::shared_ptr<ResourceTab>* row = allTabsPath.Find(path);
-  return row ? row->get() : nullptr;
-}
+const ResourceTab* ResourceConfig::FindTab(std::string_view path) const { return allTabsPath.FindRow(path); }
 
 std::shared_ptr<ResourceTab> ResourceConfig::LoadTab(std::string_view line, const std::vector<std::string>& titles) {
   std::vector<std::string_view> views(titles.begin(), titles.end());

@@ -78,6 +78,7 @@ void ResourcePathIndex::Put(std::string_view stem, int32_t hash, std::shared_ptr
     rows_.push_back(std::move(row));
     entry.row = &rows_.back();
   }
+  entry.tab = entry.row->get();
   entry.stemLength = stem.size();
   const std::size_t at = entries_.size();
   entries_.resize(at + kEntryWords + (stem.size() + 7) / 8, 0);
@@ -87,14 +88,13 @@ void ResourcePathIndex::Put(std::string_view stem, int32_t hash, std::shared_ptr
   slot->entry = static_cast<uint32_t>(at);
 }
 
-const std::shared_ptr<ResourceTab>* ResourcePathIndex::Match(uint32_t at, std::string_view lowerStem,
-                                                             std::string_view path) const {
+const ResourcePathIndex::Entry* ResourcePathIndex::Match(uint32_t at, std::string_view lowerStem, std::string_view path,
+                                                        Entry& entry) const {
   if (!at) return nullptr;
-  Entry entry;
   std::memcpy(&entry, entries_.data() + at, sizeof entry);
   const char* stored = reinterpret_cast<const char*>(entries_.data() + at + kEntryWords);
   if (entry.stemLength == lowerStem.size() && std::memcmp(stored, lowerStem.data(), lowerStem.size()) == 0)
-    return entry.row;
+    return &entry;
   if (!reportedMismatch_) {
     reportedMismatch_ = true;
     engine::LogWarning("Config/Resource.txt: \"" + std::string(path) + "\" is not in the index (it shares its key with \"" +
@@ -104,6 +104,18 @@ const std::shared_ptr<ResourceTab>* ResourcePathIndex::Match(uint32_t at, std::s
 }
 
 const std::shared_ptr<ResourceTab>* ResourcePathIndex::Find(std::string_view path) const {
+  Entry scratch;
+  const Entry* entry = Lookup(path, scratch);
+  return entry ? entry->row : nullptr;
+}
+
+const ResourceTab* ResourcePathIndex::FindRow(std::string_view path) const {
+  Entry scratch;
+  const Entry* entry = Lookup(path, scratch);
+  return entry ? entry->tab : nullptr;
+}
+
+const ResourcePathIndex::Entry* ResourcePathIndex::Lookup(std::string_view path, Entry& scratch) const {
   if (path.empty() || rows_.empty()) return nullptr;
   const std::string_view stem = resource_path::WithoutExtension(path);
   auto probe = [this](uint32_t hash) -> uint32_t {
@@ -124,9 +136,9 @@ const std::shared_ptr<ResourceTab>* ResourcePathIndex::Find(std::string_view pat
     }
     if (high < 0x80) {
       const std::string_view lower(reinterpret_cast<const char*>(buffer), stem.size());
-      return Match(probe(AsciiStringHash(buffer, stem.size())), lower, path);
+      return Match(probe(AsciiStringHash(buffer, stem.size())), lower, path, scratch);
     }
   }
   const std::string lower = engine::ToLowerInvariant(stem);
-  return Match(probe(static_cast<uint32_t>(ConfigBase::GetStringHash(lower))), lower, path);
+  return Match(probe(static_cast<uint32_t>(ConfigBase::GetStringHash(lower))), lower, path, scratch);
 }

@@ -23,6 +23,9 @@ class ResourcePathIndex {
   // The row of a resource path, case and extension ignored; null when none. The first path that
   // shares a hash with a different stored stem is logged.
   const std::shared_ptr<ResourceTab>* Find(std::string_view path) const;
+  // The same lookup for callers that only read the row: it stops at the entry, which holds the
+  // row's address too.
+  const ResourceTab* FindRow(std::string_view path) const;
 
   std::size_t size() const { return rows_.size(); }
   void clear();
@@ -35,11 +38,14 @@ class ResourcePathIndex {
   // The head of an entry in entries_; the stem's bytes follow, padded to a whole word.
   struct Entry {
     std::shared_ptr<ResourceTab>* row;
+    const ResourceTab* tab;  // row->get()
     uint64_t stemLength;
   };
   static constexpr std::size_t kEntryWords = sizeof(Entry) / sizeof(uint64_t);
   Slot* SlotFor(uint32_t hash);
-  const std::shared_ptr<ResourceTab>* Match(uint32_t entry, std::string_view lowerStem, std::string_view path) const;
+  // The entry the path is stored under, or null.
+  const Entry* Lookup(std::string_view path, Entry& scratch) const;
+  const Entry* Match(uint32_t entry, std::string_view lowerStem, std::string_view path, Entry& scratch) const;
   void Grow();
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
