@@ -18,22 +18,45 @@ std::vector<std::string_view> ConfigBase::CutLines(std::string_view text) {
   return lines;
 }
 
+namespace {
+// The non-empty lines of a table text one at a time, cut as CutLines cuts them.
+class LineCutter {
+ public:
+  explicit LineCutter(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& line) {
+    while (start_ != std::string_view::npos) {
+      const std::size_t end = text_.find("\r\n", start_);
+      line = text_.substr(start_, end == std::string_view::npos ? std::string_view::npos : end - start_);
+      start_ = end == std::string_view::npos ? std::string_view::npos : end + 2;
+      if (!line.empty()) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t start_ = 0;
+};
+}  // namespace
+
 void ConfigBase::LoadConfig(std::string_view text) {
   allTabs.clear();
-  std::vector<std::string_view> lines = CutLines(text);
-  if (lines.empty()) return;
+  // Lines are taken as the parse reaches them: no list of every line is built.
+  LineCutter lines(text);
+  std::string_view line;
+  if (!lines.Next(line)) return;
 
   TitleMap.Clear();
   int32_t column = 0;
-  config_text::ForEachPiece(lines[0], "\t", [&](std::string_view title) {
+  config_text::ForEachPiece(line, "\t", [&](std::string_view title) {
     if (!title.empty()) TitleMap.Add(title, column);
     ++column;
   });
 
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  for (std::size_t i = 1; lines.Next(line); ++i) {
     std::shared_ptr<TabBase> row;
     try {
-      row = LoadTab(lines[i], TitleMap);
+      row = LoadTab(line, TitleMap);
     } catch (const ConfigTableError& e) {
       // The rows read so far stay; their cells point into a text that is about to go.
       DropRowCells();
