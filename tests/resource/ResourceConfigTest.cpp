@@ -46,6 +46,35 @@ TEST_F(ResourceIndexTest, APathFindsItsRowWhateverItsCaseOrExtension) {
   EXPECT_EQ(index->GetTab(std::string_view("guiresource/uifont/caps.ttf")), nullptr);
 }
 
+// Stems of every length up to and past the lookup's short-stem buffer, queried in capitals:
+// the case fold and the hash agree with the stored key on every length.
+TEST(ResourceIndexLengthTest, StemsOfEveryLengthAreFoundInAnyCase) {
+  auto stem = [](std::size_t n) {
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k) s += static_cast<char>("abcxyz_/09.-"[(k * 7 + n) % 12]);
+    return s;
+  };
+  std::string text = "ID\tPath\tAssetBundlePath\r\n";
+  for (std::size_t n = 1; n <= 300; ++n) text += std::to_string(n) + "\t" + stem(n) + "x.png\tb.bytes\r\n";
+  text += "1000\tui/\xc3\xa9t\xc3\xa9.png\tb.bytes\r\n";  // "ui/été"
+  auto index = ResourceConfig::New();
+  index->LoadConfig(text);
+  for (std::size_t n = 1; n <= 300; ++n) {
+    std::string query = stem(n) + "X.PNG";
+    for (char& c : query)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const ResourceTab* row = index->FindTab(query);
+    ASSERT_NE(row, nullptr) << n;
+    EXPECT_EQ(row->Id, static_cast<int32_t>(n));
+    EXPECT_EQ(index->GetTab(std::string_view(query)).get(), row);
+  }
+  EXPECT_EQ(index->FindTab(stem(40) + "y.png"), nullptr);
+  const ResourceTab* accented = index->FindTab("UI/\xc3\xa9t\xc3\xa9.prefab");
+  ASSERT_NE(accented, nullptr);
+  EXPECT_EQ(accented->Id, 1000);
+  ResourceConfig::Instance.reset();
+}
+
 // "icon/az" and "icon/b[" share their string hash: only the stored stem is found.
 TEST_F(ResourceTest, APathThatOnlySharesAHashWithARowIsNotFound) {
   ASSERT_EQ(ConfigBase::GetStringHash("icon/az"), ConfigBase::GetStringHash("icon/b["));
