@@ -72,7 +72,8 @@ void ConfigBase::LoadConfig(std::string_view text) {
     else
       allTabs[id] = std::move(row);
   }
-  DeleteTitle();
+  // Every row dropped its cells when it was read; only the titles are left.
+  TitleMap.Clear();
 }
 
 void ConfigBase::DeleteTitle() {
