@@ -7,7 +7,9 @@
 #include <asio/buffer.hpp>
 #include <asio/ip/address.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -68,18 +70,55 @@ void NetLink::Receive(std::uint64_t gen, int32_t id, const std::uint8_t* data, s
   ++revcMsgCount;
 }
 
-bool NetLink::Append(FrameCutter& cutter, std::uint64_t gen, const std::uint8_t* data, std::size_t n) {
-  std::optional<FrameCutter::BadHeader> bad = cutter.Append(data, n, [&](int32_t id, const std::uint8_t* body, std::size_t len) {
-    if (id == NetWorkManager::kHeartBeatId || id == NetWorkManager::kClockId) receiveStartTicks = nowTicks();
-    Receive(gen, id, body, len);
-  });
+bool NetLink::Append(SocketReader& reader, std::uint64_t gen, const std::uint8_t* data, std::size_t n) {
+  LockstepReceive* lockstep = reader.lockstep.get();
+  std::optional<FrameCutter::BadHeader> bad =
+      reader.cutter.Append(data, n, [&](int32_t id, const std::uint8_t* body, std::size_t len) {
+        if (lockstep)
+          lockstep->Hold({ReceivedEvent::Kind::Frame, id, std::vector<std::uint8_t>(body, body + len), {}, {}});
+        else
+          OnFrame(gen, id, body, len);
+      });
   if (!bad) return true;
+  if (lockstep) lockstep->Hold({ReceivedEvent::Kind::BadHeader, 0, {}, *bad, {}});
+  else OnBadHeader(*bad);
+  return false;
+}
+
+void NetLink::ReadEnded(SocketReader& reader, std::error_code error) {
+  if (reader.lockstep) reader.lockstep->Hold({ReceivedEvent::Kind::End, 0, {}, {}, error});
+  else OnReadEnd(error);
+}
+
+void NetLink::Release(std::uint64_t gen, std::vector<ReceivedEvent>& events) {
+  // Nothing of a socket closed since it received this.
+  if (!generation.IsCurrent(gen)) return;
+  for (ReceivedEvent& e : events) {
+    switch (e.kind) {
+      case ReceivedEvent::Kind::Frame: OnFrame(gen, e.id, e.body.data(), e.body.size()); break;
+      case ReceivedEvent::Kind::BadHeader: OnBadHeader(e.bad); break;
+      case ReceivedEvent::Kind::End: OnReadEnd(e.error); break;
+    }
+  }
+}
+
+void NetLink::OnFrame(std::uint64_t gen, int32_t id, const std::uint8_t* data, std::size_t len) {
+  if (id == NetWorkManager::kHeartBeatId || id == NetWorkManager::kClockId) receiveStartTicks = nowTicks();
+  Receive(gen, id, data, len);
+}
+
+void NetLink::OnBadHeader(const FrameCutter::BadHeader& bad) {
   if (!IsBadFrame.exchange(true))
-    engine::LogError("server frame refused: protocol id " + std::to_string(bad->id) + ", declared length " +
-                     std::to_string(bad->length) + " (a frame is 6 to " + std::to_string(FrameCutter::kMaxBody + 6) +
+    engine::LogError("server frame refused: protocol id " + std::to_string(bad.id) + ", declared length " +
+                     std::to_string(bad.length) + " (a frame is 6 to " + std::to_string(FrameCutter::kMaxBody + 6) +
                      " bytes); disconnecting");
   socketConnected = false;
-  return false;
+}
+
+void NetLink::OnReadEnd(std::error_code error) {
+  engine::LogWarning("服务器主动断开连接:" + error.message());
+  socketConnected = false;
+  if (verifyBreak) IsDisconnected = true;
 }
 
 void NetLink::ClearMessages() {
@@ -135,6 +174,8 @@ void NetWorkManager::Init() {
 void NetWorkManager::CloseSocket() {
   link_->generation.Invalidate();
   link_->socketConnected = false;
+  if (lockstep_) lockstep_->Abandon();
+  lockstep_.reset();
   if (curSocket && strand_) service_->CloseSocket(curSocket, *strand_);
   curSocket.reset();
   writes_.reset();
@@ -154,6 +195,21 @@ void NetWorkManager::NewSocket() {
   writes_ = engine::WriteQueue::Create(curSocket, *strand_);
   reader_ = std::make_shared<SocketReader>();
   socketGeneration_ = link_->generation.Next();
+  engine::Handover& handover = engine::Engine::Current()->handover();
+  if (handover.lockstep()) {
+    // A server that does not answer holds a frame at most this long, well inside the hand-over's
+    // own limit, which would end the run.
+    LockstepReceive::Waits waits;
+    const auto limit = std::chrono::milliseconds(static_cast<std::int64_t>(handover.waitLimitSeconds() * 1000 / 2));
+    waits.answer = std::min(waits.answer, limit);
+    lockstep_ = std::make_shared<LockstepReceive>(
+        handover, *strand_,
+        [weak = std::weak_ptr<NetLink>(link_), generation = socketGeneration_](std::vector<ReceivedEvent>& events) {
+          if (std::shared_ptr<NetLink> link = weak.lock()) link->Release(generation, events);
+        },
+        waits);
+    reader_->lockstep = lockstep_;
+  }
 }
 
 bool NetWorkManager::IsSocketWorking() const {
@@ -194,13 +250,18 @@ void NetWorkManager::ReConnect(const std::string& sIP, int32_t vPort, bool autoc
   }
   lookup_.Cancel();
   std::weak_ptr<NetLink> weakLink = link_;
-  auto ticket = std::make_shared<engine::Handover::Ticket>(engine::Engine::Current()->handover().Begin("host look-up " + sIP));
+  engine::Handover& handover = engine::Engine::Current()->handover();
+  auto ticket = std::make_shared<engine::Handover::Ticket>(handover.Begin("host look-up " + sIP));
   lookup_ = service_->Resolve(sIP, static_cast<std::uint16_t>(vPort),
-                              [weakLink, ticket](engine::NetEndpoints endpoints, std::error_code error) {
+                              [weakLink, ticket, lockstep = handover.lockstep()](engine::NetEndpoints endpoints,
+                                                                                 std::error_code error) {
     std::shared_ptr<NetLink> link = weakLink.lock();
     if (!link) return ticket->Drop();
     if (error || endpoints.empty()) {
-      if (error != asio::error::operation_aborted) link->IsConnectError = true;
+      if (error == asio::error::operation_aborted) return ticket->Complete({});
+      // In a fixed-clock run the main thread learns of it at the hand-over.
+      if (lockstep) return ticket->Complete([link] { link->IsConnectError = true; });
+      link->IsConnectError = true;
       ticket->Complete({});
       return;
     }
@@ -251,19 +312,25 @@ void NetWorkManager::BeginConnect(const std::string& address, int32_t port) {
     return;
   }
   ++attempts_;
+  engine::Handover& handover = engine::Engine::Current()->handover();
   auto ticket = std::make_shared<engine::Handover::Ticket>(
-      engine::Engine::Current()->handover().Begin("connect " + address + ":" + std::to_string(port)));
+      handover.Begin("connect " + address + ":" + std::to_string(port)));
   curSocket->async_connect(
       asio::ip::tcp::endpoint(*ip, static_cast<std::uint16_t>(port)),
-      asio::bind_executor(*strand_, [link = link_, generation = socketGeneration_, ticket](std::error_code error) {
-        if (link->generation.IsCurrent(generation)) {
+      asio::bind_executor(*strand_, [link = link_, generation = socketGeneration_, ticket,
+                                     lockstep = handover.lockstep()](std::error_code error) {
+        auto done = [link, generation, error] {
+          if (!link->generation.IsCurrent(generation)) return;
           if (error) {
             link->IsConnectError = true;
           } else {
             link->socketConnected = true;
             link->IsConnected = true;
           }
-        }
+        };
+        // In a fixed-clock run the main thread learns of it at the hand-over, like everything else.
+        if (lockstep) return ticket->Complete(done);
+        done();
         ticket->Complete({});
       }));
 }
@@ -292,19 +359,17 @@ void NetWorkManager::ReadNext(std::shared_ptr<NetLink> link, std::shared_ptr<Soc
         // A completion of a socket that was closed or replaced does nothing.
         if (!link->generation.IsCurrent(generation)) return;
         if (!error && n > 0) {
-          if (!link->Append(reader->cutter, generation, reader->buffer, n)) return;
+          if (!link->Append(*reader, generation, reader->buffer, n)) return;
           ReadNext(link, reader, socket, strand, generation);
           return;
         }
-        engine::LogWarning("服务器主动断开连接:" + error.message());
-        link->socketConnected = false;
-        if (link->verifyBreak) link->IsDisconnected = true;
+        link->ReadEnded(*reader, error);
       }));
 }
 
 void NetWorkManager::FeedReceived(std::span<const std::uint8_t> bytes) {
   if (!feedReader_) feedReader_ = std::make_shared<SocketReader>();
-  link_->Append(feedReader_->cutter, NetLink::kMainThreadFeed, bytes.data(), bytes.size());
+  link_->Append(*feedReader_, NetLink::kMainThreadFeed, bytes.data(), bytes.size());
 }
 
 void NetWorkManager::Receive(int32_t id, std::span<const std::uint8_t> body) {
@@ -332,6 +397,7 @@ void NetWorkManager::Send(int32_t code, const std::vector<std::uint8_t>& text) {
     });
     link_->totalSend += length;
     ++link_->sendMsgCount;
+    if (lockstep_) lockstep_->ExpectAnswer(code);
   } catch (const std::exception& e) {
     LogManager::LogWarning(e.what());
     DisConnect();
@@ -341,6 +407,7 @@ void NetWorkManager::Send(int32_t code, const std::vector<std::uint8_t>& text) {
 // ---- the per-frame step
 
 void NetWorkManager::OnUpdate() {
+  if (lockstep_) lockstep_->ReleaseUnasked();
   try {
     switch (curState) {
       case SocketState::Connectting: UpdateConnect(); break;

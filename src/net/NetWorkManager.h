@@ -20,6 +20,7 @@
 #include "engine/net/NetService.h"
 #include "engine/net/WriteQueue.h"
 #include "engine/sys/Handover.h"
+#include "net/LockstepReceive.h"
 #include "net/MessageFrame.h"
 #include "net/NetPending.h"
 
@@ -44,10 +45,12 @@ struct NetMessage {
 class NetWorkManager;
 
 // The receive state of one socket: the read buffer and the frame cutter. Each socket has its
-// own, so a late completion of a closed one cannot touch the next one's bytes.
+// own, so a late completion of a closed one cannot touch the next one's bytes. In a fixed-clock
+// run `lockstep` holds what it receives until the hand-over.
 struct SocketReader {
   std::uint8_t buffer[FrameCutter::kReadSize];
   FrameCutter cutter;
+  std::shared_ptr<LockstepReceive> lockstep;
 };
 
 struct NetLink {
@@ -84,12 +87,20 @@ struct NetLink {
   std::atomic<int32_t> totalRevc{0};
   std::atomic<int32_t> revcMsgCount{0};
 
-  // The reading side's step after a read: cuts the frames, stamps those with id 4 or 51 and
-  // queues them. False when the cutter refused a header: the reads stop and the main thread
-  // disconnects.
   // The generation of bytes fed on the main thread, by no socket.
   static constexpr std::uint64_t kMainThreadFeed = 0;
-  bool Append(FrameCutter& cutter, std::uint64_t generation, const std::uint8_t* data, std::size_t n);
+  // The reading side's step after a read: cuts the frames, stamps those with id 4 or 51 and
+  // queues them (in a fixed-clock run: holds them for the hand-over). False when the cutter
+  // refused a header: the reads stop and the main thread disconnects.
+  bool Append(SocketReader& reader, std::uint64_t generation, const std::uint8_t* data, std::size_t n);
+  // The reading side: the stream ended or a read failed.
+  void ReadEnded(SocketReader& reader, std::error_code error);
+  // Main thread, at the hand-over of a fixed-clock run: what the socket of `generation` received.
+  void Release(std::uint64_t generation, std::vector<ReceivedEvent>& events);
+  // What each received event does, on the reading side or at the hand-over.
+  void OnFrame(std::uint64_t generation, int32_t id, const std::uint8_t* data, std::size_t len);
+  void OnBadHeader(const FrameCutter::BadHeader& bad);
+  void OnReadEnd(std::error_code error);
   // Appends a copy of the body to msgList, unless the socket of `generation` is gone (checked
   // under the lock, so nothing of a closed socket lands after the list was cleared).
   void Receive(std::uint64_t generation, int32_t id, const std::uint8_t* data, std::size_t len);
@@ -262,6 +273,7 @@ class NetWorkManager {
   std::shared_ptr<engine::WriteQueue> writes_;
   std::shared_ptr<SocketReader> reader_;
   std::shared_ptr<SocketReader> feedReader_;  // FeedReceived's
+  std::shared_ptr<LockstepReceive> lockstep_;  // the current socket's, in a fixed-clock run
   std::uint64_t socketGeneration_ = 0;
   engine::ResolveHandle lookup_;
 
