@@ -14,13 +14,13 @@ void LockstepReceive::ExpectAnswer(std::int32_t id) {
     if (ended_) return;  // nothing more comes: no frame waits
     lastSend_ = Clock::now();
     answered_ = false;
-    if (!answer_) answer_ = handover_.Begin("game server answer to frame " + std::to_string(id));
+    if (!answer_) answer_ = handover_.Begin("game server answer to message id " + std::to_string(id));
   }
   asio::post(strand_, [self = shared_from_this()] { self->Arm(); });
 }
 
-void LockstepReceive::Hold(ReceivedEvent event) {
-  const bool end = event.kind != ReceivedEvent::Kind::Frame;
+void LockstepReceive::Hold(SocketEvent event) {
+  const bool end = event.kind != SocketEvent::Kind::Frame;
   Taken taken;
   bool awaited = false;
   {
@@ -44,7 +44,7 @@ void LockstepReceive::Hold(ReceivedEvent event) {
 }
 
 void LockstepReceive::ReleaseUnasked() {
-  std::vector<ReceivedEvent> events;
+  std::vector<SocketEvent> events;
   {
     std::lock_guard lock(mutex_);
     if (answer_ || held_.empty()) return;

@@ -16,19 +16,19 @@
 #include "engine/sys/Handover.h"
 #include "net/MessageFrame.h"
 
-// What the reading side of one socket received, as it happened: a frame, a header the cutter
-// refused, or the end of the stream.
-struct ReceivedEvent {
-  enum class Kind { Frame, BadHeader, End };
+// What happened on one socket, as its completions saw it: a frame cut from the stream, a header
+// the cutter refused, the end of the stream, or a failed write.
+struct SocketEvent {
+  enum class Kind { Frame, BadHeader, ReadEnd, WriteFailed };
   Kind kind = Kind::Frame;
   std::int32_t id = 0;
   std::vector<std::uint8_t> body;
   FrameCutter::BadHeader bad;
-  std::error_code error;  // End: why the stream ended
+  std::error_code error;  // ReadEnd, WriteFailed: why
 };
 
 // The receive side of one socket in a fixed-clock run. Nothing the server sends reaches the main
-// thread as it arrives: the reading side holds each event here, and the engine's hand-over
+// thread as it arrives: the socket's completions hold each event here, and the engine's hand-over
 // (engine::Handover) releases the events in lockstep, so the frame on which a message is queued,
 // stamped and counted depends only on what the client sent, never on how fast the machine or the
 // server was.
@@ -37,7 +37,7 @@ struct ReceivedEvent {
 // the answer. A burst of sends shares one ticket, which completes once the answer has arrived and
 // the socket then stayed quiet for `settle` of real time, or once `answer` of real time has passed
 // since the last send without a byte (a server that does not answer holds no frame longer than
-// that). The end of the stream completes it at once. What arrives while no answer is awaited is
+// that). The end of the stream or a failed write completes it at once. What arrives while no answer is awaited is
 // released by the main thread's next step (ReleaseUnasked), in order behind the answers.
 class LockstepReceive : public std::enable_shared_from_this<LockstepReceive> {
  public:
@@ -46,15 +46,16 @@ class LockstepReceive : public std::enable_shared_from_this<LockstepReceive> {
     std::chrono::milliseconds settle{10};
   };
   // Main thread, at the hand-over: the events in the order they happened.
-  using Release = std::function<void(std::vector<ReceivedEvent>& events)>;
+  using Release = std::function<void(std::vector<SocketEvent>& events)>;
 
   // `handover` is used on the main thread only; the timer runs on the socket's strand.
   LockstepReceive(engine::Handover& handover, const engine::NetStrand& strand, Release release, Waits waits);
 
   // Main thread: a frame with protocol id `id` went out; the next frame waits for its answer.
   void ExpectAnswer(std::int32_t id);
-  // Reading side: one more event. An End completes the awaited answer at once.
-  void Hold(ReceivedEvent event);
+  // The socket's completions: one more event. Any but a frame ends the socket's traffic and
+  // completes the awaited answer at once.
+  void Hold(SocketEvent event);
   // Main thread, once a frame: what arrived while no answer was awaited goes to the hand-over.
   void ReleaseUnasked();
   // Main thread: the socket is closed. Nothing held is released and no frame waits for it.
@@ -68,7 +69,7 @@ class LockstepReceive : public std::enable_shared_from_this<LockstepReceive> {
   // With the lock held: the ticket and what it carries, taken out to be completed.
   struct Taken {
     engine::Handover::Ticket ticket;
-    std::vector<ReceivedEvent> events;
+    std::vector<SocketEvent> events;
   };
   Taken TakeLocked();
   void Complete(Taken taken) const;
@@ -82,7 +83,7 @@ class LockstepReceive : public std::enable_shared_from_this<LockstepReceive> {
 
   std::mutex mutex_;  // guards the fields below
   std::optional<engine::Handover::Ticket> answer_;
-  std::vector<ReceivedEvent> held_;
+  std::vector<SocketEvent> held_;
   Clock::time_point lastSend_{};
   Clock::time_point lastRead_{};
   bool answered_ = false;  // bytes arrived after the last send

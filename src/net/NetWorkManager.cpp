@@ -75,29 +75,30 @@ bool NetLink::Append(SocketReader& reader, std::uint64_t gen, const std::uint8_t
   std::optional<FrameCutter::BadHeader> bad =
       reader.cutter.Append(data, n, [&](int32_t id, const std::uint8_t* body, std::size_t len) {
         if (lockstep)
-          lockstep->Hold({ReceivedEvent::Kind::Frame, id, std::vector<std::uint8_t>(body, body + len), {}, {}});
+          lockstep->Hold({SocketEvent::Kind::Frame, id, std::vector<std::uint8_t>(body, body + len), {}, {}});
         else
           OnFrame(gen, id, body, len);
       });
   if (!bad) return true;
-  if (lockstep) lockstep->Hold({ReceivedEvent::Kind::BadHeader, 0, {}, *bad, {}});
+  if (lockstep) lockstep->Hold({SocketEvent::Kind::BadHeader, 0, {}, *bad, {}});
   else OnBadHeader(*bad);
   return false;
 }
 
 void NetLink::ReadEnded(SocketReader& reader, std::error_code error) {
-  if (reader.lockstep) reader.lockstep->Hold({ReceivedEvent::Kind::End, 0, {}, {}, error});
+  if (reader.lockstep) reader.lockstep->Hold({SocketEvent::Kind::ReadEnd, 0, {}, {}, error});
   else OnReadEnd(error);
 }
 
-void NetLink::Release(std::uint64_t gen, std::vector<ReceivedEvent>& events) {
+void NetLink::Release(std::uint64_t gen, std::vector<SocketEvent>& events) {
   // Nothing of a socket closed since it received this.
   if (!generation.IsCurrent(gen)) return;
-  for (ReceivedEvent& e : events) {
+  for (SocketEvent& e : events) {
     switch (e.kind) {
-      case ReceivedEvent::Kind::Frame: OnFrame(gen, e.id, e.body.data(), e.body.size()); break;
-      case ReceivedEvent::Kind::BadHeader: OnBadHeader(e.bad); break;
-      case ReceivedEvent::Kind::End: OnReadEnd(e.error); break;
+      case SocketEvent::Kind::Frame: OnFrame(gen, e.id, e.body.data(), e.body.size()); break;
+      case SocketEvent::Kind::BadHeader: OnBadHeader(e.bad); break;
+      case SocketEvent::Kind::ReadEnd: OnReadEnd(e.error); break;
+      case SocketEvent::Kind::WriteFailed: OnWriteFailed(e.error); break;
     }
   }
 }
@@ -117,6 +118,12 @@ void NetLink::OnBadHeader(const FrameCutter::BadHeader& bad) {
 
 void NetLink::OnReadEnd(std::error_code error) {
   engine::LogWarning("服务器主动断开连接:" + error.message());
+  socketConnected = false;
+  if (verifyBreak) IsDisconnected = true;
+}
+
+void NetLink::OnWriteFailed(std::error_code error) {
+  engine::LogWarning("server write failed: " + error.message());
   socketConnected = false;
   if (verifyBreak) IsDisconnected = true;
 }
@@ -204,7 +211,7 @@ void NetWorkManager::NewSocket() {
     waits.answer = std::min(waits.answer, limit);
     lockstep_ = std::make_shared<LockstepReceive>(
         handover, *strand_,
-        [weak = std::weak_ptr<NetLink>(link_), generation = socketGeneration_](std::vector<ReceivedEvent>& events) {
+        [weak = std::weak_ptr<NetLink>(link_), generation = socketGeneration_](std::vector<SocketEvent>& events) {
           if (std::shared_ptr<NetLink> link = weak.lock()) link->Release(generation, events);
         },
         waits);
@@ -389,15 +396,16 @@ void NetWorkManager::Send(int32_t code, const std::vector<std::uint8_t>& text) {
   try {
     std::vector<std::uint8_t> frame = MakeMessageFrame(code, text);
     const auto length = static_cast<int32_t>(frame.size());
-    writes_->Queue(std::move(frame), [link = link_, generation = socketGeneration_](std::error_code error, std::size_t) {
+    // Before the write, so that no byte of the answer can come before the wait for it.
+    if (lockstep_) lockstep_->ExpectAnswer(code);
+    writes_->Queue(std::move(frame), [link = link_, generation = socketGeneration_,
+                                      lockstep = lockstep_](std::error_code error, std::size_t) {
       if (!error || !link->generation.IsCurrent(generation)) return;
-      engine::LogWarning("server write failed: " + error.message());
-      link->socketConnected = false;
-      if (link->verifyBreak) link->IsDisconnected = true;
+      if (lockstep) lockstep->Hold({SocketEvent::Kind::WriteFailed, 0, {}, {}, error});
+      else link->OnWriteFailed(error);
     });
     link_->totalSend += length;
     ++link_->sendMsgCount;
-    if (lockstep_) lockstep_->ExpectAnswer(code);
   } catch (const std::exception& e) {
     LogManager::LogWarning(e.what());
     DisConnect();

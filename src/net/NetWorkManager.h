@@ -96,11 +96,12 @@ struct NetLink {
   // The reading side: the stream ended or a read failed.
   void ReadEnded(SocketReader& reader, std::error_code error);
   // Main thread, at the hand-over of a fixed-clock run: what the socket of `generation` received.
-  void Release(std::uint64_t generation, std::vector<ReceivedEvent>& events);
+  void Release(std::uint64_t generation, std::vector<SocketEvent>& events);
   // What each received event does, on the reading side or at the hand-over.
   void OnFrame(std::uint64_t generation, int32_t id, const std::uint8_t* data, std::size_t len);
   void OnBadHeader(const FrameCutter::BadHeader& bad);
   void OnReadEnd(std::error_code error);
+  void OnWriteFailed(std::error_code error);
   // Appends a copy of the body to msgList, unless the socket of `generation` is gone (checked
   // under the lock, so nothing of a closed socket lands after the list was cleared).
   void Receive(std::uint64_t generation, int32_t id, const std::uint8_t* data, std::size_t len);

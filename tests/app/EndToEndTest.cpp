@@ -436,17 +436,20 @@ TEST_F(EndToEndTest, ClientRefusesBadOptionsAndMissingPackages) {
   EXPECT_NE(out.find("--log-level"), std::string::npos);
 }
 
-// What a fixed-clock run printed, made comparable: the server's port masked, and the one line
+// What a fixed-clock run printed, made comparable: the server's ports masked, and the one line
 // that measures the machine (the speed) dropped.
-// The server's port and clock are outside input: its time and the date from it read the same.
-std::string Comparable(std::string text, int port) {
-  const std::string p = ":" + std::to_string(port);
-  for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at)) text.replace(at, p.size(), ":PORT");
+// The server's ports and clock are outside input: its time, the date from it and the offset of
+// the game server's clock from the run's read the same.
+std::string Comparable(std::string text, const std::vector<int>& ports) {
+  for (int port : ports) {
+    const std::string p = ":" + std::to_string(port);
+    for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at)) text.replace(at, p.size(), ":PORT");
+  }
   std::string out, line;
   std::istringstream in(text);
   while (std::getline(in, line)) {
     if (line.rfind("mmoclient: speed: ", 0) == 0) continue;
-    for (const char* clock : {"serverUtc   ", "server clock: server-local date "})
+    for (const char* clock : {"serverUtc   ", "server clock: server-local date ", "server clock offset: "})
       if (std::size_t at = line.find(clock); at != std::string::npos) line = line.substr(0, at) + clock + "SERVER";
     out += line + "\n";
   }
@@ -508,8 +511,8 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFr
         << Diagnosis(out);
     server->Signal(SIGTERM);
     server->Wait();
-    return Printed{Comparable(out, port), Comparable(ReadText(dir / "client.log"), port),
-                   Comparable(ReadText(dir / "server.log"), port)};
+    return Printed{Comparable(out, {port}), Comparable(ReadText(dir / "client.log"), {port}),
+                   Comparable(ReadText(dir / "server.log"), {port})};
   };
   const Printed a = run("7"), b = run("7"), c = run("8");
   EXPECT_EQ(a.summary, b.summary);
@@ -528,6 +531,43 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFr
   ASSERT_EQ(changed.size(), 2u) << ::testing::PrintToString(changed);
   EXPECT_NE(changed[0].find("; seed 7"), std::string::npos) << changed[0];
   EXPECT_NE(changed[1].find("[sample] Main: this run draws"), std::string::npos) << changed[1];
+}
+
+TEST_F(EndToEndTest, FixedClockRunsRepeatTheGameServersTrafficExactly) {
+  // The sample game, and a server that drops the first connection after the login: the summary
+  // (connection, heartbeats and their delay, message counts, the traffic overlays) and the log
+  // read the same in both runs.
+  for (const char* fault : {"", "close-after-login"}) {
+    SCOPED_TRACE(fault);
+    auto run = [&] {
+      fs::remove_all(dir / "data");
+      fs::create_directories(dir / "data");
+      std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+      std::vector<std::string> extra{"--game-port", "0"};
+      if (*fault) extra.insert(extra.end(), {"--game-fault", fault});
+      StartServer({}, extra);
+      std::string gameLine, out;
+      EXPECT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+      EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12", "--overlays"}, out), 0) << Diagnosis(out);
+      server->Signal(SIGTERM);
+      server->Wait();
+      const std::vector<int> ports{port, std::atoi(gameLine.c_str())};
+      return std::pair{Comparable(out, ports), Comparable(ReadText(dir / "client.log"), ports)};
+    };
+    const auto [summary, log] = run();
+    const auto [again, logAgain] = run();
+    EXPECT_EQ(summary, again);
+    EXPECT_EQ(log, logAgain);
+    for (const char* line : {"mmoclient: connection: 127.0.0.1:PORT, ", "mmoclient: login: player 10001 on map 1001\n",
+                             "mmoclient: server clock offset: SERVER\n", "mmoclient: overlay: Revc : ("})
+      EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    EXPECT_NE(summary.find(*fault ? "disconnects: 1, reconnects: 1\n" : "disconnects: 0, reconnects: 0\n"),
+              std::string::npos)
+        << summary;
+    const std::size_t beats = summary.find("mmoclient: heartbeats: ");
+    ASSERT_NE(beats, std::string::npos) << summary;
+    EXPECT_GE(std::atoi(summary.c_str() + summary.find(" sent, ", beats) + 7), 3) << summary;
+  }
 }
 
 TEST_F(EndToEndTest, AServerThatNeverAnswersFailsAFixedClockRunAfterTheWaitNamingTheRequest) {
