@@ -2,7 +2,9 @@
 // typed readers) against the same text split the obvious way with std::getline and
 // std::stringstream, in the same run. Both fill the same fields. The "allocs/row" counter
 // counts heap allocations per row over the whole parse; the table parser takes string views
-// into the text, so none of them is per cell.
+// into the text, so none of them is per cell. BM_OwnedRowsOnly makes and drops just what the
+// parse leaves behind, so its ratio to the baseline shows how much of the parse is the rows' own
+// heap blocks rather than reading the text.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -100,6 +102,31 @@ void BM_ConfigTableParse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ConfigTableParse)->Unit(benchmark::kMillisecond);
+
+// Reference, not a pair: the title map and the rows with the owned fields the parse leaves
+// (the same strings and lists, the row, its index entry), made and dropped with no cell read.
+// Its ratio to the baseline is the floor any parse that keeps these fields pays.
+void BM_OwnedRowsOnly(benchmark::State& state) {
+  const std::string& text = Table();
+  const std::string_view titleLine = std::string_view(text).substr(0, text.find("\r\n"));
+  const std::string_view path = "Prefab/Effect/row1234_5.prefab";
+  for (auto _ : state) {
+    ConfigTitleMap titles;
+    int32_t column = 0;
+    config_text::ForEachPiece(titleLine, "\t", [&](std::string_view title) { titles.Add(title, column++); });
+    std::map<int32_t, std::shared_ptr<TabBase>> rows;
+    for (int r = 1; r <= kRows; ++r) {
+      auto row = std::make_shared<BenchTab>();
+      for (int i = 0; i < kStrings; ++i) row->f.strings[i] = std::string(path);
+      for (int i = 0; i < kIntLists; ++i) row->f.intLists[i] = std::vector<int32_t>{i, r, 42};
+      for (int i = 0; i < kLists; ++i) row->f.lists[i] = std::vector<int32_t>{r, i, 9};
+      rows.emplace_hint(rows.end(), r, std::move(row));
+    }
+    benchmark::DoNotOptimize(rows.size());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_OwnedRowsOnly)->Unit(benchmark::kMillisecond);
 
 // ---- baseline: std::getline and std::stringstream ----
 
