@@ -705,3 +705,8 @@ void BaseObject::ChangeRoleMaterial() {
   for (const auto& part : AllSkinMeshRender) part->ChangeMaterial();
   for (const auto& part : AllMeshRender) part->ChangeMaterial();
 }
+
+void BaseObject::SetModelEffectActive(bool active) {
+  for (const auto& part : AllMeshRender)
+    if (part && part->EffectModel && part->templateInstance) part->templateInstance->SetActive(active);
+}

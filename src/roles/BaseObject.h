@@ -220,6 +220,8 @@ class BaseObject : public engine::Behaviour {
   static void SetLayer(engine::Transform* trans, int32_t layer);
   void SetDefaultLayer(int32_t layer);
   void ChangeRoleMaterial();
+  // Shows or hides the effect templates of every rigid part.
+  void SetModelEffectActive(bool active);
   // Timed scale blends and translation tweens are not built yet: these change nothing.
   void SetRoleScaleBase(float, float) {}
   void SetActionScaleBase(float, float, bool) {}

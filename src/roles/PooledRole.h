@@ -16,5 +16,5 @@ class PooledRole {
   virtual void ReInit() = 0;
   virtual void RoleCreate() = 0;
   virtual void RoleCleanUp() = 0;
-  virtual bool IsMainPlayer() const = 0;
+  virtual bool IsMainPlayerRole() const = 0;
 };

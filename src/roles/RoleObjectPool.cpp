@@ -1,10 +1,11 @@
 #include "roles/RoleObjectPool.h"
 
 #include "engine/core/GameObject.h"
-#include "roles/PendingRoles.h"
+#include "roles/RoleObject.h"
+#include "roles/RolesPending.h"
 
 RoleObjectPool::RoleMaker RoleObjectPool::MakeRole = [](engine::GameObject& go) -> PooledRole* {
-  return go.AddComponent<PendingRoleObject>();
+  return go.AddComponent<RoleObject>();
 };
 RoleObjectPool::RoleMaker RoleObjectPool::MakePet = [](engine::GameObject& go) -> PooledRole* {
   return go.AddComponent<PendingPetObject>();

@@ -26,8 +26,8 @@ class RoleObjectPool : public engine::Behaviour {
   };
 
   static inline engine::PerEngine<engine::Ref<RoleObjectPool>> Instance;
-  // What `GetRole` and `GetPet` add: the scene role's and the pet's components. Until they are
-  // built, stand-in roles (PendingRoles.h).
+  // What `GetRole` and `GetPet` add: the scene role's and the pet's components (the pet a
+  // stand-in until it is built).
   static RoleMaker MakeRole;
   static RoleMaker MakePet;
 

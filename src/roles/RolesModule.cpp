@@ -13,6 +13,7 @@
 #include "roles/BuffConfig.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"
+#include "roles/RoleObject.h"
 #include "core/ConfigTableFactory.h"
 
 using engine::LuaRead;
@@ -207,6 +208,7 @@ void RegisterTypes() {
   RegisterDescriptions();
   RegisterLoading();
   RegisterAnimationAndSound();
+  ReflectRoleObject();
 }
 
 }  // namespace

@@ -62,6 +62,90 @@ void IRoleSettings::KeepRotation(engine::GameObject& go) {
   rotationKept.push_back(&go);
 }
 
+int32_t PendingRolePart::Count(const std::string& call) const {
+  int32_t n = 0;
+  for (const std::string& c : Calls) n += c == call ? 1 : 0;
+  return n;
+}
+
+int32_t PendingRolePart::IndexOf(const std::string& call) const {
+  for (std::size_t i = 0; i < Calls.size(); ++i)
+    if (Calls[i] == call) return static_cast<int32_t>(i);
+  return -1;
+}
+
+namespace {
+
+PendingRolePart* AddPart(engine::GameObject& go, const char* kind) {
+  auto* part = go.AddComponent<PendingRolePart>();
+  part->Kind = kind;
+  return part;
+}
+
+void Record(engine::Component& c, std::string call) {
+  if (auto* part = dynamic_cast<PendingRolePart*>(&c)) part->Record(std::move(call));
+}
+
+std::string Flag(const char* name, bool v) { return std::string(name) + (v ? "(true)" : "(false)"); }
+std::string Number(const char* name, double v) {
+  std::string text = std::to_string(v);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return std::string(name) + "(" + text + ")";
+}
+
+}  // namespace
+
+engine::Component* IRoleControl::AddController(RoleObject& role, Controller kind) {
+  static const char* const kNames[] = {"MainPlayerController", "PlayerController", "MonsterController"};
+  return AddPart(*role.gameObject(), kNames[static_cast<int32_t>(kind)]);
+}
+void IRoleControl::OnCannotMove(engine::Component& c) { Record(c, "OnCannotMove"); }
+void IRoleControl::OnDead(engine::Component& c) { Record(c, "OnDead"); }
+engine::GameObject* IRoleControl::SelectionMarkerOn(engine::Component&, uint32_t) { return nullptr; }
+std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
+
+engine::Component* IRoleAnimation::AddController(RoleObject& role, bool monster) {
+  return AddPart(*role.gameObject(), monster ? "AnimationControllerMonster" : "AnimationController");
+}
+void IRoleAnimation::Call(engine::Component& c, const char* what) { Record(c, what); }
+void IRoleAnimation::RideHorse(engine::Component& c, const std::string& anim) { Record(c, "RideHorse(" + anim + ")"); }
+void IRoleAnimation::SetLoadFinishFirstAnim(engine::Component& c, bool v) { Record(c, Flag("LoadFinishFirstAnim", v)); }
+
+std::shared_ptr<RoleActionPlayer> IRoleSkills::MakeActionPlayer(RoleObject&) {
+  return std::make_shared<RoleActionPlayer>();
+}
+
+engine::Component* IRoleHeadNames::Create(engine::GameObject& holder, RoleObject&) {
+  PendingRolePart* part = AddPart(holder, "HeadName");
+  part->Record("Create");
+  return part;
+}
+void IRoleHeadNames::SetHideVisible(engine::Component& c, bool v) { Record(c, Flag("SetHideVisible", v)); }
+void IRoleHeadNames::SetRangeVisible(engine::Component& c, bool v) { Record(c, Flag("SetRangeVisible", v)); }
+void IRoleHeadNames::SetShowName(engine::Component& c, bool v) { Record(c, Flag("SetShowName", v)); }
+void IRoleHeadNames::SetShowNameText(engine::Component& c, bool v) { Record(c, Flag("SetShowNameText", v)); }
+void IRoleHeadNames::SetShowGatherFlag(engine::Component& c, int32_t kind) { Record(c, Number("SetShowGatherFlag", kind)); }
+void IRoleHeadNames::SetTimer(engine::Component& c, float seconds) { Record(c, Number("SetTimer", seconds)); }
+void IRoleHeadNames::SetShowCampFlag(engine::Component& c, int32_t side) { Record(c, Number("SetShowCampFlag", side)); }
+void IRoleHeadNames::SetTitle(engine::Component& c, const std::string& path, const std::string& text, int32_t style,
+                              bool force) {
+  Record(c, "SetTitle(" + path + "," + text + "," + std::to_string(style) + "," + (force ? "true" : "false") + ")");
+}
+void IRoleHeadNames::SetTeamMark(engine::Component& c, const std::string& path) { Record(c, "SetTeamMark(" + path + ")"); }
+engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
+
+engine::Component* IRolePresentation::AddStealthTrail(RoleObject& role, float) {
+  return AddPart(*role.gameObject(), "FootStep");
+}
+engine::Component* IRolePresentation::AddFireTrail(RoleObject& role, const std::string& path, float) {
+  PendingRolePart* part = AddPart(*role.gameObject(), "CFootFireEffect");
+  part->Record("Create(" + path + ")");
+  return part;
+}
+void IRolePresentation::OnAddStep(engine::Component& c, bool left) { Record(c, Flag("OnAddStep", left)); }
+void IRolePresentation::SetDestroy(engine::Component& c) { Record(c, "SetDestroy"); }
+
 int32_t IRoleResources::Requests(const std::string& path) const { return CountOf(requests_, path); }
 int32_t IRoleResources::Releases(const std::string& path) const { return CountOf(releases_, path); }
 int32_t IRoleResources::Outstanding(const std::string& path) const { return Requests(path) - Releases(path); }
@@ -85,6 +169,37 @@ IRoleResources& RolesPending::RoleRes() {
 void RolesPending::SetRoleRes(IRoleResources* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IRoleResources>>().set(s);
 }
+namespace {
+
+struct Slots {
+  engine::ServiceSlot<IRoleControl> control;
+  engine::ServiceSlot<IRoleAnimation> animation;
+  engine::ServiceSlot<IRoleSkills> skills;
+  engine::ServiceSlot<IRoleHeadNames> headNames;
+  engine::ServiceSlot<IRolePresentation> presentation;
+  engine::ServiceSlot<IRoleAutoMove> autoMove;
+  engine::ServiceSlot<IRoleMounts> mounts;
+};
+
+Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
+
+}  // namespace
+
+IRoleControl& RolesPending::Control() { return Pending().control.get(); }
+IRoleAnimation& RolesPending::Animation() { return Pending().animation.get(); }
+IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
+IRoleHeadNames& RolesPending::HeadNames() { return Pending().headNames.get(); }
+IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
+IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
+IRoleMounts& RolesPending::Mounts() { return Pending().mounts.get(); }
+void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
+void RolesPending::SetAnimation(IRoleAnimation* s) { Pending().animation.set(s); }
+void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
+void RolesPending::SetHeadNames(IRoleHeadNames* s) { Pending().headNames.set(s); }
+void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
+void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
+void RolesPending::SetMounts(IRoleMounts* s) { Pending().mounts.set(s); }
+
 IRoleSettings& RolesPending::Settings() {
   return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();
 }

@@ -6,8 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
+#include "engine/math/Vector3.h"
 #include "engine/core/Variant.h"
 #include "resource/ResourceTypes.h"
+#include "roles/RoleObject.h"
 
 namespace engine {
 class AudioSource;
@@ -59,6 +62,8 @@ struct PlatformSettingTab {
   float AnimationCacheTime = 30;
   // The most effect parts shown across all roles.
   int32_t ModelEffectCount = 10;
+  // High-quality monster models.
+  bool ModelQulity = true;
 };
 
 // Pending presentation: `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
@@ -88,11 +93,160 @@ class IRoleSettings {
   bool read_ = false;
 };
 
+// A component a stand-in below adds to a role in place of the one it waits for: it keeps the
+// calls the role made on it, in order, so a run or a test can see what the role asked for.
+class PendingRolePart : public engine::Behaviour {
+  MM_OBJECT(PendingRolePart, engine::Behaviour)
+ public:
+  std::string Kind;
+  std::vector<std::string> Calls;
+  void Record(std::string call) { Calls.push_back(std::move(call)); }
+  int32_t Count(const std::string& call) const;
+  // The position of the first call of that text, or -1.
+  int32_t IndexOf(const std::string& call) const;
+};
+
+// Pending control: the role controllers (`MainPlayerController`, `PlayerController`,
+// `MonsterController`) with their set-up, `OnCannotMove` and `OnDead`, the main player's selected
+// target and its selection marker, and the vehicle mover `CBusMove`. The stand-in adds a
+// recording part of that kind, selects nothing and makes a mover that does nothing.
+class IRoleControl {
+ public:
+  enum class Controller : int32_t { MainPlayer = 0, Player = 1, Monster = 2 };
+  virtual ~IRoleControl() = default;
+  virtual engine::Component* AddController(RoleObject& role, Controller kind);
+  virtual void OnCannotMove(engine::Component& mainPlayerController);
+  virtual void OnDead(engine::Component& mainPlayerController);
+  // The selection marker of the main player's target when that target is the role `userId`.
+  virtual engine::GameObject* SelectionMarkerOn(engine::Component& mainPlayerController, uint32_t userId);
+  virtual std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role);
+};
+
+// The vehicle mover of one role.
+class RoleBusMove {
+  MM_SHARED(RoleBusMove)
+ public:
+  virtual ~RoleBusMove() = default;
+};
+
+// Pending role animation controllers (`AnimationController`, `AnimationControllerMonster`,
+// src/animation): the role's animation state machine. The stand-in adds a recording part and
+// plays nothing.
+class IRoleAnimation {
+ public:
+  virtual ~IRoleAnimation() = default;
+  virtual engine::Component* AddController(RoleObject& role, bool monster);
+  // One of "OnHide", "OnShow", "OnLoadBody", "OnLoadFinish", "OnStand", "Alive", "Dead".
+  virtual void Call(engine::Component& controller, const char* what);
+  virtual void RideHorse(engine::Component& controller, const std::string& anim);
+  // The controller starts its next animation without cross-fade.
+  virtual void SetLoadFinishFirstAnim(engine::Component& controller, bool value);
+};
+
+// Pending skills: `SkillActionPlayer`, the player of one role's skill presentation actions.
+// The stand-in makes a player that counts what it was asked.
+class RoleActionPlayer {
+  MM_SHARED(RoleActionPlayer)
+ public:
+  virtual ~RoleActionPlayer() = default;
+  // The per-frame method, run in the role's late step.
+  virtual void Update() { ++Updates; }
+  virtual void StopAllAction() { ++StopAll; }
+  virtual void StopAllCastBuffAction() { ++StopCastBuff; }
+  virtual void OnLoadFinishBuffEffect() { ++BuffEffectsShown; }
+  int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
+};
+class IRoleSkills {
+ public:
+  virtual ~IRoleSkills() = default;
+  virtual std::shared_ptr<RoleActionPlayer> MakeActionPlayer(RoleObject& role);
+};
+
+// Pending hud: the head display `HeadName` on a role's "HeadName" child, its set-up and setters.
+// The stand-in adds a recording part that keeps each call as "Setter(value)".
+class IRoleHeadNames {
+ public:
+  virtual ~IRoleHeadNames() = default;
+  virtual engine::Component* Create(engine::GameObject& holder, RoleObject& role);
+  virtual void SetHideVisible(engine::Component& headName, bool show);
+  virtual void SetRangeVisible(engine::Component& headName, bool show);
+  virtual void SetShowName(engine::Component& headName, bool show);
+  virtual void SetShowNameText(engine::Component& headName, bool show);
+  virtual void SetShowGatherFlag(engine::Component& headName, int32_t kind);
+  virtual void SetTimer(engine::Component& headName, float seconds);
+  virtual void SetShowCampFlag(engine::Component& headName, int32_t side);
+  virtual void SetTitle(engine::Component& headName, const std::string& path, const std::string& text, int32_t style,
+                        bool force);
+  virtual void SetTeamMark(engine::Component& headName, const std::string& path);
+  // The world position of the display's root.
+  virtual engine::Vector3 GetRootPos(engine::Component& headName);
+};
+
+// Pending presentation: the follow camera's look target (`CameraManager.GetLookTarget`), role
+// low quality (`RoleLowQuality.IsLowQuality`), the player model quality
+// (`SystemSetting.GetCurPlayerQulity`) and the footprint trails (`FootStep`, `CFootFireEffect`).
+// The stand-in has no look target, low quality off, high player quality, and trails that are
+// recording parts on the role.
+class IRolePresentation {
+ public:
+  virtual ~IRolePresentation() = default;
+  virtual RoleObject* LookTarget() { return nullptr; }
+  virtual bool IsLowQuality() { return false; }
+  virtual bool PlayerQualityHigh() { return true; }
+  // Adds a stealth footprint trail (feet `lrDis` apart) to the role.
+  virtual engine::Component* AddStealthTrail(RoleObject& role, float lrDis);
+  // Adds a fire footprint trail with the effect at `path` to the role.
+  virtual engine::Component* AddFireTrail(RoleObject& role, const std::string& path, float lrDis);
+  virtual void OnAddStep(engine::Component& trail, bool left);
+  // The trail destroys itself once its last footprint has faded.
+  virtual void SetDestroy(engine::Component& trail);
+};
+
+// Pending walk-map auto-move (`MainPlayerFindPathController`, src/walkmap): stopping the main
+// player's automatic path move. The stand-in counts the stops.
+class IRoleAutoMove {
+ public:
+  virtual ~IRoleAutoMove() = default;
+  virtual void Stop() { ++Stops; }
+  int32_t Stops = 0;
+};
+
+// Pending multi-seat mounts (`CMultiplayerHorse`, src/roles): a role's place on a multi-seat
+// mount and the passengers' ride animation. The stand-in answers no place (0).
+class IRoleMounts {
+ public:
+  virtual ~IRoleMounts() = default;
+  virtual int32_t Identity(engine::Component& mount) {
+    (void)mount;
+    return 0;
+  }
+  virtual void PlayRideAnimation(engine::Component& mount) { (void)mount; }
+};
+
+// Pending pets (`PetObject`, src/roles): the guard pet, a scene role the pool keeps apart.
+class PendingPetObject : public RoleObject {
+  MM_OBJECT(PendingPetObject, RoleObject)
+};
+
 class RolesPending {
  public:
   static IRoleResources& RoleRes();
   static IRoleSettings& Settings();
+  static IRoleControl& Control();
+  static IRoleAnimation& Animation();
+  static IRoleSkills& Skills();
+  static IRoleHeadNames& HeadNames();
+  static IRolePresentation& Presentation();
+  static IRoleAutoMove& AutoMove();
+  static IRoleMounts& Mounts();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetRoleRes(IRoleResources* s);
   static void SetSettings(IRoleSettings* s);
+  static void SetControl(IRoleControl* s);
+  static void SetAnimation(IRoleAnimation* s);
+  static void SetSkills(IRoleSkills* s);
+  static void SetHeadNames(IRoleHeadNames* s);
+  static void SetPresentation(IRolePresentation* s);
+  static void SetAutoMove(IRoleAutoMove* s);
+  static void SetMounts(IRoleMounts* s);
 };

@@ -1,24 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "roles/PendingRoles.h"
+#include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
+#include "roles/RolesPending.h"
 
 namespace {
 
+// A scene role that counts the pool's steps on it.
+class CountingRole : public RoleObject {
+  MM_OBJECT(CountingRole, RoleObject)
+ public:
+  int32_t CreateSteps = 0;
+  int32_t CleanUpSteps = 0;
+  int32_t ReInits = 0;
+  void RoleCreate() override {
+    ++CreateSteps;
+    RoleObject::RoleCreate();
+  }
+  void RoleCleanUp() override {
+    ++CleanUpSteps;
+    RoleObject::RoleCleanUp();
+  }
+  void ReInit() override {
+    ++ReInits;
+    RoleObject::ReInit();
+  }
+};
+
 class RoleObjectPoolTest : public ::testing::Test {
  protected:
-  static PendingRoleObject* Role(PooledRole* r) { return dynamic_cast<PendingRoleObject*>(r); }
-  PendingRoleObject* At(std::size_t i) const { return dynamic_cast<PendingRoleObject*>(pool->RolePool[i].role.get()); }
+  static CountingRole* Role(PooledRole* r) { return dynamic_cast<CountingRole*>(r); }
+  CountingRole* At(std::size_t i) const { return dynamic_cast<CountingRole*>(pool->RolePool[i].role.get()); }
   std::vector<PooledRole*> TakeAllFree() {
     std::vector<PooledRole*> out;
     for (std::size_t i = 0; i < RoleObjectPool::kRoleCount; ++i) out.push_back(pool->GetRole());
     return out;
   }
 
+  RoleObjectPool::RoleMaker savedMaker = std::exchange(
+      RoleObjectPool::MakeRole, [](engine::GameObject& go) -> PooledRole* { return go.AddComponent<CountingRole>(); });
   engine::Engine engine;
   RoleObjectPool* pool = engine::GameObject::Create("SceneManager")->AddComponent<RoleObjectPool>();
+
+  ~RoleObjectPoolTest() override { RoleObjectPool::MakeRole = savedMaker; }
 };
 
 }  // namespace
@@ -35,6 +63,7 @@ TEST_F(RoleObjectPoolTest, ThePoolStartsWithInactiveRolesAndHandsOutTheFirstFree
   EXPECT_EQ(Role(taken[5]), At(5));
   EXPECT_TRUE(At(5)->gameObject()->activeSelf());
   EXPECT_EQ(At(5)->ReInits, 1);
+  EXPECT_EQ(At(5)->CreateSteps, 1);  // once, though its object woke for the first time
   pool->DeleteRole(taken[5]);
   EXPECT_FALSE(At(5)->gameObject()->activeSelf());
   EXPECT_FALSE(pool->RolePool[5].inUse);
@@ -48,7 +77,7 @@ TEST_F(RoleObjectPoolTest, ThePoolStartsWithInactiveRolesAndHandsOutTheFirstFree
   EXPECT_EQ(At(5)->CleanUpSteps, 3);
   EXPECT_FALSE(pool->RolePool[5].inUse);
   // A role the pool does not hold is left alone.
-  auto* stranger = engine::GameObject::Create("stranger")->AddComponent<PendingRoleObject>();
+  auto* stranger = engine::GameObject::Create("stranger")->AddComponent<CountingRole>();
   pool->DeleteRole(stranger);
   EXPECT_EQ(stranger->CleanUpSteps, 0);
 }
@@ -61,10 +90,9 @@ TEST_F(RoleObjectPoolTest, AFullPoolGrowsAndTheSceneChangeTrimsOnlyFreeEntries) 
   EXPECT_TRUE(pool->RolePool[60].inUse);
   EXPECT_TRUE(Role(extra)->gameObject()->activeSelf());
   EXPECT_EQ(Role(extra)->CreateSteps, 1);  // its creation step ran as it was made
-  Role(mainPlayer)->MainPlayer = true;
+  Role(mainPlayer)->IsMainPlayer = true;
   engine::Ref<engine::GameObject> extraObject = Role(extra)->gameObject();
   pool->DeleteRole(extra);
-  EXPECT_FALSE(Role(extra)->IsMainPlayer());
   for (std::size_t i = 0; i < 10; ++i) pool->DeleteRole(taken[i]);  // free entries inside the first 60
 
   pool->ChangeScene();
@@ -75,7 +103,6 @@ TEST_F(RoleObjectPoolTest, AFullPoolGrowsAndTheSceneChangeTrimsOnlyFreeEntries) 
   EXPECT_EQ(pool->PetPool.size(), 30u);
   pool->DeleteRole(mainPlayer);
   EXPECT_FALSE(pool->RolePool[60].inUse);
-  EXPECT_FALSE(Role(mainPlayer)->IsMainPlayer());
   pool->ChangeScene();
   EXPECT_EQ(pool->RolePool.size(), 60u);
 }

@@ -1,0 +1,451 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Delegate.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "core/ConstDefine.h"
+#include "roles/BaseObject.h"
+#include "roles/MonsterTab.h"
+#include "roles/PooledRole.h"
+
+class TabBase;
+class RoleActionPlayer;
+class RoleBusMove;
+namespace engine {
+class BoxCollider;
+class Component;
+}  // namespace engine
+
+// The scene role: the one component every character of the current map carries (the main player,
+// other players, monsters, NPCs, map objects, dungeon teleport points) and the display models of
+// panels and cutscenes. It extends the model base with the role's identity, its relation to the
+// main player, its controllers and head display, its visibility and hide state, its click box and
+// tints, and the movement, mount, vehicle, fishing and skill state the other role modules drive.
+// Pooled roles come from `RoleObjectPool`; every public field and member is bound for scripts.
+class RoleObject : public BaseObject, public PooledRole {
+  MM_OBJECT(RoleObject, BaseObject)
+ public:
+  enum class Relation : int32_t { Neutral = 0, Friend = 1, Enemy = 2 };
+  enum class BusState : int32_t { None = 0, Jump = 1, Down = 2, Sit = 3 };
+  enum class BusMode : int32_t { Ground = 0, Fly = 1, FlyClientAuto = 2, Server = 3 };
+  enum class FlyMode : int32_t { FlyNone = 0, FlyUp = 1, FlyNormal = 2, FlyRelax = 3, FlyDown = 4 };
+  enum class ELandHorseFlyState : int32_t { TypeNone = 0, TypeGroundMove = 1, TypeSkyMove = 2 };
+  enum class EFishState : int32_t {
+    TypeNone = -1, TypeStateCancel = 0, TypeStateStart = 1, TypeStateSuccess = 2, TypeStateLasting = 3
+  };
+  using StringList = BaseObject::StringList;
+  // A model list as stored: none, or one list object (a reload is due when the object changes).
+  using ModelListRef = std::shared_ptr<const StringList>;
+  // Footstep callbacks, called with true for the left foot.
+  using FootStepCallback = engine::Event<bool>;
+  // Vehicle boarding events, raised with the rider's `UserId`.
+  using EventHandleBusState = engine::Event<uint32_t>;
+
+  // A queued damage.
+  class Damage {
+    MM_SHARED(Damage)
+   public:
+    uint32_t att = 0;
+    uint32_t srcid = 0;
+    int32_t action = 0;
+    int32_t damage = 0;
+    int32_t srctype = 0;
+    int32_t destype = 0;
+    bool show = false;
+  };
+  // One entry of the tint colour stack.
+  class IDColor {
+    MM_SHARED(IDColor)
+   public:
+    int32_t id = 0;
+    engine::Vector3 color{1, 1, 1};
+  };
+  // The guard pet to show.
+  class sPetInfo {
+    MM_SHARED(sPetInfo)
+   public:
+    bool bShow = false;
+    std::string surf;
+    int32_t followtype = 0;
+    float scale = 0;
+    OnObjectLoadFinish callBack;
+  };
+
+  // Set while a movie forces every NPC, monster and teleport point into view; every `ReInit`
+  // clears it. One per engine.
+  static bool& MovieForceShowNpc();
+
+  // Components and attached objects. Controllers and the head display are components on the
+  // role's object (the head display on its "HeadName" child).
+  engine::Ref<engine::Component> MainPlayerController;
+  engine::Ref<engine::Component> PlayerController;
+  engine::Ref<engine::Component> MonsterController;
+  engine::Ref<engine::Component> AnimationController;
+  std::shared_ptr<RoleActionPlayer> ActionPlayer;
+  std::shared_ptr<RoleBusMove> BusMove;
+  engine::Ref<engine::Component> HeadNameObj;
+  engine::Ref<engine::BoxCollider> BoxCollider;
+  engine::Ref<engine::Component> AnimationScript;
+
+  // Identity, relation and status.
+  uint32_t UserId = 0;
+  uint64_t MasterId = 0;
+  std::shared_ptr<MonsterTab> monsterTab;
+  ConstDefine::NpcType NpcType = ConstDefine::NpcType::None;
+  bool IsMainPlayer = false;
+  bool IsPlayer = false;
+  bool IsFighter = true;
+  bool IsBattleMVP = false;
+  std::string Name;
+  std::string GuildName;
+  std::string ServerName;
+  std::string MilitaryRank;
+  int32_t TitleId = 0;
+  Relation RelationVal = Relation::Neutral;
+  bool IsTeamMember = false;
+  bool IsGuildMember = false;
+  int32_t NpcQuestType = 0;
+  int32_t PkMode = -1;
+  int32_t ScenePkMode = -1;
+  bool InBattle = false;
+  bool InBattleWithMainPlayer = false;
+  int32_t Hp = 0, LastHp = 0, MaxHp = 0, ShieldHp = 0;
+  float RoleSpeed = 5;
+  bool bFastSpeed = false;
+  bool FastSpeedMode = false;
+  bool IsWalkAnim = false;
+
+  // What to load, and what was loaded last.
+  std::string OriSurface;
+  ModelListRef OriModels;
+  int32_t TransformId = 0;
+  std::string lastSurface;
+  ModelListRef lastLoadModels;
+  bool lastLowModel = false;
+
+  // Life and visibility.
+  bool Dead = false;
+  bool Disappear = false;
+  bool ShowHide = true;
+  bool IsSkillActionHide = false;
+  bool IsHide = false;
+  bool AllHideBegin = false;
+  bool AllHide = false;
+  bool HideStop = false;
+  bool lastShow = false;
+  bool ShowRole = false;
+  bool ShowName = false;
+  bool IsInScreen = false;
+  bool ShowBeginAction = false;
+  float nextUpdateTime = std::numeric_limits<float>::lowest();
+  float HeadNameShowDis = 0;
+  float ModelShowDis = 0;
+  bool ShowHeadName = true;
+  bool CanSelect = true;
+  bool CanClick = false;
+  bool showEffect = false;
+  bool showBeHit = true;
+  float AlphaStartTime = std::numeric_limits<float>::max();
+  float AlphaStart = 1;
+  float AlphaEnd = 1;
+  float AlphaCur = 1;
+  int32_t AlphaEndType = 1;
+  std::vector<std::shared_ptr<IDColor>> colorStack;
+  std::vector<engine::Ref<engine::GameObject>> BodyEffectList;
+  FootStepCallback OnFootStep;
+  FootStepCallback OnFootFireStep;
+
+  // Scene modes, fishing, relax sounds and pets.
+  bool IsInFishArea = false;
+  engine::Ref<RoleObject> FishingRod;
+  float FishingEndTime = std::numeric_limits<float>::max();
+  int32_t lastRelaxTalkIndex = -1;
+  float lastRelaxTalkTime = -10;
+  engine::Ref<RoleObject> mPet;
+  std::shared_ptr<sPetInfo> petInfo = std::make_shared<sPetInfo>();
+
+  // Movement.
+  engine::Vector3 MoveDir{0, 0, 1};
+  bool IsMove = false;
+  bool IsJump = false;
+  bool IsDrop = false;
+  float begindropheight = 0;
+  int32_t teleportType = 0;
+  double teleportStartTime = 0;
+  float teleportTime = 0;
+  int32_t teleportAction = 0;
+  engine::Ref<RoleObject> teleportTarget;
+  engine::Vector3 teleportStartPos{0, 0, 0};
+  engine::Vector3 teleportTargetPos{0, 0, 0};
+  bool m_bBindBoneMoveState = false;
+  engine::Vector3 m_vecBindBoneMoveTargetPosition{0, 0, 0};
+  engine::Vector3 m_vecBindBoneMoveStartPosition{0, 0, 0};
+  float m_fBindBoneMoveCostTime = 0;
+  float m_fBindBoneMoveEndTime = 0;
+  engine::Quaternion LastNpcRotation = engine::Quaternion::identity();
+  bool IsNpcRotation = false;
+  FlyMode mFlyState = FlyMode::FlyNone;
+  float mFlyTime = 0;
+  float mFlyContinueTime = 0;
+  float UseSkillLockTime = 0;
+
+  // Mounts.
+  engine::Ref<BaseObject> Horse;
+  engine::Ref<engine::GameObject> HorseEffect;
+  std::string HorsePath;
+  float HorseScale = 1;
+  float HorseHeight = 0;
+  engine::Vector3 HorseOffset{0, 0, 0};
+  std::string HorseAnim;
+  bool IsRideHorse = false;
+  bool isHorseFly = false;
+  bool isHorseGroundFly = false;
+  bool IsDropFromHorse = false;
+  bool IsHorseDown = false;
+  bool IsDownUpdateHorse = false;
+  ELandHorseFlyState m_eHorseLandFly = ELandHorseFlyState::TypeNone;
+  std::string m_strLandHorseEffectPath;
+  bool m_bLandHorseUpFlyState = false;
+  FootStepCallback OnFootLandHorseStep;
+  FootStepCallback OnFootLandHorseEffectState;
+
+  // Vehicles.
+  EventHandleBusState HandleGetOffBus;
+  EventHandleBusState HandleGetOnBus;
+  std::shared_ptr<TabBase> BusSeatTab;
+  engine::Ref<RoleObject> BusRole;
+  engine::Ref<RoleObject> BusController;
+  std::vector<engine::Ref<RoleObject>> BusSeater;
+  BusState CurBusState = BusState::None;
+  BusMode CurBusMode = BusMode::Ground;
+  bool BusMainControll = false;
+  std::string BusAnim;
+  std::string BusSeatBone;
+  std::string BusCameraBone;
+  float busStateStartTime = 0;
+  engine::Vector3 BusJumpStartPosition{0, 0, 0};
+  engine::Vector3 BusDownPosition{0, 0, 0};
+  engine::Vector3 JumpStartDir{0, 0, 0};
+  engine::Vector3 BusRoleTransformPosition{0, 0, 0};
+  engine::Vector3 BusRoleBoneStart{0, 0, 0};
+  engine::Vector3 BusRoleTransformForward{0, 0, 0};
+  float BusRoleBonePositionY = 0;
+
+  // Skills and damage.
+  std::vector<std::shared_ptr<Damage>> DamageList;
+  std::vector<std::shared_ptr<Damage>> ExDamageList;
+  std::vector<std::pair<int32_t, uint32_t>> DeleteDamageList;
+  bool IsCast = false;
+  engine::Ref<RoleObject> CastLockTarget;
+  int32_t ChannelIndex = 0;
+
+  // State animations and attached models.
+  int32_t MonsterAnimStateId = -1;
+  std::string MonsterAnimStateAnimName;
+  bool MonsterAnimClamp = false;
+  std::vector<engine::Ref<BaseObject>> ExRoleList;
+
+  // Derived properties.
+  bool EnemyCamp() const { return RelationVal == Relation::Enemy; }
+  bool Friend() const { return RelationVal == Relation::Friend; }
+  bool IsMasterMainPlayer() const;
+  bool IsFly() const;
+  float MoveSpeed() const;
+  bool CanMove() const;
+  float BodyWidth() const;
+  float BodyRadius() const;
+  float BodyHeight() const;
+  engine::Vector3 BodySize() const;
+
+  // Read-write properties over private fields.
+  engine::Component* MultiplayerHorse() const { return m_MultiplayerHorse.get(); }
+  void set_MultiplayerHorse(engine::Component* c) { m_MultiplayerHorse = c; }
+  bool ForceFreedomDrop() const { return m_bForceFreedomDrop; }
+  void set_ForceFreedomDrop(bool v) { m_bForceFreedomDrop = v; }
+  EFishState ECurrentFishState() const { return m_ECurrentFishState; }
+  void set_ECurrentFishState(EFishState v) { m_ECurrentFishState = v; }
+  engine::Quaternion TargetRotation() const { return m_TargetRotation; }
+  void set_TargetRotation(const engine::Quaternion& q) { m_TargetRotation = q; }
+  uint32_t ChainSkillAttackUserID() const { return m_iChainSkillAttackUserID; }
+  void set_ChainSkillAttackUserID(uint32_t v) { m_iChainSkillAttackUserID = v; }
+  bool LandHorseFlyJump() const { return m_bLandHorseFlyJump; }
+  void set_LandHorseFlyJump(bool v) { m_bLandHorseFlyJump = v; }
+  bool LandHorseFlyDown() const { return m_bLandHorseFlyDown; }
+  void set_LandHorseFlyDown(bool v) { m_bLandHorseFlyDown = v; }
+  bool LandFlyState() const { return m_bLandFlyState; }
+  void set_LandFlyState(bool v) { m_bLandFlyState = v; }
+  float DropStartTime() const { return m_fDropStartTime; }
+  void set_DropStartTime(float v) { m_fDropStartTime = v; }
+  std::shared_ptr<TabBase> BusTab() const { return m_BusTab; }
+  void set_BusTab(std::shared_ptr<TabBase> t) { m_BusTab = std::move(t); }
+  bool BusSeatFindFirst() const { return m_bBusSeatFindFirst; }
+  void set_BusSeatFindFirst(bool v) { m_bBusSeatFindFirst = v; }
+  bool HideJoystick() const { return m_bHideJoystick; }
+  void set_HideJoystick(bool v) { m_bHideJoystick = v; }
+  bool CareHorseLoadFinish() const { return mCareHorseLoadFinish; }
+  void set_CareHorseLoadFinish(bool v) { mCareHorseLoadFinish = v; }
+
+  // Creation. Pooled roles come set up as players or monsters; display models live on an object
+  // of their own that their user destroys.
+  static RoleObject* CreatePlayer(const std::string& surface, int32_t transformid, ModelListRef models, bool mainplayer);
+  static RoleObject* CreateMonster(const std::string& surface, const std::optional<StringList>& equips,
+                                   int32_t transformid, std::shared_ptr<MonsterTab> tab, ConstDefine::NpcType type, float scale,
+                                   float tabscale);
+  static RoleObject* Create3DShowPlayer(const std::string& surface, ModelListRef models, OnObjectLoadFinish callBack,
+                                        int32_t qmode = 0);
+  void SaveSurface(const std::string& sur, ModelListRef models);
+  void InitMainPlayer();
+  void InitOtherPlayer();
+  void InitShowPlayer();
+  void InitMonster(std::shared_ptr<MonsterTab> tab, ConstDefine::NpcType type, float scale, float tabscale);
+  void CreateHeadName();
+
+  // Life.
+  void SetAliveType(int32_t type);
+  void OnAlive();
+  void OnDead();
+  void OnDisappear();
+  // Destroys the role's whole object at the end of the frame (its clean-up step runs then).
+  void OnRoleObjectRemove();
+  int32_t GetTabId() const;
+  void ClearLandHorseData();
+  void ClearMultiplayerHorseData() { m_MultiplayerHorse.reset(); }
+  // The mount identity: 0 none, 1 passenger, 2 master of a multi-seat mount.
+  int32_t GetMultiplayerHorseIdentity() const;
+
+  // Engine steps: creation (Awake), per-frame, late, clean-up (OnDestroy). The pool runs the
+  // creation and clean-up steps itself when it hands a role out and takes it back.
+  void Awake() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  void RoleCreate() override;
+  void RoleCleanUp() override;
+  void ReInit() override;
+  engine::Component& RoleComponent() override { return *this; }
+  bool IsMainPlayerRole() const override { return IsMainPlayer; }
+
+  // Visibility and hide state.
+  void ForceUpdateShowType();
+  bool IsShowRole() const { return IsInScreen && ShowRole && !Disappear && !AllHide; }
+  bool IsShowName() const { return IsInScreen && ShowHeadName && ShowName; }
+  bool IsShowBusName() const;
+  bool IsShowBeHit() const { return showBeHit; }
+  bool IsAllAlpha() const { return AlphaEndType == 3; }
+  int32_t GetAlphaType() const { return AlphaEndType; }
+  void SetHideType(int32_t type);
+  void SetRoleHideStateImmediately(bool hide, bool isFriend);
+  void SetShowHide(bool show);
+  void SetSkillHide(bool hide);
+  void RefreshMeshShowHide(bool bStopAnim = true);
+  void SetModelShowDis(float headNameDis, float modelDis);
+  void UpdateShowType();
+  void UpdateAlpha();
+  void OnBeginLoadCall() override;
+  void OnLoadBodyCall() override;
+  void OnLoadFinishCall() override;
+
+  // Click box, layer, tints, body effect and head-display anchor.
+  void SetCanClickState(bool canClick);
+  void CreateBoxCollider();
+  void RefreshBoxCollider();
+  void UpateBoxColliderSize();
+  void SetBoxColliderSize(engine::Vector3 center, engine::Vector3 size, engine::Vector2 dead);
+  int32_t GetLayer() const;
+  void SetFireEffect(bool bState, const std::string& strPath);
+  int32_t AddColor(engine::Vector3 color);
+  void RemoveColor(int32_t id);
+  void ShowBodyEffect(bool active);
+  engine::Vector3 GetHeadNamePos() const;
+  engine::Vector3 GetHeadNameObjPos() const;
+  void SetUnShadowCaster();
+  engine::GameObject* CloneModel(const std::string&) { return nullptr; }
+  void ShowGatherFlag(int32_t type);
+  void SetTimer(float time);
+  void SetShowName(bool show);
+  void SetShowNameText(bool show);
+  void ShowCamp(int32_t side);
+  void SetTitle(const std::string& path, const std::string& text, int32_t style, bool force);
+  void SetTeamMark(const std::string& path);
+
+  // Steps of the movement, mount, vehicle, sound, fishing and state modules that the steps above
+  // call; they do nothing until those modules are built.
+  void UpdateTeleport() {}
+  void UpdateBindBoneMove() {}
+  void UpdateCastRotation() {}
+  void UpdateMoveStep() {}
+  void UpdateScenePkMode() {}
+  void UpdateSceneFishMode() {}
+  void UpdateOnBus() {}
+  void UpdateHorse(bool) {}
+  void UpdateMultiplayerHorsePostion() {}
+  void UpdateFishing() {}
+  void UpdateJumpBus() {}
+  void UpdateeMultiplayerHorseJump() {}
+  void UpdateRotation() {}
+  void UpdateGuardB() {}
+  void DestroyGuardB();
+  void PlayCreateAction() {}
+  bool PlayDestroyAction() { return false; }
+  void PlayStandLoopAudio() {}
+  void StopRoleAudio(const std::string& name);
+  void RideHorse(bool, bool, bool) {}
+  void GetOffHorse(engine::Vector3, bool) {}
+  void GetOffBus(engine::Vector3, bool) {}
+  void ClearBusData() {}
+  void CreateHorse(const std::string&, float, float, engine::Vector3, const std::string&, bool) {}
+  void OnLoadHorse(engine::GameObject*) {}
+  void BeginStateAnim(bool) {}
+  void DestroyAnimationScript() {}
+  void ForcePlayerDrop() {}
+
+  // How many visibility ticks this role ran; the run summary and the benchmarks read it.
+  int64_t VisibilityTicks() const { return visibilityTicks_; }
+
+ private:
+  // The description the body metrics read, or null.
+  const BaseObjectTab* MetricsTab(int& which) const;
+  void ShowHideRoleRes(bool active);
+  void SetAlpha();
+  void ApplyColor(engine::Vector3 color);
+  void SetBodyEffectMesh(engine::GameObject* effect, engine::GameObject* meshobj, ModelObject& part, bool skinned);
+  engine::Vector3 ReGetHeadNamePos() const;
+  void DestroyStealthTrail();
+  void DestroyFireTrail();
+  void ReleaseRoleRes();
+  void DestroyControllers();
+  // Runs one step under the role's guard: an exception is logged with its text and ends the step.
+  template <class F>
+  void Guarded(F&& f);
+  void ResetFields();
+
+  engine::Ref<engine::Component> m_MultiplayerHorse;
+  bool m_bForceFreedomDrop = false;
+  EFishState m_ECurrentFishState = EFishState::TypeNone;
+  engine::Quaternion m_TargetRotation = engine::Quaternion::identity();
+  uint32_t m_iChainSkillAttackUserID = 0;
+  bool m_bLandHorseFlyJump = false;
+  bool m_bLandHorseFlyDown = false;
+  bool m_bLandFlyState = false;
+  float m_fDropStartTime = 0;
+  std::shared_ptr<TabBase> m_BusTab;
+  bool m_bBusSeatFindFirst = false;
+  bool m_bHideJoystick = false;
+  bool mCareHorseLoadFinish = false;
+  engine::Ref<engine::Component> stealthTrail_;
+  engine::Ref<engine::Component> fireTrail_;
+  int32_t bodyEffectTicket_ = 0;
+  int64_t visibilityTicks_ = 0;
+};
+
+// Declares the scene role and its records to the reflection registry (templates, messages, Lua).
+void ReflectRoleObject();
