@@ -26,6 +26,7 @@
 #include "roles/RolesModule.h"
 #include "roles/RolesPending.h"
 #include "BenchSupport.h"
+#include "roles/RolesPorts.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ struct World {
   std::vector<engine::Behaviour*> bare;
 
   World() {
-    RolesPending::SetRoleRes(&assets);
+    RolesPorts::SetRoleRes(&assets);
     RoleModelConfig::Install(&parts);
     engine::GameObject* bone = engine::GameObject::Create("bone");
     engine::GameObject::Create("hips")->transform()->SetParent(bone->transform(), false);
@@ -118,7 +119,7 @@ struct World {
     }
   }
   ~World() {
-    RolesPending::SetRoleRes(nullptr);
+    RolesPorts::SetRoleRes(nullptr);
     RoleModelConfig::Install(nullptr);
   }
 };

@@ -14,6 +14,7 @@
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -100,11 +101,11 @@ void BaseObject::Update() {
 
 void BaseObject::ReleaseBonePathForRestart() {
   if (RoleTab && IsLoading >= LoadingType::Body)
-    RolesPending::RoleRes().ReleaseRes(RoleTab->BonePath.value_or(""), 1);
+    RolesPorts::RoleRes().ReleaseRes(RoleTab->BonePath.value_or(""), 1);
 }
 
 void BaseObject::DropUnfinishedLoad() {
-  IRoleResources& res = RolesPending::RoleRes();
+  IRoleResources& res = RolesPorts::RoleRes();
   if (IsLoading == LoadingType::Models || IsLoading == LoadingType::FinishAnim) {
     for (const auto& part : AllModel) part->Destroy();
     for (const auto& [name, path] : normalAnimations) res.ReleaseRes(path, 1);
@@ -169,7 +170,7 @@ void BaseObject::RemoveFinishCall(const OnObjectLoadFinish& callBack) {
 void BaseObject::SetLoadSortDistance(float dis) {
   LoadSortDistance = dis;
   if (IsLoading == LoadingType::Body || IsLoading == LoadingType::Models)
-    RolesPending::RoleRes().SetRoleLoadSortDistance(RoleId(), dis);
+    RolesPorts::RoleRes().SetRoleLoadSortDistance(RoleId(), dis);
 }
 
 // --- Description stage -----------------------------------------------------------------------
@@ -233,7 +234,7 @@ void BaseObject::LoadSurfaceBegin() {
 
   OnBeginLoadCall();
   engine::Ref<BaseObject> self(this);
-  RolesPending::RoleRes().LoadRoleRes(
+  RolesPorts::RoleRes().LoadRoleRes(
       RoleId(), RoleTab->BonePath.value_or(""), IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false,
       LoadRequestType::Res, engine::Variant(LoadCount),
       AsyncLoadCallBack([self](engine::Variant context, engine::Object* res) {
@@ -359,7 +360,7 @@ void BaseObject::LoadAnimations(const std::optional<StringList>& keys, const std
 void BaseObject::RequestClipOrSound(const std::string& name, const std::string& path, int32_t ticket,
                                     NamedResLoaded loaded) {
   engine::Ref<BaseObject> self(this);
-  RolesPending::RoleRes().LoadRoleRes(
+  RolesPorts::RoleRes().LoadRoleRes(
       RoleId(), path, IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false,
       LoadRequestType::NormalAnimAudio, engine::Variant(name + "|" + path + "|" + std::to_string(ticket)),
       AsyncLoadCallBack([self, loaded](engine::Variant context, engine::Object* res) {
@@ -367,7 +368,7 @@ void BaseObject::RequestClipOrSound(const std::string& name, const std::string& 
         if (BaseObject* b = self.get())
           (b->*loaded)(c.name, c.path, c.ok ? c.ticket : -1, res);
         else
-          RolesPending::RoleRes().ReleaseRes(c.path, 1);
+          RolesPorts::RoleRes().ReleaseRes(c.path, 1);
       }));
 }
 
@@ -386,7 +387,7 @@ void BaseObject::LoadAudios(const std::optional<StringList>& keys, const std::op
 }
 
 void BaseObject::OnClipLoaded(const std::string& name, const std::string& path, int32_t ticket, engine::Object* res) {
-  IRoleResources& roleRes = RolesPending::RoleRes();
+  IRoleResources& roleRes = RolesPorts::RoleRes();
   if (IsLoading == LoadingType::None || Destroyed() || !CurAnimationPlayer || ticket != LoadCount) {
     roleRes.ReleaseRes(path, 1);
     return;
@@ -401,7 +402,7 @@ void BaseObject::OnClipLoaded(const std::string& name, const std::string& path, 
 }
 
 void BaseObject::OnAudioLoaded(const std::string& name, const std::string& path, int32_t ticket, engine::Object* res) {
-  IRoleResources& roleRes = RolesPending::RoleRes();
+  IRoleResources& roleRes = RolesPorts::RoleRes();
   if (IsLoading == LoadingType::None || Destroyed() || !AudioPlayerLoop || ticket != LoadCount) {
     roleRes.ReleaseRes(path, 1);
     return;
@@ -450,7 +451,7 @@ void BaseObject::FinishAfterLoadingAnim() {
 
 void BaseObject::OnLoadFinish() {
   if (Destroyed() || IsLoading == LoadingType::None) return;
-  IRoleResources& res = RolesPending::RoleRes();
+  IRoleResources& res = RolesPorts::RoleRes();
   for (const auto& part : AllModel) part->ReloadHangPoint();
   IsLoading = LoadingType::Finish;
   res.LoadRoleFinish(RoleId(), IsCountLimitResObj);
@@ -473,14 +474,14 @@ void BaseObject::OnLoadFinish() {
       ++effects;
       forced = forced || (part->Tab && part->Tab->ForceShowEffect);
     }
-  res.ModelEffectCount -= LastModelEffectCount;
+  res.ModelEffectCount() -= LastModelEffectCount;
   LastModelEffectCount = 0;
   if (!forced && !IsForceShowModelEffect) {
-    if (res.ModelEffectCount + effects > RolesPending::Settings().GetCurPlatformSetting().ModelEffectCount) {
+    if (res.ModelEffectCount() + effects > RolesPending::Settings().GetCurPlatformSetting().ModelEffectCount) {
       for (const auto& part : AllMeshRender)
         if (part->EffectModel && part->go) part->go->SetActive(false);
     } else {
-      res.ModelEffectCount += effects;
+      res.ModelEffectCount() += effects;
       LastModelEffectCount = effects;
     }
   }
@@ -516,7 +517,7 @@ void BaseObject::OnLoadFinishCall() {
 }
 
 void BaseObject::HandOverPreviousModel() {
-  IRoleResources& res = RolesPending::RoleRes();
+  IRoleResources& res = RolesPorts::RoleRes();
   if (AnimationEx* player = AnimationPlayer()) player->Stop();
   for (const auto& part : DestroyModelList) part->Destroy();
   for (const std::string& path : DestroyAnimList) res.ReleaseRes(path, 1);
@@ -535,7 +536,7 @@ void BaseObject::HandOverPreviousModel() {
 
 void BaseObject::DestroyRes() {
   if (IsLoading == LoadingType::None) return;
-  IRoleResources& res = RolesPending::RoleRes();
+  IRoleResources& res = RolesPorts::RoleRes();
   const LoadingType was = IsLoading;
   if (AnimationEx* player = AnimationPlayer()) player->Stop();
   for (auto* source : {AudioPlayerLoop.get(), AudioPlayerOneShot.get(), AlwaysAudioPlayer.get()})
@@ -577,7 +578,7 @@ void BaseObject::DestroyRes() {
   boneDic.clear();
   IsLoading = LoadingType::None;
   res.DestroyRole(RoleId(), !IsCountLimitResObj);
-  res.ModelEffectCount -= LastModelEffectCount;
+  res.ModelEffectCount() -= LastModelEffectCount;
   ModelEffectCount = 0;
   LastModelEffectCount = 0;
 }
@@ -646,7 +647,7 @@ void BaseObject::SweepClipCache() {
   const float now = engine::Time::time();
   if (!(now > unLoadAnimationUpdateTime)) return;
   unLoadAnimationUpdateTime = now + 2;
-  IRoleResources& res = RolesPending::RoleRes();
+  IRoleResources& res = RolesPorts::RoleRes();
   if (AnimationEx* player = CurAnimationPlayer.get()) {
     changeKeys.clear();
     deleteKeys.clear();

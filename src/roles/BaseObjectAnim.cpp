@@ -14,6 +14,7 @@
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 using engine::Transform;
 using LoadRequestType = IRoleResources::LoadRequestType;
@@ -176,12 +177,12 @@ void BaseObject::LoadAnim(const std::string& name, int32_t layer, Callback callb
     unLoadAnimationLoading.push_back(name);
     const int32_t ticket = LoadCount;
     engine::Ref<BaseObject> self(this);
-    RolesPending::RoleRes().LoadRoleRes(
+    RolesPorts::RoleRes().LoadRoleRes(
         RoleId(), path, IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false, LoadRequestType::ExAnim,
         engine::Variant(), AsyncLoadCallBack([self, name, path, ticket, callback](engine::Variant, engine::Object* res) {
           BaseObject* b = self.get();
           if (!b) {
-            RolesPending::RoleRes().ReleaseRes(path, 1);
+            RolesPorts::RoleRes().ReleaseRes(path, 1);
             return;
           }
           auto& loading = b->unLoadAnimationLoading;
@@ -190,7 +191,7 @@ void BaseObject::LoadAnim(const std::string& name, int32_t layer, Callback callb
           auto* clip = res ? res->As<AnimationClipEx>() : nullptr;
           if (!clip || b->IsLoading != LoadingType::Finish || ticket != b->LoadCount || b->Destroyed() ||
               !b->CurAnimationPlayer) {
-            RolesPending::RoleRes().ReleaseRes(path, 1);
+            RolesPorts::RoleRes().ReleaseRes(path, 1);
             return;
           }
           b->unLoadAnimations[name] = path;
@@ -218,7 +219,7 @@ void BaseObject::LoadAnimRes(const std::string& name, Callback callback) {
   }
   const int32_t ticket = LoadCount;
   engine::Ref<BaseObject> self(this);
-  RolesPending::RoleRes().LoadRoleRes(
+  RolesPorts::RoleRes().LoadRoleRes(
       RoleId(), path, IsLoadNow, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false, LoadRequestType::ExAnim,
       engine::Variant(), AsyncLoadCallBack([self, name, path, ticket, callback](engine::Variant, engine::Object* res) {
         BaseObject* b = self.get();
@@ -226,7 +227,7 @@ void BaseObject::LoadAnimRes(const std::string& name, Callback callback) {
         const bool current = b && !b->Destroyed() && b->CurAnimationPlayer && b->IsLoading != LoadingType::None &&
                              ticket == b->LoadCount;
         if (!clip || !current) {
-          RolesPending::RoleRes().ReleaseRes(path, 1);
+          RolesPorts::RoleRes().ReleaseRes(path, 1);
           // The clip cannot arrive: finish the model without it rather than keep it hidden.
           if (current) {
             b->OnLoadFinish();
@@ -368,14 +369,14 @@ void BaseObject::PlayAudioOnShotLoad(const std::string& path) {
   if (!AudioPlayerOneShot) return;
   const int32_t ticket = LoadCount;
   engine::Ref<BaseObject> self(this);
-  RolesPending::RoleRes().LoadRoleRes(
+  RolesPorts::RoleRes().LoadRoleRes(
       RoleId(), path, true, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, false, LoadRequestType::ActionRes,
       engine::Variant(), AsyncLoadCallBack([self, path, ticket](engine::Variant, engine::Object* res) {
         BaseObject* b = self.get();
         auto* clip = res ? res->As<engine::AudioClip>() : nullptr;
         if (!clip || !b || b->Destroyed() || b->IsLoading != LoadingType::Finish || ticket != b->LoadCount ||
             !b->AudioPlayerOneShot) {
-          RolesPending::RoleRes().ReleaseRes(path, 1);
+          RolesPorts::RoleRes().ReleaseRes(path, 1);
           return;
         }
         engine::AudioSource* source = b->AudioPlayerOneShot.get();
@@ -394,7 +395,7 @@ int32_t BaseObject::LoadActionRes(const std::string& path, engine::Variant obj,
   ++LoadedActionRes[key];
   const int32_t ticket = LoadCount;
   engine::Ref<BaseObject> self(this);
-  RolesPending::RoleRes().LoadRoleRes(
+  RolesPorts::RoleRes().LoadRoleRes(
       RoleId(), key, true, IsCountLimitResObj, IsMainPlayerLoad, LoadSortDistance, true, LoadRequestType::ActionRes,
       std::move(obj), AsyncLoadCallBack([self, ticket, callback](engine::Variant context, engine::Object* res) {
         BaseObject* b = self.get();
@@ -408,5 +409,5 @@ void BaseObject::ReleaseActionRes(const std::string& path) {
   if (Destroyed() || IsLoading == LoadingType::None) return;
   const std::string key = engine::ToLowerInvariant(path);
   if (--LoadedActionRes[key] == 0) LoadedActionRes.erase(key);
-  RolesPending::RoleRes().ReleaseRes(key, 1);
+  RolesPorts::RoleRes().ReleaseRes(key, 1);
 }

@@ -18,6 +18,7 @@
 #include "roles/BaseObject.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -85,7 +86,7 @@ void ModelObject::Request(const std::string& path, engine::Variant context,
     if (auto self = weak.lock()) ((*self).*handler)(ctx, res);
   });
   if (!bo) return done(std::move(context), nullptr);
-  RolesPending::RoleRes().LoadRoleRes(bo->RoleId(), path, bo->IsLoadNow, bo->IsCountLimitResObj, bo->IsMainPlayerLoad,
+  RolesPorts::RoleRes().LoadRoleRes(bo->RoleId(), path, bo->IsLoadNow, bo->IsCountLimitResObj, bo->IsMainPlayerLoad,
                                       bo->LoadSortDistance, false, IRoleResources::LoadRequestType::Res,
                                       std::move(context), std::move(done));
 }
@@ -106,7 +107,7 @@ void ModelObject::OnBoneListOrTemplate(const engine::Variant&, engine::Object* r
   }
   Completed();
   std::weak_ptr<ModelObject> weak = weak_from_this();
-  RolesPending::RoleRes().AddEffectInitRequest(templ, [weak](GameObject* instance) {
+  RolesPorts::RoleRes().AddEffectInitRequest(templ, [weak](GameObject* instance) {
     auto self = weak.lock();
     if (!self) {
       if (instance) engine::Object::DestroyImmediate(instance);
@@ -301,7 +302,7 @@ void ModelObject::Destroy() {
   if (IsDestroy) return;
   IsDestroy = true;
   DestroyObj();
-  IRoleResources& res = RolesPending::RoleRes();
+  IRoleResources& res = RolesPorts::RoleRes();
   for (const std::string& path : requested_) res.ReleaseRes(path, 1);
   requested_.clear();
 }

@@ -9,7 +9,6 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Vector3.h"
 #include "engine/core/Variant.h"
-#include "resource/ResourceTypes.h"
 #include "roles/RoleObject.h"
 
 namespace engine {
@@ -21,40 +20,6 @@ class GameObject;
 // it waits for and goes when that lands, which then installs the real service; until then the
 // stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
-
-// Pending role resource scheduler (`RoleResManager`, src/resource): role requests queued by
-// distance and counted per path. The stand-in loads every request at once through
-// `ResourceManager`, hands a compressed clip over with its tables complete, and counts requests
-// and releases per path so a run can check that each path was released as often as requested.
-class IRoleResources {
- public:
-  enum class LoadRequestType : int32_t { Res = 1, NormalAnimAudio = 2, ExAnim = 3, ActionRes = 4 };
-
-  virtual ~IRoleResources() = default;
-  // An empty path is answered at once with no resource and counts nothing.
-  virtual void LoadRoleRes(int32_t id, const std::string& path, bool isLoadNow, bool isCountLimitRes, bool ismain,
-                           float distance, bool action, LoadRequestType type, engine::Variant obj,
-                           AsyncLoadCallBack callback);
-  // Nothing for an empty path or a count of 0.
-  virtual void ReleaseRes(const std::string& path, int32_t count);
-  virtual void LoadRoleFinish(int32_t id, bool isCountLimitResObj);
-  virtual void DestroyRole(int32_t id, bool force);
-  virtual void SetRoleLoadSortDistance(int32_t id, float dis);
-  // Instances a part's template and hands the instance over (null when none could be made).
-  // The stand-in instances at once.
-  virtual void AddEffectInitRequest(engine::GameObject* templ, std::function<void(engine::GameObject*)> done);
-  // The number of effect parts shown across all roles.
-  int32_t ModelEffectCount = 0;
-
-  // Requests minus releases of a path (lower-cased) so far.
-  int32_t Outstanding(const std::string& path) const;
-  int32_t Requests(const std::string& path) const;
-  int32_t Releases(const std::string& path) const;
-
- private:
-  std::unordered_map<std::string, int32_t> requests_;
-  std::unordered_map<std::string, int32_t> releases_;
-};
 
 // The engine's current effect-part and clip-cache budgets (`PlatformSettingTab`).
 struct PlatformSettingTab {
@@ -230,7 +195,6 @@ class PendingPetObject : public RoleObject {
 
 class RolesPending {
  public:
-  static IRoleResources& RoleRes();
   static IRoleSettings& Settings();
   static IRoleControl& Control();
   static IRoleAnimation& Animation();
@@ -240,7 +204,6 @@ class RolesPending {
   static IRoleAutoMove& AutoMove();
   static IRoleMounts& Mounts();
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetRoleRes(IRoleResources* s);
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
   static void SetAnimation(IRoleAnimation* s);

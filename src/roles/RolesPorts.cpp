@@ -1,5 +1,8 @@
 #include "roles/RolesPorts.h"
 
+#include "core/LogManager.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 
@@ -7,11 +10,68 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<RoleSceneQueries> scene;
+  engine::ServiceSlot<IRoleResources> resources;
 };
+
+RoleResManager* Scheduler() {
+  RoleResManager* scheduler = RoleResManager::Instance.get();
+  if (!scheduler) LogManager::LogError("RoleResManager: there is no role resource scheduler; role resources do not load");
+  return scheduler;
+}
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
+
+void IRoleResources::LoadRoleRes(int32_t id, const std::string& path, bool isLoadNow, bool isCountLimitRes,
+                                 bool ismain, float distance, bool action, LoadRequestType type, engine::Variant obj,
+                                 AsyncLoadCallBack callback) {
+  RoleResManager* scheduler = path.empty() ? nullptr : Scheduler();
+  if (!scheduler) {
+    if (callback) callback(std::move(obj), nullptr);
+    return;
+  }
+  scheduler->LoadRoleRes(id, path, isLoadNow, isCountLimitRes, ismain, distance, action, type, std::move(obj),
+                         std::move(callback));
+}
+
+void IRoleResources::ReleaseRes(const std::string& path, int32_t count) {
+  if (path.empty() || count == 0) return;
+  if (RoleResManager* scheduler = RoleResManager::Instance.get()) scheduler->ReleaseRes(path, count);
+}
+
+void IRoleResources::LoadRoleFinish(int32_t id, bool isCountLimitResObj) {
+  if (RoleResManager* scheduler = RoleResManager::Instance.get()) scheduler->LoadRoleFinish(id, isCountLimitResObj);
+}
+
+void IRoleResources::DestroyRole(int32_t id, bool force) {
+  if (RoleResManager* scheduler = RoleResManager::Instance.get()) scheduler->DestroyRole(id, force);
+}
+
+void IRoleResources::SetRoleLoadSortDistance(int32_t id, float dis) {
+  if (RoleResManager* scheduler = RoleResManager::Instance.get()) scheduler->SetRoleLoadSortDistance(id, dis);
+}
+
+void IRoleResources::AddEffectInitRequest(engine::GameObject* templ, std::function<void(engine::GameObject*)> done) {
+  RoleResManager* scheduler = templ ? RoleResManager::Instance.get() : nullptr;
+  if (!scheduler) {
+    // Without a scheduler to spread the copies over frames, the copy is made at once.
+    engine::GameObject* copy = templ ? engine::Instantiate(templ) : nullptr;
+    if (done) done(copy);
+    return;
+  }
+  scheduler->AddEffectInitRequest(templ, EffectInitCallBack([done](engine::GameObject* copy) {
+                                    if (done) done(copy);
+                                  }));
+}
+
+int32_t& IRoleResources::ModelEffectCount() {
+  RoleResManager* scheduler = RoleResManager::Instance.get();
+  return scheduler ? scheduler->ModelEffectCount : effectParts_;
+}
+
+IRoleResources& RolesPorts::RoleRes() { return Ports().resources.get(); }
+void RolesPorts::SetRoleRes(IRoleResources* s) { Ports().resources.set(s); }
 
 RoleSceneQueries& RolesPorts::SceneQueries() { return Ports().scene.get(); }
 void RolesPorts::SetSceneQueries(RoleSceneQueries* s) { Ports().scene.set(s); }

@@ -1,6 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/Variant.h"
+#include "resource/RoleResManager.h"
+#include "resource/ResourceTypes.h"
+
+namespace engine {
+class GameObject;
+}
 
 // Ports of the role objects: small interfaces the roles own and the layers above implement.
 // Each engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -28,8 +38,36 @@ class RoleSceneQueries {
   }
 };
 
+// The role resource scheduler as the roles use it: requests queued per role by distance and
+// counted per path. The default hands everything to the engine's `RoleResManager`; without one,
+// a request is answered at once with nothing and the missing scheduler is reported.
+class IRoleResources {
+ public:
+  using LoadRequestType = ::LoadRequestType;
+
+  virtual ~IRoleResources() = default;
+  // An empty path is answered at once with no resource and counts nothing.
+  virtual void LoadRoleRes(int32_t id, const std::string& path, bool isLoadNow, bool isCountLimitRes, bool ismain,
+                           float distance, bool action, LoadRequestType type, engine::Variant obj,
+                           AsyncLoadCallBack callback);
+  // Nothing for an empty path or a count of 0.
+  virtual void ReleaseRes(const std::string& path, int32_t count);
+  virtual void LoadRoleFinish(int32_t id, bool isCountLimitResObj);
+  virtual void DestroyRole(int32_t id, bool force);
+  virtual void SetRoleLoadSortDistance(int32_t id, float dis);
+  // Copies a part's template and hands the copy over (null when none could be made).
+  virtual void AddEffectInitRequest(engine::GameObject* templ, std::function<void(engine::GameObject*)> done);
+  // The number of effect parts shown across all roles.
+  virtual int32_t& ModelEffectCount();
+
+ private:
+  int32_t effectParts_ = 0;
+};
+
 class RolesPorts {
  public:
+  static IRoleResources& RoleRes();
+  static void SetRoleRes(IRoleResources* s);
   static RoleSceneQueries& SceneQueries();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneQueries(RoleSceneQueries* s);

@@ -33,6 +33,8 @@
 #include "roles/RoleModelConfig.h"
 #include "engine/render/Renderer.h"
 #include "roles/RolesPending.h"
+#include "resource/RoleResManager.h"
+#include "roles/RolesPorts.h"
 #include "toolkit/UIAtlas.h"
 #include "toolkit/UILabel.h"
 #include "ui/UIPanelConfig.h"
@@ -59,6 +61,7 @@ class SamplePackageTest : public ::testing::Test {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
     };
     rm = engine::GameObject::Create("GameEnter")->AddComponent<ResourceManager>();
+    roles = RoleResManager::AddTo(*rm->gameObject());
     bool preloaded = false;
     ASSERT_TRUE(rm->PreLoadInPakckage([&] { preloaded = true; }));
     ASSERT_TRUE(player->StepUntil([&] { return preloaded; }, 60));
@@ -78,10 +81,17 @@ class SamplePackageTest : public ::testing::Test {
     return all;
   }
 
+  // The references the roles hold on a path.
+  int32_t Held(const std::string& path) const {
+    auto it = roles->ResCount.find(path);
+    return it == roles->ResCount.end() ? 0 : it->second;
+  }
+
   fs::path data;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::Player> player;
   ResourceManager* rm = nullptr;
+  RoleResManager* roles = nullptr;
   std::vector<std::string> errors;
 };
 
@@ -229,13 +239,9 @@ TEST_F(SamplePackageTest, TheDemoRoleLoadsFromItsBundleAndGivesEveryPathBackOnce
   EXPECT_TRUE(role->AudioClips.count("awake"));
   const std::vector<std::string> paths = {"role/demo/demo_bone.prefab", "role/demo/normalstand.clip",
                                           "role/demo/relax.clip", "role/demo/awake.wav"};
-  IRoleResources& res = RolesPending::RoleRes();
-  for (const std::string& p : paths) EXPECT_EQ(res.Outstanding(p), 1) << p;
+  for (const std::string& p : paths) EXPECT_EQ(Held(p), 1) << p;
   role->DestroyRes();
-  for (const std::string& p : paths) {
-    EXPECT_EQ(res.Requests(p), 1) << p;
-    EXPECT_EQ(res.Outstanding(p), 0) << p;
-  }
+  for (const std::string& p : paths) EXPECT_EQ(Held(p), 0) << p;
   EXPECT_EQ(Errors(), "");
 }
 
@@ -307,6 +313,6 @@ TEST_F(SamplePackageTest, ThePlayerKindLoadsWithEveryPartBound) {
   EXPECT_EQ(role->AllSkinMeshRender[0]->SkinRender->bones[2]->gameObject()->name(), "head");
   role->DestroyRes();
   for (const char* p : {"role/kinds/body.mesh", "role/kinds/role.mat", "role/kinds/role.png", "role/kinds/glow.prefab"})
-    EXPECT_EQ(RolesPending::RoleRes().Outstanding(p), 0) << p;
+    EXPECT_EQ(Held(p), 0) << p;
   EXPECT_EQ(Errors(), "");
 }

@@ -35,7 +35,7 @@ std::string HeroLine(const std::string& parts = "body.txt|head.txt") {
 class BaseObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RolesPending::SetRoleRes(&res);
+    RolesPorts::SetRoleRes(&res);
     RoleModelConfig::Install(&config);
     RolesPending::Settings().setting = PlatformSettingTab{30, 10};
     engine::GameObject* bone = engine::GameObject::Create("hero_bone");
@@ -240,15 +240,15 @@ TEST_F(BaseObjectTest, EffectPartsShareOneBudgetAcrossRoles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    res.ModelEffectCount = c.globalBefore;
+    res.ModelEffectCount() = c.globalBefore;
     role->IsForceShowModelEffect = c.forceFlag;
     role->LoadSurface(c.path);
     Step();
     ASSERT_EQ(role->IsLoading, L::Finish);
     for (const auto& part : role->AllMeshRender) EXPECT_EQ(part->go->activeSelf(), c.shown) << part->Tab->Name;
-    EXPECT_EQ(res.ModelEffectCount, c.globalAfter);
+    EXPECT_EQ(res.ModelEffectCount(), c.globalAfter);
     role->DestroyRes();
-    EXPECT_EQ(res.ModelEffectCount, c.globalBefore);
+    EXPECT_EQ(res.ModelEffectCount(), c.globalBefore);
     role->ReInit();
   }
 }

@@ -26,7 +26,7 @@ namespace {
 class ModelObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RolesPending::SetRoleRes(&res);
+    RolesPorts::SetRoleRes(&res);
     RolesPending::SetSettings(&settings);
     role = GameObject::Create("hero")->AddComponent<BaseObject>();
     GameObject* bone = GameObject::Create("bone");

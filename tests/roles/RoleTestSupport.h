@@ -12,6 +12,7 @@
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 namespace roletest {
 

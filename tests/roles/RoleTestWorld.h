@@ -65,7 +65,7 @@ class RoleWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     LogManager::ResetForTests();
-    RolesPending::SetRoleRes(&res);
+    RolesPorts::SetRoleRes(&res);
     RolesPending::SetPresentation(&presentation);
     RoleModelConfig::Install(&config);
     RolesPorts::SetSceneQueries(&scene);
