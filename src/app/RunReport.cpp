@@ -17,6 +17,8 @@
 #include "engine/sys/DateTime.h"
 #include "engine/core/Time.h"
 #include "resource/RoleResManager.h"
+#include "roles/RoleObject.h"
+#include "roles/RoleObjectPool.h"
 #include "net/NetWorkManager.h"
 #include "resource/GrayFix.h"
 #include "ui/UIManager.h"
@@ -257,6 +259,10 @@ std::string RunReport::Summary() const {
   if (!loadingVersionLabel.empty()) s += "mmoclient: loading screen version label: \"" + loadingVersionLabel + "\"\n";
   if (!verticalMsgLabels.empty()) s += "mmoclient: VerticalMsg labels: " + Joined(verticalMsgLabels) + "\n";
   if (buffRows >= 0) s += "mmoclient: buffs: " + std::to_string(buffRows) + " rows\n";
+  if (!mainPlayerState.empty())
+    s += "mmoclient: main player: load state " + mainPlayerState + ", " +
+         Plural(mainPlayerParts, "part", "parts") + " bound, " +
+         Plural(mainPlayerTicks, "visibility tick", "visibility ticks") + " run\n";
   if (!connection.address.empty()) {
     const Connection& c = connection;
     s += "mmoclient: connection: " + c.address + ", " + std::to_string(c.attempts) + " attempts, " +
@@ -420,6 +426,21 @@ void NoteMiniClientPanel(RunReport& report) {
       if (const engine::Texture* t = pic->mainTexture()) p.picture = t->name();
 }
 
+// The pooled role that is the main player, when there is one.
+void NoteMainPlayer(RunReport& report) {
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    if (!ro || !ro->IsMainPlayer) continue;
+    static constexpr const char* kStates[] = {"None", "Create", "Tab", "Body", "Models", "FinishAnim", "Finish"};
+    report.mainPlayerState = kStates[static_cast<int>(ro->IsLoading)];
+    report.mainPlayerParts = static_cast<long>(ro->AllSkinMeshRender.size() + ro->AllMeshRender.size());
+    report.mainPlayerTicks = static_cast<long>(ro->VisibilityTicks());
+    return;
+  }
+}
+
 void NotePatch(RunReport& report) {
   const std::shared_ptr<GrayFix>& run = GrayFix::Instance();
   report.NotePatchRun(run->TargetVersion, CorePorts::GameVersions().FixVersion(), run->FinishFixCount,
@@ -492,4 +513,5 @@ void FinishReport(RunReport& report) {
     report.clipEventSeconds = anim->eventSeconds();
   }
   if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
+  NoteMainPlayer(report);
 }

@@ -86,6 +86,11 @@ struct RunReport {
   std::string loadingVersionLabel;
   // The rows of the buff table, -1 when it was not built.
   long buffRows = -1;
+  // The main player at the end of the run: its load state, parts bound and visibility ticks run
+  // (empty state: there was no main player).
+  std::string mainPlayerState;
+  long mainPlayerParts = 0;
+  long mainPlayerTicks = 0;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

@@ -2,6 +2,7 @@
 
 #include "net/NetModule.h"
 #include "resource/ResourceModule.h"
+#include "roles/RolesModule.h"
 #include "ui/UiModule.h"
 
 #include "core/ConfigTableFactory.h"
@@ -78,6 +79,6 @@ void RegisterTypes() {
 }  // namespace
 
 const engine::Module& StartupModule() {
-  static const engine::Module m{"startup", {&NetModule(), &UiModule(), &ResourceModule()}, &RegisterTypes};
+  static const engine::Module m{"startup", {&NetModule(), &UiModule(), &ResourceModule(), &RolesModule()}, &RegisterTypes};
   return m;
 }

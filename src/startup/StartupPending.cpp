@@ -1,15 +1,19 @@
 #include "startup/StartupPending.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "resource/RoleResManager.h"
+#include "roles/RoleObjectPool.h"
 
 void IStartupSettings::InitGame() { frameWhenAfterInit_ = engine::Time::frameCount(); }
 
 void ISceneLayers::AddSceneManager(engine::GameObject& go, bool bSimulate) {
   (void)bSimulate;
   RoleResManager::AddTo(go);
+  if (!go.GetComponent<RoleObjectPool>()) go.AddComponent<RoleObjectPool>();
+  RolesPorts::SetSceneQueries(&sceneQueries_);
 }
 
 namespace {

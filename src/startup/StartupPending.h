@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/ClassInfo.h"
+#include "roles/RolesPorts.h"
 
 namespace engine {
 class GameObject;
@@ -86,14 +87,21 @@ class IPlatformComponents {
 
 // Pending scene: the scene layers the start-up and the developer entries build: SceneManager
 // (with its simulation flag), HeadNameManager and the role-object tester. Of what the scene
-// manager adds to its object the stand-in adds the one built already, the role resource
-// scheduler; the other stand-ins add nothing.
+// manager adds to its object the stand-in adds those built already, the role resource scheduler
+// and the role pool, and it answers the roles' scene queries as a scene manager with nothing
+// selected, no quest-blur role and no vehicles; the other stand-ins add nothing.
 class ISceneLayers {
  public:
   virtual ~ISceneLayers() = default;
   virtual void AddSceneManager(engine::GameObject& go, bool bSimulate);
   virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
+
+ private:
+  struct SceneQueries : RoleSceneQueries {
+    bool Exists() override { return true; }
+  };
+  SceneQueries sceneQueries_;
 };
 
 // Pending platform: GameSleep.Instance: idle dimming. The stand-in never dims.

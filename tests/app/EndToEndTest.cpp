@@ -777,6 +777,31 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
   }
 }
 
+TEST_F(EndToEndTest, OnceLoggedInTheMainPlayerEntersAtTheMapsEntryAndFinishesLoading) {
+  server = std::make_unique<apptest::ChildProcess>(
+      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
+      (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  PointAt(std::stoi(httpLine));
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::string out;
+  const int status = RunClient({"--fixed-clock"}, out);
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: login: player 10001 on map 1001"), std::string::npos) << Diagnosis(out);
+  // Made at the entry point on the walk map's ground, loaded at its first visibility tick.
+  const std::size_t line = out.find("mmoclient: main player: load state Finish, 3 parts bound, ");
+  ASSERT_NE(line, std::string::npos) << Diagnosis(out);
+  EXPECT_GT(std::atoi(out.c_str() + out.find(" bound, ", line) + 8), 1) << out;  // the ticks go on
+  const std::string log = ReadText(dir / "client.log");
+  EXPECT_NE(log.find("[sample] main player: 10001 enters map 1001 at (6, 0, 10)"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(log.find("[sample] main player: player loaded (parts 3, state Finish)"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+}
+
 }  // namespace
 
 // The sample patch 1.0.0.1 -> 1.0.0.2 as the build made it: its folder copied for the server,
