@@ -27,23 +27,14 @@
 #include "roles/RolesPending.h"
 #include "BenchSupport.h"
 #include "roles/RolesPorts.h"
+#include "RoleBenchAssets.h"
 
 namespace {
 
 constexpr int kRoles = 200;
 constexpr double kDt = 1.0 / 30;
 
-// Answers every request at once from a fixed set of assets.
-class Assets : public IRoleResources {
- public:
-  std::map<std::string, engine::Object*> byPath;
-  void LoadRoleRes(int32_t, const std::string& path, bool, bool, bool, float, bool, LoadRequestType, engine::Variant obj,
-                   AsyncLoadCallBack callback) override {
-    auto it = byPath.find(path);
-    callback(std::move(obj), it == byPath.end() ? nullptr : it->second);
-  }
-  void ReleaseRes(const std::string&, int32_t) override {}
-};
+using rolebench::Assets;
 
 class Parts : public RoleModelConfig {
  public:

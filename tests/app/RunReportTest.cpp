@@ -120,6 +120,17 @@ TEST(RunReportSummary, RoleLoadsShowOnlyOnceARoleStartedAndCountTheirTicks) {
       << report.Summary();
 }
 
+TEST(RunReportSummary, TheMainPlayerLineShowsOnlyWithAMainPlayer) {
+  RunReport report;
+  EXPECT_EQ(report.Summary().find("main player"), std::string::npos);
+  report.mainPlayerState = "Finish";
+  report.mainPlayerParts = 3;
+  report.mainPlayerTicks = 1;
+  EXPECT_NE(report.Summary().find("mmoclient: main player: load state Finish, 3 parts bound, 1 visibility tick run\n"),
+            std::string::npos)
+      << report.Summary();
+}
+
 TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
   RunReport report;
   EXPECT_NE(report.Summary().find("mmoclient: start-up: not complete\n"), std::string::npos);
