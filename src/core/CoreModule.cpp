@@ -1,15 +1,12 @@
 #include "core/CoreModule.h"
 
-#include "core/CoreConfigTypes.h"
-#include "core/CoreHostTypes.h"
-#include "core/DeviceMsg.h"
 #include "engine/anim/AnimTypes.h"
-#include "engine/audio/Audio.h"
 #include "engine/assets/AssetTypes.h"
+#include "engine/audio/Audio.h"
 #include "engine/camera/CameraTypes.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/font/FontTypes.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/core/RegisterEngineTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/web/WebTypes.h"
 #include "lua/LuaModule.h"
@@ -21,10 +18,25 @@ const engine::Module& CoreModule() {
                                  &engine::PhysicsModule(), &engine::WebModule(), &engine::AnimModule(),
                                  &engine::CameraModule(), &engine::FontModule(), &engine::AudioModule(), &toolkit::ToolkitModule(),
                                  &lua::LuaModule()},
-                                [] {
-                                  RegisterCoreConfigTypes();
-                                  RegisterCoreHostTypes();
-                                  RegisterDeviceTypes();
-                                }};
+                                &RegisterCoreTypes};
   return m;
+}
+
+void RegisterCoreTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ReflectTabBase();
+  ReflectConstDefine();
+  ReflectLuaClient();
+  ReflectLuaManager();
+  ReflectLuaTool();
+  ReflectLuaZip();
+  ReflectGameObjectCallLuaFunc();
+  ReflectGameDebug();
+  ReflectScheduleMgr();
+  ReflectDelayTimeMgr();
+  ReflectDelay();
+  ReflectDeviceMsg();
+  ReflectDevOverlays();
 }

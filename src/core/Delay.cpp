@@ -1,6 +1,8 @@
 #include "core/Delay.h"
 
+#include "core/CoreModule.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 
 void Delay::Init() {
   // The delayed call finds DelayFunc by its declared name (the core module declares it).
@@ -10,3 +12,10 @@ void Delay::Init() {
 }
 
 void Delay::DelayFunc() { gameObject()->SetActive(true); }
+
+void ReflectDelay() {
+  engine::Reflect<Delay>()
+      .Field("delayTime", &Delay::delayTime)
+      .Method("Init", &Delay::Init)
+      .Method("DelayFunc", &Delay::DelayFunc);
+}

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/CoreModule.h"
 #include "core/GameDebug.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 
 void DelayTimeMgr::Awake() { Instance = this; }
@@ -60,4 +62,17 @@ void DelayTimeMgr::Update() {
       delayList.erase(it);
     }
   }
+}
+
+void ReflectDelayTimeMgr() {
+  engine::Reflect<DelayTimeEvent>()
+      .Field("startTime", &DelayTimeEvent::startTime, engine::LuaRead | engine::LuaWrite)
+      .Field("duration", &DelayTimeEvent::duration, engine::LuaRead | engine::LuaWrite)
+      .Field("endTime", &DelayTimeEvent::endTime, engine::LuaRead | engine::LuaWrite)
+      .Field("delayCbMsg", &DelayTimeEvent::delayCbMsg, engine::LuaRead | engine::LuaWrite)
+      .Field("isFinish", &DelayTimeEvent::isFinish, engine::LuaRead | engine::LuaWrite);
+  engine::Reflect<DelayTimeMgr>()
+      .StaticProp("Instance", [] { return DelayTimeMgr::Instance.get(); })
+      .Prop("delayList", [](DelayTimeMgr& m) { return m.delayList; })
+      .Method("AddDelayEvent", &DelayTimeMgr::AddDelayEvent);
 }

@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "core/CoreModule.h"
 #include "core/CorePending.h"
 #include "core/CorePorts.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/gui/Gui.h"
@@ -136,4 +138,16 @@ void AwakeHideComponent::OnDestroy() {
 
 void AutoDestroyObject::Update() {
   if (!m_match || m_match(*this)) engine::Object::Destroy(gameObject());
+}
+
+void ReflectDevOverlays() {
+  engine::Reflect<DebugLog>()
+      .StaticProp("Instance", [] { return DebugLog::Instance.get(); })
+      .Field("fps", &DebugLog::fps)
+      .Method("LogMem", &DebugLog::LogMem);
+  engine::Reflect<FrameLog>()
+      .Field("persent25", &FrameLog::persent25)
+      .Field("persent18", &FrameLog::persent18);
+  engine::Reflect<AwakeHideComponent>().Field("needHideObStr", &AwakeHideComponent::needHideObStr);
+  engine::Reflect<AutoDestroyObject>();
 }

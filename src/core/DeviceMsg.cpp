@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/CoreModule.h"
 #include "core/DevOverlays.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -36,7 +37,7 @@ std::shared_ptr<Game> Game::Create() {
   return game;
 }
 
-void RegisterDeviceTypes() {
+void ReflectDeviceMsg() {
   using engine::LuaRead;
   using engine::LuaWrite;
   engine::Reflect<DeviceMsg>()
@@ -53,13 +54,4 @@ void RegisterDeviceTypes() {
       .StaticProp("Instance", [] { return Game::Instance.value(); })
       .Field("KeyCode", &Game::KeyCode, LuaRead | LuaWrite)
       .Field("DeviceCode", &Game::DeviceCode, LuaRead | LuaWrite);
-  engine::Reflect<DebugLog>()
-      .StaticProp("Instance", [] { return DebugLog::Instance.get(); })
-      .Field("fps", &DebugLog::fps)
-      .Method("LogMem", &DebugLog::LogMem);
-  engine::Reflect<FrameLog>()
-      .Field("persent25", &FrameLog::persent25)
-      .Field("persent18", &FrameLog::persent18);
-  engine::Reflect<AwakeHideComponent>().Field("needHideObStr", &AwakeHideComponent::needHideObStr);
-  engine::Reflect<AutoDestroyObject>();
 }

@@ -36,6 +36,3 @@ class Game {
   std::string DeviceCode;
   static std::shared_ptr<Game> Create();
 };
-
-// Declares DeviceMsg, Game and the developer overlays and scene utilities for the scripts.
-void RegisterDeviceTypes();

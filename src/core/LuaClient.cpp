@@ -4,11 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/LogManager.h"
 #include "core/CoreModule.h"
-#include <stdexcept>
+#include "core/LogManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -231,4 +231,11 @@ void LuaClient::OnSceneLoaded(engine::Scene* scene, engine::LoadSceneMode) {
   } catch (const std::exception& e) {
     ReportLuaError("OnLevelWasLoaded", e);
   }
+}
+
+void ReflectLuaClient() {
+  engine::Reflect<LuaClient>()
+      .StaticProp("Instance", [] { return LuaClient::Instance.get(); })
+      .Method("GetLooper", [](LuaClient& c) { return c.GetLooper(); })
+      .Method("ReInit", &LuaClient::ReInit);
 }

@@ -1,8 +1,10 @@
 #include "core/LuaManager.h"
 
+#include "core/CoreModule.h"
 #include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
+#include "engine/core/Reflect.h"
 
 namespace {
 
@@ -55,4 +57,16 @@ void LuaManager::LogError(const std::string& str) { LogManager::LogError(str); }
 
 void LuaManager::LogMemory() {
   GetMainState().DoString("log(string.format(\"BeginGC count = %s kb\", collectgarbage(\"count\")));");
+}
+
+void ReflectLuaManager() {
+  engine::Reflect<LuaManager>()
+      .Static("DoStringByFolder", &LuaManager::DoStringByFolder)
+      .Static("DoStringByFolderMulityConfig", &LuaManager::DoStringByFolderMulityConfig)
+      .Static("DoString", &LuaManager::DoString)
+      .Static("DoFileMulityConfig", &LuaManager::DoFileMulityConfig)
+      .Static("Log", &LuaManager::Log)
+      .Static("LogWarning", &LuaManager::LogWarning)
+      .Static("LogError", &LuaManager::LogError)
+      .Static("LogMemory", &LuaManager::LogMemory);
 }

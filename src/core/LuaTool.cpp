@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "core/CoreModule.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Services.h"
 #include "engine/text/Compare.h"
 
@@ -197,4 +199,15 @@ void LuaTool::HotFixLuaConfig(const std::string& config, const std::string& titl
   const std::string source = BuildHotFixSource(config, title, type, value);
   if (source.empty()) return;
   LuaClient::GetMainState().DoString(source);
+}
+
+void ReflectLuaTool() {
+  engine::Reflect<LuaTool>()
+      .StaticProp("Instance", [] { return LuaTool::Instance(); })
+      .Method("BitAnd", &LuaTool::BitAnd)
+      .Method("BitOr", &LuaTool::BitOr)
+      .Method("And", &LuaTool::And)
+      .Method("Or", &LuaTool::Or)
+      .Method("LowHighOr", &LuaTool::LowHighOr)
+      .Method("HotFixLuaConfig", &LuaTool::HotFixLuaConfig);
 }

@@ -1,5 +1,8 @@
 #include "core/LuaZip.h"
 
+#include "core/CoreModule.h"
+#include "engine/core/Reflect.h"
+
 namespace {
 
 LuaZipSettings& Current() {
@@ -31,4 +34,15 @@ std::vector<uint8_t>& LuaZip::Zip(std::vector<uint8_t>& src) {
     ++counter;
   }
   return src;
+}
+
+void ReflectLuaZip() {
+  struct StaticOnly {};  // no instances: static members only
+  engine::Reflect<StaticOnly>(engine::DeclareStaticClass("LuaZip"))
+      .Static("Zip",
+              [](engine::Bytes src) {
+                LuaZip::Zip(src);
+                return src;
+              })
+      .Static("ZipSrc", [](engine::Bytes src) { LuaZip::ZipSrc(src); });
 }

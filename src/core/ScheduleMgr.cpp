@@ -1,9 +1,11 @@
 #include "core/ScheduleMgr.h"
 
+#include "core/CoreModule.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
-#include "engine/core/Time.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Services.h"
+#include "engine/core/Time.h"
 
 namespace {
 
@@ -114,4 +116,19 @@ void ScheduleMgr::Update() {
   for (const std::string& name : strList) scriptList.Remove(name);
   strList.clear();
   updating_ = false;
+}
+
+void ReflectScheduleMgr() {
+  engine::Reflect<ScheduleMgr>()
+      .Constructor<>()
+      .StaticProp("Instance", [] { return ScheduleMgr::Instance(); })
+      .Method("RegisterSchedule", &ScheduleMgr::RegisterSchedule)
+      .Method("RegisterScriptSchedule", &ScheduleMgr::RegisterScriptSchedule)
+      .Method("RegisterScriptScheduleParam", &ScheduleMgr::RegisterScriptScheduleParam)
+      .Method("UnregisterSchedule", &ScheduleMgr::UnregisterSchedule)
+      .Method("UnregisterScriptSchedule", &ScheduleMgr::UnregisterScriptSchedule)
+      .Method("RemoveAtCallBack", &ScheduleMgr::RemoveAtCallBack)
+      .Method("Update", &ScheduleMgr::Update)
+      .Method("Init", &ScheduleMgr::Init)
+      .Method("Destroy", &ScheduleMgr::Destroy);
 }

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#include "core/ConfigBase.h"
+#include "core/CoreModule.h"
 #include "core/CorePorts.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Variant.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
@@ -384,3 +387,16 @@ MM_TABBASE_LIST_READERS(int32_t)
 MM_TABBASE_LIST_READERS(float)
 MM_TABBASE_LIST_READERS(std::string)
 #undef MM_TABBASE_LIST_READERS
+
+void ReflectTabBase() {
+  using engine::LuaRead;
+  using engine::LuaWrite;
+  (void)ConfigBase::StaticClass();
+  engine::Reflect<TabBase>()
+      .Constructor<>()
+      .Field("Id", &TabBase::Id, LuaRead | LuaWrite)
+      .Prop("parentConfig", &TabBase::parentConfig, &TabBase::set_parentConfig)
+      .Method("LoadFromText", &TabBase::LoadFromScript)
+      .Method("LoadText", &TabBase::LoadText)
+      .Method("DeleteTitle", &TabBase::DeleteTitle);
+}

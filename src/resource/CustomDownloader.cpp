@@ -12,10 +12,12 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/sys/Handover.h"
 #include "engine/sys/Threads.h"
 #include "engine/web/HttpClient.h"
+#include "resource/ResourceModule.h"
 
 namespace fs = std::filesystem;
 using Unit = CustomDownloader::DownloadUnit;
@@ -395,3 +397,8 @@ void CustomDownloader::Update() { DeliverPending(); }
 void CustomDownloader::OnApplicationQuit() { stop(); }
 
 void CustomDownloader::OnDestroy() { stop(); }
+
+void ReflectCustomDownloader() {
+  // Added by the start-up; scripts reach nothing else of it.
+  engine::Reflect<CustomDownloader>();
+}

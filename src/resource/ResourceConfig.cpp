@@ -3,8 +3,10 @@
 #include "core/ConfigBase.h"
 #include "core/StringHashKeys.h"
 #include "core/TabBase.h"
+#include "engine/core/Reflect.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
+#include "resource/ResourceModule.h"
 #include "resource/ResourcePath.h"
 
 const std::vector<std::string> ResourceTab::AudioLastName = {".ogg", ".mp3", ".wav"};
@@ -164,4 +166,27 @@ int32_t ResourceConfig::GetABPathIndex(std::string_view s, bool inpackage) {
   AssetBundlePath.push_back(name);
   AssetBundlePathDic.emplace(std::move(name), index);
   return index;
+}
+
+// ResourceTab and ResourceConfig as scripts read them.
+void ReflectResourceConfig() {
+  using engine::Reflect;
+  using engine::Variant;
+  Reflect<ResourceTab>()
+      .Field("Id", &ResourceTab::Id, engine::LuaRead)
+      .Prop("Path", [](ResourceTab& t) { return t.Path.empty() ? Variant() : Variant(t.Path); })
+      .Field("PathHash", &ResourceTab::PathHash, engine::LuaRead)
+      .Field("AssetBundleIndex", &ResourceTab::AssetBundleIndex, engine::LuaRead)
+      .Field("InPackage", &ResourceTab::InPackage, engine::LuaRead)
+      .Field("IsAudio", &ResourceTab::IsAudio, engine::LuaRead)
+      .Field("PackageId", &ResourceTab::PackageId, engine::LuaRead)
+      .Field("MemSize", &ResourceTab::MemSize, engine::LuaRead)
+      .Prop("AssetBundlePath", &ResourceTab::AssetBundlePath)
+      .Static("IsAudioRes", [](const std::string& path) { return ResourceTab::IsAudioRes(path); });
+  Reflect<ResourceConfig>()
+      .StaticProp("Instance", [] { return ResourceConfig::Instance.value(); })
+      .Method("GetTab", [](ResourceConfig& c, const Variant& key) {
+        return key.IsNumber() ? c.GetTab(static_cast<int32_t>(key.ToInt64())) : c.GetTab(key.ToString());
+      })
+      .Method("GetABPathIndex", [](ResourceConfig& c, const std::string& s, bool in) { return c.GetABPathIndex(s, in); });
 }

@@ -8,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
@@ -16,6 +17,7 @@
 #include "engine/sys/Guid.h"
 #include "engine/text/StringUtil.h"
 #include "resource/ResourceConfig.h"
+#include "resource/ResourceModule.h"
 #include "resource/ResourcePath.h"
 #include "resource/ResourcePending.h"
 #include "resource/ResourcePorts.h"
@@ -464,4 +466,95 @@ const std::vector<engine::Object*>& ResourceManager::GetDepRes(engine::GameObjec
       if (auto* tex = dynamic_cast<engine::Texture2D*>(material->GetTexture(property))) templist_.push_back(tex);
   }
   return templist_;
+}
+
+// ResourceManager with its enums, scene loads and web requests.
+void ReflectResourceManager() {
+  using engine::Reflect;
+  using engine::Variant;
+  using R = ResourceManager;
+  using C = LoadCachType;
+  using M = LoadModelType;
+  engine::ReflectEnum<C>("LoadCachType", {{"None", C::None}, {"Obj", C::Obj}, {"AssetBundle", C::AssetBundle}});
+  engine::ReflectEnum<M>("LoadModelType", {{"None", M::None}, {"RoleForce", M::RoleForce}, {"RoleNormal", M::RoleNormal},
+                                           {"UI", M::UI}, {"Other", M::Other}});
+  Reflect<R>()
+      .StaticProp("Instance", [] { return R::Instance.get(); }, [](R* r) { R::Instance = r; })
+      .StaticField("IsInGame", &R::IsInGame)
+      .StaticField("ResVersion", &R::ResVersion)
+      .Field("ChangeScene", &R::ChangeScene, engine::LuaRead | engine::LuaWrite)
+      .Field("CutScenePreLoad", &R::CutScenePreLoad, engine::LuaRead | engine::LuaWrite)
+      .Field("IsLoadingLevel", &R::IsLoadingLevel, engine::LuaRead | engine::LuaWrite)
+      .Field("MaxLoadingCount", &R::MaxLoadingCount, engine::LuaRead | engine::LuaWrite)
+      .Field("LoadingCount", &R::LoadingCount, engine::LuaRead)
+      .Field("modelMemPath", &R::modelMemPath, engine::LuaRead | engine::LuaWrite)
+      .Field("modelMems", &R::modelMems, engine::LuaRead | engine::LuaWrite)
+      .Method("Load", [](R& r, const std::string& path, LoadCachType type, LoadModelType model, bool changescene,
+                         bool mainplayer, Variant contex, AsyncLoadCallBack cb) {
+        r.Load(path, type, model, changescene, mainplayer, std::move(contex), std::move(cb));
+      })
+      .Method("Load", [](R& r, const std::string& path, LoadCachType type, LoadModelType model, bool changescene,
+                         Variant contex, AsyncLoadCallBack cb) {
+        r.Load(path, type, model, changescene, std::move(contex), std::move(cb));
+      })
+      .Method("Load", [](R& r, const std::string& path, LoadCachType type, Variant contex, AsyncLoadCallBack cb) {
+        r.Load(path, type, std::move(contex), std::move(cb));
+      })
+      .Method("Load", [](R& r, const std::string& path, bool cache, Variant contex, AsyncLoadCallBack cb) {
+        r.Load(path, cache, std::move(contex), std::move(cb));
+      })
+      .Method("LoadNow", &R::LoadNow)
+      .Method("IsResInCache", &R::IsResInCache)
+      .Method("LoadFromCache", &R::LoadFromCache)
+      .Method("IsResLoading", &R::IsResLoading)
+      .Method("IsWorking", &R::IsWorking)
+      .Method("IsLoadingUIRes", &R::IsLoadingUIRes)
+      .Method("StartChangeScenePreload", &R::StartChangeScenePreload)
+      .Method("EndChangeScenePreload", &R::EndChangeScenePreload)
+      .Method("ReleaseRes", &R::ReleaseRes)
+      .Method("ReleaseAll", &R::ReleaseAll)
+      .Method("OnFixReleaseAll", &R::OnFixReleaseAll)
+      .Method("PreLoadRes", &R::PreLoadRes)
+      .Method("PreCacheBundle", [](R& r, const std::string& path) { r.PreCacheBundle(path); })
+      .Static("FindShader", [](const std::string& name) { return R::FindShader(name); })
+      .Method("InitShader", &R::InitShader)
+      .Method("AddShaderName", &R::AddShaderName)
+      .Method("AddShaderTextureName", &R::AddShaderTextureName)
+      // The table comes back filled: the one passed (or a new one) with the built-in rows added.
+      .Static("GetAllShaderTextureNames", &R::GetAllShaderTextureNames)
+      .Static("GetResoucePath", [](const std::string& path) { return R::GetResoucePath(path); });
+  using TextCb = AsyncLoadUrlTextCallBack;
+  Reflect<R>()
+      .StaticField("NoCacheBusterHost", &R::NoCacheBusterHost)
+      .Field("RandomGuid", &R::RandomGuid, engine::LuaRead)
+      .Field("IsLoadLevel", &R::IsLoadLevel, engine::LuaRead)
+      .Field("LoadLevelPath", &R::LoadLevelPath, engine::LuaRead)
+      .Field("isLoadingSceneAssetBundle", &R::isLoadingSceneAssetBundle, engine::LuaRead)
+      .Field("urlLoadingCount", &R::urlLoadingCount, engine::LuaRead)
+      .Method("PreLoadInPakckage", [](R& r, PreloadCallBack cb) { r.PreLoadInPakckage(std::move(cb)); })
+      .Method("LoadLevel", [](R& r, const std::string& path) { r.LoadLevel(path); })
+      .Method("LoadLevel", [](R& r, const std::string& path, bool force) { r.LoadLevel(path, force); })
+      .Method("LoadSceneAdd", [](R& r, const std::string& path, LuaSceneCallBack cb) { r.LoadSceneAdd(path, std::move(cb)); })
+      .Method("GetLoadLevelProcess", &R::GetLoadLevelProcess)
+      .Method("GetFolderAllFiles", &R::GetFolderAllFiles)
+      .Method("GetFolderAllFilesArr", &R::GetFolderAllFilesArr)
+      .Method("LoadTextInStreamingAssets", [](R& r, const std::string& path, Variant contex, TextCb cb) {
+        r.LoadTextInStreamingAssets(path, std::move(contex), std::move(cb));
+      })
+      .Method("LoadTextInTemporaryCachePath",
+              [](R& r, const std::string& path, Variant contex, AsyncLoadUrlTextureCallBack cb) {
+                r.LoadTextInTemporaryCachePath(path, std::move(contex), std::move(cb));
+              })
+      // A script function fits both forms; the bytes form is declared first and wins.
+      .Method("LoadUrl", [](R& r, const std::string& path, Variant contex, AsyncLoadUrlCallBack cb) {
+        r.LoadUrl(path, std::move(contex), std::move(cb));
+      })
+      .Method("LoadUrl", [](R& r, const std::string& path, Variant contex, TextCb cb) {
+        r.LoadUrl(path, std::move(contex), std::move(cb));
+      })
+      .Method("LoadUrlPost", [](R& r, const std::string& path, const std::string& key, const std::string& value,
+                                Variant contex, TextCb cb) {
+        r.LoadUrlPost(path, key, value, std::move(contex), std::move(cb));
+      })
+      .Method("IsDownLoad", &R::IsDownLoad);
 }

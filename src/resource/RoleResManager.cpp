@@ -5,9 +5,11 @@
 #include "core/LogManager.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceGuard.h"
+#include "resource/ResourceModule.h"
 #include "resource/ResourcePath.h"
 #include "resource/ResourcePending.h"
 #include "resource/ResourcePorts.h"
@@ -420,4 +422,36 @@ void RoleResManager::CheckDeleteRequest() {
     }
     if (rm) rm->ReleaseRes(entry.path);
   }
+}
+
+void ReflectRoleResManager() {
+  using engine::Reflect;
+  using engine::Variant;
+  using L = LoadRequestType;
+  using R = RoleResManager;
+  engine::ReflectEnum<L>("LoadRequestType", {{"Res", L::Res},
+                                             {"NormalAnimAudio", L::NormalAnimAudio},
+                                             {"ExAnim", L::ExAnim},
+                                             {"ActionRes", L::ActionRes}});
+  Reflect<R>()
+      .StaticProp("Instance", [] { return R::Instance.get(); })
+      .Field("LeveleId", &R::LeveleId, engine::LuaRead)
+      .Field("curMem", &R::curMem, engine::LuaRead)
+      .Field("ModelEffectCount", &R::ModelEffectCount, engine::LuaRead | engine::LuaWrite)
+      .Method("LoadRoleRes", [](R& r, int32_t id, const std::string& path, bool isLoadNow, bool isCountLimitRes,
+                                bool ismain, float distance, bool action, L type, Variant obj, AsyncLoadCallBack cb) {
+        r.LoadRoleRes(id, path, isLoadNow, isCountLimitRes, ismain, distance, action, type, std::move(obj), std::move(cb));
+      })
+      .Method("ReleaseRes", [](R& r, const std::string& path) { r.ReleaseRes(path); })
+      .Method("ReleaseRes", [](R& r, const std::string& path, int32_t count) { r.ReleaseRes(path, count); })
+      .Method("LoadRoleFinish", &R::LoadRoleFinish)
+      .Method("DestroyRole", &R::DestroyRole)
+      .Method("SetRoleLoadSortDistance", &R::SetRoleLoadSortDistance)
+      .Method("AddEffectInitRequest", [](R& r, engine::GameObject* go, EffectInitCallBack cb) {
+        r.AddEffectInitRequest(go, std::move(cb));
+      })
+      .Method("ChangeScene", &R::ChangeScene)
+      .Method("GetDeleteResourceTime", &R::GetDeleteResourceTime)
+      .Method("SortLoadList", &R::SortLoadList)
+      .Method("CheckDeleteRequest", &R::CheckDeleteRequest);
 }

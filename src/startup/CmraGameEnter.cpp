@@ -4,11 +4,13 @@
 #include "core/LuaManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "resource/ResourceManager.h"
 #include "resource/RoleResManager.h"
+#include "startup/StartupModule.h"
+#include "startup/StartupPending.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
-#include "startup/StartupPending.h"
 
 void CmraGameEnter::Awake() {
   // Not the player's start-up: the end-of-start-up panels and objects are not made.
@@ -30,4 +32,9 @@ void CmraGameEnter::Awake() {
   StartupPending::SceneLayers().AddHeadNameManager(go);
   if (engine::GameObject* root = engine::GameObject::Find("UIRoot")) root->AddComponent<UIManager>();
   engine::GC::Collect();
+}
+
+// No script-visible members; scenes name it.
+void ReflectCmraGameEnter() {
+  engine::Reflect<CmraGameEnter>();
 }

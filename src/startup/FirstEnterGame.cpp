@@ -1,7 +1,9 @@
 #include "startup/FirstEnterGame.h"
 
 #include "core/LogManager.h"
+#include "engine/core/Reflect.h"
 #include "resource/ResourceManager.h"
+#include "startup/StartupModule.h"
 
 void FirstEnterGame::Awake() { LogManager::Log("FirstEnterGame created"); }
 
@@ -13,4 +15,9 @@ void FirstEnterGame::Update() {
   EndCallBack = nullptr;
   engine::Object::Destroy(this);
   if (done) done();
+}
+
+// No script-visible members; scenes name it.
+void ReflectFirstEnterGame() {
+  engine::Reflect<FirstEnterGame>();
 }

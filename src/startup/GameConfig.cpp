@@ -1,5 +1,8 @@
 #include "startup/GameConfig.h"
 
+#include "engine/core/Reflect.h"
+#include "startup/StartupModule.h"
+
 #include <limits>
 #include <vector>
 
@@ -97,4 +100,31 @@ std::shared_ptr<GameConfig> GameConfig::Parse(std::string_view text, std::string
   }
   for (const TextKey& key : TextKeys()) (*config).*key.field = StringAt(json, key.name);
   return config;
+}
+
+// GameLocalConfig and GameConfig as scripts read them.
+void ReflectGameConfig() {
+  using engine::LuaRead;
+  using engine::LuaWrite;
+  engine::Reflect<GameLocalConfig>()
+      .Constructor<>()
+      .Field("webGameConfig", &GameLocalConfig::webGameConfig, LuaRead | LuaWrite)
+      .Field("version", &GameLocalConfig::version, LuaRead | LuaWrite);
+  engine::Reflect<GameConfig> server;
+  server.Constructor<>().Prop(
+      "GameId", [](GameConfig& c) { return c.GameId ? engine::Variant(*c.GameId) : engine::Variant(); },
+      [](GameConfig& c, engine::Variant v) {
+        if (v.IsNil()) c.GameId.reset();
+        else c.GameId = v.ToInt32();
+      });
+  // Missing keys read as nil.
+  for (const GameConfig::TextKey& key : GameConfig::TextKeys()) {
+    auto field = key.field;
+    server.Prop(
+        key.name, [field](GameConfig& c) { return c.*field ? engine::Variant(*(c.*field)) : engine::Variant(); },
+        [field](GameConfig& c, engine::Variant v) {
+          if (v.IsNil()) (c.*field).reset();
+          else c.*field = v.ToString();
+        });
+  }
 }

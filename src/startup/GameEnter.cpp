@@ -11,21 +11,23 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
-#include "engine/gui/Gui.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/gui/Gui.h"
 #include "engine/render/Texture.h"
 #include "engine/text/StringUtil.h"
-#include "engine/core/Time.h"
 #include "resource/CustomDownloader.h"
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
-#include "resource/ResourcePorts.h"
 #include "resource/ResourceManager.h"
+#include "resource/ResourcePorts.h"
 #include "startup/CmraGameEnter.h"
 #include "startup/FirstEnterGame.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingPanel.h"
 #include "startup/PatchRunHost.h"
+#include "startup/StartupModule.h"
+#include "startup/StartupPending.h"
 #include "startup/TesterStarter.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIDialog.h"
@@ -33,7 +35,6 @@
 #include "ui/UISetDefLanguage.h"
 #include "ui/UITools.h"
 #include "ui/UiPorts.h"
-#include "startup/StartupPending.h"
 
 namespace {
 
@@ -572,32 +573,6 @@ void GameEnter::DrawFatalDialog() {
 
 namespace {
 
-void RegisterConfigRecords() {
-  using engine::LuaRead;
-  using engine::LuaWrite;
-  engine::Reflect<GameLocalConfig>()
-      .Constructor<>()
-      .Field("webGameConfig", &GameLocalConfig::webGameConfig, LuaRead | LuaWrite)
-      .Field("version", &GameLocalConfig::version, LuaRead | LuaWrite);
-  engine::Reflect<GameConfig> server;
-  server.Constructor<>().Prop(
-      "GameId", [](GameConfig& c) { return c.GameId ? engine::Variant(*c.GameId) : engine::Variant(); },
-      [](GameConfig& c, engine::Variant v) {
-        if (v.IsNil()) c.GameId.reset();
-        else c.GameId = v.ToInt32();
-      });
-  // Missing keys read as nil.
-  for (const GameConfig::TextKey& key : GameConfig::TextKeys()) {
-    auto field = key.field;
-    server.Prop(
-        key.name, [field](GameConfig& c) { return c.*field ? engine::Variant(*(c.*field)) : engine::Variant(); },
-        [field](GameConfig& c, engine::Variant v) {
-          if (v.IsNil()) (c.*field).reset();
-          else c.*field = v.ToString();
-        });
-  }
-}
-
 void RegisterGameEnter() {
   using engine::LuaRead;
   using engine::LuaWrite;
@@ -640,13 +615,8 @@ void RegisterGameEnter() {
 
 }  // namespace
 
-void RegisterEnterTypes() {
-  RegisterConfigRecords();
+void ReflectGameEnter() {
   // The video player's own members are its own; the start-up only hands it around.
   engine::Reflect<ICGPlayer>();
   RegisterGameEnter();
-  // The developer entries have no script-visible members; scenes name them.
-  engine::Reflect<CmraGameEnter>();
-  engine::Reflect<TesterStarter>();
-  engine::Reflect<FirstEnterGame>();
 }

@@ -135,6 +135,3 @@ class GameEnter : public engine::Behaviour {
   uint64_t refreshRetryTicket_ = 0;
   bool installedSeams_ = false;
 };
-
-// Declares GameEnter, GameLocalConfig, GameConfig and the developer entries for the scripts.
-void RegisterEnterTypes();

@@ -9,8 +9,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "net/NetWorkManager.h"
+#include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
 
 namespace {
@@ -74,4 +76,10 @@ void GameMain::OnApplicationQuit() { StartupPending::Sleep().SetState(false); }
 
 void GameMain::OnDestroy() {
   if (NetWorkManager& net = *NetWorkManager::Instance(); net.IsInit) net.Close();
+}
+
+void ReflectGameMain() {
+  engine::Reflect<GameMain>()
+      .Static("SetDeviceInfo", &GameMain::SetDeviceInfo)
+      .Static("SetChannelInfo", &GameMain::SetChannelInfo);
 }

@@ -8,12 +8,14 @@
 #include "core/LuaManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "resource/ResourceManager.h"
 #include "startup/GameMain.h"
 #include "startup/LoadingPanel.h"
-#include "ui/UIManager.h"
+#include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -150,4 +152,8 @@ void GameStart::OnEndLoading() {
   }
   engine::GC::Collect();
   engine::Object::DestroyImmediate(this);
+}
+
+void ReflectGameStart() {
+  engine::Reflect<GameStart>();
 }

@@ -8,24 +8,27 @@
 #include "core/LuaClient.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
 #include "engine/sys/Random.h"
 #include "engine/text/Format.h"
-#include "engine/core/Time.h"
 #include "resource/GrayFix.h"
 #include "resource/ResourceManager.h"
 #include "startup/GameEnter.h"
 #include "startup/GameStart.h"
 #include "startup/LoadingTipsConfig.h"
+#include "startup/StartupModule.h"
+#include "startup/StartupPending.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
 #include "toolkit/UIWidget.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
+#include "ui/UiPorts.h"
 #include "ui/UiSeams.h"
-#include "startup/StartupPending.h"
 
 namespace {
 
@@ -333,4 +336,39 @@ void LoadingPanel::SetTips() {
     UITools::FillLabel(tips->gameObject(), UITools::GetString("Asia_C_4"));
     return;
   }
+}
+
+// The loading screen with its enums, and its native panel.
+void ReflectLoadingPanel() {
+  engine::ReflectEnum<LoadingType>("LoadingType", {{"None", LoadingType::None},
+                                                   {"Begin", LoadingType::Begin},
+                                                   {"Copy", LoadingType::Copy},
+                                                   {"Fix", LoadingType::Fix},
+                                                   {"LoadingLevel", LoadingType::LoadingLevel},
+                                                   {"LoadingRes", LoadingType::LoadingRes},
+                                                   {"EndLoading", LoadingType::EndLoading},
+                                                   {"GameInit", LoadingType::GameInit}});
+  engine::ReflectEnum<BgTextType>("BgTextType", {{"Base", BgTextType::Base}, {"RondomLoading", BgTextType::RondomLoading}});
+  using P = LoadingPanel;
+  engine::Reflect<LoadingPanel>()
+      .Enum<GameVersionType>("GameVersionType", {{"CurVersion", GameVersionType::CurVersion},
+                                                 {"FixVersion", GameVersionType::FixVersion}})
+      .StaticProp("Instance", [] { return LoadingPanel::Instance.get(); }, [](P* p) { LoadingPanel::Instance = p; })
+      .Field("NormalLoading", &P::NormalLoading, engine::LuaRead | engine::LuaWrite)
+      .Method("OnOpen", &P::OnOpen)
+      .Method("OnLoadFinish", &P::OnLoadFinish)
+      .Method("OnUpdate", &P::OnUpdate)
+      .Method("OnClose", &P::OnClose)
+      .Method("LoadEffect", &P::LoadEffect)
+      .Method("BeginLoading", &P::BeginLoading)
+      .Method("BeginGameInit", &P::BeginGameInit)
+      .Method("EndLoading", &P::EndLoading)
+      .Method("BeginCopy", &P::BeginCopy)
+      .Method("BenginFix", &P::BenginFix)
+      .Method("SetCurGameVersion", &P::SetCurGameVersion)
+      .Method("ShowGameStateLabel", &P::ShowGameStateLabel)
+      .Method("LoadingStateIsNone", &P::LoadingStateIsNone)
+      .Method("SetLoadingTexList", &P::SetLoadingTexList);
+  UiPorts::SetNativePanel(LoadingPanel::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<LoadingPanel>(); });
 }

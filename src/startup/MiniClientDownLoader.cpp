@@ -10,6 +10,7 @@
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/files/Paths.h"
 #include "net/NetWorkManager.h"
 #include "resource/FixList.h"
@@ -17,6 +18,7 @@
 #include "startup/StartupPending.h"
 #include "startup/UICSRoleMicroPanel.h"
 #include "resource/ResourcePorts.h"
+#include "startup/StartupModule.h"
 #include "ui/UITools.h"
 
 namespace fs = std::filesystem;
@@ -247,4 +249,9 @@ void MiniClientDownLoader::OnAllFileCompressFinish() {
   ReportUnzipFinished();
   State = DownLoadState::Done;
   Confirm("tmp_key_112_autoFix_5", [] { engine::Application::Quit(); });
+}
+
+void ReflectMiniClientDownLoader() {
+  // Works by itself from its creation; scripts reach nothing of it.
+  engine::Reflect<MiniClientDownLoader>();
 }

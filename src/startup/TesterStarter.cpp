@@ -8,12 +8,14 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/gui/Gui.h"
 #include "lua/State.h"
 #include "resource/ResourceManager.h"
+#include "startup/StartupModule.h"
+#include "startup/StartupPending.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
-#include "startup/StartupPending.h"
 
 namespace {
 
@@ -86,4 +88,9 @@ void TesterStarter::LogLuaMemory() {
   } catch (const std::exception& e) {
     LogManager::LogError(std::string("TesterStarter LogLuaMemory: ") + e.what());
   }
+}
+
+// No script-visible members; scenes name it.
+void ReflectTesterStarter() {
+  engine::Reflect<TesterStarter>();
 }

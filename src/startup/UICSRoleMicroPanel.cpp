@@ -7,6 +7,7 @@
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
 #include "engine/text/Format.h"
@@ -14,6 +15,7 @@
 #include "startup/LoadingPanel.h"
 #include "startup/MiniClientDownLoader.h"
 #include "startup/RoleMicroConfig.h"
+#include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"
@@ -23,6 +25,7 @@
 #include "toolkit/UITexture.h"
 #include "toolkit/UIToggle.h"
 #include "ui/UITools.h"
+#include "ui/UiPorts.h"
 #include "ui/UiSeams.h"
 
 namespace {
@@ -289,4 +292,11 @@ void UICSRoleMicroPanel::FollowPages() {
   // Hidden for good: nothing shows the hint again.
   if (x <= kHintGoneAtX)
     if (engine::GameObject* hint = rightBtn.get()) hint->SetActive(false);
+}
+
+void ReflectUICSRoleMicroPanel() {
+  // A native panel the downloader opens and feeds; scripts reach nothing of it.
+  engine::Reflect<UICSRoleMicroPanel>();
+  UiPorts::SetNativePanel(UICSRoleMicroPanel::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UICSRoleMicroPanel>(); });
 }

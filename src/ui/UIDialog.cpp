@@ -10,7 +10,9 @@
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UIToggle.h"
+#include "ui/DialogReflect.h"
 #include "ui/UITools.h"
+#include "ui/UiModule.h"
 #include "ui/UiPending.h"
 
 void UIDialog::OnLoadFinish() {
@@ -210,4 +212,8 @@ void UIDialog::RunCloseRequest() {
     if (CloseDialogId == -1 || (clone && clone->name() == name)) RemoveAt(i);
   }
   CloseDialogId = 0;
+}
+
+void ReflectUIDialog() {
+  dialog_reflect::NativePanel<UIDialog>();
 }

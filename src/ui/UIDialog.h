@@ -66,8 +66,3 @@ class UIDialog : public UIDialogFamily {
   void AnswerToggle(engine::GameObject* go, bool yes);
   void RunCloseRequest();
 };
-
-// Declares the dialog panels, the language panel and the UI facade for the engine's registry
-// and the scripts, makes them the panel manager's native panels of their names, and makes the
-// facade the panel manager's facade service.
-void RegisterDialogTypes();

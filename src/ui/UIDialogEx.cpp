@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "toolkit/UISprite.h"
+#include "ui/DialogReflect.h"
+#include "ui/UiModule.h"
 #include "ui/UiPending.h"
 
 void UIDialogEx::OnLoadFinish() {
@@ -37,4 +39,8 @@ void UIDialogEx::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, Lu
   d.LuaYesCall = std::move(yescallback);
   d.LuaNoCall = std::move(nocallback);
   PanelList.push_back(std::move(d));
+}
+
+void ReflectUIDialogEx() {
+  dialog_reflect::NativePanel<UIDialogEx>();
 }

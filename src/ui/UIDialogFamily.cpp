@@ -10,20 +10,22 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/text/Format.h"
-#include "engine/core/Time.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIPanel.h"
+#include "ui/DialogReflect.h"
 #include "ui/UIDialog.h"
 #include "ui/UIDialogEx.h"
 #include "ui/UIDialogSure.h"
 #include "ui/UIDialogTab.h"
 #include "ui/UITools.h"
+#include "ui/UiModule.h"
 #include "ui/UiPending.h"
 #include "ui/UiSeams.h"
-#include "engine/core/Services.h"
 
 namespace {
 
@@ -336,4 +338,8 @@ void UIDialogFamily::CallLua(const std::shared_ptr<engine::IScriptFunction>& fn,
                              const engine::Variant& b) {
   std::array<engine::Variant, 2> args{a, b};
   fn->Call(args);
+}
+
+void ReflectUIDialogFamily() {
+  engine::Reflect<UIDialogFamily>();
 }

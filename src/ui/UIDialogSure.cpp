@@ -4,6 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "toolkit/UIToggle.h"
+#include "ui/DialogReflect.h"
+#include "ui/UiModule.h"
 
 void UIDialogSure::OnLoadFinish() {
   Instance = this;
@@ -65,3 +67,16 @@ void UIDialogSure::AnswerSure(engine::GameObject* go, bool yes) {
 
 void UIDialogSure::OnClickYes(engine::GameObject* go) { AnswerSure(go, true); }
 void UIDialogSure::OnClickNo(engine::GameObject* go) { AnswerSure(go, false); }
+
+void ReflectUIDialogSure() {
+  using dialog_reflect::LuaFn;
+  auto sure = dialog_reflect::NativePanel<UIDialogSure>();
+  sure.Enum<TypeofDialog>("TypeofDialogSure", {{"Confirm", TypeofDialog::Confirm}, {"yesNo", TypeofDialog::yesNo}});
+  dialog_reflect::TimedDialogMembers(sure).Method(
+      "ShowLua", [](UIDialogSure& p, int32_t state, bool ismode, LuaFn yes, LuaFn no, std::string text,
+                    std::string yesText, std::string noText, std::string spriteName, std::string spriteLabel,
+                    std::string sParams, bool defTogState) {
+        p.ShowLua(state, ismode, std::move(yes), std::move(no), text, yesText, noText, spriteName, spriteLabel,
+                  sParams, defTogState);
+      });
+}

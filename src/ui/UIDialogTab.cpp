@@ -1,6 +1,8 @@
 #include "ui/UIDialogTab.h"
 
 #include "engine/core/GameObject.h"
+#include "ui/DialogReflect.h"
+#include "ui/UiModule.h"
 
 void UIDialogTab::OnLoadFinish() {
   Instance = this;
@@ -36,4 +38,15 @@ void UIDialogTab::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, L
   d.LuaYesCall = std::move(yescallback);
   d.LuaNoCall = std::move(nocallback);
   PanelList.push_back(std::move(d));
+}
+
+void ReflectUIDialogTab() {
+  using dialog_reflect::LuaFn;
+  auto tab = dialog_reflect::NativePanel<UIDialogTab>();
+  tab.Enum<TypeofDialog>("TypeofDialogTab", {{"Confirm", TypeofDialog::Confirm}, {"yesNo", TypeofDialog::yesNo}});
+  dialog_reflect::TimedDialogMembers(tab).Method(
+      "ShowLua", [](UIDialogTab& p, int32_t state, bool ismode, LuaFn yes, LuaFn no, std::string text,
+                    std::string yesText, std::string noText, std::string labelTab, std::string sParams) {
+        p.ShowLua(state, ismode, std::move(yes), std::move(no), text, yesText, noText, labelTab, sParams);
+      });
 }

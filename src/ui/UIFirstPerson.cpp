@@ -8,11 +8,14 @@
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "toolkit/UILabel.h"
+#include "ui/UiModule.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 #include "ui/UiSeams.h"
 
 namespace {
@@ -151,4 +154,13 @@ void UIFirstPerson::OnClose() {
   UIPanelBase::OnClose();
   UiPending::MaskBlur().EndMaskBlur();
   if (failure) std::rethrow_exception(failure);
+}
+
+void ReflectUIFirstPerson() {
+  engine::Reflect<UIFirstPerson>()
+      .Field("circleScale", &UIFirstPerson::circleScale)
+      .Field("lastCameraDir", &UIFirstPerson::lastCameraDir)
+      .Method("SetCircelScale", &UIFirstPerson::SetCircelScale);
+  UiPorts::SetNativePanel(UIFirstPerson::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UIFirstPerson>(); });
 }

@@ -5,10 +5,12 @@
 #include "core/LogManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/InputState.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputState.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UiModule.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiSeams.h"
@@ -348,4 +350,50 @@ void UIManager::LateUpdate() {
   }
   CloseList.clear();
   CheckMainCamBlur();
+}
+
+void ReflectUIManager() {
+  using M = UIManager;
+  using State = M::PanelState;
+  using Layer = M::PanelLayer;
+  engine::Reflect<UIManager>()
+      .Enum<State>("PanelState", {{"Loading", State::Loading}, {"Active", State::Active}, {"Remove", State::Remove},
+                                  {"LoadingRemove", State::LoadingRemove}})
+      .Enum<Layer>("PanelLayer", {{"BackGround", Layer::BackGround}, {"Middle", Layer::Middle}, {"High", Layer::High},
+                                  {"Top", Layer::Top}})
+      .StaticProp("Instance", [] { return UIManager::Instance.get(); })
+      .Prop("UIRoot", [](M& m) { return m.UIRoot.get(); }, [](M& m, engine::Transform* t) { m.UIRoot = t; })
+      .Field("IsOpenedFullScreen", &M::IsOpenedFullScreen, engine::LuaRead | engine::LuaWrite)
+      .Field("isSDKLogout", &M::isSDKLogout, engine::LuaRead | engine::LuaWrite)
+      .Method("OpenPanel", [](M& m, std::string name, std::string cmd) { m.OpenPanel(name, cmd); },
+              {engine::Variant(std::string())})
+      .Method("ClosePanel", &M::ClosePanel)
+      .Method("ReOpenPanel", &M::ReOpenPanel)
+      .Method("ShowHide", &M::ShowHide)
+      .Method("OnPanelLoadFinish", &M::OnPanelLoadFinish)
+      .Method("GetPanel", [](M& m, std::string n) { return m.GetPanel(n); })
+      .Method("IsPanelOpen", [](M& m, std::string n) { return m.IsPanelOpen(n); })
+      .Method("IsPanelLoadFinish", [](M& m, std::string n) { return m.IsPanelLoadFinish(n); })
+      .Method("IsPanelLoadOver", [](M& m, std::string n) { return m.IsPanelLoadOver(n); })
+      .Method("IsPanelActived", [](M& m, std::string n) { return m.IsPanelActived(n); })
+      .Method("IsOnRemove", [](M& m, std::string n) { return m.IsOnRemove(n); })
+      .Method("checkbRemovePanel", [](M& m, std::string n) { return m.checkbRemovePanel(n); })
+      .Method("checkBLoadingPanel", [](M& m, std::string n) { return m.checkBLoadingPanel(n); })
+      .Method("GetTopPanelCount", &M::GetTopPanelCount)
+      .Method("SetPanelToTop", &M::SetPanelToTop)
+      .Method("ForceSetToTop", &M::ForceSetToTop)
+      .Method("SetMoreDepth", &M::SetMoreDepth)
+      .Method("OpenServerList", &M::OpenServerList)
+      .Method("LoginSuccess", &M::LoginSuccess)
+      .Method("LogoutSDK", &M::LogoutSDK)
+      .Method("AddBlur", &M::AddBlur)
+      .Method("RemoveBlur", &M::RemoveBlur)
+      .Method("HideAll", &M::HideAll)
+      .Method("OnRefresh", &M::OnRefresh)
+      .Method("ClosePanelAtReLogin", &M::ClosePanelAtReLogin)
+      .Method("ClosePanelWithOutMainPanel", &M::ClosePanelWithOutMainPanel)
+      .Method("IsTopPanel", [](M& m, std::string n) { return m.IsTopPanel(n); })
+      .Method("OpenContainPanel", [](M& m, std::string n) { return m.OpenContainPanel(n); })
+      .Method("GetAllOpenPanelName", &M::GetAllOpenPanelName)
+      .Method("GetAllFullScreenPanel", &M::GetAllFullScreenPanel);
 }

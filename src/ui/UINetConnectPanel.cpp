@@ -1,7 +1,10 @@
 #include "ui/UINetConnectPanel.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "ui/UITools.h"
+#include "ui/UiModule.h"
+#include "ui/UiPorts.h"
 #include "ui/UiSeams.h"
 
 void UINetConnectPanel::OnLoadFinish() {
@@ -9,4 +12,10 @@ void UINetConnectPanel::OnLoadFinish() {
   if (sCommand.empty()) return;
   IUiFacade& facade = UiSeams::Facade();
   if (engine::GameObject* label = facade.FindGameObject(gameObject(), "lb_text")) UITools::FillLabel(label, sCommand);
+}
+
+void ReflectUINetConnectPanel() {
+  engine::Reflect<UINetConnectPanel>();
+  UiPorts::SetNativePanel(UINetConnectPanel::kPanelName,
+                          [](engine::GameObject& go) -> UIPanelBase* { return go.AddComponent<UINetConnectPanel>(); });
 }

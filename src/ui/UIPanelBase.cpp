@@ -5,6 +5,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/text/StringUtil.h"
@@ -14,6 +15,7 @@
 #include "toolkit/Tweens.h"
 #include "toolkit/UIPanel.h"
 #include "ui/UIManager.h"
+#include "ui/UiModule.h"
 #include "ui/UiPending.h"
 #include "ui/UiSeams.h"
 
@@ -314,4 +316,32 @@ engine::Object* UIPanelBase::GetPreLoadRes(const std::string& path) const {
   if (path.empty()) return nullptr;
   ResourceManager* rm = ResourceManager::Instance.get();
   return rm ? rm->LoadFromCache(engine::ToLowerInvariant(path)) : nullptr;
+}
+
+void ReflectUIPanelBase() {
+  engine::Reflect<UIPanelBase>()
+      .Prop("Tab", [](UIPanelBase& p) { return p.Tab; },
+            [](UIPanelBase& p, std::shared_ptr<UIPanelTab> t) { p.Tab = std::move(t); })
+      .Field("PanelDepth", &UIPanelBase::PanelDepth, engine::LuaRead | engine::LuaWrite)
+      .Field("sCommand", &UIPanelBase::sCommand, engine::LuaRead | engine::LuaWrite)
+      .Field("DependentOver", &UIPanelBase::DependentOver, engine::LuaRead | engine::LuaWrite)
+      .Field("IsShow", &UIPanelBase::IsShow, engine::LuaRead | engine::LuaWrite)
+      .Field("IsFullScreenShow", &UIPanelBase::IsFullScreenShow, engine::LuaRead | engine::LuaWrite)
+      .Field("LuaPanel", &UIPanelBase::LuaPanel, engine::LuaRead | engine::LuaWrite)
+      .Field("LoadOver", &UIPanelBase::LoadOver, engine::LuaRead | engine::LuaWrite)
+      .Method("OnOpen", [](UIPanelBase& p) { p.OnOpen(); })
+      .Method("OnLoadFinish", [](UIPanelBase& p) { p.OnLoadFinish(); })
+      .Method("OnRefresh", [](UIPanelBase& p) { p.OnRefresh(); })
+      .Method("OnClose", [](UIPanelBase& p) { p.OnClose(); })
+      .Method("OnUpdate", [](UIPanelBase& p) { p.OnUpdate(); })
+      .Method("ShowHide", &UIPanelBase::ShowHide)
+      .Method("FullScreenShowHide", &UIPanelBase::FullScreenShowHide)
+      .Method("SetDepth", &UIPanelBase::SetDepth)
+      .Method("DependentLoadOver", &UIPanelBase::DependentLoadOver)
+      .Method("OnLoadDependent", &UIPanelBase::OnLoadDependent)
+      .Method("LoadRes", &UIPanelBase::LoadRes)
+      .Method("PreLoadRes", &UIPanelBase::PreLoadRes)
+      .Method("DeleteRes", &UIPanelBase::DeleteRes)
+      .Method("GetPreLoadRes", &UIPanelBase::GetPreLoadRes)
+      .Method("BindControll", &UIPanelBase::BindControll);
 }

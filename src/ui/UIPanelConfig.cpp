@@ -2,7 +2,9 @@
 
 #include "core/LogManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "resource/ResourcePorts.h"
+#include "ui/UiModule.h"
 
 
 void UIPanelTab::LoadText() {
@@ -60,4 +62,26 @@ class PanelTableSource : public IPanelTable {
 
 void UIPanelConfig::InstallPanelTable(engine::Engine& engine) {
   ResourcePorts::SetPanelTable(&engine.services.Get<PanelTableSource>());
+}
+
+// UIPanelTab and UIPanelConfig as scripts read them.
+void ReflectUIPanelConfig() {
+  using engine::LuaRead;
+  using engine::LuaWrite;
+  engine::Reflect<UIPanelTab>()
+      .Constructor<>()
+      .Field("Name", &UIPanelTab::Name, LuaRead | LuaWrite)
+      .Field("PanelRes", &UIPanelTab::PanelRes, LuaRead | LuaWrite)
+      .Field("Layer", &UIPanelTab::Layer, LuaRead | LuaWrite)
+      .Field("FullScreen", &UIPanelTab::FullScreen, LuaRead | LuaWrite)
+      .Field("LuaPanel", &UIPanelTab::LuaPanel, LuaRead | LuaWrite)
+      .Field("ReconnectRefresh", &UIPanelTab::ReconnectRefresh, LuaRead | LuaWrite)
+      .Field("AutoClose", &UIPanelTab::AutoClose, LuaRead | LuaWrite)
+      .Field("Blur", &UIPanelTab::Blur, LuaRead | LuaWrite)
+      .Field("OpenType", &UIPanelTab::OpenType, LuaRead | LuaWrite)
+      .Field("DependentList", &UIPanelTab::DependentList, LuaRead | LuaWrite);
+  engine::Reflect<UIPanelConfig>()
+      .StaticProp("Instance", [] { return UIPanelConfig::Instance.value(); })
+      .Method("GetTab", [](UIPanelConfig& c, int32_t id) { return c.GetTab(id); })
+      .Method("InitNameDic", &UIPanelConfig::InitNameDic);
 }

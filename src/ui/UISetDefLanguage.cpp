@@ -3,22 +3,24 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
 #include "engine/core/Transform.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/text/StringUtil.h"
 #include "resource/ResourceManager.h"
 #include "toolkit/ToolkitUtil.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UISprite.h"
+#include "ui/DialogReflect.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
-#include "engine/core/Services.h"
+#include "ui/UiModule.h"
 #include "ui/UiPorts.h"
 
 namespace {
@@ -131,4 +133,8 @@ void UISetDefLanguage::Choose(const std::string& language) {
         if (UIManager* m = UIManager::Instance.get()) m->ShowHide(UIDialog::kPanelName, false);
       },
       prompt[0], prompt[1], prompt[2]);
+}
+
+void ReflectUISetDefLanguage() {
+  dialog_reflect::NativePanel<UISetDefLanguage>();
 }

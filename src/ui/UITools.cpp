@@ -3,6 +3,8 @@
 #include "ui/UITools.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "core/LogManager.h"
 #include "engine/anim/Animator.h"
@@ -10,7 +12,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/text/StringUtil.h"
@@ -18,7 +22,7 @@
 #include "toolkit/UIRoot.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
-#include "engine/core/Services.h"
+#include "ui/UiModule.h"
 #include "ui/UiSeams.h"
 
 namespace {
@@ -180,4 +184,144 @@ void UITools::SetAnimator(engine::GameObject* obj, const std::string& animPath) 
   } catch (const std::exception& e) {
     LogManager::LogError(e.what());
   }
+}
+
+namespace {
+
+// An argument list from the scripts: none for nil, else the array's values in order.
+std::optional<std::vector<engine::Variant>> ArgList(const engine::Variant& v) {
+  if (v.kind() == engine::VariantKind::Nil) return std::nullopt;
+  if (const auto* arr = v.As<std::shared_ptr<engine::VariantArray>>()) return **arr;
+  std::vector<engine::Variant> out;
+  if (const auto* t = v.As<std::shared_ptr<engine::IScriptTable>>()) {
+    for (int k = 1, n = (*t)->Length(); k <= n; ++k) out.push_back((*t)->Get(k));
+    return out;
+  }
+  out.push_back(v);
+  return out;
+}
+
+const std::vector<engine::Variant>* Ptr(const std::optional<std::vector<engine::Variant>>& list) {
+  return list ? &*list : nullptr;
+}
+
+using NativeFn = engine::Delegate<void()>;
+
+std::function<void()> Native(NativeFn d) {
+  if (!d) return {};
+  return [d] { d(); };
+}
+
+}  // namespace
+
+// The facade's own members and its dialog wrappers; the other members are declared next to their parts.
+void ReflectUITools() {
+  using engine::LuaRead;
+  using engine::LuaWrite;
+  using LuaFn = std::shared_ptr<engine::IScriptFunction>;
+  using T = UITools;
+  engine::Reflect<UITools>()
+      .Constructor<>()
+      .StaticProp("Instance", [] { return UITools::Instance(); },
+                  [](std::shared_ptr<UITools> t) { UITools::set_Instance(std::move(t)); })
+      .StaticField("_screenSize", &UITools::_screenSize)
+      .Field("UIScale", &T::UIScale, LuaRead | LuaWrite)
+      .Field("UIResCount", &T::UIResCount, LuaRead | LuaWrite)
+      .Field("DeltaUtcTimeCS", &T::DeltaUtcTimeCS, LuaRead | LuaWrite)
+      .Field("UtcStart", &T::UtcStart, LuaRead | LuaWrite)
+      .Field("ServerUtcTime", &T::ServerUtcTime, LuaRead | LuaWrite)
+      .Field("TimeArea", &T::TimeArea, LuaRead | LuaWrite)
+      .Field("SERVER_TIME_ZONE", &T::SERVER_TIME_ZONE, LuaRead | LuaWrite)
+      .Method("CaculateScale", &T::CaculateScale)
+      .Method("GetRootSize", [](T&) { return T::GetRootSize(); })
+      .Method("GetUIScreenSize", [](T&) { return T::GetUIScreenSize(); })
+      .Method("OpenPanel", [](T&, std::string name, std::string cmd) { T::OpenPanel(name, cmd); },
+              {engine::Variant(std::string())})
+      .Method("ClosePanel", [](T&, std::string name) { T::ClosePanel(name); })
+      .Method("OpenServerList", [](T&) { T::OpenServerList(); })
+      .Method("IsTop", [](T&, std::string name) { return T::IsTop(name); })
+      .Method("BindControll", [](T&, std::string name, engine::GameObject* go, engine::Transform* parent) {
+        T::BindControll(name, go, parent);
+      })
+      .Method("FindGameObject", [](T& t, engine::GameObject* go, std::string name) { return t.FindGameObject(go, name); })
+      .Method("FinGameObjectInScene", [](T&, std::string name) { return T::FinGameObjectInScene(name); })
+      .Method("AddResCount", [](T& t, std::string path) { t.AddResCount(path); })
+      .Method("DeleteResCount", [](T& t, std::string path) { t.DeleteResCount(path); })
+      .Method("LoadRes", [](T&, std::string name, std::string path, engine::Variant contex,
+                            AsyncLoadCallBack callback) { T::LoadRes(name, path, std::move(contex), std::move(callback)); })
+      .Method("PreLoadRes", [](T&, std::string name, std::string path) { T::PreLoadRes(name, path); })
+      .Method("DeleteRes", [](T&, std::string name, std::string path) { T::DeleteRes(name, path); })
+      .Method("GetPreLoadRes", [](T&, std::string name, std::string path) { return T::GetPreLoadRes(name, path); })
+      .Method("InstantiateRes", [](T&, std::string path) { return T::InstantiateRes(path); })
+      .Method("SetAnimator", [](T&, engine::GameObject* obj, std::string path) { T::SetAnimator(obj, path); })
+      // Dialog wrappers.
+      .Method("ShowDialogWindow_Natil",
+              [](T&, std::string key, int32_t type, bool ismode, NativeFn yes, NativeFn no, std::string yesKey,
+                 std::string noKey) {
+                T::ShowDialogWindow_Natil(key, type, ismode, Native(std::move(yes)), Native(std::move(no)), yesKey,
+                                          noKey);
+              })
+      .Method("ShowDialogWindow_Lua", [](T&, std::string key) { return T::ShowDialogWindow_Lua(key); })
+      .Method("ShowDialogWindow_Lua",
+              [](T&, std::string key, std::string param) { return T::ShowDialogWindow_Lua(key, param); })
+      .Method("ShowDialogWindow_Lua",
+              [](T&, std::string key, int32_t type, bool ismode, LuaFn yes, LuaFn no, std::string yesKey,
+                 std::string noKey) {
+                return T::ShowDialogWindow_Lua(key, type, ismode, std::move(yes), std::move(no), nullptr, yesKey,
+                                               noKey);
+              })
+      .Method("ShowDialogWindow_Lua",
+              [](T&, std::string key, int32_t type, bool ismode, LuaFn yes, LuaFn no, LuaFn timeout,
+                 std::string yesKey, std::string noKey) {
+                return T::ShowDialogWindow_Lua(key, type, ismode, std::move(yes), std::move(no), std::move(timeout),
+                                               yesKey, noKey);
+              })
+      .Method("ShowDialogWindow",
+              [](T&, std::string key, engine::Variant args, int32_t type, bool ismode, LuaFn yes, LuaFn no,
+                 std::string yesKey, std::string noKey, std::string sParams) {
+                auto list = ArgList(args);
+                return T::ShowDialogWindow(key, Ptr(list), type, ismode, std::move(yes), std::move(no), yesKey, noKey,
+                                           sParams);
+              })
+      .Method("ShowTitleDialog",
+              [](T&, std::string showStr, std::string topName, std::string btnName, LuaFn yes) {
+                T::ShowTitleDialog(showStr, topName, btnName, std::move(yes));
+              })
+      .Method("ShowToggleDialog",
+              [](T&, std::string showStr, std::string toggleStr, std::string disShowStr, LuaFn yes, bool def) {
+                T::ShowToggleDialog(showStr, toggleStr, disShowStr, std::move(yes), def);
+              })
+      .Method("ShowToggleDialogEx",
+              [](T&, std::string showStr, std::string toggleStr, std::string disShowStr, LuaFn yes, LuaFn no,
+                 bool def) { T::ShowToggleDialogEx(showStr, toggleStr, disShowStr, std::move(yes), std::move(no), def); })
+      .Method("ShowDialogEx_Lua",
+              [](T&, std::string key, int32_t type, bool ismode, LuaFn yes, LuaFn no, std::string yesKey,
+                 std::string noKey, std::string spriteName, std::string spriteLabel, std::string num) {
+                T::ShowDialogEx_Lua(key, type, ismode, std::move(yes), std::move(no), yesKey, noKey, spriteName,
+                                    spriteLabel, num);
+              })
+      .Method("ShowDialogSure_Lua",
+              [](T&, std::string key, engine::Variant args1, int32_t type, bool ismode, LuaFn yes, LuaFn no,
+                 std::string yesKey, std::string noKey, std::string label, engine::Variant args2,
+                 std::string labelTip, engine::Variant args3, std::string sParam, bool def) {
+                auto a1 = ArgList(args1), a2 = ArgList(args2), a3 = ArgList(args3);
+                T::ShowDialogSure_Lua(key, Ptr(a1), type, ismode, std::move(yes), std::move(no), yesKey, noKey, label,
+                                      Ptr(a2), labelTip, Ptr(a3), sParam, def);
+              })
+      .Method("ShowDialogTab_Lua",
+              [](T&, std::string key, engine::Variant args1, int32_t type, bool ismode, LuaFn yes, LuaFn no,
+                 std::string yesKey, std::string noKey, std::string label, engine::Variant args2,
+                 std::string sParam) {
+                auto a1 = ArgList(args1), a2 = ArgList(args2);
+                T::ShowDialogTab_Lua(key, Ptr(a1), type, ismode, std::move(yes), std::move(no), yesKey, noKey, label,
+                                     Ptr(a2), sParam);
+              })
+      .Method("CloseDialog", [](T&, int32_t id) { T::CloseDialog(id); })
+      .Method("GetDialogByID", [](T&, int32_t id) { return T::GetDialogByID(id); })
+      .Method("setDialogShowTime", [](T&, float time, bool show) { T::setDialogShowTime(time, show); })
+      .Method("RefreshTime", [](T&, int32_t id, int32_t time) { return T::RefreshTime(id, time); })
+      .Method("setEndOnClick", [](T&, bool yes, bool on) { T::setEndOnClick(yes, on); })
+      .Method("setDialogSureShowTime", [](T&, float time, bool show) { T::setDialogSureShowTime(time, show); })
+      .Method("setDialogSureEndOnClick", [](T&, bool yes, bool on) { T::setDialogSureEndOnClick(yes, on); })
+      .Method("setDialogTabShowTime", [](T&, float time, bool show) { T::setDialogTabShowTime(time, show); });
 }

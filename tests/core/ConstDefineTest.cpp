@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ConstDefine.h"
-#include "core/CoreConfigTypes.h"
+#include "core/CoreModule.h"
 #include "core/TabBase.h"
 #include "engine/core/ClassInfo.h"
 #include "engine/core/VariantArgs.h"
@@ -26,8 +26,8 @@ TEST(ConstDefineTest, EveryMaskIsOneShiftedByItsLayer) {
 }
 
 TEST(ConstDefineTest, ScriptsReadAndWriteTheLayerFieldsAsTheyWriteThem) {
-  RegisterCoreConfigTypes();
-  RegisterCoreConfigTypes();  // twice is harmless
+  RegisterCoreTypes();
+  RegisterCoreTypes();  // twice is harmless
   auto state = lua::State::Create();
   state->Bind();
   auto eval = [&](const std::string& expr) { return state->DoString("return " + expr)[0]; };

@@ -15,7 +15,6 @@
 #include "core/CorePorts.h"
 #include "lua/State.h"
 #include "resource/GrayFix.h"
-#include "resource/PatchTypes.h"
 
 namespace fs = std::filesystem;
 

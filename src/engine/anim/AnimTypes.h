@@ -11,4 +11,9 @@ void RegisterAnimTypes();
 // The library's module: its classes, asset loaders and enums.
 const Module& AnimModule();
 
+// Each class's member declarations, defined next to the class.
+void ReflectAnimationClip();
+void ReflectAnimation();
+void ReflectAnimator();
+
 }  // namespace engine

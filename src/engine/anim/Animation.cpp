@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 
@@ -174,6 +176,43 @@ void Animation::OnEnable() {
 
 void Animation::OnDisable() {
   if (AnimationSystem* system = system_.get()) system->Remove(this);
+}
+
+void ReflectAnimation() {
+  constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+  Reflect<AnimState>()
+      .Field("name", &AnimState::name, LuaRead | LuaWrite)
+      .Field("clip", &AnimState::clip, LuaRead)
+      .Field("time", &AnimState::time, LuaRead | LuaWrite)
+      .Field("speed", &AnimState::speed, LuaRead | LuaWrite)
+      .Field("weight", &AnimState::weight, LuaRead | LuaWrite)
+      .Field("enabled", &AnimState::enabled, LuaRead | LuaWrite)
+      .Field("wrapMode", &AnimState::wrapMode, LuaRead | LuaWrite)
+      .Field("layer", &AnimState::layer, LuaRead | LuaWrite)
+      .Prop("length", &AnimState::length)
+      .Prop("normalizedTime", &AnimState::normalizedTime, &AnimState::set_normalizedTime);
+  Reflect<Animation>()
+      .Prop("clip", &Animation::clip, &Animation::set_clip, kSer)
+      .Prop("clips", &Animation::clips, &Animation::set_clips, Serialized)
+      .Field("playAutomatically", &Animation::playAutomatically)
+      .Field("wrapMode", &Animation::wrapMode)
+      .Field("cullingType", &Animation::cullingType)
+      .Method("AddClip", [](Animation& a, AnimationClip* c, const std::string& n) { a.AddClip(c, n); })
+      .Method("RemoveClip", [](Animation& a, const std::string& n) { a.RemoveClip(n); })
+      .Method("GetClipCount", &Animation::GetClipCount)
+      .Method("GetClip", &Animation::GetClip)
+      .Method("Play", [](Animation& a, const std::string& n, int mode) { return a.Play(n, static_cast<PlayMode>(mode)); },
+              {Variant(""), Variant(0)})
+      .Method("CrossFade",
+              [](Animation& a, const std::string& n, float fade, int mode) {
+                return a.CrossFade(n, fade, static_cast<PlayMode>(mode));
+              },
+              {Variant(0.3f), Variant(0)})
+      .Method("Stop", [](Animation& a, const std::string& n) { n.empty() ? a.Stop() : a.Stop(n); }, {Variant("")})
+      .Method("IsPlaying", &Animation::IsPlaying)
+      .Prop("isPlaying", &Animation::isPlaying)
+      .Method("Sample", &Animation::Sample)
+      .Method("get_Item", &Animation::State);
 }
 
 }  // namespace engine

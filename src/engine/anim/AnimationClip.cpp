@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/anim/ClipChannels.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/math/Quaternion.h"
 
 namespace engine {
@@ -130,6 +132,46 @@ void AnimationClip::SampleAnimation(GameObject* root, float t) const {
     Transform* tr = path.empty() ? root->transform() : root->transform()->Find(path);
     if (tr) p.ApplyTo(*tr);
   }
+}
+
+namespace {
+
+std::shared_ptr<AnimationEvent> Share(const AnimationEvent& e) { return std::make_shared<AnimationEvent>(e); }
+
+}  // namespace
+
+void ReflectAnimationClip() {
+  Reflect<AnimationEvent>()
+      .Constructor<>()
+      .Field("time", &AnimationEvent::time, LuaRead | LuaWrite)
+      .Field("functionName", &AnimationEvent::functionName, LuaRead | LuaWrite)
+      .Field("stringParameter", &AnimationEvent::stringParameter, LuaRead | LuaWrite)
+      .Field("intParameter", &AnimationEvent::intParameter, LuaRead | LuaWrite)
+      .Field("floatParameter", &AnimationEvent::floatParameter, LuaRead | LuaWrite);
+  Reflect<AnimationClip>()
+      .Prop("length", &AnimationClip::length, &AnimationClip::set_length)
+      .Field("frameRate", &AnimationClip::frameRate)
+      .Field("wrapMode", &AnimationClip::wrapMode)
+      .Field("legacy", &AnimationClip::legacy)
+      .Prop("empty", &AnimationClip::empty)
+      .Prop(
+          "events",
+          [](AnimationClip& c) {
+            std::vector<std::shared_ptr<AnimationEvent>> out;
+            for (const AnimationEvent& e : c.events()) out.push_back(Share(e));
+            return out;
+          },
+          [](AnimationClip& c, const std::vector<std::shared_ptr<AnimationEvent>>& list) {
+            std::vector<AnimationEvent> events;
+            for (const auto& e : list)
+              if (e) events.push_back(*e);
+            c.set_events(std::move(events));
+          })
+      .Method("AddEvent", [](AnimationClip& c, std::shared_ptr<AnimationEvent> e) {
+        if (e) c.AddEvent(*e);
+      })
+      .Method("SampleAnimation", &AnimationClip::SampleAnimation)
+      .Method("ClearCurves", &AnimationClip::ClearCurves);
 }
 
 }  // namespace engine

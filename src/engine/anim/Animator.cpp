@@ -1,5 +1,8 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/anim/AnimTypes.h"
+#include "engine/core/Reflect.h"
+
 namespace engine {
 
 std::vector<AnimationClip*> RuntimeAnimatorController::animationClips() const {
@@ -27,6 +30,26 @@ int Animator::GetInteger(const std::string& name) const {
 bool Animator::GetBool(const std::string& name) const {
   auto it = bools_.find(name);
   return it != bools_.end() && it->second;
+}
+
+void ReflectAnimator() {
+  constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+  Reflect<RuntimeAnimatorController>().Prop("animationClips", &RuntimeAnimatorController::animationClips);
+  Reflect<Animator>()
+      .Prop("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+            &Animator::set_runtimeAnimatorController, kSer)
+      .Field("speed", &Animator::speed)
+      .Field("cullingMode", &Animator::cullingMode)
+      .Field("applyRootMotion", &Animator::applyRootMotion)
+      .Method("Play", &Animator::Play, {Variant(-1), Variant(0.0f)})
+      .Method("SetFloat", &Animator::SetFloat)
+      .Method("GetFloat", &Animator::GetFloat)
+      .Method("SetInteger", &Animator::SetInteger)
+      .Method("GetInteger", &Animator::GetInteger)
+      .Method("SetBool", &Animator::SetBool)
+      .Method("GetBool", &Animator::GetBool)
+      .Method("SetTrigger", &Animator::SetTrigger)
+      .Method("ResetTrigger", &Animator::ResetTrigger);
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -136,41 +137,12 @@ Bundle* BuiltinBundle() {
 }
 
 void DeclareMembers() {
-  Reflect<TextAsset>().Prop("text", &TextAsset::text).Prop("bytes", [](TextAsset& t) { return t.bytes(); });
-  Reflect<AudioClip>()
-      .Prop("length", &AudioClip::length)
-      .Prop("samples", &AudioClip::samples)
-      .Prop("frequency", &AudioClip::frequency)
-      .Prop("channels", &AudioClip::channels);
-  Reflect<VideoClip>().Prop("length", &VideoClip::length);
+  ReflectTextAsset();
+  ReflectAudioClip();
+  ReflectVideoClip();
   Reflect<ScriptableObject>();
-  Reflect<AsyncOperation>()
-      .Prop("isDone", &AsyncOperation::isDone)
-      .Prop("progress", &AsyncOperation::progress)
-      .Prop("priority", [](AsyncOperation& o) { return o.priority; }, [](AsyncOperation& o, int p) { o.priority = p; })
-      .Prop("allowSceneActivation", [](AsyncOperation& o) { return o.allowSceneActivation; },
-            [](AsyncOperation& o, bool v) { o.allowSceneActivation = v; });
-  Reflect<AssetBundleRequest>()
-      .Prop("asset", [](AssetBundleRequest& r) { return r.asset.get(); })
-      .Prop("allAssets", [](AssetBundleRequest& r) {
-        std::vector<Object*> out;
-        for (const auto& a : r.allAssets) out.push_back(a.get());
-        return out;
-      });
-  Reflect<AssetBundleCreateRequest>().Prop("assetBundle", [](AssetBundleCreateRequest& r) { return r.assetBundle.get(); });
-  Reflect<Bundle>()
-      .Method("LoadAsset", [](Bundle& b, const std::string& name) { return b.LoadAsset(name); })
-      .Method("LoadAssetAsync", [](Bundle& b, const std::string& name) { return b.LoadAssetAsync(name); })
-      .Method("LoadAllAssets", [](Bundle& b) { return b.LoadAllAssets(); })
-      .Method("GetAllAssetNames", [](Bundle& b) { return b.GetAllAssetNames(); })
-      .Method("GetAllScenePaths", [](Bundle& b) { return b.GetAllScenePaths(); })
-      .Method("Contains", [](Bundle& b, const std::string& name) { return b.Contains(name); })
-      .Method("Unload", &Bundle::Unload)
-      .Static("LoadFromFile", [](const std::string& path) { return Bundle::LoadFromFile(path); })
-      .Static("LoadFromFileAsync", [](const std::string& path) { return Bundle::LoadFromFileAsync(path); })
-      .Static("LoadFromMemory", [](const Bytes& bytes) { return Bundle::LoadFromMemory(bytes); })
-      .Static("LoadFromMemoryAsync", [](const Bytes& bytes) { return Bundle::LoadFromMemoryAsync(bytes); })
-      .Static("GetAllLoadedBundles", [] { return Bundle::GetAllLoadedBundles(); });
+  ReflectAsyncOperation();
+  ReflectBundle();
   static ClassInfo& resources = Registry::Get().Declare("Resources", nullptr, ClassKind::StaticOnly);
   Reflect<Resources>(resources)
       .Static("Load", [](const std::string& path) { return Resources::Load(path); })

@@ -11,4 +11,9 @@ void RegisterAssetTypes();
 // The library's module: its classes, asset loaders and enums.
 const Module& AssetsModule();
 
+// Each class's member declarations, defined next to the class.
+void ReflectTextAsset();
+void ReflectAsyncOperation();
+void ReflectBundle();  // with its requests
+
 }  // namespace engine

@@ -4,8 +4,10 @@
 #include <unordered_map>
 
 #include "engine/assets/AssetRuntime.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/assets/Bundle.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -82,6 +84,15 @@ std::shared_ptr<AsyncOperation> AsyncOperation::Start(std::shared_ptr<AsyncOpera
 
 std::shared_ptr<AsyncOperation> AsyncOperation::Finished(std::shared_ptr<AsyncOperation> op) {
   return Start(std::move(op), nullptr);
+}
+
+void ReflectAsyncOperation() {
+  Reflect<AsyncOperation>()
+      .Prop("isDone", &AsyncOperation::isDone)
+      .Prop("progress", &AsyncOperation::progress)
+      .Prop("priority", [](AsyncOperation& o) { return o.priority; }, [](AsyncOperation& o, int p) { o.priority = p; })
+      .Prop("allowSceneActivation", [](AsyncOperation& o) { return o.allowSceneActivation; },
+            [](AsyncOperation& o, bool v) { o.allowSceneActivation = v; });
 }
 
 }  // namespace engine

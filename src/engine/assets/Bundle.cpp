@@ -16,6 +16,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/files/Json.h"
 #include "engine/files/Paths.h"
 #include "engine/log/Log.h"
@@ -508,6 +509,30 @@ Bundle* Bundle::FindLoaded(std::string_view name) {
   for (Bundle* b : GetAllLoadedBundles())
     if (ToLowerInvariant(b->manifestName_) == lower) return b;
   return nullptr;
+}
+
+void ReflectBundle() {
+  Reflect<AssetBundleRequest>()
+      .Prop("asset", [](AssetBundleRequest& r) { return r.asset.get(); })
+      .Prop("allAssets", [](AssetBundleRequest& r) {
+        std::vector<Object*> out;
+        for (const auto& a : r.allAssets) out.push_back(a.get());
+        return out;
+      });
+  Reflect<AssetBundleCreateRequest>().Prop("assetBundle", [](AssetBundleCreateRequest& r) { return r.assetBundle.get(); });
+  Reflect<Bundle>()
+      .Method("LoadAsset", [](Bundle& b, const std::string& name) { return b.LoadAsset(name); })
+      .Method("LoadAssetAsync", [](Bundle& b, const std::string& name) { return b.LoadAssetAsync(name); })
+      .Method("LoadAllAssets", [](Bundle& b) { return b.LoadAllAssets(); })
+      .Method("GetAllAssetNames", [](Bundle& b) { return b.GetAllAssetNames(); })
+      .Method("GetAllScenePaths", [](Bundle& b) { return b.GetAllScenePaths(); })
+      .Method("Contains", [](Bundle& b, const std::string& name) { return b.Contains(name); })
+      .Method("Unload", &Bundle::Unload)
+      .Static("LoadFromFile", [](const std::string& path) { return Bundle::LoadFromFile(path); })
+      .Static("LoadFromFileAsync", [](const std::string& path) { return Bundle::LoadFromFileAsync(path); })
+      .Static("LoadFromMemory", [](const Bytes& bytes) { return Bundle::LoadFromMemory(bytes); })
+      .Static("LoadFromMemoryAsync", [](const Bytes& bytes) { return Bundle::LoadFromMemoryAsync(bytes); })
+      .Static("GetAllLoadedBundles", [] { return Bundle::GetAllLoadedBundles(); });
 }
 
 }  // namespace engine

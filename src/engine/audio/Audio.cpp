@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HiddenService.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 
@@ -194,5 +195,11 @@ bool AudioListener::pause() {
   return m && m->paused;
 }
 void AudioListener::set_pause(bool p) { AudioMixer::Get().paused = p; }
+
+void ReflectAudioListener() {
+  Reflect<AudioListener>()
+      .StaticProp("volume", &AudioListener::volume, &AudioListener::set_volume)
+      .StaticProp("pause", &AudioListener::pause, &AudioListener::set_pause);
+}
 
 }  // namespace engine

@@ -89,4 +89,9 @@ void RegisterAudioTypes();
 // The library's module: its classes.
 const Module& AudioModule();
 
+// Each class's member declarations, defined next to the class.
+void ReflectAudioSource();
+void ReflectAudioListener();
+void ReflectAudioClip();
+
 }  // namespace engine

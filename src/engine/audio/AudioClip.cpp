@@ -1,5 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/audio/Audio.h"
+#include "engine/core/Reflect.h"
+
 #include <string_view>
 
 namespace engine {
@@ -160,6 +163,14 @@ bool ReadMp3Header(std::span<const uint8_t> b, AudioHeader& out, std::string& er
   }
   if (frames == 0) return Fail(error, "no MPEG audio frame");
   return true;
+}
+
+void ReflectAudioClip() {
+  Reflect<AudioClip>()
+      .Prop("length", &AudioClip::length)
+      .Prop("samples", &AudioClip::samples)
+      .Prop("frequency", &AudioClip::frequency)
+      .Prop("channels", &AudioClip::channels);
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace engine {
@@ -101,5 +103,64 @@ bool Prefs::HasKey(std::string_view key) { return E().prefs().HasKey(key); }
 void Prefs::DeleteKey(std::string_view key) { E().prefs().DeleteKey(key); }
 void Prefs::DeleteAll() { E().prefs().DeleteAll(); }
 void Prefs::Save() { E().prefs().Save(); }
+
+void ReflectApplication() {
+  struct Facade {};  // no instances: static members only
+  Reflect<Facade>(DeclareStaticClass("Screen"))
+      .StaticProp("width", &Screen::width)
+      .StaticProp("height", &Screen::height)
+      .StaticProp("dpi", &Screen::dpi)
+      .StaticProp("orientation", &Screen::orientation, &Screen::set_orientation)
+      .StaticProp("autorotateToPortrait", &Screen::autorotateToPortrait, &Screen::set_autorotateToPortrait)
+      .StaticProp("autorotateToPortraitUpsideDown", &Screen::autorotateToPortraitUpsideDown,
+                  &Screen::set_autorotateToPortraitUpsideDown)
+      .StaticProp("autorotateToLandscapeLeft", &Screen::autorotateToLandscapeLeft, &Screen::set_autorotateToLandscapeLeft)
+      .StaticProp("autorotateToLandscapeRight", &Screen::autorotateToLandscapeRight,
+                  &Screen::set_autorotateToLandscapeRight)
+      .StaticProp("sleepTimeout", &Screen::sleepTimeout, &Screen::set_sleepTimeout)
+      .StaticProp("safeArea", &Screen::safeArea)
+      .StaticProp("NeverSleep", [] { return Screen::NeverSleep; })
+      .StaticProp("SystemSetting", [] { return Screen::SystemSetting; })
+      .Static("SetResolution", &Screen::SetResolution);
+  Reflect<Facade>(DeclareStaticClass("Application"))
+      .StaticProp("platform", &Application::platform)
+      .StaticProp("isEditor", &Application::isEditor)
+      .StaticProp("isMobilePlatform", &Application::isMobilePlatform)
+      .StaticProp("isPlaying", &Application::isPlaying)
+      .StaticProp("version", &Application::version)
+      .StaticProp("persistentDataPath", &Application::persistentDataPath)
+      .StaticProp("streamingAssetsPath", &Application::streamingAssetsPath)
+      .StaticProp("temporaryCachePath", &Application::temporaryCachePath)
+      .StaticProp("dataPath", &Application::dataPath)
+      .StaticProp("internetReachability", &Application::internetReachability)
+      .StaticProp("systemLanguage", &Application::systemLanguage)
+      .StaticProp("targetFrameRate", &Application::targetFrameRate, &Application::set_targetFrameRate)
+      .StaticProp("runInBackground", &Application::runInBackground, &Application::set_runInBackground)
+      .Static("Quit", &Application::Quit)
+      .Static("OpenURL", [](std::string url) { Application::OpenURL(url); });
+  Reflect<Facade>(DeclareStaticClass("Prefs"))
+      .Static("GetString", &Prefs::GetString, {Variant("")})
+      .Static("SetString", &Prefs::SetString)
+      .Static("GetInt", &Prefs::GetInt, {Variant(0)})
+      .Static("SetInt", &Prefs::SetInt)
+      .Static("GetFloat", &Prefs::GetFloat, {Variant(0.0f)})
+      .Static("SetFloat", &Prefs::SetFloat)
+      .Static("HasKey", &Prefs::HasKey)
+      .Static("DeleteKey", &Prefs::DeleteKey)
+      .Static("DeleteAll", &Prefs::DeleteAll)
+      .Static("Save", &Prefs::Save);
+  using RP = RuntimePlatform;
+  ReflectEnum<RP>("RuntimePlatform", {{"OSXEditor", RP::OSXEditor}, {"WindowsPlayer", RP::WindowsPlayer},
+                                      {"WindowsEditor", RP::WindowsEditor}, {"IPhonePlayer", RP::IPhonePlayer},
+                                      {"Android", RP::Android}, {"LinuxPlayer", RP::LinuxPlayer}});
+  using SO = ScreenOrientation;
+  ReflectEnum<SO>("ScreenOrientation", {{"Portrait", SO::Portrait}, {"PortraitUpsideDown", SO::PortraitUpsideDown},
+                                        {"LandscapeLeft", SO::LandscapeLeft}, {"LandscapeRight", SO::LandscapeRight},
+                                        {"AutoRotation", SO::AutoRotation}});
+  using NR = NetworkReachability;
+  ReflectEnum<NR>("NetworkReachability", {{"NotReachable", NR::NotReachable},
+                                          {"ReachableViaCarrierDataNetwork", NR::ReachableViaCarrierDataNetwork},
+                                          {"ReachableViaLocalAreaNetwork", NR::ReachableViaLocalAreaNetwork}});
+}
 
 }  // namespace engine

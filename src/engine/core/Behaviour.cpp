@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -42,6 +44,20 @@ void Behaviour::CancelInvoke(std::string_view method) { Engine::Require().invoke
 
 bool Behaviour::IsInvoking(std::string_view method) const {
   return Engine::Require().invokes.IsInvoking(this, method);
+}
+
+void ReflectBehaviour() {
+  Reflect<Behaviour>()
+      .Prop("enabled", &Behaviour::enabled, &Behaviour::set_enabled)
+      .Prop("isActiveAndEnabled", &Behaviour::isActiveAndEnabled)
+      .Method("Invoke", [](Behaviour& b, std::string_view method, float delay) { b.Invoke(method, delay); })
+      .Method("InvokeRepeating", [](Behaviour& b, std::string_view method, float delay, float rate) {
+        b.InvokeRepeating(method, delay, rate);
+      })
+      .Method("CancelInvoke", [](Behaviour& b) { b.CancelInvoke(); })
+      .Method("CancelInvoke", [](Behaviour& b, std::string_view method) { b.CancelInvoke(method); })
+      .Method("IsInvoking", [](Behaviour& b, std::string_view method) { return b.IsInvoking(method); })
+      .Method("StopAllCoroutines", &Behaviour::StopAllCoroutines);
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 
 namespace engine {
 
@@ -25,5 +27,22 @@ void Component::SendMessage(std::string_view method, const Variant& arg, bool re
 }
 
 void Component::CloneInto(Component& copy, CloneContext& ctx) const { ctx.CopySerializedFields(*this, copy); }
+
+void ReflectComponent() {
+  Reflect<Component>()
+      .Prop("gameObject", &Component::gameObject)
+      .Prop("transform", &Component::transform)
+      .Prop("tag", &Component::tag)
+      .Method("CompareTag", &Component::CompareTag)
+      .Method("GetComponent", [](Component& c, const ClassInfo* cls) -> Component* {
+        return cls && c.gameObject() ? c.gameObject()->GetComponent(*cls) : nullptr;
+      })
+      .Method("GetComponentInChildren", [](Component& c, const ClassInfo* cls, bool includeInactive) -> Component* {
+        return cls && c.gameObject() ? c.gameObject()->GetComponentInChildren(*cls, includeInactive) : nullptr;
+      }, {Variant(false)})
+      .Method("SendMessage", [](Component& c, std::string_view method, Variant arg, bool requireReceiver) {
+        c.SendMessage(method, arg, requireReceiver);
+      }, {Variant(), Variant(true)});
+}
 
 }  // namespace engine

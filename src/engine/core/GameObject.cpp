@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Invoke.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 
@@ -238,6 +240,57 @@ void GameObject::MoveToScene(Scene* scene) {
     for (Transform* child : go->transform_->children()) stack.push_back(child->gameObject());
   }
   if (scene) scene->AddRoot(this);
+}
+
+namespace {
+
+std::vector<Component*> ComponentsOf(const GameObject& g, const ClassInfo* cls, bool inChildren, bool includeInactive) {
+  std::vector<Component*> out;
+  if (!cls) return out;
+  if (!inChildren) {
+    for (Component* c : g.components())
+      if (!c->destroyMarked() && c->GetClassInfo().IsA(*cls)) out.push_back(c);
+    return out;
+  }
+  for (Component* c : g.GetComponentsInChildren<Component>(includeInactive))
+    if (c->GetClassInfo().IsA(*cls)) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+void ReflectGameObject() {
+  Reflect<GameObject>()
+      .Static("New", [](std::string name) { return GameObject::Create(std::move(name)); }, {Variant("New Game Object")})
+      .Static("Find", [](std::string_view path) { return GameObject::Find(path); })
+      .Static("FindWithTag", [](std::string_view tag) { return GameObject::FindWithTag(tag); })
+      .Prop("tag", &GameObject::tag, &GameObject::set_tag)
+      .Prop("layer", &GameObject::layer, &GameObject::set_layer)
+      .Prop("activeSelf", &GameObject::activeSelf)
+      .Prop("activeInHierarchy", &GameObject::activeInHierarchy)
+      .Prop("transform", &GameObject::transform)
+      .Method("SetActive", &GameObject::SetActive)
+      .Method("CompareTag", &GameObject::CompareTag)
+      .Method("AddComponent", [](GameObject& g, const ClassInfo* cls) -> Component* {
+        if (!cls) throw ReflectError("AddComponent needs a class");
+        return g.AddComponent(*cls);
+      })
+      .Method("GetComponent", [](GameObject& g, const ClassInfo* cls) -> Component* {
+        return cls ? g.GetComponent(*cls) : nullptr;
+      })
+      .Method("GetComponents", [](GameObject& g, const ClassInfo* cls) { return ComponentsOf(g, cls, false, false); })
+      .Method("GetComponentInChildren", [](GameObject& g, const ClassInfo* cls, bool includeInactive) -> Component* {
+        return cls ? g.GetComponentInChildren(*cls, includeInactive) : nullptr;
+      }, {Variant(false)})
+      .Method("GetComponentsInChildren", [](GameObject& g, const ClassInfo* cls, bool includeInactive) {
+        return ComponentsOf(g, cls, true, includeInactive);
+      }, {Variant(false)})
+      .Method("SendMessage", [](GameObject& g, std::string_view method, Variant arg, bool requireReceiver) {
+        g.SendMessage(method, arg, requireReceiver);
+      }, {Variant(), Variant(true)})
+      .Method("BroadcastMessage", [](GameObject& g, std::string_view method, Variant arg, bool requireReceiver) {
+        g.BroadcastMessage(method, arg, requireReceiver);
+      }, {Variant(), Variant(true)});
 }
 
 }  // namespace engine

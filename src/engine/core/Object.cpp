@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 
@@ -52,6 +54,15 @@ void Object::DontDestroyOnLoad(Object* obj) {
   Scene* keep = e.dontDestroyOnLoadScene();
   if (go->scene() == keep) return;
   go->MoveToScene(keep);
+}
+
+void ReflectObject() {
+  Reflect<Object>()
+      .Prop("name", &Object::name, &Object::set_name)
+      .Method("GetInstanceID", &Object::GetInstanceID)
+      .Static("Destroy", [](Ref<Object> obj, float delay) { Object::Destroy(obj.get(), delay); }, {Variant(0.0f)})
+      .Static("DestroyImmediate", [](Ref<Object> obj) { Object::DestroyImmediate(obj.get()); })
+      .Static("DontDestroyOnLoad", [](Ref<Object> obj) { Object::DontDestroyOnLoad(obj.get()); });
 }
 
 }  // namespace engine

@@ -8,6 +8,17 @@ namespace engine {
 // engine enums. Safe to call more than once.
 void RegisterEngineTypes();
 
+// Each class's member declarations, defined next to the class.
+void ReflectObject();
+void ReflectGameObject();
+void ReflectComponent();
+void ReflectBehaviour();
+void ReflectTransform();
+void ReflectTime();         // the Time facade
+void ReflectApplication();  // Screen, Application, Prefs and the device enums
+void ReflectInput();        // Input, Touch, TouchPhase and KeyCode
+void ReflectDebug();        // Debug and LogType
+
 // The library's module: its classes, asset loaders and enums.
 const Module& EngineCoreModule();
 

@@ -1,6 +1,8 @@
 #include "engine/core/Time.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 
 namespace engine {
 
@@ -30,5 +32,22 @@ bool Time::inFixedTimeStep() { return T().inFixedTimeStep; }
 float Time::smoothDeltaTime() { return static_cast<float>(T().smoothDeltaTime); }
 double Time::timeAsDouble() { return T().time; }
 double Time::realtimeAsDouble() { return T().realtimeSinceStartup; }
+
+void ReflectTime() {
+  struct Facade {};  // no instances: static members only
+  Reflect<Facade>(DeclareStaticClass("Time"))
+      .StaticProp("time", &Time::time)
+      .StaticProp("deltaTime", &Time::deltaTime)
+      .StaticProp("unscaledTime", &Time::unscaledTime)
+      .StaticProp("unscaledDeltaTime", &Time::unscaledDeltaTime)
+      .StaticProp("realtimeSinceStartup", &Time::realtimeSinceStartup)
+      .StaticProp("timeSinceLevelLoad", &Time::timeSinceLevelLoad)
+      .StaticProp("frameCount", &Time::frameCount)
+      .StaticProp("timeScale", &Time::timeScale, &Time::set_timeScale)
+      .StaticProp("fixedDeltaTime", &Time::fixedDeltaTime, &Time::set_fixedDeltaTime)
+      .StaticProp("fixedTime", &Time::fixedTime)
+      .StaticProp("maximumDeltaTime", &Time::maximumDeltaTime, &Time::set_maximumDeltaTime)
+      .StaticProp("smoothDeltaTime", &Time::smoothDeltaTime);
+}
 
 }  // namespace engine

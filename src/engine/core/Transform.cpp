@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/RegisterEngineTypes.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 
@@ -248,6 +250,56 @@ void Transform::RotateAround(const Vector3& point, const Vector3& axis, float an
   Vector3 pos = position();
   set_position(point + q * (pos - point));
   set_rotation(q * rotation());
+}
+
+void ReflectTransform() {
+  using S = Transform::Space;
+  Reflect<Transform>()
+      .Prop("position", &Transform::position, &Transform::set_position)
+      .Prop("localPosition", &Transform::localPosition, &Transform::set_localPosition)
+      .Prop("rotation", &Transform::rotation, &Transform::set_rotation)
+      .Prop("localRotation", &Transform::localRotation, &Transform::set_localRotation)
+      .Prop("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles)
+      .Prop("localEulerAngles", &Transform::localEulerAngles, &Transform::set_localEulerAngles)
+      .Prop("localScale", &Transform::localScale, &Transform::set_localScale)
+      .Prop("lossyScale", &Transform::lossyScale)
+      .Prop("forward", &Transform::forward, &Transform::set_forward)
+      .Prop("right", &Transform::right, &Transform::set_right)
+      .Prop("up", &Transform::up, &Transform::set_up)
+      .Prop("parent", &Transform::parent, &Transform::set_parent)
+      .Prop("root", &Transform::root)
+      .Prop("childCount", &Transform::childCount)
+      .Method("SetParent", [](Transform& t, Transform* p, bool stays) { t.SetParent(p, stays); }, {Variant(true)})
+      .Method("GetChild", [](Transform& t, int i) -> Transform* {
+        if (i < 0 || i >= t.childCount()) throw ReflectError("child index " + std::to_string(i) + " is out of range");
+        return t.GetChild(i);
+      })
+      .Method("Find", [](Transform& t, std::string_view path) { return t.Find(path); })
+      .Method("IsChildOf", [](Transform& t, Transform* other) { return t.IsChildOf(other); })
+      .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+      .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+      .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+      .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+      .Method("DetachChildren", &Transform::DetachChildren)
+      .Method("TransformPoint", &Transform::TransformPoint)
+      .Method("TransformDirection", &Transform::TransformDirection)
+      .Method("TransformVector", &Transform::TransformVector)
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+      .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
+      .Method("InverseTransformVector", &Transform::InverseTransformVector)
+      .Method("LookAt", [](Transform& t, Vector3 target, Vector3 up) { t.LookAt(target, up); }, {Variant(Vector3(0, 1, 0))})
+      .Method("LookAt", [](Transform& t, Transform* target, Vector3 up) {
+        if (target) t.LookAt(*target, up);
+      }, {Variant(Vector3(0, 1, 0))})
+      // (axis, angle) first: with two arguments a number is an angle more often than a space.
+      .Method("Rotate", [](Transform& t, Vector3 axis, float angle, S space) { t.Rotate(axis, angle, space); },
+              {Variant(static_cast<int32_t>(S::Self))})
+      .Method("Rotate", [](Transform& t, Vector3 eulers, S space) { t.Rotate(eulers, space); },
+              {Variant(static_cast<int32_t>(S::Self))})
+      .Method("Translate", [](Transform& t, Vector3 v, S space) { t.Translate(v, space); },
+              {Variant(static_cast<int32_t>(S::Self))})
+      .Method("RotateAround", &Transform::RotateAround);
+  ReflectEnum<S>("Space", {{"World", S::World}, {"Self", S::Self}});
 }
 
 }  // namespace engine

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/font/FakeFontFace.h"
+#include "engine/font/FontTypes.h"
 #include "engine/font/FreeTypeFace.h"
 #include "engine/log/Log.h"
 #include "engine/render/Shader.h"
@@ -330,6 +332,28 @@ bool Font::GetCharacterInfo(char32_t ch, CharacterInfo& info, int size, FontStyl
   if (it == glyphs_.end()) return false;
   info = it->second.info;
   return true;
+}
+
+void ReflectFont() {
+  ReflectEnum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
+                                       {"Bold", FontStyle::Bold},
+                                       {"Italic", FontStyle::Italic},
+                                       {"BoldAndItalic", FontStyle::BoldAndItalic}});
+  // CharacterInfo and the rebuilt event have no script value kind yet; the toolkit reads
+  // them in C++.
+  Reflect<Font>()
+      .Prop("fontSize", &Font::fontSize)
+      .Prop("dynamic", &Font::dynamic)
+      .Prop("ascent", &Font::ascent)
+      .Prop("lineHeight", &Font::lineHeight)
+      .Prop("material", &Font::material, &Font::set_material)
+      .Method("HasCharacter", [](Font& f, int ch) { return ch >= 0 && f.HasCharacter(static_cast<char32_t>(ch)); })
+      .Method(
+          "RequestCharactersInTexture",
+          [](Font& f, const std::string& text, int size, FontStyle style) {
+            f.RequestCharactersInTexture(text, size, style);
+          },
+          {Variant(int32_t{0}), Variant(int32_t{0})});
 }
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "engine/core/Reflect.h"
 #include "engine/font/Font.h"
 #include "engine/render/RenderTypes.h"
 
@@ -26,25 +25,7 @@ void RegisterFontTypes() {
   std::call_once(once, [] {
     RegisterRenderTypes();
     for (const char* ext : {".ttf", ".otf", ".ttc"}) RegisterAssetLoader(ext, &LoadFont);
-    ReflectEnum<FontStyle>("FontStyle", {{"Normal", FontStyle::Normal},
-                                         {"Bold", FontStyle::Bold},
-                                         {"Italic", FontStyle::Italic},
-                                         {"BoldAndItalic", FontStyle::BoldAndItalic}});
-    // CharacterInfo and the rebuilt event have no script value kind yet; the toolkit reads
-    // them in C++.
-    Reflect<Font>()
-        .Prop("fontSize", &Font::fontSize)
-        .Prop("dynamic", &Font::dynamic)
-        .Prop("ascent", &Font::ascent)
-        .Prop("lineHeight", &Font::lineHeight)
-        .Prop("material", &Font::material, &Font::set_material)
-        .Method("HasCharacter", [](Font& f, int ch) { return ch >= 0 && f.HasCharacter(static_cast<char32_t>(ch)); })
-        .Method(
-            "RequestCharactersInTexture",
-            [](Font& f, const std::string& text, int size, FontStyle style) {
-              f.RequestCharactersInTexture(text, size, style);
-            },
-            {Variant(int32_t{0}), Variant(int32_t{0})});
+    ReflectFont();
   });
 }
 

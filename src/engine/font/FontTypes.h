@@ -19,4 +19,7 @@ void RegisterFontTypes();
 // The library's module: its classes, asset loaders and enums.
 const Module& FontModule();
 
+// Each class's member declarations, defined next to the class.
+void ReflectFont();
+
 }  // namespace engine

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Sweep.h"
 #include "engine/physics/TerrainData.h"
@@ -470,6 +473,35 @@ Vector3 TerrainCollider::ClosestPointOnShape(const Vector3& p, const ShapeQuery&
                      if (d < bestD) bestD = d, best = c;
                    });
   return best;
+}
+
+void ReflectColliders() {
+  constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+  constexpr float kInf = Physics::kInfinity;
+  Reflect<Collider>()
+      .Prop("enabled", &Collider::enabled, &Collider::set_enabled, kSer)
+      .Field("isTrigger", &Collider::isTrigger)
+      .Field("contactOffset", &Collider::contactOffset)
+      .Prop("bounds", &Collider::bounds)
+      .Method("ClosestPoint", &Collider::ClosestPoint)
+      .Method(
+          "Raycast",
+          [](Collider& c, Vector3 origin, Vector3 dir, HitRecord& out, float maxDistance) {
+            RaycastHit h;
+            bool found = c.Raycast(Ray(origin, dir), h, maxDistance);
+            out = Record(found, h);
+            return found;
+          },
+          {Variant(kInf)});
+  Reflect<BoxCollider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+  Reflect<SphereCollider>().Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+  Reflect<CapsuleCollider>()
+      .Field("center", &CapsuleCollider::center)
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+  Reflect<MeshCollider>().Field("sharedMesh", &MeshCollider::sharedMesh).Field("convex", &MeshCollider::convex);
+  Reflect<TerrainCollider>().Field("terrainData", &TerrainCollider::terrainData);
 }
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Reflect.h"
+#include "engine/physics/PhysicsTypes.h"
+
 namespace engine {
 
 namespace {
@@ -134,6 +137,91 @@ int Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QTI t) {
   return World().CheckOverlap(SphereAt(position, radius), layerMask, t);
+}
+
+void ReflectPhysics() {
+  constexpr float kInf = Physics::kInfinity;
+  constexpr int kDefaultLayers = Physics::DefaultRaycastLayers;
+  // Lists cross to the scripts as copies, so the scripts get the all-hits forms rather than the
+  // NonAlloc ones; an out hit is nil when nothing was met.
+  Reflect<Physics>(DeclareStaticClass("Physics"))
+      .StaticProp("queriesHitTriggers", &Physics::queriesHitTriggers, &Physics::set_queriesHitTriggers)
+      .StaticProp("queriesHitBackfaces", &Physics::queriesHitBackfaces, &Physics::set_queriesHitBackfaces)
+      .StaticProp("AllLayers", [] { return Physics::AllLayers; })
+      .StaticProp("DefaultRaycastLayers", [] { return Physics::DefaultRaycastLayers; })
+      .Static(
+          "Raycast",
+          [](Vector3 origin, Vector3 dir, HitRecord& out, float maxDistance, int mask) {
+            RaycastHit h;
+            bool found = Physics::Raycast(origin, dir, h, maxDistance, mask);
+            out = Record(found, h);
+            return found;
+          },
+          {Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "RaycastAll",
+          [](Vector3 origin, Vector3 dir, float maxDistance, int mask) {
+            return Records(Physics::RaycastAll(origin, dir, maxDistance, mask));
+          },
+          {Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "SphereCast",
+          [](Vector3 origin, float radius, Vector3 dir, HitRecord& out, float maxDistance, int mask) {
+            RaycastHit h;
+            bool found = Physics::SphereCast(origin, radius, dir, h, maxDistance, mask);
+            out = Record(found, h);
+            return found;
+          },
+          {Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "SphereCastAll",
+          [](Vector3 origin, float radius, Vector3 dir, float maxDistance, int mask) {
+            return Records(Physics::SphereCastAll(origin, radius, dir, maxDistance, mask));
+          },
+          {Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "BoxCast",
+          [](Vector3 center, Vector3 half, Vector3 dir, HitRecord& out, Quaternion orientation, float maxDistance,
+             int mask) {
+            RaycastHit h;
+            bool found = Physics::BoxCast(center, half, dir, h, orientation, maxDistance, mask);
+            out = Record(found, h);
+            return found;
+          },
+          {Variant(Quaternion::identity()), Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "BoxCastAll",
+          [](Vector3 center, Vector3 half, Vector3 dir, Quaternion orientation, float maxDistance, int mask) {
+            return Records(Physics::BoxCastAll(center, half, dir, orientation, maxDistance, mask));
+          },
+          {Variant(Quaternion::identity()), Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "CapsuleCast",
+          [](Vector3 p1, Vector3 p2, float radius, Vector3 dir, HitRecord& out, float maxDistance, int mask) {
+            RaycastHit h;
+            bool found = Physics::CapsuleCast(p1, p2, radius, dir, h, maxDistance, mask);
+            out = Record(found, h);
+            return found;
+          },
+          {Variant(kInf), Variant(kDefaultLayers)})
+      .Static(
+          "OverlapSphere",
+          [](Vector3 position, float radius, int mask) { return Physics::OverlapSphere(position, radius, mask); },
+          {Variant(Physics::AllLayers)})
+      .Static(
+          "OverlapBox",
+          [](Vector3 center, Vector3 half, Quaternion orientation, int mask) {
+            return Physics::OverlapBox(center, half, orientation, mask);
+          },
+          {Variant(Quaternion::identity()), Variant(Physics::AllLayers)})
+      .Static(
+          "OverlapCapsule",
+          [](Vector3 p0, Vector3 p1, float radius, int mask) { return Physics::OverlapCapsule(p0, p1, radius, mask); },
+          {Variant(Physics::AllLayers)})
+      .Static(
+          "CheckSphere",
+          [](Vector3 position, float radius, int mask) { return Physics::CheckSphere(position, radius, mask); },
+          {Variant(kDefaultLayers)});
 }
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine/core/ClassInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
@@ -22,5 +25,20 @@ struct RaycastHit {
   Collider* collider() const;
   Transform* transform() const;
 };
+
+// A hit as the scripts hold it: a copy.
+struct RaycastHitRecord : RaycastHit {
+  static ClassInfo& StaticClass() {
+    static ClassInfo& c = Registry::Get().Declare("RaycastHit", nullptr, ClassKind::Shared);
+    return c;
+  }
+  RaycastHitRecord() = default;
+  explicit RaycastHitRecord(const RaycastHit& h) : RaycastHit(h) {}
+};
+using HitRecord = std::shared_ptr<RaycastHitRecord>;
+
+// The scripts' copy of a hit: null when nothing was met.
+HitRecord Record(bool found, const RaycastHit& h);
+std::vector<HitRecord> Records(const std::vector<RaycastHit>& hits);
 
 }  // namespace engine

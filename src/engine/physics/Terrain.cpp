@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/AssetJson.h"
 
 namespace engine {
@@ -90,6 +92,22 @@ Object* LoadTerrainData(const AssetLoadContext& ctx, std::string& error) {
     error = e.what();
     return nullptr;
   }
+}
+
+void ReflectTerrain() {
+  Reflect<Terrain>()
+      .Field("terrainData", &Terrain::terrainData)
+      .Field("lightmapIndex", &Terrain::lightmapIndex)
+      .Field("lightmapScaleOffset", &Terrain::lightmapScaleOffset)
+      .Field("heightmapPixelError", &Terrain::heightmapPixelError)
+      .Field("basemapDistance", &Terrain::basemapDistance)
+      .Method("SampleHeight", &Terrain::SampleHeight)
+      .Method("SetNeighbors", &Terrain::SetNeighbors)
+      .Prop("leftNeighbor", &Terrain::leftNeighbor)
+      .Prop("topNeighbor", &Terrain::topNeighbor)
+      .Prop("rightNeighbor", &Terrain::rightNeighbor)
+      .Prop("bottomNeighbor", &Terrain::bottomNeighbor)
+      .StaticProp("activeTerrain", &Terrain::activeTerrain);
 }
 
 }  // namespace engine

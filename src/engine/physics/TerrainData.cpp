@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace engine {
 
@@ -60,6 +62,15 @@ float TerrainData::GetInterpolatedHeight(float x, float z) const {
   float h00 = GetHeight(ix, iz), h10 = GetHeight(ix + 1, iz), h01 = GetHeight(ix, iz + 1),
         h11 = GetHeight(ix + 1, iz + 1);
   return h00 * (1 - u) * (1 - v) + h10 * u * (1 - v) + h01 * (1 - u) * v + h11 * u * v;
+}
+
+void ReflectTerrainData() {
+  Reflect<TerrainData>()
+      .Prop("size", &TerrainData::size, &TerrainData::set_size)
+      .Prop("heightmapResolution", &TerrainData::heightmapResolution)
+      .Method("SetHeights", &TerrainData::SetHeights)
+      .Method("GetHeight", &TerrainData::GetHeight)
+      .Method("GetInterpolatedHeight", &TerrainData::GetInterpolatedHeight);
 }
 
 }  // namespace engine

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
@@ -62,6 +64,11 @@ void GL::Clear(bool clearDepth, bool clearColor, const Color& color, float /*dep
   } else {
     ClearScreenRect(0, 0, Screen::width(), Screen::height(), c);
   }
+}
+
+void ReflectGraphics() {
+  Reflect<Graphics>(DeclareStaticClass("Graphics")).Static("Blit", &Graphics::Blit, {Variant(), Variant(-1)});
+  Reflect<GL>(DeclareStaticClass("GL")).Static("Clear", &GL::Clear, {Variant(1.0f)});
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/render/Lightmaps.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -24,6 +26,17 @@ int StaticBatchingUtility::Combine(GameObject* root) {
     ++marked;
   }
   return marked;
+}
+
+void ReflectLightmaps() {
+  Reflect<LightmapData>()
+      .Constructor<>()
+      .Field("lightmapColor", &LightmapData::lightmapColor)
+      .Field("lightmapDir", &LightmapData::lightmapDir);
+  Reflect<LightmapSettings>(DeclareStaticClass("LightmapSettings"))
+      .StaticProp("lightmaps", &LightmapSettings::lightmaps, &LightmapSettings::set_lightmaps);
+  Reflect<StaticBatchingUtility>(DeclareStaticClass("StaticBatchingUtility"))
+      .Static("Combine", &StaticBatchingUtility::Combine);
 }
 
 }  // namespace engine

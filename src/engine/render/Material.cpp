@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -122,6 +124,38 @@ bool Material::SetPass(int pass) {
   ++setPassCount_;
   lastPass_ = pass;
   return pass >= 0 && pass < shader()->passCount();
+}
+
+void ReflectMaterial() {
+  constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+  Reflect<Material>()
+      .Prop("shader", &Material::shader, &Material::set_shader, kSer)
+      .Prop("renderQueue", &Material::renderQueue, &Material::set_renderQueue, kSer)
+      .Prop("mainTexture", &Material::mainTexture, &Material::set_mainTexture)
+      .Prop("mainTextureScale", &Material::mainTextureScale, &Material::set_mainTextureScale)
+      .Prop("mainTextureOffset", &Material::mainTextureOffset, &Material::set_mainTextureOffset)
+      .Prop("color", &Material::color, &Material::set_color)
+      .Prop("shaderKeywords", &Material::shaderKeywords, &Material::set_shaderKeywords)
+      .Method("SetFloat", &Material::SetFloat)
+      .Method("SetInt", &Material::SetInt)
+      .Method("SetVector", &Material::SetVector)
+      .Method("SetColor", &Material::SetColor)
+      .Method("SetTexture", &Material::SetTexture)
+      .Method("SetTextureScale", &Material::SetTextureScale)
+      .Method("SetTextureOffset", &Material::SetTextureOffset)
+      .Method("GetFloat", &Material::GetFloat)
+      .Method("GetInt", &Material::GetInt)
+      .Method("GetVector", &Material::GetVector)
+      .Method("GetColor", &Material::GetColor)
+      .Method("GetTexture", &Material::GetTexture)
+      .Method("GetTextureScale", &Material::GetTextureScale)
+      .Method("GetTextureOffset", &Material::GetTextureOffset)
+      .Method("HasProperty", &Material::HasProperty)
+      .Method("EnableKeyword", &Material::EnableKeyword)
+      .Method("DisableKeyword", &Material::DisableKeyword)
+      .Method("IsKeywordEnabled", &Material::IsKeywordEnabled)
+      .Method("CopyPropertiesFromMaterial", &Material::CopyPropertiesFromMaterial)
+      .Method("SetPass", &Material::SetPass);
 }
 
 }  // namespace engine

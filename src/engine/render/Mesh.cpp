@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
@@ -244,6 +246,27 @@ bool Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
   ++version_;
   RecalculateBounds();
   return true;
+}
+
+void ReflectMesh() {
+  Reflect<Mesh>()
+      .Prop("vertices", &Mesh::vertices, &Mesh::set_vertices)
+      .Prop("normals", &Mesh::normals, &Mesh::set_normals)
+      .Prop("uv", &Mesh::uv, &Mesh::set_uv)
+      .Prop("uv2", &Mesh::uv2, &Mesh::set_uv2)
+      .Prop("colors", &Mesh::colors, &Mesh::set_colors)
+      .Prop("triangles", &Mesh::triangles, &Mesh::set_triangles)
+      .Prop("subMeshCount", &Mesh::subMeshCount, &Mesh::set_subMeshCount)
+      .Prop("bounds", &Mesh::bounds, &Mesh::set_bounds)
+      .Prop("vertexCount", &Mesh::vertexCount)
+      .Prop("indexFormat", &Mesh::indexFormat, &Mesh::set_indexFormat)
+      .Prop("isReadable", &Mesh::isReadable)
+      .Method("SetTriangles", &Mesh::SetTriangles, {Variant(true)})
+      .Method("GetTriangles", &Mesh::GetTriangles)
+      .Method("RecalculateBounds", &Mesh::RecalculateBounds)
+      .Method("RecalculateNormals", &Mesh::RecalculateNormals)
+      .Method("Clear", &Mesh::Clear, {Variant(true)})
+      .Method("MarkDynamic", &Mesh::MarkDynamic);
 }
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/render/MeshFilter.h"
 
+#include "engine/core/Reflect.h"
+#include "engine/render/RenderTypes.h"
+
 namespace engine {
 
 Mesh* MeshFilter::mesh() {
@@ -10,6 +13,13 @@ Mesh* MeshFilter::mesh() {
   sharedMesh_ = copy;
   ownMesh_ = true;
   return copy;
+}
+
+void ReflectMeshFilter() {
+  constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+  Reflect<MeshFilter>()
+      .Prop("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::set_sharedMesh, kSer)
+      .Prop("mesh", &MeshFilter::mesh, &MeshFilter::set_mesh);
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
@@ -145,6 +147,64 @@ void ParticleSystem::OnDisable() {
   // An inactive system is stopped and cleared; it plays again on activation when it plays on awake.
   emitting_ = playing_ = paused_ = false;
   Restart();
+}
+
+namespace {
+
+// Flat members under the engine's older names, so templates and scripts reach the modules.
+template <class G, class S>
+void ModuleProp(Reflect<ParticleSystem>& r, const char* name, G get, S set) {
+  r.Prop(name, get, set, Serialized | LuaRead | LuaWrite);
+}
+
+}  // namespace
+
+void ReflectParticleSystem() {
+  Reflect<ParticleSystem> r;
+  ModuleProp(r, "duration", [](ParticleSystem& p) { return p.main().duration; },
+             [](ParticleSystem& p, float v) { p.main().duration = v; });
+  ModuleProp(r, "loop", [](ParticleSystem& p) { return p.main().loop; }, [](ParticleSystem& p, bool v) { p.main().loop = v; });
+  ModuleProp(r, "startDelay", [](ParticleSystem& p) { return p.main().startDelay; },
+             [](ParticleSystem& p, float v) { p.main().startDelay = v; });
+  ModuleProp(r, "startLifetime", [](ParticleSystem& p) { return p.main().startLifetime; },
+             [](ParticleSystem& p, float v) { p.main().startLifetime = v; });
+  ModuleProp(r, "startSpeed", [](ParticleSystem& p) { return p.main().startSpeed; },
+             [](ParticleSystem& p, float v) { p.main().startSpeed = v; });
+  ModuleProp(r, "startSize", [](ParticleSystem& p) { return p.main().startSize; },
+             [](ParticleSystem& p, float v) { p.main().startSize = v; });
+  ModuleProp(r, "simulationSpeed", [](ParticleSystem& p) { return p.main().simulationSpeed; },
+             [](ParticleSystem& p, float v) { p.main().simulationSpeed = v; });
+  ModuleProp(r, "maxParticles", [](ParticleSystem& p) { return p.main().maxParticles; },
+             [](ParticleSystem& p, int v) { p.main().maxParticles = v; });
+  ModuleProp(r, "playOnAwake", [](ParticleSystem& p) { return p.main().playOnAwake; },
+             [](ParticleSystem& p, bool v) { p.main().playOnAwake = v; });
+  ModuleProp(r, "enableEmission", [](ParticleSystem& p) { return p.emission().enabled; },
+             [](ParticleSystem& p, bool v) { p.emission().enabled = v; });
+  ModuleProp(r, "emissionRate", [](ParticleSystem& p) { return p.emission().rateOverTime; },
+             [](ParticleSystem& p, float v) { p.emission().rateOverTime = v; });
+  r.Method("Play", [](ParticleSystem& p, bool children) { p.Play(children); }, {Variant(true)})
+      .Method("Stop", [](ParticleSystem& p, bool children, int behavior) {
+        p.Stop(children, static_cast<ParticleSystemStopBehavior>(behavior));
+      }, {Variant(true), Variant(static_cast<int>(ParticleSystemStopBehavior::StopEmitting))})
+      .Method("Pause", [](ParticleSystem& p, bool children) { p.Pause(children); }, {Variant(true)})
+      .Method("Clear", [](ParticleSystem& p, bool children) { p.Clear(children); }, {Variant(true)})
+      .Method("Simulate", &ParticleSystem::Simulate, {Variant(true), Variant(true)})
+      .Prop("isPlaying", &ParticleSystem::isPlaying)
+      .Prop("isEmitting", &ParticleSystem::isEmitting)
+      .Prop("isStopped", &ParticleSystem::isStopped)
+      .Prop("isPaused", &ParticleSystem::isPaused)
+      .Prop("particleCount", &ParticleSystem::particleCount)
+      .Prop("time", &ParticleSystem::time, &ParticleSystem::set_time);
+
+  Reflect<ParticleEmitter>()
+      .Field("emit", &ParticleEmitter::emit)
+      .Field("enabled", &ParticleEmitter::enabled)
+      .Field("minEmission", &ParticleEmitter::minEmission)
+      .Field("maxEmission", &ParticleEmitter::maxEmission)
+      .Field("minEnergy", &ParticleEmitter::minEnergy)
+      .Field("maxEnergy", &ParticleEmitter::maxEnergy)
+      .Prop("particleCount", &ParticleEmitter::particleCount)
+      .Method("ClearParticles", &ParticleEmitter::ClearParticles);
 }
 
 }  // namespace engine

@@ -6,9 +6,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
@@ -205,6 +207,29 @@ bool SourcePixels(Texture* t, const std::vector<Color32>*& pixels, std::vector<C
     return true;
   }
   return false;
+}
+
+void ReflectRenderTexture() {
+  ReflectEnum<RenderTextureFormat>("RenderTextureFormat", {{"ARGB32", RenderTextureFormat::ARGB32},
+                                                           {"Depth", RenderTextureFormat::Depth},
+                                                           {"ARGBHalf", RenderTextureFormat::ARGBHalf}});
+  Reflect<RenderTexture>()
+      .Static("New", [](int w, int h, int depth, RenderTextureFormat f) { return Object::New<RenderTexture>(w, h, depth, f); },
+              {Variant(static_cast<int>(RenderTextureFormat::ARGB32))})
+      .Prop("depth", &RenderTexture::depth)
+      .Prop("format", &RenderTexture::format)
+      .Method("Create", &RenderTexture::Create)
+      .Method("Release", &RenderTexture::Release)
+      .Method("IsCreated", &RenderTexture::IsCreated)
+      .StaticProp("active", &RenderTexture::active, &RenderTexture::set_active)
+      .Static("GetTemporary", &RenderTexture::GetTemporary,
+              {Variant(0), Variant(static_cast<int>(RenderTextureFormat::ARGB32))})
+      .Static("ReleaseTemporary", &RenderTexture::ReleaseTemporary);
+  Reflect<Cubemap>()
+      .Static("New", [](int size, TextureFormat f, bool mipmap) { return Object::New<Cubemap>(size, f, mipmap); },
+              {Variant(static_cast<int>(TextureFormat::RGBA32)), Variant(false)})
+      .Prop("format", &Cubemap::format)
+      .Method("Apply", &Cubemap::Apply, {Variant(true), Variant(false)});
 }
 
 }  // namespace engine

@@ -11,4 +11,19 @@ void RegisterRenderTypes();
 // The library's module: its classes, asset loaders and enums.
 const Module& RenderModule();
 
+// Each class's member declarations, defined next to the class.
+void ReflectRenderTexture();
+void ReflectGraphics();
+void ReflectLightmaps();
+void ReflectShader();
+void ReflectShaderVariantCollection();
+void ReflectMaterial();
+void ReflectTexture();
+void ReflectMesh();
+void ReflectMeshFilter();
+void ReflectRenderers();  // Renderer and its kinds
+void ReflectLight();
+void ReflectRenderSettings();
+void ReflectParticleSystem();  // with ParticleEmitter
+
 }  // namespace engine

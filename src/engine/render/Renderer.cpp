@@ -1,11 +1,13 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/render/BoundsTransform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
@@ -119,6 +121,61 @@ Bounds LineRenderer::bounds() const {
     }
   }
   return b;
+}
+
+void ReflectRenderers() {
+  constexpr uint32_t kSer = Serialized | LuaRead | LuaWrite;
+  Reflect<Renderer>()
+      .Prop("enabled", &Renderer::enabled, &Renderer::set_enabled, kSer)
+      .Prop("sharedMaterial", &Renderer::sharedMaterial, &Renderer::set_sharedMaterial)
+      .Prop("sharedMaterials", &Renderer::sharedMaterials, &Renderer::set_sharedMaterials, kSer)
+      .Prop("material", &Renderer::material, &Renderer::set_material)
+      .Prop("materials", &Renderer::materials, &Renderer::set_materials)
+      .Prop("isVisible", &Renderer::isVisible)
+      .Prop("bounds", &Renderer::bounds)
+      .Field("lightmapIndex", &Renderer::lightmapIndex)
+      .Field("lightmapScaleOffset", &Renderer::lightmapScaleOffset)
+      .Field("receiveShadows", &Renderer::receiveShadows)
+      .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+      .Field("sortingOrder", &Renderer::sortingOrder)
+      .Field("sortingLayerName", &Renderer::sortingLayerName)
+      .Field("isPartOfStaticBatch", &Renderer::isPartOfStaticBatch, LuaRead);
+  Reflect<MeshRenderer>();
+  Reflect<SkinnedMeshRenderer>()
+      .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+      .Field("bones", &SkinnedMeshRenderer::bones)
+      .Field("rootBone", &SkinnedMeshRenderer::rootBone)
+      .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
+  Reflect<ParticleSystemRenderer>()
+      .Field("renderMode", &ParticleSystemRenderer::renderMode)
+      .Field("mesh", &ParticleSystemRenderer::mesh)
+      .Field("lengthScale", &ParticleSystemRenderer::lengthScale)
+      .Field("velocityScale", &ParticleSystemRenderer::velocityScale)
+      .Field("maxParticleSize", &ParticleSystemRenderer::maxParticleSize);
+  Reflect<LineRenderer>()
+      .Prop("positionCount", &LineRenderer::positionCount, &LineRenderer::set_positionCount)
+      .Prop("positions", &LineRenderer::positions, &LineRenderer::SetPositions, Serialized)
+      .Method("SetPosition", &LineRenderer::SetPosition)
+      .Method("GetPosition", &LineRenderer::GetPosition)
+      .Method("SetPositions", &LineRenderer::SetPositions)
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Field("loop", &LineRenderer::loop)
+      .Field("startWidth", &LineRenderer::startWidth)
+      .Field("endWidth", &LineRenderer::endWidth)
+      .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+      .Field("startColor", &LineRenderer::startColor)
+      .Field("endColor", &LineRenderer::endColor);
+  Reflect<TrailRenderer>()
+      .Method("Clear", &TrailRenderer::Clear)
+      .Field("time", &TrailRenderer::time)
+      .Field("startWidth", &TrailRenderer::startWidth)
+      .Field("endWidth", &TrailRenderer::endWidth)
+      .Field("widthMultiplier", &TrailRenderer::widthMultiplier)
+      .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+      .Field("autodestruct", &TrailRenderer::autodestruct)
+      .Field("emitting", &TrailRenderer::emitting)
+      .Field("startColor", &TrailRenderer::startColor)
+      .Field("endColor", &TrailRenderer::endColor);
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -84,6 +86,27 @@ int Shader::PropertyToID(std::string_view property) {
   auto [it, added] = ids.try_emplace(std::string(property), static_cast<int>(ids.size()) + 1);
   (void)added;
   return it->second;
+}
+
+void ReflectShader() {
+  Reflect<Shader>()
+      .Prop("renderQueue", &Shader::renderQueue)
+      .Prop("passCount", &Shader::passCount)
+      .Prop("isSupported", &Shader::isSupported)
+      .Field("maximumLOD", &Shader::maximumLOD)
+      .Method("IsErrorShader", &Shader::IsErrorShader)
+      .Static("Find", &Shader::Find)
+      .Static("SetGlobalFloat", &Shader::SetGlobalFloat)
+      .Static("SetGlobalInt", &Shader::SetGlobalInt)
+      .Static("SetGlobalVector", &Shader::SetGlobalVector)
+      .Static("SetGlobalColor", &Shader::SetGlobalColor)
+      .Static("SetGlobalTexture", &Shader::SetGlobalTexture)
+      .Static("GetGlobalFloat", &Shader::GetGlobalFloat)
+      .Static("GetGlobalVector", &Shader::GetGlobalVector)
+      .Static("GetGlobalColor", &Shader::GetGlobalColor)
+      .Static("GetGlobalTexture", &Shader::GetGlobalTexture)
+      .Static("WarmupAllShaders", &Shader::WarmupAllShaders)
+      .Static("PropertyToID", [](const std::string& n) { return Shader::PropertyToID(n); });
 }
 
 }  // namespace engine

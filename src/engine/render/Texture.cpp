@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
@@ -177,6 +179,37 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, bool markNonReadable) 
   mipmapCount_ = MipCount(w, h);
   readable_ = !markNonReadable;
   return true;
+}
+
+void ReflectTexture() {
+  Reflect<Texture>()
+      .Prop("width", &Texture::width)
+      .Prop("height", &Texture::height)
+      .Field("wrapMode", &Texture::wrapMode)
+      .Field("filterMode", &Texture::filterMode)
+      .Field("anisoLevel", &Texture::anisoLevel)
+      .Field("mipMapBias", &Texture::mipMapBias)
+      .Enum<TextureWrapMode>("TextureWrapMode", {{"Repeat", TextureWrapMode::Repeat},
+                                                 {"Clamp", TextureWrapMode::Clamp},
+                                                 {"Mirror", TextureWrapMode::Mirror},
+                                                 {"MirrorOnce", TextureWrapMode::MirrorOnce}})
+      .Enum<FilterMode>("FilterMode",
+                        {{"Point", FilterMode::Point}, {"Bilinear", FilterMode::Bilinear}, {"Trilinear", FilterMode::Trilinear}});
+  Reflect<Texture2D>()
+      .Prop("format", &Texture2D::format)
+      .Prop("mipmapCount", &Texture2D::mipmapCount)
+      .Prop("isReadable", &Texture2D::isReadable)
+      .Method("GetPixel", &Texture2D::GetPixel)
+      .Method("GetPixelBilinear", &Texture2D::GetPixelBilinear)
+      .Method("SetPixel", &Texture2D::SetPixel)
+      .Method("GetPixels", &Texture2D::GetPixels)
+      .Method("SetPixels", &Texture2D::SetPixels)
+      .Method("Apply", &Texture2D::Apply, {Variant(true), Variant(false)})
+      .Method("Resize", &Texture2D::Resize)
+      .Method("LoadImage", [](Texture2D& t, const Bytes& bytes) { return t.LoadImage(bytes); })
+      .Method("ReadPixels", &Texture2D::ReadPixels, {Variant(true)})
+      .Method("EncodeToPNG", &Texture2D::EncodeToPNG)
+      .Method("EncodeToJPG", &Texture2D::EncodeToJPG, {Variant(75)});
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/video/VideoClip.h"
 
+#include "engine/core/Reflect.h"
+
 #include <string_view>
 
 namespace engine {
@@ -80,6 +82,10 @@ bool ReadMp4Length(std::span<const uint8_t> b, double& seconds, std::string& err
   }
   seconds = static_cast<double>(duration) / timescale;
   return true;
+}
+
+void ReflectVideoClip() {
+  Reflect<VideoClip>().Prop("length", &VideoClip::length);
 }
 
 }  // namespace engine

@@ -24,4 +24,7 @@ class VideoClip : public Object {
   double length_ = 0;
 };
 
+// VideoClip's member declarations.
+void ReflectVideoClip();
+
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/web/WebForm.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/sys/Guid.h"
+#include "engine/web/WebTypes.h"
 
 namespace engine {
 
@@ -81,6 +83,16 @@ std::vector<uint8_t> WebForm::data() const {
   }
   put("--" + boundary_ + "--\r\n");
   return body;
+}
+
+void ReflectWebForm() {
+  Reflect<WebForm>()
+      .Constructor<>()
+      .Method("AddField", [](WebForm& f, const std::string& name, const std::string& value) { f.AddField(name, value); })
+      .Method("AddBinaryData",
+              [](WebForm& f, const std::string& name, const Bytes& data, const std::string& fileName,
+                 const std::string& mimeType) { f.AddBinaryData(name, data, fileName, mimeType); },
+              {Variant(""), Variant("")});
 }
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #include "engine/web/WebRequest.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
-#include "engine/sys/Handover.h"
 #include "engine/render/Texture.h"
+#include "engine/sys/Handover.h"
 #include "engine/sys/Threads.h"
 #include "engine/web/WebForm.h"
 #include "engine/web/WebService.h"
+#include "engine/web/WebTypes.h"
 
 namespace engine {
 
@@ -117,6 +119,26 @@ Texture2D* WebRequest::texture() {
 void WebRequest::Abort() {
   if (done_) return;
   End(0, {}, "Request aborted");
+}
+
+void ReflectWebRequest() {
+  Reflect<WebRequest>()
+      .Static("Get", &WebRequest::Get)
+      .Static("Post", [](const std::string& url, std::shared_ptr<WebForm> form) {
+        return WebRequest::Post(url, form ? *form : WebForm());
+      })
+      .Static("GetTexture", &WebRequest::GetTexture)
+      .Prop("url", &WebRequest::url)
+      .Prop("method", &WebRequest::method)
+      .Field("timeout", &WebRequest::timeout, LuaRead | LuaWrite)
+      .Prop("isDone", &WebRequest::isDone)
+      .Prop("progress", &WebRequest::progress)
+      .Prop("error", &WebRequest::error)
+      .Prop("responseCode", &WebRequest::responseCode)
+      .Prop("text", &WebRequest::text)
+      .Prop("bytes", &WebRequest::bytes)
+      .Prop("texture", &WebRequest::texture)
+      .Method("Abort", &WebRequest::Abort);
 }
 
 }  // namespace engine

@@ -10,4 +10,8 @@ void RegisterWebTypes();
 // The library's module: its classes, asset loaders and enums.
 const Module& WebModule();
 
+// Each class's member declarations, defined next to the class.
+void ReflectWebForm();
+void ReflectWebRequest();
+
 }  // namespace engine

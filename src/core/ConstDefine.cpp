@@ -1,8 +1,6 @@
-#include "core/CoreConfigTypes.h"
-
-#include "core/ConfigBase.h"
 #include "core/ConstDefine.h"
-#include "core/TabBase.h"
+
+#include "core/CoreModule.h"
 #include "engine/core/Reflect.h"
 
 namespace {
@@ -26,19 +24,6 @@ void AddStaticConstant(engine::ClassInfo& cls, const char* name, const char* val
   f.flags = engine::LuaRead | engine::MemberFlags::Static | engine::IsProperty;
   f.get = [value](void*, engine::ResultWriter& w) { w.WriteString(value); };
   cls.AddField(std::move(f));
-}
-
-void RegisterTabBase() {
-  using engine::LuaRead;
-  using engine::LuaWrite;
-  (void)ConfigBase::StaticClass();
-  engine::Reflect<TabBase>()
-      .Constructor<>()
-      .Field("Id", &TabBase::Id, LuaRead | LuaWrite)
-      .Prop("parentConfig", &TabBase::parentConfig, &TabBase::set_parentConfig)
-      .Method("LoadFromText", &TabBase::LoadFromScript)
-      .Method("LoadText", &TabBase::LoadText)
-      .Method("DeleteTitle", &TabBase::DeleteTitle);
 }
 
 void RegisterLayers() {
@@ -135,12 +120,8 @@ void RegisterResourcePaths() {
 
 }  // namespace
 
-void RegisterCoreConfigTypes() {
-  static const bool done = [] {
-    RegisterTabBase();
-    RegisterLayers();
-    RegisterResourcePaths();
-    return true;
-  }();
-  (void)done;
+// ConstDefine.Layer, ConstDefine.LayerMask and ConstDefine.ResourcePaht as scripts read them.
+void ReflectConstDefine() {
+  RegisterLayers();
+  RegisterResourcePaths();
 }

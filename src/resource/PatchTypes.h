@@ -1,4 +1,0 @@
-#pragma once
-
-// Declares the script-visible members of the patch store and the downloader component.
-void RegisterPatchTypes();
