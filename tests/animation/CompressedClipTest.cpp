@@ -43,7 +43,7 @@ CompressedClipAsset KeyedClip(std::vector<uint16_t> frames, std::vector<uint16_t
   return c;
 }
 
-TEST(ClipDecodingTest, ScaleCodesSpanMinusTwoToFour) {
+TEST(CompressedClipTestClipDecoding, ScaleCodesSpanMinusTwoToFour) {
   struct Case {
     uint16_t code;
     float scale;
@@ -51,7 +51,7 @@ TEST(ClipDecodingTest, ScaleCodesSpanMinusTwoToFour) {
   for (const Case& c : cases) EXPECT_NEAR(AnimationClipEx::UnCompressScale(c.code), c.scale, 1e-6f) << c.code;
 }
 
-TEST(ClipDecodingTest, PositionDividesBy65536SoTheTopCodeStaysBelowTheBox) {
+TEST(CompressedClipTestClipDecoding, PositionDividesBy65536SoTheTopCodeStaysBelowTheBox) {
   PositionCurve p;
   p.FrameIndex = {0};
   p.Value = {65535, 0, 32768};
@@ -64,7 +64,7 @@ TEST(ClipDecodingTest, PositionDividesBy65536SoTheTopCodeStaysBelowTheBox) {
   EXPECT_FLOAT_EQ(v.z, 1.0f);
 }
 
-TEST(ClipDecodingTest, RotationHalvesAreUnsigned) {
+TEST(CompressedClipTestClipDecoding, RotationHalvesAreUnsigned) {
   struct Case {
     uint32_t a, b;
     Quaternion q;
@@ -84,7 +84,7 @@ TEST(ClipDecodingTest, RotationHalvesAreUnsigned) {
   EXPECT_GT(AnimationClipEx::UnCompressQuaternion(static_cast<int32_t>(0xFFFF0000u), 0).y, 0.99f);
 }
 
-TEST(ClipDecodingTest, HermiteLerpIsTheCubicThroughItsControlPoints) {
+TEST(CompressedClipTestClipDecoding, HermiteLerpIsTheCubicThroughItsControlPoints) {
   Vector3 a{0, 0, 0}, b{4, 0, 0}, p1{0, 4, 0}, p2{4, 4, 0};
   Vector3 mid = AnimationClipEx::HermiteLerp(a, b, p1, p2, 0.5f);
   EXPECT_FLOAT_EQ(mid.x, 2.0f);

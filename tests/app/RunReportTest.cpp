@@ -86,7 +86,7 @@ TEST_F(RunReportTest, AnUnboundedRunKeepsTheFatalDialogUpAndStillReportsTheReaso
   EXPECT_NE(report.Summary().find("start-up: failed: GameConfig.txt"), std::string::npos) << report.Summary();
 }
 
-TEST(RunReportSummary, NamesTheJavaCallLogAndTheVoiceSdk) {
+TEST(RunReportTestSummary, NamesTheJavaCallLogAndTheVoiceSdk) {
   engine::Engine engine;
   RunReport report;
   FinishReport(report);
@@ -103,7 +103,7 @@ TEST(RunReportSummary, NamesTheJavaCallLogAndTheVoiceSdk) {
   EXPECT_NE(summary.find("mmoclient:   ... and 5 more\nmmoclient: voice: initialised\n"), std::string::npos) << summary;
 }
 
-TEST(RunReportSummary, RoleLoadsShowOnlyOnceARoleStartedAndCountTheirTicks) {
+TEST(RunReportTestSummary, RoleLoadsShowOnlyOnceARoleStartedAndCountTheirTicks) {
   RunReport report;
   EXPECT_EQ(report.Summary().find("role loads"), std::string::npos);
   report.rolesStarted = 3;
@@ -120,7 +120,7 @@ TEST(RunReportSummary, RoleLoadsShowOnlyOnceARoleStartedAndCountTheirTicks) {
       << report.Summary();
 }
 
-TEST(RunReportSummary, TheMainPlayerLineShowsOnlyWithAMainPlayer) {
+TEST(RunReportTestSummary, TheMainPlayerLineShowsOnlyWithAMainPlayer) {
   RunReport report;
   EXPECT_EQ(report.Summary().find("main player"), std::string::npos);
   report.mainPlayerState = "Finish";
@@ -131,14 +131,14 @@ TEST(RunReportSummary, TheMainPlayerLineShowsOnlyWithAMainPlayer) {
       << report.Summary();
 }
 
-TEST(RunReportSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
+TEST(RunReportTestSummary, AStartUpWithoutFailureSaysWhetherItCompleted) {
   RunReport report;
   EXPECT_NE(report.Summary().find("mmoclient: start-up: not complete\n"), std::string::npos);
   report.startupComplete = true;
   EXPECT_NE(report.Summary().find("mmoclient: start-up: complete (GameMain runs)\n"), std::string::npos);
 }
 
-TEST(RunReportSummary, RepeatsTheSampleWorldsServerClockLinesTheLatestOfEach) {
+TEST(RunReportTestSummary, RepeatsTheSampleWorldsServerClockLinesTheLatestOfEach) {
   RunReport report;
   report.OnLog(engine::LogType::Log, "[sample] server clock: chat line \"old\"");
   report.OnLog(engine::LogType::Log, "[sample] server clock: duration 1D01H01M01S\nstack");
@@ -153,7 +153,7 @@ TEST(RunReportSummary, RepeatsTheSampleWorldsServerClockLinesTheLatestOfEach) {
   EXPECT_EQ(RunReport().Summary().find("server clock"), std::string::npos) << "nothing when the sample said nothing";
 }
 
-TEST(RunReportSummary, APatchRunIsReportedFromTheFramesItWasSeenInAndFailsTheRunUnlessApplied) {
+TEST(RunReportTestSummary, APatchRunIsReportedFromTheFramesItWasSeenInAndFailsTheRunUnlessApplied) {
   // A run that reached its start-up's end in every other way.
   auto started = [] {
     RunReport r;
@@ -196,7 +196,7 @@ TEST(RunReportSummary, APatchRunIsReportedFromTheFramesItWasSeenInAndFailsTheRun
   EXPECT_NE(stuck.Summary().find("mmoclient: result: failed\n"), std::string::npos);
 }
 
-TEST(RunReportSummary, AMiniInstallEndsWellAtItsRestartDialogAndOnlyThere) {
+TEST(RunReportTestSummary, AMiniInstallEndsWellAtItsRestartDialogAndOnlyThere) {
   RunReport r;
   r.mini.listed = r.mini.ran = true;
   r.mini.packages = 2;
@@ -212,7 +212,7 @@ TEST(RunReportSummary, AMiniInstallEndsWellAtItsRestartDialogAndOnlyThere) {
   EXPECT_FALSE(r.ok()) << "a bound is no restart";
 }
 
-TEST(RunReportSummary, TheMiniClientPanelLineShowsItsProgressWaitPanelAndShowcase) {
+TEST(RunReportTestSummary, TheMiniClientPanelLineShowsItsProgressWaitPanelAndShowcase) {
   RunReport r;
   EXPECT_EQ(r.Summary().find("mini client panel"), std::string::npos) << "no line without the panel";
   RunReport::MiniClient::Panel& p = r.mini.panel;
@@ -236,7 +236,7 @@ TEST(RunReportSummary, TheMiniClientPanelLineShowsItsProgressWaitPanelAndShowcas
 
 }  // namespace
 
-TEST(RunReportSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {
+TEST(RunReportTestSummary, SoundsCountEachVoiceOnceAndTimeTheLongest) {
   RunReport report;
   using V = engine::AudioVoiceInfo;
   const double dt = 0.05;

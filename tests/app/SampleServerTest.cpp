@@ -177,7 +177,7 @@ TEST_F(SampleServerTest, LaterRoutesJoinTheRouter) {
   EXPECT_EQ(c.Get("/patches/a.bytes")->status, 404) << "no folder: no packages";
 }
 
-TEST(SampleServerBind, TakenPortIsAClearError) {
+TEST(SampleServerTestBind, TakenPortIsAClearError) {
   SampleServerOptions o;
   o.port = 0;
   SampleServer first(o);
@@ -189,7 +189,7 @@ TEST(SampleServerBind, TakenPortIsAClearError) {
   EXPECT_NE(error.find(std::to_string(o.port)), std::string::npos) << error;
 }
 
-TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
+TEST(SampleServerTestOptions, ParsesAndRefusesWhatIsNotLoopback) {
   ParsedServerOptions d = ParseServerOptions({});
   ASSERT_TRUE(d.options);
   EXPECT_EQ(d.options->port, SampleServerOptions::kDefaultPort);
@@ -231,7 +231,7 @@ TEST(SampleServerOptions, ParsesAndRefusesWhatIsNotLoopback) {
   }
 }
 
-TEST(PatchFolderNames, OnlyPlainFileNames) {
+TEST(SampleServerTestPatchFolderNames, OnlyPlainFileNames) {
   for (const char* ok : {"a_0123.bytes", "A-b.c", "x"}) EXPECT_TRUE(PatchFolder::IsPlainFileName(ok)) << ok;
   for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", ".hidden", "a..b", "a b", "a%2Fb", "\xc3\xa9"})
     EXPECT_FALSE(PatchFolder::IsPlainFileName(bad)) << bad;
@@ -239,7 +239,7 @@ TEST(PatchFolderNames, OnlyPlainFileNames) {
 
 }  // namespace
 
-TEST(SampleServerStop, AStopBeforeOrWhileRunStartsAlwaysEndsIt) {
+TEST(SampleServerTestStop, AStopBeforeOrWhileRunStartsAlwaysEndsIt) {
   for (int round = 0; round < 50; ++round) {
     SampleServerOptions o;
     o.port = 0;

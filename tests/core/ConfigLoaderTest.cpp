@@ -213,7 +213,7 @@ TEST_F(ConfigLoaderTest, TextStepsRunAtOnceAndTheirErrorsAreLogged) {
   EXPECT_EQ(ConstConfig::Instance->GetValue("A"), "1");
 }
 
-class ScreenInsetTest : public ConfigLoaderTest {
+class ConfigLoaderTestScreenInset : public ConfigLoaderTest {
  protected:
   struct Notch : INotchScreen {
     bool notched = false;
@@ -233,7 +233,7 @@ class ScreenInsetTest : public ConfigLoaderTest {
   }
 };
 
-TEST_F(ScreenInsetTest, NotchAndDeviceLinesSetTheInset) {
+TEST_F(ConfigLoaderTestScreenInset, NotchAndDeviceLinesSetTheInset) {
   struct Case {
     const char* what;
     bool notched;
@@ -261,7 +261,7 @@ TEST_F(ScreenInsetTest, NotchAndDeviceLinesSetTheInset) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ScreenInsetTest, ABadInsetCellIsLoggedAndTheOffsetKept) {
+TEST_F(ConfigLoaderTestScreenInset, ABadInsetCellIsLoggedAndTheOffsetKept) {
   inset.SetFullPhoneScreenOffset(0.25f);
   seams.source.texts["Config/FullPhoneScreen.txt"] = "MM PHONE SEVEN\twide\r\nMM Phone Seven\t10\r\n";
   AddLoader();
@@ -270,7 +270,7 @@ TEST_F(ScreenInsetTest, ABadInsetCellIsLoggedAndTheOffsetKept) {
   EXPECT_NE(errors[0].find("wide"), std::string::npos);
 }
 
-TEST_F(ScreenInsetTest, AnUnknownDesignWidthLeavesTheInsetAlone) {
+TEST_F(ConfigLoaderTestScreenInset, AnUnknownDesignWidthLeavesTheInsetAlone) {
   inset.width = 0;
   notch.notched = true;
   notch.height = 80;

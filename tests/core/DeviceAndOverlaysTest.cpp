@@ -28,7 +28,7 @@ const engine::GuiCommand* Drawn(engine::Engine& e, const std::string& prefix) {
   return nullptr;
 }
 
-TEST(DeviceMsgTest, ClockNetworkAndBatteryAsTheScriptsReadThem) {
+TEST(DeviceAndOverlaysTest, ClockNetworkAndBatteryAsTheScriptsReadThem) {
   struct Case {
     engine::NetworkReachability net;
     int type;
@@ -50,13 +50,13 @@ TEST(DeviceMsgTest, ClockNetworkAndBatteryAsTheScriptsReadThem) {
   }
 }
 
-class OverlaysTest : public ::testing::Test {
+class DeviceAndOverlaysTestOverlays : public ::testing::Test {
  protected:
   engine::Engine engine;
   engine::Player player{engine};
 };
 
-TEST_F(OverlaysTest, FrameLogGivesTheSharesOfFastFramesWhenItsWindowCloses) {
+TEST_F(DeviceAndOverlaysTestOverlays, FrameLogGivesTheSharesOfFastFramesWhenItsWindowCloses) {
   engine::GameObject::Create("overlay")->AddComponent<FrameLog>();
   auto* log = engine::GameObject::Find("overlay")->GetComponent<FrameLog>();
   const double cycle[] = {0.03, 0.03, 0.05, 0.07};
@@ -75,7 +75,7 @@ TEST_F(OverlaysTest, FrameLogGivesTheSharesOfFastFramesWhenItsWindowCloses) {
   EXPECT_EQ(Drawn(engine, "18帧百分比：")->rect.y, 200);
 }
 
-TEST_F(OverlaysTest, DebugLogColoursTheFrameRateAndSkipsDestroyedParticleSystems) {
+TEST_F(DeviceAndOverlaysTestOverlays, DebugLogColoursTheFrameRateAndSkipsDestroyedParticleSystems) {
   engine::GameObject* fx = engine::GameObject::Create("fx");
   fx->AddComponent<engine::ParticleSystem>();
   auto* log = engine::GameObject::Create("overlay")->AddComponent<DebugLog>();
@@ -104,7 +104,7 @@ TEST_F(OverlaysTest, DebugLogColoursTheFrameRateAndSkipsDestroyedParticleSystems
   EXPECT_EQ(Drawn(engine, "Revc : ")->rect.y, 60);
 }
 
-TEST_F(OverlaysTest, AwakeHideHidesWhatIsActiveAndShowsOnlyThatAgain) {
+TEST_F(DeviceAndOverlaysTestOverlays, AwakeHideHidesWhatIsActiveAndShowsOnlyThatAgain) {
   engine::GameObject* shown = engine::GameObject::Create("banner");
   engine::GameObject* hidden = engine::GameObject::Create("door");
   hidden->SetActive(false);
@@ -119,7 +119,7 @@ TEST_F(OverlaysTest, AwakeHideHidesWhatIsActiveAndShowsOnlyThatAgain) {
   EXPECT_FALSE(hidden->activeSelf()) << "an object that was inactive stays so";
 }
 
-TEST_F(OverlaysTest, AutoDestroyRemovesItsObjectWhenItsPredicateHolds) {
+TEST_F(DeviceAndOverlaysTestOverlays, AutoDestroyRemovesItsObjectWhenItsPredicateHolds) {
   engine::GameObject* plain = engine::GameObject::Create("plain");
   plain->AddComponent<AutoDestroyObject>();
   engine::GameObject* waiting = engine::GameObject::Create("waiting");

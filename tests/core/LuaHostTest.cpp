@@ -6,10 +6,12 @@
 #include "engine/scene/SceneManager.h"
 #include "lua/Looper.h"
 
+using LuaHostTest = coretest::HostTest;  // this file's tests, named after it
+
 using coretest::HostTest;
 using engine::Variant;
 
-TEST(LuaChunkLoaderTest, ChunkNamesBecomeBytesFiles) {
+TEST(LuaHostTestChunkLoader, ChunkNamesBecomeBytesFiles) {
   const std::pair<const char*, const char*> cases[] = {
       {"Main.lua", "Main.bytes"},
       {"logic.bag.item", "logic/bag/item.bytes"},
@@ -21,7 +23,7 @@ TEST(LuaChunkLoaderTest, ChunkNamesBecomeBytesFiles) {
   for (const auto& [name, file] : cases) EXPECT_EQ(LuaChunkLoader::ChunkFileName(name), file) << name;
 }
 
-TEST_F(HostTest, StartBuildsTheStateRunsMainAndOpensTheModules) {
+TEST_F(LuaHostTest, StartBuildsTheStateRunsMainAndOpensTheModules) {
   StartHost();
   ASSERT_TRUE(LuaClient::Instance);
   EXPECT_EQ(LuaClient::Instance.get(), host);
@@ -37,13 +39,13 @@ TEST_F(HostTest, StartBuildsTheStateRunsMainAndOpensTheModules) {
   EXPECT_EQ(engine::GetLogCounts().errors, 0);
 }
 
-TEST_F(HostTest, FreshJsonModulesAfterMain) {
+TEST_F(LuaHostTest, FreshJsonModulesAfterMain) {
   res.texts["ulua/lua/Main.bytes"] = "function Main() require('cjson').touchedByMain = true end";
   StartHost();
   EXPECT_TRUE(True("require('cjson').touchedByMain == nil"));
 }
 
-TEST_F(HostTest, TheLooperDrivesTheThreeBeats) {
+TEST_F(LuaHostTest, TheLooperDrivesTheThreeBeats) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     beats = {}
     function Main()
@@ -57,7 +59,7 @@ TEST_F(HostTest, TheLooperDrivesTheThreeBeats) {
   EXPECT_EQ(Eval("return table.concat(beats)").ToString(), "FUL");
 }
 
-TEST_F(HostTest, RequireAndFileLoadsReadTheSameChunkFromTheFirstFolder) {
+TEST_F(LuaHostTest, RequireAndFileLoadsReadTheSameChunkFromTheFirstFolder) {
   res.texts["ulua/lua/logic/bag/item.bytes"] = "loadedFrom = 'lua' return { from = 'lua' }";
   res.texts["ulua/mulityconfig/logic/bag/item.bytes"] = "loadedFrom = 'mulityconfig' return { from = 'mulityconfig' }";
   StartHost();
@@ -77,7 +79,7 @@ TEST_F(HostTest, RequireAndFileLoadsReadTheSameChunkFromTheFirstFolder) {
   EXPECT_EQ(res.loads, (std::vector<std::string>{"ulua/mulityconfig/logic/only.bytes", "ulua/lua/logic/only.bytes"}));
 }
 
-TEST_F(HostTest, AMissingChunkRaisesAScriptErrorNamingIt) {
+TEST_F(LuaHostTest, AMissingChunkRaisesAScriptErrorNamingIt) {
   StartHost();
   try {
     Eval("require('logic.nothing.here')");
@@ -89,7 +91,7 @@ TEST_F(HostTest, AMissingChunkRaisesAScriptErrorNamingIt) {
   EXPECT_EQ(res.LoadsOf("ulua/lua/luasupport/logic/nothing/here.bytes"), 1);
 }
 
-TEST_F(HostTest, CallFunctionReachesDottedNamesAndIgnoresMissingOnes) {
+TEST_F(LuaHostTest, CallFunctionReachesDottedNamesAndIgnoresMissingOnes) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     EventListener = {}
     function EventListener.FireEvent(name, n) return name .. ':' .. n, n * 2 end
@@ -115,7 +117,7 @@ TEST_F(HostTest, CallFunctionReachesDottedNamesAndIgnoresMissingOnes) {
   EXPECT_EQ(engine::GetLogCounts().errors, 0);
 }
 
-TEST_F(HostTest, AScriptErrorReachesTheCallerWithItsTraceback) {
+TEST_F(LuaHostTest, AScriptErrorReachesTheCallerWithItsTraceback) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     Bag = {}
     local function Inner() error('bag is broken') end
@@ -134,7 +136,7 @@ TEST_F(HostTest, AScriptErrorReachesTheCallerWithItsTraceback) {
   EXPECT_EQ(Eval("return 1 + 1").ToInt32(), 2);
 }
 
-TEST_F(HostTest, ReInitRunsMainOnceMoreWithOneLooperAndStaleOldHandles) {
+TEST_F(LuaHostTest, ReInitRunsMainOnceMoreWithOneLooperAndStaleOldHandles) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     mainRuns = (mainRuns or 0) + 1
     function Main() end
@@ -164,7 +166,7 @@ TEST_F(HostTest, ReInitRunsMainOnceMoreWithOneLooperAndStaleOldHandles) {
   EXPECT_EQ(engine::GetLogCounts().errors, 0);
 }
 
-TEST_F(HostTest, ReInitAskedFromInsideLuaWaitsForTheEndOfTheFrame) {
+TEST_F(LuaHostTest, ReInitAskedFromInsideLuaWaitsForTheEndOfTheFrame) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     function Main() end
     function Patched() LuaClient.Instance:ReInit() return 'still running' end)";
@@ -183,7 +185,7 @@ TEST_F(HostTest, ReInitAskedFromInsideLuaWaitsForTheEndOfTheFrame) {
   EXPECT_NE(host->luaState->generation(), before);
 }
 
-TEST_F(HostTest, DestructionDisposesTheStateAndClearsTheInstance) {
+TEST_F(LuaHostTest, DestructionDisposesTheStateAndClearsTheInstance) {
   StartHost();
   auto fn = host->GetFunction("Main");
   engine::Object::Destroy(hostObject);
@@ -195,7 +197,7 @@ TEST_F(HostTest, DestructionDisposesTheStateAndClearsTheInstance) {
   EXPECT_THROW(fn->Call(), lua::StaleHandle);
 }
 
-TEST_F(HostTest, QuitDisposesOnceAndDestructionAfterItDoesNothing) {
+TEST_F(LuaHostTest, QuitDisposesOnceAndDestructionAfterItDoesNothing) {
   StartHost();
   host->OnApplicationQuit();
   EXPECT_EQ(host->luaState, nullptr);
@@ -204,7 +206,7 @@ TEST_F(HostTest, QuitDisposesOnceAndDestructionAfterItDoesNothing) {
   host->OnApplicationQuit();
 }
 
-TEST_F(HostTest, MissingMainAndBrokenMainAreReportedAndTheHostGoesOn) {
+TEST_F(LuaHostTest, MissingMainAndBrokenMainAreReportedAndTheHostGoesOn) {
   res.texts["ulua/lua/Main.bytes"] = "x = 1";
   StartHost();
   EXPECT_EQ(host->mainCalls(), 0);
@@ -218,7 +220,7 @@ TEST_F(HostTest, MissingMainAndBrokenMainAreReportedAndTheHostGoesOn) {
   EXPECT_EQ(Eval("return 3").ToInt32(), 3);
 }
 
-TEST_F(HostTest, SceneLoadsReachOnLevelWasLoaded) {
+TEST_F(LuaHostTest, SceneLoadsReachOnLevelWasLoaded) {
   res.texts["ulua/lua/Main.bytes"] = "levels = {} function Main() end function OnLevelWasLoaded(i) levels[#levels + 1] = i end";
   StartHost();
   engine::Scene* scene = engine.CreateScene("map_3", 3);
@@ -226,7 +228,7 @@ TEST_F(HostTest, SceneLoadsReachOnLevelWasLoaded) {
   EXPECT_EQ(Eval("return table.concat(levels, ',')").ToString(), "3");
 }
 
-TEST_F(HostTest, AHiddenObjectTellsTheScripts) {
+TEST_F(LuaHostTest, AHiddenObjectTellsTheScripts) {
   res.texts["ulua/lua/Main.bytes"] = "hidden = {} function Main() end function OnGameObjectHide(n) hidden[#hidden + 1] = n end";
   StartHost();
   engine::GameObject* go = engine::GameObject::Create("npc_7");
@@ -235,7 +237,7 @@ TEST_F(HostTest, AHiddenObjectTellsTheScripts) {
   EXPECT_EQ(Eval("return table.concat(hidden, ',')").ToString(), "npc_7");
 }
 
-TEST_F(HostTest, ScriptHelpersRunChunksByFolderAndLog) {
+TEST_F(LuaHostTest, ScriptHelpersRunChunksByFolderAndLog) {
   res.texts["ulua/lua/logic/a.bytes"] = "order = (order or '') .. 'a'";
   res.texts["ulua/lua/logic/b.bytes"] = "order = (order or '') .. 'b'";
   res.texts["ulua/mulityconfig/cfg/item.bytes"] = "cfgLoaded = true";
@@ -259,7 +261,7 @@ TEST_F(HostTest, ScriptHelpersRunChunksByFolderAndLog) {
   EXPECT_EQ(engine::GetLogCounts().warnings, 1);
 }
 
-TEST_F(HostTest, TheHostDestroyedFromInsideLuaKeepsTheRunningChunksState) {
+TEST_F(LuaHostTest, TheHostDestroyedFromInsideLuaKeepsTheRunningChunksState) {
   const char* kills[] = {"Object.DestroyImmediate(LuaClient.Instance)",
                          "Object.DestroyImmediate(LuaClient.Instance.gameObject)"};
   for (const char* kill : kills) {

@@ -3,9 +3,11 @@
 #include "core/LuaTool.h"
 #include "core/LuaZip.h"
 
+using LuaToolTestHost = coretest::HostTest;  // this file's tests, named after it
+
 using coretest::HostTest;
 
-TEST(LuaToolBitsTest, ShiftCountsWrapAtThirtyTwo) {
+TEST(LuaToolTest, ShiftCountsWrapAtThirtyTwo) {
   LuaTool& t = *LuaTool::Instance();
   EXPECT_EQ(t.BitAnd(5, 32), t.BitAnd(5, 0));
   EXPECT_EQ(t.BitAnd(5, 0), 1);
@@ -21,7 +23,7 @@ TEST(LuaToolBitsTest, ShiftCountsWrapAtThirtyTwo) {
   EXPECT_EQ(LuaTool::Instance(), LuaTool::Instance());
 }
 
-TEST(LuaToolCodeTest, CellSourceByType) {
+TEST(LuaToolTest, CellSourceByType) {
   struct Case {
     const char* text;
     const char* type;
@@ -47,7 +49,7 @@ TEST(LuaToolCodeTest, CellSourceByType) {
   for (const auto& c : cases) EXPECT_EQ(LuaTool::GetCode(c.text, c.type, c.layer), c.code) << c.text << " " << c.type;
 }
 
-TEST(LuaToolCodeTest, WellFormedRowsGiveTheExactSource) {
+TEST(LuaToolTest, WellFormedRowsGiveTheExactSource) {
   EXPECT_EQ(LuaTool::BuildHotFixSource("Item", "ID\tName", "number\tstring", {"3\tSword"}),
             "ItemConfig_fix[3] = {ID = 3,Name = \"Sword\"}\r\n");
   EXPECT_EQ(LuaTool::BuildHotFixSource("Item", "ID\tName\tOn\tDrops", "number\tstring\tbool\t[[number]]",
@@ -61,7 +63,7 @@ TEST(LuaToolCodeTest, WellFormedRowsGiveTheExactSource) {
   EXPECT_EQ(LuaTool::BuildHotFixSource("Item", "ID", "number", {}), "");
 }
 
-TEST(LuaToolCodeTest, CellsCannotBreakOutOfTheirLiterals) {
+TEST(LuaToolTest, CellsCannotBreakOutOfTheirLiterals) {
   engine::Engine engine;
   engine::ResetLogCounts();
   // A string cell with quotes, backslashes and line ends stays one literal.
@@ -82,7 +84,7 @@ TEST(LuaToolCodeTest, CellsCannotBreakOutOfTheirLiterals) {
             "ItemConfig_fix[1] = {ID = 1,[\"end\"] = 2}\r\n");
 }
 
-TEST_F(HostTest, HotFixRunsTheRowsInTheState) {
+TEST_F(LuaToolTestHost, HotFixRunsTheRowsInTheState) {
   StartHost();
   Eval(R"(
     ItemConfig_fix = {}
@@ -95,7 +97,7 @@ TEST_F(HostTest, HotFixRunsTheRowsInTheState) {
   EXPECT_EQ(Eval("return LuaTool.Instance:BitAnd(5, 32)").ToInt32(), 1);
 }
 
-TEST(LuaZipTest, ScramblingTwiceRestoresTheBytes) {
+TEST(LuaToolTest, ScramblingTwiceRestoresTheBytes) {
   LuaZipSettings s;
   for (int i = 0; i < 32; ++i) s.key[static_cast<std::size_t>(i)] = i * 7919 + 13;
   for (int i = 0; i < 256; ++i) s.stride[static_cast<std::size_t>(i)] = 1 + i % 3;

@@ -10,7 +10,9 @@ using coretest::HostTest;
 
 namespace {
 
-class ScheduleTest : public HostTest {
+using TimersTestHost = coretest::HostTest;  // this file's tests, named after it
+
+class TimersTestSchedule : public HostTest {
  protected:
   // One frame of `dt` real seconds, then the timer step the main loop makes.
   void Frame(double dt = 0.5) {
@@ -36,7 +38,7 @@ class ScheduleTest : public HostTest {
 
 }  // namespace
 
-TEST_F(ScheduleTest, RepeatsCountFromEachCallAndTheEntryGoesAfterTheLast) {
+TEST_F(TimersTestSchedule, RepeatsCountFromEachCallAndTheEntryGoesAfterTheLast) {
   Frame();  // real time 0.5
   mgr->RegisterSchedule(Recorder("a"), 1, 3, 2);
   for (int i = 0; i < 14; ++i) Frame();
@@ -44,7 +46,7 @@ TEST_F(ScheduleTest, RepeatsCountFromEachCallAndTheEntryGoesAfterTheLast) {
   EXPECT_EQ(mgr->actionList.Count(), 0u);
 }
 
-TEST_F(ScheduleTest, ZeroAndNegativeCountsCallOnceAndMinusOneForEver) {
+TEST_F(TimersTestSchedule, ZeroAndNegativeCountsCallOnceAndMinusOneForEver) {
   const int counts[] = {0, -5, 1};
   for (int repeat : counts) {
     ScheduleMgr m;
@@ -64,14 +66,14 @@ TEST_F(ScheduleTest, ZeroAndNegativeCountsCallOnceAndMinusOneForEver) {
   EXPECT_EQ(mgr->actionList.Count(), 1u);
 }
 
-TEST_F(ScheduleTest, RealTimeRunsOnWhileTheGameIsPaused) {
+TEST_F(TimersTestSchedule, RealTimeRunsOnWhileTheGameIsPaused) {
   engine::Time::set_timeScale(0);
   mgr->RegisterSchedule(Recorder("a"), 1, 1, 0);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(calls, "a");
 }
 
-TEST_F(ScheduleTest, FreedPlacesAreTakenAgainLastInFirstOut) {
+TEST_F(TimersTestSchedule, FreedPlacesAreTakenAgainLastInFirstOut) {
   auto a = Recorder("A"), b = Recorder("B"), c = Recorder("C"), d = Recorder("D"), e = Recorder("E");
   mgr->RegisterSchedule(a, 0, -1, 0);
   mgr->RegisterSchedule(b, 0, -1, 0);
@@ -85,7 +87,7 @@ TEST_F(ScheduleTest, FreedPlacesAreTakenAgainLastInFirstOut) {
   EXPECT_EQ(calls, "DEC");
 }
 
-TEST_F(ScheduleTest, CallsOfAStepAreCollectedBeforeAnyRuns) {
+TEST_F(TimersTestSchedule, CallsOfAStepAreCollectedBeforeAnyRuns) {
   auto second = Recorder("second");
   auto first = ScheduleEvent([&](std::string) {
     calls += "first";
@@ -112,7 +114,7 @@ TEST_F(ScheduleTest, CallsOfAStepAreCollectedBeforeAnyRuns) {
   EXPECT_EQ(mgr->actionList.Count(), 0u);
 }
 
-TEST_F(ScheduleTest, ScriptTimersCallLuaFunctionsByNameWithTheirParameter) {
+TEST_F(TimersTestSchedule, ScriptTimersCallLuaFunctionsByNameWithTheirParameter) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     log = {}
     Timers = {}
@@ -134,7 +136,7 @@ TEST_F(ScheduleTest, ScriptTimersCallLuaFunctionsByNameWithTheirParameter) {
   EXPECT_EQ(mgr->scriptList.Count(), 0u);
 }
 
-TEST_F(ScheduleTest, RemoveAtCallBackLeavesExactlyOneMoreCall) {
+TEST_F(TimersTestSchedule, RemoveAtCallBackLeavesExactlyOneMoreCall) {
   res.texts["ulua/lua/Main.bytes"] = "n = 0 function Main() end function Beat() n = n + 1 end";
   StartHost();
   mgr->RegisterScriptSchedule("Beat", 0, -1, 1);
@@ -149,7 +151,7 @@ TEST_F(ScheduleTest, RemoveAtCallBackLeavesExactlyOneMoreCall) {
   EXPECT_EQ(mgr->scriptList.Count(), 0u);
 }
 
-TEST_F(ScheduleTest, HostAndScriptTimersRegisteredDuringAStep) {
+TEST_F(TimersTestSchedule, HostAndScriptTimersRegisteredDuringAStep) {
   res.texts["ulua/lua/Main.bytes"] = R"(
     log = {}
     function Main() end
@@ -174,7 +176,7 @@ TEST_F(ScheduleTest, HostAndScriptTimersRegisteredDuringAStep) {
 
 namespace {
 
-class DelayTimeTest : public HostTest {
+class TimersTestDelayTime : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
@@ -201,7 +203,7 @@ class DelayTimeTest : public HostTest {
 
 }  // namespace
 
-TEST_F(DelayTimeTest, ATimerReportsItsKeyOnceWhenDue) {
+TEST_F(TimersTestDelayTime, ATimerReportsItsKeyOnceWhenDue) {
   EXPECT_EQ(DelayTimeMgr::Instance.get(), timers);
   timers->AddDelayEvent(2, "k");
   Frames(1);
@@ -216,7 +218,7 @@ TEST_F(DelayTimeTest, ATimerReportsItsKeyOnceWhenDue) {
   EXPECT_EQ(Done(), "k@2.25,k@3.50");
 }
 
-TEST_F(DelayTimeTest, TimersDueTogetherFireInOrderAndAFailureStallsNothing) {
+TEST_F(TimersTestDelayTime, TimersDueTogetherFireInOrderAndAFailureStallsNothing) {
   timers->AddDelayEvent(1, "first");
   timers->AddDelayEvent(1, "bad");
   timers->AddDelayEvent(1, "after");
@@ -229,7 +231,7 @@ TEST_F(DelayTimeTest, TimersDueTogetherFireInOrderAndAFailureStallsNothing) {
   EXPECT_EQ(Done(), "first@1.25,bad@1.25,after@1.25,later@3.25");
 }
 
-TEST_F(DelayTimeTest, BadRequestsAreRefusedAndTimersAddedByTheScriptWait) {
+TEST_F(TimersTestDelayTime, BadRequestsAreRefusedAndTimersAddedByTheScriptWait) {
   timers->AddDelayEvent(0, "zero");
   timers->AddDelayEvent(-1, "negative");
   timers->AddDelayEvent(1, "");
@@ -241,7 +243,7 @@ TEST_F(DelayTimeTest, BadRequestsAreRefusedAndTimersAddedByTheScriptWait) {
   EXPECT_EQ(Done(), "chain@1.25,chained@1.75");
 }
 
-TEST_F(DelayTimeTest, AScriptThatDestroysTheTimersEndsThePass) {
+TEST_F(TimersTestDelayTime, AScriptThatDestroysTheTimersEndsThePass) {
   Eval(R"(
     local finish = DelayTimeFinish
     function DelayTimeFinish(key)
@@ -257,7 +259,7 @@ TEST_F(DelayTimeTest, AScriptThatDestroysTheTimersEndsThePass) {
   EXPECT_EQ(Done(), "last@1.25");
 }
 
-TEST_F(DelayTimeTest, GameTimeStopsWithTheTimeScaleWhileRealTimeTimersRunOn) {
+TEST_F(TimersTestDelayTime, GameTimeStopsWithTheTimeScaleWhileRealTimeTimersRunOn) {
   ScheduleMgr schedule;
   int realCalls = 0;
   schedule.RegisterSchedule(ScheduleEvent([&](std::string) { ++realCalls; }), 0, -1, 0);
@@ -280,14 +282,14 @@ TEST_F(DelayTimeTest, GameTimeStopsWithTheTimeScaleWhileRealTimeTimersRunOn) {
   EXPECT_TRUE(effect->activeSelf());
 }
 
-TEST_F(DelayTimeTest, WithoutAHostDueTimersAreDropped) {
+TEST_F(TimersTestDelayTime, WithoutAHostDueTimersAreDropped) {
   timers->AddDelayEvent(1, "lost");
   host->OnApplicationQuit();
   Frames(6);
   EXPECT_TRUE(timers->delayList.empty());
 }
 
-TEST_F(HostTest, DelayHidesItsObjectAndShowsItAgainOnGameTime) {
+TEST_F(TimersTestHost, DelayHidesItsObjectAndShowsItAgainOnGameTime) {
   engine::GameObject* go = engine::GameObject::Create("fx");
   Delay* delay = go->AddComponent<Delay>();
   delay->delayTime = 1;

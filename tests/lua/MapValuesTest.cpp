@@ -34,7 +34,7 @@ void RegisterLedger() {
       .Static("AddRow", &Ledger::AddRow);
 }
 
-class MapValues : public LuaTest {
+class MapValuesTest : public LuaTest {
  protected:
   void SetUp() override {
     LuaTest::SetUp();
@@ -46,7 +46,7 @@ class MapValues : public LuaTest {
   Ledger* ledger = nullptr;
 };
 
-TEST_F(MapValues, ReadGivesATableKeyedByTheStrings) {
+TEST_F(MapValuesTest, ReadGivesATableKeyedByTheStrings) {
   ledger->counts = {{"ui/bag", 2}, {"ui/main", 5}, {"", 7}};
   ledger->weights = {{"a", 0.5}};
   EXPECT_TRUE(True("ledger.counts['ui/bag'] == 2 and ledger.counts['ui/main'] == 5 and ledger.counts[''] == 7"));
@@ -60,7 +60,7 @@ TEST_F(MapValues, ReadGivesATableKeyedByTheStrings) {
   EXPECT_TRUE(True("next(ledger.counts) == nil"));
 }
 
-TEST_F(MapValues, WriteReplacesTheMapWithTheTablesEntries) {
+TEST_F(MapValuesTest, WriteReplacesTheMapWithTheTablesEntries) {
   ledger->counts = {{"old", 1}};
   state->DoString("ledger.counts = { ['ui/bag'] = 3, main = 4.0 }");
   EXPECT_EQ(ledger->counts, (std::map<std::string, int32_t>{{"ui/bag", 3}, {"main", 4}}));
@@ -73,7 +73,7 @@ TEST_F(MapValues, WriteReplacesTheMapWithTheTablesEntries) {
   EXPECT_TRUE(ledger->counts.empty());
 }
 
-TEST_F(MapValues, NestedListValuesCrossBothWays) {
+TEST_F(MapValuesTest, NestedListValuesCrossBothWays) {
   state->DoString("ledger.lists = { ['a.bytes'] = { '1.0.0.1', '1.0.0.2' }, ['b.bytes'] = {} }");
   ASSERT_EQ(ledger->lists.size(), 2u);
   EXPECT_EQ(ledger->lists.at("a.bytes"), (std::vector<std::string>{"1.0.0.1", "1.0.0.2"}));
@@ -83,7 +83,7 @@ TEST_F(MapValues, NestedListValuesCrossBothWays) {
   EXPECT_TRUE(True("ledger.lists['c.bytes'][1] == '2.0.0.0' and #ledger.lists['b.bytes'] == 0"));
 }
 
-TEST_F(MapValues, BadTablesAreRefusedAndTheMapIsKept) {
+TEST_F(MapValuesTest, BadTablesAreRefusedAndTheMapIsKept) {
   ledger->counts = {{"kept", 1}};
   struct Case {
     const char* code;
@@ -107,12 +107,12 @@ TEST_F(MapValues, BadTablesAreRefusedAndTheMapIsKept) {
   EXPECT_EQ(ledger->counts, (std::map<std::string, int32_t>{{"kept", 1}}));
 }
 
-TEST_F(MapValues, ReferenceParameterComesBackFilled) {
+TEST_F(MapValuesTest, ReferenceParameterComesBackFilled) {
   EXPECT_TRUE(True("(function() local t = Ledger.AddRow({ mine = 4 }) return t.mine == 4 and t.added == 1 end)()"));
   EXPECT_TRUE(True("Ledger.AddRow().added == 1"));
 }
 
-TEST(MapVariant, RoundTripsThroughVariants) {
+TEST(MapValuesTestVariant, RoundTripsThroughVariants) {
   std::map<std::string, std::vector<int32_t>> source{{"x", {1, 2}}, {"y", {}}};
   Variant v = engine::ToVariantResult(source);
   ASSERT_EQ(v.kind(), engine::VariantKind::Map);

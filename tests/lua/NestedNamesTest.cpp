@@ -9,6 +9,8 @@ using luatest::LuaTest;
 
 namespace {
 
+using NestedNamesTest = luatest::LuaTest;  // this file's tests, named after it
+
 struct NoInstances {};
 int32_t outerCount = 3;
 int32_t innerValue = 7;
@@ -42,7 +44,7 @@ const char kShape[] = R"(
 
 }  // namespace
 
-TEST_F(LuaTest, DottedNamesBindAsNestedTablesInAnyOrder) {
+TEST_F(NestedNamesTest, DottedNamesBindAsNestedTablesInAnyOrder) {
   DeclareInner("InnerFirst.Inner");  // the outer name is met first as a namespace
   DeclareOuter("InnerFirst");
   DeclareOuter("OuterFirst");
@@ -68,7 +70,7 @@ TEST_F(LuaTest, DottedNamesBindAsNestedTablesInAnyOrder) {
   innerValue = 7;
 }
 
-TEST_F(LuaTest, AnOuterClassBoundLaterTakesOverTheTableScriptsHold) {
+TEST_F(NestedNamesTest, AnOuterClassBoundLaterTakesOverTheTableScriptsHold) {
   DeclareInner("LateOuter.Inner");
   state->Bind();
   state->DoString("held = LateOuter");
@@ -78,7 +80,7 @@ TEST_F(LuaTest, AnOuterClassBoundLaterTakesOverTheTableScriptsHold) {
   EXPECT_TRUE(True("held == LateOuter and LateOuter.Count == 3 and LateOuter.Twice(1) == 2 and held.Inner.Value == 7"));
 }
 
-TEST_F(LuaTest, ADateIsAValueScriptsReadCompareAndHandBack) {
+TEST_F(NestedNamesTest, ADateIsAValueScriptsReadCompareAndHandBack) {
   state->DoString(R"(
     epoch = DateTime.New(1970, 1, 1)
     later = epoch:AddSeconds(86400 * 3 + 3600 * 5 + 61)

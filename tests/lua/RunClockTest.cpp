@@ -31,7 +31,7 @@ struct ScriptRun {
   std::unique_ptr<lua::State> state;
 };
 
-TEST(LuaRunClock, OsTimeDateAndClockFollowTheFixedClock) {
+TEST(RunClockTest, OsTimeDateAndClockFollowTheFixedClock) {
   ScriptRun run(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_DOUBLE_EQ(run.Number("os.time()"), kStart / 1000.0);
@@ -47,7 +47,7 @@ TEST(LuaRunClock, OsTimeDateAndClockFollowTheFixedClock) {
                    run.Number("os.time({year = 2025, month = 1, day = 1, hour = 12})") + 86400);
 }
 
-TEST(LuaRunClock, MathRandomStartsFromTheRunsSeed) {
+TEST(RunClockTest, MathRandomStartsFromTheRunsSeed) {
   auto draws = [](std::int32_t seed) {
     ScriptRun run(seed);
     return run.Text("tostring(math.random(1, 1000000)) .. ' ' .. tostring(math.random(1, 1000000))");

@@ -148,7 +148,7 @@ TEST_F(DispatchTest, AddressesAndVersionUrls) {
 
 namespace {
 
-TEST(NewVersionUrlTest, AndroidPicksTheEntryOfTheVersion) {
+TEST(DispatchTestNewVersionUrl, AndroidPicksTheEntryOfTheVersion) {
   engine::EngineConfig cfg;
   cfg.profile.platform = engine::RuntimePlatform::Android;
   engine::Engine engine(cfg);

@@ -202,12 +202,12 @@ class ForceAutoFixTest : public ::testing::Test {
   int ended = 0;
 };
 
-class ForceAutoFixMobileTest : public ForceAutoFixTest {
+class ForceAutoFixTestMobile : public ForceAutoFixTest {
  protected:
-  ForceAutoFixMobileTest() : ForceAutoFixTest(engine::NetworkReachability::ReachableViaCarrierDataNetwork) {}
+  ForceAutoFixTestMobile() : ForceAutoFixTest(engine::NetworkReachability::ReachableViaCarrierDataNetwork) {}
 };
 
-TEST(ResPackageConfigTest, ColumnsAreMatchedByTitleAndALaterRowReplacesTheEarlier) {
+TEST(ForceAutoFixTestResPackageConfig, ColumnsAreMatchedByTitleAndALaterRowReplacesTheEarlier) {
   engine::Engine engine;
   auto config = ResPackageConfig::Create();
   EXPECT_EQ(ResPackageConfig::Instance.value(), config);
@@ -359,7 +359,7 @@ TEST_F(ForceAutoFixTest, AFailedListIsAskedAgainAfterAGrowingWaitAndAnEmptyAddre
   EXPECT_TRUE(Requests().empty());
 }
 
-TEST_F(ForceAutoFixMobileTest, AMobileNetworkAsksFirstAndNoEndsWithoutCompleting) {
+TEST_F(ForceAutoFixTestMobile, AMobileNetworkAsksFirstAndNoEndsWithoutCompleting) {
   const std::string big(3 * 1048576 - 64, 'z');
   std::string package = Package({{"big.txt", big}});
   package.resize(3 * 1048576, '\0');  // pad the package to 3 MiB exactly: trailing bytes are ignored

@@ -91,7 +91,7 @@ TEST_F(PatchPackageTest, UnsafePathsAndCorruptPackagesFailWithoutWritingOutside)
   EXPECT_FALSE(fs::exists("/tmp/evil"));
 }
 
-TEST(PatchPackagePathTest, SafeMemberPaths) {
+TEST(PatchPackageTestPath, SafeMemberPaths) {
   for (const char* good : {"a", "ui/a.bytes", "x/y/z.txt", "a..b", "...x"}) EXPECT_TRUE(PatchPackage::IsSafeMemberPath(good)) << good;
   for (const char* bad : {"", "/a", "..", "a/..", "./a", "a/", "a\\b", "a:b"})
     EXPECT_FALSE(PatchPackage::IsSafeMemberPath(bad)) << bad;

@@ -13,6 +13,8 @@ using restest::ResourceTest;
 
 namespace {
 
+using ResourceConfigTestResource = restest::ResourceTest;  // this file's tests, named after it
+
 std::string FixtureText() {
   std::ifstream in(std::string(MM_SOURCE_DIR) + "/tests/fixtures/resource/Resource.txt", std::ios::binary);
   std::stringstream s;
@@ -20,7 +22,7 @@ std::string FixtureText() {
   return s.str();
 }
 
-class ResourceIndexTest : public ::testing::Test {
+class ResourceConfigTestIndex : public ::testing::Test {
  protected:
   void SetUp() override {
     index = ResourceConfig::New();
@@ -32,7 +34,7 @@ class ResourceIndexTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ResourceIndexTest, APathFindsItsRowWhateverItsCaseOrExtension) {
+TEST_F(ResourceConfigTestIndex, APathFindsItsRowWhateverItsCaseOrExtension) {
   auto row = index->GetTab(100);
   ASSERT_NE(row, nullptr);
   for (const char* p : {"GUIResource/UIFont/simhei.ttf", "guiresource/uifont/simhei.ttf", "guiresource/uifont/simhei.png",
@@ -48,7 +50,7 @@ TEST_F(ResourceIndexTest, APathFindsItsRowWhateverItsCaseOrExtension) {
 
 // Stems of every length up to and past the lookup's short-stem buffer, queried in capitals:
 // the case fold and the hash agree with the stored key on every length.
-TEST(ResourceIndexLengthTest, StemsOfEveryLengthAreFoundInAnyCase) {
+TEST(ResourceConfigTest, StemsOfEveryLengthAreFoundInAnyCase) {
   auto stem = [](std::size_t n) {
     std::string s;
     for (std::size_t k = 0; k < n; ++k) s += static_cast<char>("abcxyz_/09.-"[(k * 7 + n) % 12]);
@@ -76,7 +78,7 @@ TEST(ResourceIndexLengthTest, StemsOfEveryLengthAreFoundInAnyCase) {
 }
 
 // "icon/az" and "icon/b[" share their string hash: only the stored stem is found.
-TEST_F(ResourceTest, APathThatOnlySharesAHashWithARowIsNotFound) {
+TEST_F(ResourceConfigTestResource, APathThatOnlySharesAHashWithARowIsNotFound) {
   ASSERT_EQ(ConfigBase::GetStringHash("icon/az"), ConfigBase::GetStringHash("icon/b["));
   const std::string longPath = "ui/" + std::string(300, 'l') + ".png";
   std::string text = "ID\tPath\tAssetBundlePath\r\n1\ticon/az.png\t\r\n2\tui/\xC3\xA9t\xC3\xA9.png\t\r\n3\t" +
@@ -96,7 +98,7 @@ TEST_F(ResourceTest, APathThatOnlySharesAHashWithARowIsNotFound) {
   EXPECT_NE(warnings[0].find("icon/b[.png"), std::string::npos);
 }
 
-TEST_F(ResourceIndexTest, CellsReadAsTheTableDefinesThem) {
+TEST_F(ResourceConfigTestIndex, CellsReadAsTheTableDefinesThem) {
   struct Case {
     int32_t id;
     bool inPackage, isAudio;
@@ -127,7 +129,7 @@ TEST_F(ResourceIndexTest, CellsReadAsTheTableDefinesThem) {
   EXPECT_TRUE(index->AssetBundlePathDic.empty());
 }
 
-TEST(ResourceIndexFormatTest, LineEndsAndBadCells) {
+TEST(ResourceConfigTest, LineEndsAndBadCells) {
   auto index = ResourceConfig::New();
   index->LoadConfig("ID\tPath\n1\ta.txt\n");  // LF alone ends no line: one header line
   EXPECT_TRUE(index->allTabs.empty());
@@ -145,7 +147,7 @@ TEST(ResourceIndexFormatTest, LineEndsAndBadCells) {
   ResourceConfig::Instance.reset();
 }
 
-TEST_F(ResourceTest, LanguageVariantsFollowTheIndex) {
+TEST_F(ResourceConfigTestResource, LanguageVariantsFollowTheIndex) {
   struct FakeLanguage : ICurrentLanguage {
     std::string lang = "English";
     std::string CurLanguage() override { return lang; }
@@ -167,7 +169,7 @@ TEST_F(ResourceTest, LanguageVariantsFollowTheIndex) {
   }
 }
 
-TEST_F(ResourceTest, BundleFilesComeFromThePatchFolderWhenAPatchHoldsThem) {
+TEST_F(ResourceConfigTestResource, BundleFilesComeFromThePatchFolderWhenAPatchHoldsThem) {
   struct FakeFix : IFixFolders {
     std::string GetFileFolderPath(std::string_view path, std::string_view version) override {
       seen = std::string(path) + "@" + std::string(version);
@@ -182,7 +184,7 @@ TEST_F(ResourceTest, BundleFilesComeFromThePatchFolderWhenAPatchHoldsThem) {
   EXPECT_EQ(ResourceManager::GetResoucePath("Config/A.txt"), (root / "data").string() + "!assets/Config/A.txt");
 }
 
-TEST(ResourcePathTest, RelativePathsMustStayInsideTheirFolder) {
+TEST(ResourceConfigTest, RelativePathsMustStayInsideTheirFolder) {
   struct Case {
     const char* path;
     bool inside;

@@ -9,6 +9,8 @@
 #include "resource/ResourceManager.h"
 #include "resource/ResourceTestSupport.h"
 
+using ResourceRegistrationTestResource = restest::ResourceTest;  // this file's tests, named after it
+
 using restest::ResourceTest;
 
 TEST(ResourceRegistrationTest, ScriptsReachTheManagerAndTheIndexByTheirNames) {
@@ -28,7 +30,7 @@ TEST(ResourceRegistrationTest, ScriptsReachTheManagerAndTheIndexByTheirNames) {
   EXPECT_NE(engine::Registry::Get().FindEnum("LoadModelType"), nullptr);
 }
 
-TEST_F(ResourceTest, ScriptsReadAndWriteTheModelMemoryTable) {
+TEST_F(ResourceRegistrationTestResource, ScriptsReadAndWriteTheModelMemoryTable) {
   auto state = lua::State::Create();
   state->Bind();
   rm->modelMemPath["role/hero"] = LoadModelType::RoleForce;

@@ -17,8 +17,10 @@ using restest::ResourceTest;
 
 namespace {
 
+using ResourceReleaseTestResource = restest::ResourceTest;  // this file's tests, named after it
+
 // Two effect templates in one shared bundle, both drawing with one material and its texture.
-class SharedTemplatesTest : public ResourceTest {
+class ResourceReleaseTestSharedTemplates : public ResourceTest {
  protected:
   void SetUp() override {
     ResourceTest::SetUp();
@@ -48,7 +50,7 @@ class SharedTemplatesTest : public ResourceTest {
 
 }  // namespace
 
-TEST_F(SharedTemplatesTest, ASharedTextureGoesWithTheLastTemplateThatUsesIt) {
+TEST_F(ResourceReleaseTestSharedTemplates, ASharedTextureGoesWithTheLastTemplateThatUsesIt) {
   CallLog log;
   rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
   rm->Load("fx/b.prefab", LoadCachType::Obj, "b", log.Callback());
@@ -70,7 +72,7 @@ TEST_F(SharedTemplatesTest, ASharedTextureGoesWithTheLastTemplateThatUsesIt) {
 
 // A released template comes back whole from its still open shared bundle: what the release
 // unloaded is read again, what another template still uses is the same object as before.
-TEST_F(SharedTemplatesTest, ATemplateLoadedAgainAfterItsReleaseHasItsTexture) {
+TEST_F(ResourceReleaseTestSharedTemplates, ATemplateLoadedAgainAfterItsReleaseHasItsTexture) {
   CallLog log;
   rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
   ASSERT_TRUE(Settle());
@@ -104,7 +106,7 @@ TEST_F(SharedTemplatesTest, ATemplateLoadedAgainAfterItsReleaseHasItsTexture) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SharedTemplatesTest, AReleaseThatUnloadsNothingKeepsTheTemplateForTheNextLoad) {
+TEST_F(ResourceReleaseTestSharedTemplates, AReleaseThatUnloadsNothingKeepsTheTemplateForTheNextLoad) {
   CallLog log;
   rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
   rm->Load("fx/b.prefab", LoadCachType::Obj, "b", log.Callback());
@@ -125,9 +127,9 @@ TEST_F(SharedTemplatesTest, AReleaseThatUnloadsNothingKeepsTheTemplateForTheNext
 
 // Counts left at or below 0 (by releases that outnumbered the uses) clamp at 0: the release
 // warns once per asset and still unloads, so the path never sticks.
-class OverReleaseTest : public SharedTemplatesTest, public ::testing::WithParamInterface<int32_t> {};
+class ResourceReleaseTestOverRelease : public ResourceReleaseTestSharedTemplates, public ::testing::WithParamInterface<int32_t> {};
 
-TEST_P(OverReleaseTest, ACountAtOrBelowZeroClampsWarnsAndStillReleases) {
+TEST_P(ResourceReleaseTestOverRelease, ACountAtOrBelowZeroClampsWarnsAndStillReleases) {
   CallLog log;
   rm->Load("fx/a.prefab", LoadCachType::Obj, "a", log.Callback());
   rm->Load("fx/b.prefab", LoadCachType::Obj, "b", log.Callback());
@@ -156,9 +158,9 @@ TEST_P(OverReleaseTest, ACountAtOrBelowZeroClampsWarnsAndStillReleases) {
   EXPECT_TRUE(errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LeftOverCounts, OverReleaseTest, ::testing::Values(0, -2));
+INSTANTIATE_TEST_SUITE_P(LeftOverCounts, ResourceReleaseTestOverRelease, ::testing::Values(0, -2));
 
-TEST_F(SharedTemplatesTest, ATemplateStoredTwiceIsCountedOnce) {
+TEST_F(ResourceReleaseTestSharedTemplates, ATemplateStoredTwiceIsCountedOnce) {
   CallLog log;
   rm->Load("fx/a.prefab", LoadCachType::Obj, LoadModelType::UI, true, "first", log.Callback());
   Step();
@@ -173,7 +175,7 @@ TEST_F(SharedTemplatesTest, ATemplateStoredTwiceIsCountedOnce) {
   EXPECT_EQ(tex, nullptr);
 }
 
-TEST_F(ResourceTest, ALevelReleaseKeepsChangeSceneEntriesAndSounds) {
+TEST_F(ResourceReleaseTestResource, ALevelReleaseKeepsChangeSceneEntriesAndSounds) {
   for (const char* p : {"cfg/keep.txt", "cfg/drop.txt", "cfg/bundle.txt", "cfg/queued.txt", "sound/s.ogg"}) Single(p, p);
   CallLog log;
   rm->Load("cfg/keep.txt", LoadCachType::Obj, LoadModelType::None, true, "keep", log.Callback());
@@ -197,7 +199,7 @@ TEST_F(ResourceTest, ALevelReleaseKeepsChangeSceneEntriesAndSounds) {
   EXPECT_FALSE(rm->IsWorking());
 }
 
-TEST_F(ResourceTest, ObjectsOfUnlistedPathsCanBeReleased) {
+TEST_F(ResourceReleaseTestResource, ObjectsOfUnlistedPathsCanBeReleased) {
   Single("cfg/listed.txt", "l");
   Single("cfg/unlisted.txt", "u");
   CallLog log;
@@ -225,7 +227,7 @@ struct FakePanels : IPanelTable {
 
 }  // namespace
 
-TEST_F(ResourceTest, PreloadsStayAndAPatchReleaseSparesWhatStartUpNeeds) {
+TEST_F(ResourceReleaseTestResource, PreloadsStayAndAPatchReleaseSparesWhatStartUpNeeds) {
   using ConstDefine::ResourcePaht;
   FakePanels panels;
   ResourcePorts::SetPanelTable(&panels);
@@ -267,7 +269,7 @@ TEST_F(ResourceTest, PreloadsStayAndAPatchReleaseSparesWhatStartUpNeeds) {
   EXPECT_TRUE(rm->IsResLoading(ResourcePaht::UIFont3));
 }
 
-TEST_F(ResourceTest, APreCachedBundleIsReopenedAndKeptThroughReleases) {
+TEST_F(ResourceReleaseTestResource, APreCachedBundleIsReopenedAndKeptThroughReleases) {
   Single("cfg/pre.txt", "pre");
   rm->PreCacheBundle("cfg/pre.txt");
   ASSERT_EQ(rm->cacheBundleList.count("cfg/pre.txt"), 1u);

@@ -20,6 +20,8 @@ using restest::ResourceTest;
 
 namespace {
 
+using ResourceScenesTestResource = restest::ResourceTest;  // this file's tests, named after it
+
 // A patch store that holds copies of the listed files (compared without extension).
 struct FakeFix : IFixFolders {
   std::vector<std::string> held;
@@ -257,7 +259,7 @@ constexpr const char* kIndexText =
 
 }  // namespace
 
-class ResourcePreloadTest : public ResourceTest {
+class ResourceScenesTestPreload : public ResourceTest {
  protected:
   void SetUp() override {
     ResourceTest::SetUp();
@@ -271,7 +273,7 @@ class ResourcePreloadTest : public ResourceTest {
   FakePanels panels;
 };
 
-TEST_F(ResourcePreloadTest, ThePreloadBuildsTheIndexAndThePanelTableThenLoadsTheEmptyAtlas) {
+TEST_F(ResourceScenesTestPreload, ThePreloadBuildsTheIndexAndThePanelTableThenLoadsTheEmptyAtlas) {
   WritePackage();
   int calls = 0;
   rm->PreLoadInPakckage([&] { ++calls; });
@@ -293,7 +295,7 @@ TEST_F(ResourcePreloadTest, ThePreloadBuildsTheIndexAndThePanelTableThenLoadsThe
   EXPECT_EQ(panels.tables.size(), 3u);
 }
 
-TEST_F(ResourcePreloadTest, AMissingOrBrokenTableStopsThePreloadWithoutTheCallback) {
+TEST_F(ResourceScenesTestPreload, AMissingOrBrokenTableStopsThePreloadWithoutTheCallback) {
   struct Case {
     const char* name;
     bool index, panel, indexNotText;
@@ -325,7 +327,7 @@ TEST_F(ResourcePreloadTest, AMissingOrBrokenTableStopsThePreloadWithoutTheCallba
   }
 }
 
-TEST_F(ResourcePreloadTest, ABadIndexCellIsReportedAndTheRowsBeforeItMakeTheIndex) {
+TEST_F(ResourceScenesTestPreload, ABadIndexCellIsReportedAndTheRowsBeforeItMakeTheIndex) {
   Single("Config/Resource.txt", std::string(kIndexText) + "x\tconfig/late.txt\t\r\n");
   Single("Config/UIPanel.txt", "Name\r\n");
   Single("GUIResource/UIAtlas/empty.prefab", R"({"name": "empty"})");
@@ -339,7 +341,7 @@ TEST_F(ResourcePreloadTest, ABadIndexCellIsReportedAndTheRowsBeforeItMakeTheInde
 
 // ---- folder listings ----
 
-TEST_F(ResourceTest, FolderListingsGiveTheStoredPathsUnderALowerCasePrefix) {
+TEST_F(ResourceScenesTestResource, FolderListingsGiveTheStoredPathsUnderALowerCasePrefix) {
   Index({"11000001\tulua/lua/main.lua.bytes\t", "11000002\tulua/lua/luasupport/util.lua.bytes\t",
          "11000003\tuLua/Lua/Upper.lua.bytes\t", "11000004\tulua/mulityconfig/cfg.lua.bytes\t",
          "5\tulua/lua/notlisted.lua.bytes\t"});
@@ -356,7 +358,7 @@ TEST_F(ResourceTest, FolderListingsGiveTheStoredPathsUnderALowerCasePrefix) {
                                              "ulua/mulityconfig/cfg.lua.bytes"}));
 }
 
-TEST_F(ResourceTest, FolderListingsKeepTheIndexFileOrder) {
+TEST_F(ResourceScenesTestResource, FolderListingsKeepTheIndexFileOrder) {
   // Ids out of order in the file, and a later row replacing an earlier one of the same id.
   Index({"11000003\tulua/lua/c.lua.bytes\t", "11000001\tulua/lua/a.lua.bytes\t",
          "11000002\tulua/lua/b.lua.bytes\t", "11000003\tulua/lua/z.lua.bytes\t"});
@@ -364,7 +366,7 @@ TEST_F(ResourceTest, FolderListingsKeepTheIndexFileOrder) {
             (std::vector<std::string>{"ulua/lua/z.lua.bytes", "ulua/lua/a.lua.bytes", "ulua/lua/b.lua.bytes"}));
 }
 
-TEST(ResourceScenesRegistrationTest, ScriptsReachTheScenePreloadAndWebMembers) {
+TEST(ResourceScenesTestRegistration, ScriptsReachTheScenePreloadAndWebMembers) {
   const engine::ClassInfo& rm = ResourceManager::StaticClass();
   for (const char* m : {"PreLoadInPakckage", "LoadSceneAdd", "GetLoadLevelProcess", "GetFolderAllFiles",
                         "GetFolderAllFilesArr", "LoadTextInStreamingAssets", "LoadTextInTemporaryCachePath",

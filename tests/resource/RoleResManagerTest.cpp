@@ -38,7 +38,7 @@ std::string ClipJson(int bones) {
 
 // A scheduler next to a resource manager over real bundle files, on frames of 0.1 s: the
 // scheduler ticks at 0.2, 0.4, ... s.
-class RoleResTest : public restest::ResourceTest {
+class RoleResManagerTest : public restest::ResourceTest {
  protected:
   static constexpr double kFrame = 0.1;
 
@@ -98,7 +98,7 @@ class RoleResTest : public restest::ResourceTest {
 
 // ---- admission ----
 
-TEST_F(RoleResTest, ThePlayerCountAdmitsCountLimitedRolesOnlyWhileItHoldsAndFreesASlotOnDestroy) {
+TEST_F(RoleResManagerTest, ThePlayerCountAdmitsCountLimitedRolesOnlyWhileItHoldsAndFreesASlotOnDestroy) {
   // The pending settings answer the stored "PlayerCount", 20 when absent.
   EXPECT_EQ(ResourcePending::RoleSettings().GetCurPlayerCount(), 20);
   const std::string path = Template("crowd");
@@ -128,7 +128,7 @@ TEST_F(RoleResTest, ThePlayerCountAdmitsCountLimitedRolesOnlyWhileItHoldsAndFree
 
 // ---- load order ----
 
-TEST_F(RoleResTest, TheNearestTwoRolesStartInATickAndTheThirdInTheNext) {
+TEST_F(RoleResManagerTest, TheNearestTwoRolesStartInATickAndTheThirdInTheNext) {
   UseFakeSettings();
   const std::string far = Template("far"), near = Template("near"), mid = Template("mid");
   BuildIndex();
@@ -150,7 +150,7 @@ TEST_F(RoleResTest, TheNearestTwoRolesStartInATickAndTheThirdInTheNext) {
   for (const auto& c : log.calls) EXPECT_TRUE(c.hadAsset);
 }
 
-TEST_F(RoleResTest, DuringASceneChangeEveryQueuedRoleStartsInOneTick) {
+TEST_F(RoleResManagerTest, DuringASceneChangeEveryQueuedRoleStartsInOneTick) {
   UseFakeSettings();
   const std::string a = Template("a"), b = Template("b"), c = Template("c");
   BuildIndex();
@@ -163,7 +163,7 @@ TEST_F(RoleResTest, DuringASceneChangeEveryQueuedRoleStartsInOneTick) {
   EXPECT_TRUE(rrm->roleIdList.empty());
 }
 
-TEST_F(RoleResTest, TheOrderIsByDistanceStableForEqualOnesAndANewDistanceCountsTwiceForCountLimitedRoles) {
+TEST_F(RoleResManagerTest, TheOrderIsByDistanceStableForEqualOnesAndANewDistanceCountsTwiceForCountLimitedRoles) {
   UseFakeSettings();
   Queue(10, "prefab/role/x.prefab", 9);
   Queue(11, "prefab/role/x.prefab", 3, /*limited=*/false);
@@ -183,7 +183,7 @@ TEST_F(RoleResTest, TheOrderIsByDistanceStableForEqualOnesAndANewDistanceCountsT
 
 // ---- memory ----
 
-TEST_F(RoleResTest, ARoleOverTheMemoryBudgetWaitsWhileALaterOneThatFitsStarts) {
+TEST_F(RoleResManagerTest, ARoleOverTheMemoryBudgetWaitsWhileALaterOneThatFitsStarts) {
   UseFakeSettings();
   settings.budget.RoleMemSize = 100;
   const std::string big = Template("big", 80), mid = Template("mid", 30), small = Template("small", 15);
@@ -213,7 +213,7 @@ TEST_F(RoleResTest, ARoleOverTheMemoryBudgetWaitsWhileALaterOneThatFitsStarts) {
 
 // ---- the cache time ----
 
-TEST_F(RoleResTest, AFreePathStaysCachedForTheCacheTimeAndComesBackWithoutAReload) {
+TEST_F(RoleResManagerTest, AFreePathStaysCachedForTheCacheTimeAndComesBackWithoutAReload) {
   UseFakeSettings();
   settings.budget.ResourceCacheTime = 10;
   const std::string kept = Template("kept"), dropped = Template("dropped");
@@ -250,7 +250,7 @@ TEST_F(RoleResTest, AFreePathStaysCachedForTheCacheTimeAndComesBackWithoutAReloa
 
 // ---- scene change ----
 
-TEST_F(RoleResTest, ASceneChangeReleasesEveryPathOnceAndLateCompletionsCallNothing) {
+TEST_F(RoleResManagerTest, ASceneChangeReleasesEveryPathOnceAndLateCompletionsCallNothing) {
   UseFakeSettings();
   const std::string held = Template("held"), freed = Template("freed"), late = Template("late"),
                     queued = Template("queued");
@@ -284,7 +284,7 @@ TEST_F(RoleResTest, ASceneChangeReleasesEveryPathOnceAndLateCompletionsCallNothi
 
 // ---- clips and effects ----
 
-TEST_F(RoleResTest, LoadedClipsArePreparedAHundredStepsAFrameAndAtOnceForTheMainPlayer) {
+TEST_F(RoleResManagerTest, LoadedClipsArePreparedAHundredStepsAFrameAndAtOnceForTheMainPlayer) {
   UseFakeSettings();
   std::vector<std::string> clips;
   for (int i = 0; i < 50; ++i) {
@@ -314,7 +314,7 @@ TEST_F(RoleResTest, LoadedClipsArePreparedAHundredStepsAFrameAndAtOnceForTheMain
   EXPECT_TRUE(dynamic_cast<AnimationClipEx*>(log.calls.back().asset.get())->IsInit);
 }
 
-TEST_F(RoleResTest, WhileACutscenePreloadsEveryWaitingClipIsPreparedInOneFrame) {
+TEST_F(RoleResManagerTest, WhileACutscenePreloadsEveryWaitingClipIsPreparedInOneFrame) {
   UseFakeSettings();
   rm->MaxLoadingCount = 100;
   for (int i = 0; i < 50; ++i) {
@@ -328,7 +328,7 @@ TEST_F(RoleResTest, WhileACutscenePreloadsEveryWaitingClipIsPreparedInOneFrame) 
   EXPECT_EQ(log.calls.size(), 50u);
 }
 
-TEST_F(RoleResTest, EffectCopiesAreMadeOnePerFrameAndADestroyedEffectIsSkipped) {
+TEST_F(RoleResManagerTest, EffectCopiesAreMadeOnePerFrameAndADestroyedEffectIsSkipped) {
   std::vector<std::string> copies;
   EffectInitCallBack keep([&copies](engine::GameObject* go) { copies.push_back(go ? go->name() : "none"); });
   engine::GameObject* a = engine::GameObject::Create("fxA");
@@ -353,7 +353,7 @@ TEST_F(RoleResTest, EffectCopiesAreMadeOnePerFrameAndADestroyedEffectIsSkipped) 
 
 // ---- counts, releases and failing callbacks ----
 
-TEST_F(RoleResTest, AnOverReleaseIsClampedAndLoggedAndThePathIsStillReleased) {
+TEST_F(RoleResManagerTest, AnOverReleaseIsClampedAndLoggedAndThePathIsStillReleased) {
   UseFakeSettings();
   settings.budget.ResourceCacheTime = 1;
   const std::string path = Template("over");
@@ -383,7 +383,7 @@ TEST_F(RoleResTest, AnOverReleaseIsClampedAndLoggedAndThePathIsStillReleased) {
   EXPECT_FALSE(rrm->DeleteRes.contains("prefab/role/other.prefab"));
 }
 
-TEST_F(RoleResTest, AFailingCallbackIsLoggedAndTheRequestsAfterItAreStillSettledAndAnswered) {
+TEST_F(RoleResManagerTest, AFailingCallbackIsLoggedAndTheRequestsAfterItAreStillSettledAndAnswered) {
   UseFakeSettings();
   const std::string a = Template("a"), b = Template("b");
   BuildIndex();
@@ -404,7 +404,7 @@ TEST_F(RoleResTest, AFailingCallbackIsLoggedAndTheRequestsAfterItAreStillSettled
   EXPECT_FALSE(Queued(1));
 }
 
-TEST_F(RoleResTest, DestroyingARoleGivesBackItsQueuedClipsUnlessItIsForced) {
+TEST_F(RoleResManagerTest, DestroyingARoleGivesBackItsQueuedClipsUnlessItIsForced) {
   UseFakeSettings();
   settings.players = 0;  // count-limited roles stay queued
   Queue(1, "prefab/role/model.prefab", 1, true, LoadRequestType::Res);
@@ -424,7 +424,7 @@ TEST_F(RoleResTest, DestroyingARoleGivesBackItsQueuedClipsUnlessItIsForced) {
   EXPECT_EQ(rrm->roleIdList.size(), 1u) << "the destroyed role's entry goes at the next tick";
 }
 
-TEST_F(RoleResTest, PathsThatCannotLoadAreAnsweredWithNothingAndSettled) {
+TEST_F(RoleResManagerTest, PathsThatCannotLoadAreAnsweredWithNothingAndSettled) {
   UseFakeSettings();
   rrm->LoadRoleRes(1, "", false, false, false, 1, false, LoadRequestType::Res, engine::Variant("empty"),
                    log.Callback());

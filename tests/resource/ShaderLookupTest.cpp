@@ -15,6 +15,8 @@ using restest::ResourceTest;
 
 namespace {
 
+using ShaderLookupTestResource = restest::ResourceTest;  // this file's tests, named after it
+
 void WriteShaderBundle(const std::string& folder, bool withVariants, const char* blurName) {
   engine::BundleWriter w("shaders.bytes");
   w.AddAsset("ShadersAB/ImageEffect/Blur.shader", std::string(R"({"name": ")") + blurName + R"("})");
@@ -25,7 +27,7 @@ void WriteShaderBundle(const std::string& folder, bool withVariants, const char*
 
 }  // namespace
 
-TEST_F(ResourceTest, ShadersComeFromTheShaderBundleOnceAndOthersFromTheEngine) {
+TEST_F(ShaderLookupTestResource, ShadersComeFromTheShaderBundleOnceAndOthersFromTheEngine) {
   WriteShaderBundle(PackagePath(""), true, "Hidden/Blur");
   rm->InitShader();
   ASSERT_NE(rm->shaderCache, nullptr);
@@ -60,7 +62,7 @@ TEST_F(ResourceTest, ShadersComeFromTheShaderBundleOnceAndOthersFromTheEngine) {
   EXPECT_EQ(rm->shaderBundleLoads, 3);
 }
 
-TEST_F(ResourceTest, AShaderBundleThatIsMissingOrIncompleteIsReported) {
+TEST_F(ShaderLookupTestResource, AShaderBundleThatIsMissingOrIncompleteIsReported) {
   rm->InitShader();  // no shaders.bytes
   EXPECT_EQ(rm->shaderCache, nullptr);
   EXPECT_TRUE(HasError("shaders.bytes"));
@@ -80,7 +82,7 @@ TEST_F(ResourceTest, AShaderBundleThatIsMissingOrIncompleteIsReported) {
   EXPECT_TRUE(HasError("My/Shader"));
 }
 
-TEST(ShaderTablesTest, EveryNameIsListedOnceWithAnAssetInTheShaderFolder) {
+TEST(ShaderLookupTest, EveryNameIsListedOnceWithAnAssetInTheShaderFolder) {
   std::set<std::string> names;
   for (const auto& row : ShaderTables::Names()) {
     EXPECT_TRUE(names.insert(row.shader).second) << row.shader;
@@ -94,7 +96,7 @@ TEST(ShaderTablesTest, EveryNameIsListedOnceWithAnAssetInTheShaderFolder) {
   EXPECT_EQ(textures.at("Brasko/NST"), (std::vector<std::string>{"_MainTex", "_BumpTex", "_SpecTex"}));
 }
 
-TEST(ShaderTablesTest, ScriptsGetTheTextureTableFilledIntoTheOneTheyPass) {
+TEST(ShaderLookupTest, ScriptsGetTheTextureTableFilledIntoTheOneTheyPass) {
   auto state = lua::State::Create();
   state->Bind();
   EXPECT_TRUE(state->DoString(R"(

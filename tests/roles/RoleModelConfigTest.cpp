@@ -90,7 +90,7 @@ TEST_F(RoleModelConfigTest, MissingAndMalformedDescriptionsAnswerNullAndCacheNot
   EXPECT_TRUE(HasError("\"short\""));
 }
 
-TEST(BuffConfigTest, RowsReadTheirColumnsAndListsStayAbsentWhenEmpty) {
+TEST(RoleModelConfigTestBuffConfig, RowsReadTheirColumnsAndListsStayAbsentWhenEmpty) {
   engine::Engine engine;
   auto table = NewConfigInstance<BuffConfig>();
   table->LoadConfig(

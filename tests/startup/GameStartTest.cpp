@@ -169,7 +169,7 @@ TEST_F(GameStartTest, AFailingLoginScriptIsReportedAndTheStartStillEnds) {
 
 // ---- GameMain --------------------------------------------------------------------------
 
-class GameMainTest : public GameStartTest {
+class GameStartTestGameMain : public GameStartTest {
  protected:
   GameMain* MakeMain() {
     auto* go = engine::GameObject::Create(GameMain::kObjectName);
@@ -177,7 +177,7 @@ class GameMainTest : public GameStartTest {
   }
 };
 
-TEST_F(GameMainTest, CreationSetsUpTheLoopAndTellsTheScripts) {
+TEST_F(GameStartTestGameMain, CreationSetsUpTheLoopAndTellsTheScripts) {
   startObject->AddComponent<LuaManager>();
   MakeMain();
   EXPECT_TRUE(NetWorkManager::Instance()->IsInit);
@@ -189,7 +189,7 @@ TEST_F(GameMainTest, CreationSetsUpTheLoopAndTellsTheScripts) {
   EXPECT_EQ(Calls(), "Main SetDeviceInfo(1) SetChannelInfo(4)");
 }
 
-TEST_F(GameMainTest, WithoutALuaHostTheScriptCallsAreSkipped) {
+TEST_F(GameStartTestGameMain, WithoutALuaHostTheScriptCallsAreSkipped) {
   MakeMain();
   Step();
   player->Pause(true);
@@ -198,7 +198,7 @@ TEST_F(GameMainTest, WithoutALuaHostTheScriptCallsAreSkipped) {
   EXPECT_EQ(LogManager::ErrorData().size(), 0u);
 }
 
-TEST_F(GameMainTest, EachFrameStepsTheServicesInOrderOnceTheConnectionIsInitialised) {
+TEST_F(GameStartTestGameMain, EachFrameStepsTheServicesInOrderOnceTheConnectionIsInitialised) {
   MakeMain();
   Step(2);
   EXPECT_EQ(order, (std::vector<std::string>{"area", "sound", "area", "sound"}));
@@ -208,7 +208,7 @@ TEST_F(GameMainTest, EachFrameStepsTheServicesInOrderOnceTheConnectionIsInitiali
   EXPECT_TRUE(order.empty());
 }
 
-TEST_F(GameMainTest, InputResetsTheIdleTimeAndQuietFramesAddGameTime) {
+TEST_F(GameStartTestGameMain, InputResetsTheIdleTimeAndQuietFramesAddGameTime) {
   MakeMain();
   Step();
   EXPECT_EQ(sleep.resets, 0);
@@ -223,7 +223,7 @@ TEST_F(GameMainTest, InputResetsTheIdleTimeAndQuietFramesAddGameTime) {
   EXPECT_EQ(sleep.idle.size(), 2u);
 }
 
-TEST_F(GameMainTest, AFailingIdleStepIsReportedAndTheLoopGoesOn) {
+TEST_F(GameStartTestGameMain, AFailingIdleStepIsReportedAndTheLoopGoesOn) {
   MakeMain();
   sleep.fail = true;
   Step(2);
@@ -232,7 +232,7 @@ TEST_F(GameMainTest, AFailingIdleStepIsReportedAndTheLoopGoesOn) {
   EXPECT_EQ(order.size(), 4u);
 }
 
-TEST_F(GameMainTest, PauseAndResumeWakeTheScreenAndTellTheScriptsOnceEach) {
+TEST_F(GameStartTestGameMain, PauseAndResumeWakeTheScreenAndTellTheScriptsOnceEach) {
   startObject->AddComponent<LuaManager>();
   MakeMain();
   Step();
@@ -242,7 +242,7 @@ TEST_F(GameMainTest, PauseAndResumeWakeTheScreenAndTellTheScriptsOnceEach) {
   EXPECT_EQ(Calls(), "Main SetDeviceInfo(1) SetChannelInfo(4) Pause(true) Pause(false)");
 }
 
-TEST_F(GameMainTest, DestructionClosesOnlyAnInitialisedConnection) {
+TEST_F(GameStartTestGameMain, DestructionClosesOnlyAnInitialisedConnection) {
   NetWorkManager& net = *NetWorkManager::Instance();
   GameMain* main = MakeMain();
   net.IsInit = false;

@@ -156,7 +156,7 @@ class MiniClientDownLoaderTest : public ::testing::Test {
   int unzipFinished = 0;
 };
 
-TEST(MiniClientPackagePaths, Md5AndTheRulesOfAListedPath) {
+TEST(MiniClientDownLoaderTestPackagePaths, Md5AndTheRulesOfAListedPath) {
   EXPECT_EQ(MiniClientDownLoader::Md5OfPackagePath("mini/m_0123456789abcdef0123456789abcdef.bin"),
             "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(MiniClientDownLoader::Md5OfPackagePath("a/m_x.y.bin"), "x.y");  // up to the last "."

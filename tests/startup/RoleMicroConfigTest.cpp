@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(RoleMicroConfig, ReadsEveryColumnByProfessionAndTheNewestTableIsTheInstance) {
+TEST(RoleMicroConfigTest, ReadsEveryColumnByProfessionAndTheNewestTableIsTheInstance) {
   auto first = NewConfigInstance<RoleMicroConfig>();
   first->LoadConfig(
       "ID\tname\tdescribe\tcareer_anchor\thead_icon\tbody_icon\tq_head_icon\tq_body_icon\r\n"
@@ -28,7 +28,7 @@ TEST(RoleMicroConfig, ReadsEveryColumnByProfessionAndTheNewestTableIsTheInstance
   EXPECT_EQ(RoleMicroConfig::Instance.get(), second.get());
 }
 
-TEST(RoleMicroConfig, TheSampleTableHoldsAllEightProfessions) {
+TEST(RoleMicroConfigTest, TheSampleTableHoldsAllEightProfessions) {
   std::ifstream in(std::filesystem::path(MM_SOURCE_DIR) / "sample" / "config" / "role_micro.txt", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

@@ -15,7 +15,7 @@ using toolkit_test::UITest;
 
 namespace {
 
-class LabelTest : public UITest {
+class TextPrinterTestLabel : public UITest {
  protected:
   void SetUp() override {
     UITest::SetUp();
@@ -48,7 +48,7 @@ struct WidthCase {
   float width;
 };
 
-TEST_F(LabelTest, PrintedWidthIsTheSumOfAdvancesAndSpacing) {
+TEST_F(TextPrinterTestLabel, PrintedWidthIsTheSumOfAdvancesAndSpacing) {
   const WidthCase cases[] = {
       {"a", 0, 10},          {"ab", 0, 22},       {"ab", 2, 24},          {"a b", 1, 10 + 5 + 12 + 2},
       {"ii", 3, 11},         {"", 0, 0},          {"中文", 0, 32},        {"a中b", 1, 10 + 16 + 12 + 2},
@@ -60,7 +60,7 @@ TEST_F(LabelTest, PrintedWidthIsTheSumOfAdvancesAndSpacing) {
   }
 }
 
-TEST_F(LabelTest, PrintedHeightIsLinesTimesLineHeightLessSpacing) {
+TEST_F(TextPrinterTestLabel, PrintedHeightIsLinesTimesLineHeightLessSpacing) {
   UsePrinter();
   TextPrinter::settings.spacingY = 4;
   EXPECT_FLOAT_EQ(TextPrinter::CalculatePrintedSize("a").y, 16);
@@ -68,7 +68,7 @@ TEST_F(LabelTest, PrintedHeightIsLinesTimesLineHeightLessSpacing) {
   EXPECT_FLOAT_EQ(TextPrinter::CalculatePrintedSize("ab\nabab").x, 44);
 }
 
-TEST_F(LabelTest, ColourCodesTakeNoWidthAndStayInProcessedText) {
+TEST_F(TextPrinterTestLabel, ColourCodesTakeNoWidthAndStayInProcessedText) {
   UILabel* l = MakeLabel("[ff0000]ab[-] a", 1000, UILabel::Overflow::ResizeFreely);
   EXPECT_EQ(l->processedText(), "[ff0000]ab[-] a");
   EXPECT_FLOAT_EQ(l->printedSize().x, 10 + 12 + 5 + 10);
@@ -82,7 +82,7 @@ TEST_F(LabelTest, ColourCodesTakeNoWidthAndStayInProcessedText) {
   EXPECT_EQ(g.cols[12], Color(1, 1, 1, 1));
 }
 
-TEST_F(LabelTest, AlphaCodeAndStackedColours) {
+TEST_F(TextPrinterTestLabel, AlphaCodeAndStackedColours) {
   UsePrinter();
   std::vector<Vector3> v;
   std::vector<Vector2> uv;
@@ -97,7 +97,7 @@ TEST_F(LabelTest, AlphaCodeAndStackedColours) {
   EXPECT_EQ(c[12].r, 1.0f);
 }
 
-TEST_F(LabelTest, WrappingBreaksAtSpacesAndKeepsTheCharacterCount) {
+TEST_F(TextPrinterTestLabel, WrappingBreaksAtSpacesAndKeepsTheCharacterCount) {
   // "ab ab ab": 22 + 5 + 22 = 49 fits in 50; the third word goes to a new line.
   UILabel* l = MakeLabel("ab ab ab", 50);
   EXPECT_EQ(l->processedText(), "ab ab\nab");
@@ -109,7 +109,7 @@ TEST_F(LabelTest, WrappingBreaksAtSpacesAndKeepsTheCharacterCount) {
   EXPECT_EQ(l->processedText(), "a\nb");
 }
 
-TEST_F(LabelTest, WrapCases) {
+TEST_F(TextPrinterTestLabel, WrapCases) {
   struct Case {
     const char* text;
     int width;
@@ -129,14 +129,14 @@ TEST_F(LabelTest, WrapCases) {
   }
 }
 
-TEST_F(LabelTest, NoWrapKeepsOneLinePerExplicitBreak) {
+TEST_F(TextPrinterTestLabel, NoWrapKeepsOneLinePerExplicitBreak) {
   UILabel* l = MakeLabel("", 30);
   l->noWrap = true;
   l->set_text("ab ab ab\nab");
   EXPECT_EQ(l->processedText(), "ab ab ab\nab");
 }
 
-TEST_F(LabelTest, LineLimitAndShrinkContent) {
+TEST_F(TextPrinterTestLabel, LineLimitAndShrinkContent) {
   UILabel* l = MakeLabel("ab ab ab", 50);
   l->set_maxLineCount(1);
   EXPECT_EQ(l->processedText(), "ab ab");
@@ -149,14 +149,14 @@ TEST_F(LabelTest, LineLimitAndShrinkContent) {
   EXPECT_LE(s->printedSize().y, 16);
 }
 
-TEST_F(LabelTest, ResizeFreelyTakesTheWidestLine) {
+TEST_F(TextPrinterTestLabel, ResizeFreelyTakesTheWidestLine) {
   UILabel* l = MakeLabel("a\nabab\nb", 10, UILabel::Overflow::ResizeFreely);
   EXPECT_EQ(l->width(), 44);
   EXPECT_EQ(l->height(), 48);
   EXPECT_EQ(l->processedText(), "a\nabab\nb");
 }
 
-TEST_F(LabelTest, ExactCharacterPositionsOfAb) {
+TEST_F(TextPrinterTestLabel, ExactCharacterPositionsOfAb) {
   UsePrinter(1000000, 2);
   std::vector<Vector3> verts;
   std::vector<int> indices;
@@ -172,7 +172,7 @@ TEST_F(LabelTest, ExactCharacterPositionsOfAb) {
   EXPECT_EQ(TextPrinter::GetCharacterIndexAtPosition("ab", Vector2(13, -5)), 1);
 }
 
-TEST_F(LabelTest, AlignmentMovesEachLine) {
+TEST_F(TextPrinterTestLabel, AlignmentMovesEachLine) {
   UsePrinter(100);
   TextPrinter::settings.alignment = TextPrinter::Alignment::Right;
   std::vector<Vector3> verts;
@@ -187,7 +187,7 @@ TEST_F(LabelTest, AlignmentMovesEachLine) {
   EXPECT_FLOAT_EQ(verts[0].x, 39);
 }
 
-TEST_F(LabelTest, MarkupRecognition) {
+TEST_F(TextPrinterTestLabel, MarkupRecognition) {
   struct Case {
     const char* text;
     const char* stripped;
@@ -201,7 +201,7 @@ TEST_F(LabelTest, MarkupRecognition) {
   EXPECT_EQ(TextPrinter::EncodeColor(Color(1, 0.5f, 0, 1)), "FF8000");
 }
 
-TEST_F(LabelTest, TextLookupHookAndTypedInput) {
+TEST_F(TextPrinterTestLabel, TextLookupHookAndTypedInput) {
   struct Keys : ILabelText {
     std::string LookupText(const std::string& t) override { return t == "KEY" ? std::string("value") : t; }
   } keys;
@@ -215,7 +215,7 @@ TEST_F(LabelTest, TextLookupHookAndTypedInput) {
   ToolkitPorts::SetLabelText(nullptr);
 }
 
-TEST_F(LabelTest, ShadowCopiesAreDrawnFirst) {
+TEST_F(TextPrinterTestLabel, ShadowCopiesAreDrawnFirst) {
   UILabel* l = MakeLabel("ab");
   l->set_effectStyle(UILabel::Effect::Shadow);
   l->set_effectColor(Color(0, 0, 0, 1));
@@ -228,7 +228,7 @@ TEST_F(LabelTest, ShadowCopiesAreDrawnFirst) {
   EXPECT_FLOAT_EQ(g.verts[0].y, g.verts[8].y - 1);
 }
 
-TEST_F(LabelTest, PerCharacterAlphaReplacesTheColourAlpha) {
+TEST_F(TextPrinterTestLabel, PerCharacterAlphaReplacesTheColourAlpha) {
   UsePrinter();
   std::vector<Vector3> v;
   std::vector<Vector2> uv;
@@ -243,9 +243,9 @@ TEST_F(LabelTest, PerCharacterAlphaReplacesTheColourAlpha) {
 }
 
 // Real fonts: Debian's DejaVu Sans and WenQuanYi Micro Hei.
-class FontLabelTest : public UITest {};
+class TextPrinterTestFontLabel : public UITest {};
 
-TEST_F(FontLabelTest, PrintedWidthMatchesTheFontsAdvances) {
+TEST_F(TextPrinterTestFontLabel, PrintedWidthMatchesTheFontsAdvances) {
   Font* f = toolkit_test::LoadFont(toolkit_test::kDejaVu, "DejaVuSans");
   ASSERT_NE(f, nullptr);
   auto* l = AddWidget<UILabel>("L", rootGo, Vector3(0, 0, 0), 100, 40, 1);
@@ -275,7 +275,7 @@ TEST_F(FontLabelTest, PrintedWidthMatchesTheFontsAdvances) {
   EXPECT_EQ(l->mainTexture(), f->texture());
 }
 
-TEST_F(FontLabelTest, LongMixedChineseAndLatinTextWrapsToItsWidth) {
+TEST_F(TextPrinterTestFontLabel, LongMixedChineseAndLatinTextWrapsToItsWidth) {
   Font* f = toolkit_test::LoadFont(toolkit_test::kMicroHei, "MicroHei");
   ASSERT_NE(f, nullptr);
   std::string text;
@@ -316,7 +316,7 @@ TEST_F(FontLabelTest, LongMixedChineseAndLatinTextWrapsToItsWidth) {
   EXPECT_EQ(l->height(), lines * 26 - 4);
 }
 
-TEST_F(FontLabelTest, RebuiltFontTextureRefillsTheLabel) {
+TEST_F(TextPrinterTestFontLabel, RebuiltFontTextureRefillsTheLabel) {
   std::string error;
   auto bytes = toolkit_test::ReadFile(toolkit_test::kDejaVu);
   FontAtlasOptions small;

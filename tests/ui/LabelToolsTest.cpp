@@ -251,9 +251,9 @@ TEST_F(LabelToolsTest, MakeEncodeColorStringWrapsWhateverColourItGets) {
 
 // The members as the scripts call them: the three-argument FillLabel picks its form by the
 // first argument, and SetChildText takes a number as a key.
-class LabelScriptTest : public uitest::UiTest {};
+class LabelToolsTestLabelScript : public uitest::UiTest {};
 
-TEST_F(LabelScriptTest, ScriptsReachTheFormsByTheirArguments) {
+TEST_F(LabelToolsTestLabelScript, ScriptsReachTheFormsByTheirArguments) {
   LanguageConfig::New()->LoadLanguageConfig(kLanguage);
   GameObject* parent = GameObject::Create("parent");
   GameObject* child = GameObject::Create("c");

@@ -13,13 +13,15 @@ using uitest::UiTest;
 
 namespace {
 
+using PanelBaseTestUi = uitest::UiTest;  // this file's tests, named after it
+
 toolkit::UIPanel* TemplatePanel(UIPanelBase* p) {
   return p->transform()->GetChild(0)->gameObject()->GetComponent<toolkit::UIPanel>();
 }
 
 }  // namespace
 
-class OpenAnimationTest : public UiTest {
+class PanelBaseTestOpenAnimation : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -34,7 +36,7 @@ class OpenAnimationTest : public UiTest {
   uitest::FakeEffect effect;
 };
 
-TEST_F(OpenAnimationTest, APanelWithAnOpenTypeFadesGrowsSlidesAndFlashes) {
+TEST_F(PanelBaseTestOpenAnimation, APanelWithAnOpenTypeFadesGrowsSlidesAndFlashes) {
   OpenLoaded("UIAnim");
   UIPanelBase* p = ui->GetPanel("UIAnim");
   EXPECT_FLOAT_EQ(TemplatePanel(p)->alpha(), 0);
@@ -66,7 +68,7 @@ struct NoAnimationCase {
   bool moved;
 };
 
-TEST_F(OpenAnimationTest, TheAnimationNeedsTheRowTheQualityAndForTheFlashTheEffectComponent) {
+TEST_F(PanelBaseTestOpenAnimation, TheAnimationNeedsTheRowTheQualityAndForTheFlashTheEffectComponent) {
   const NoAnimationCase cases[] = {
       {"UIAnim", 2, true, false},   // quality other than 1: shown at once
       {"UIAnim", 0, true, false},
@@ -92,7 +94,7 @@ TEST_F(OpenAnimationTest, TheAnimationNeedsTheRowTheQualityAndForTheFlashTheEffe
   }
 }
 
-TEST_F(OpenAnimationTest, AFailingLoadFinishSkipsTheAnimation) {
+TEST_F(PanelBaseTestOpenAnimation, AFailingLoadFinishSkipsTheAnimation) {
   ResourcePorts::PanelTable().LoadPanelTable(
       "ID\tName\tPanelRes\tLayer\tLuaPanel\tOpenType\r\n1\tUIBroken\tGUIResource/UIPanel/UIBroken.prefab\t1\t1\t1\r\n");
   host->luaState->DoString("failing = {OnLoadFinish = true}");
@@ -103,7 +105,7 @@ TEST_F(OpenAnimationTest, AFailingLoadFinishSkipsTheAnimation) {
   EXPECT_FALSE(ui->IsPanelOpen("UIBroken"));
 }
 
-TEST_F(UiTest, TheReconnectNoticeShowsTheTextOfItsCommand) {
+TEST_F(PanelBaseTestUi, TheReconnectNoticeShowsTheTextOfItsCommand) {
   LanguageConfig::New()->LoadLanguageConfig("ID\tKey\tText\tFontStyle\r\n1\tmicro_zipping\tUnpacking...\t0\r\n");
   OpenLoaded("UINetConnect", "micro_zipping");
   UIPanelBase* p = ui->GetPanel("UINetConnect");
@@ -122,7 +124,7 @@ TEST_F(UiTest, TheReconnectNoticeShowsTheTextOfItsCommand) {
   EXPECT_EQ(label->text(), "template text");
 }
 
-TEST_F(UiTest, TheFacadeStandInFindsDescendantsInPreOrder) {
+TEST_F(PanelBaseTestUi, TheFacadeStandInFindsDescendantsInPreOrder) {
   auto* a = engine::GameObject::Create("a");
   auto* b = engine::GameObject::Create("b");
   auto* deep = engine::GameObject::Create("x");
@@ -138,7 +140,7 @@ TEST_F(UiTest, TheFacadeStandInFindsDescendantsInPreOrder) {
   EXPECT_EQ(stand.FindGameObject(nullptr, "a"), nullptr);
 }
 
-TEST_F(UiTest, UpdateFunctionsAreLookedUpOnceAtTheOpen) {
+TEST_F(PanelBaseTestUi, UpdateFunctionsAreLookedUpOnceAtTheOpen) {
   OpenLoaded("UIFrameOnly");
   OpenLoaded("UIShop");
   host->luaState->DoString(
@@ -152,7 +154,7 @@ TEST_F(UiTest, UpdateFunctionsAreLookedUpOnceAtTheOpen) {
   EXPECT_EQ(Lua("shopCalls"), "0");
 }
 
-TEST_F(UiTest, DepthsMoveTheTemplatePanelsTogether) {
+TEST_F(PanelBaseTestUi, DepthsMoveTheTemplatePanelsTogether) {
   OpenLoaded("UIShop");
   UIPanelBase* p = ui->GetPanel("UIShop");
   auto* inner = engine::GameObject::Create("Inner");
@@ -176,7 +178,7 @@ TEST_F(UiTest, DepthsMoveTheTemplatePanelsTogether) {
   p->BindControll(engine::GameObject::Create("Loose"), nullptr);  // no parent: nothing
 }
 
-TEST_F(UiTest, PreloadsAskedBeforeTheTemplateLoadHoldItBack) {
+TEST_F(PanelBaseTestUi, PreloadsAskedBeforeTheTemplateLoadHoldItBack) {
   Index({"1\tui/pre.prefab\t", "2\tui/late.prefab\t"});
   Single("ui/pre.prefab", engine::TemplateBuilder("Pre").ToText());
   Single("ui/late.prefab", engine::TemplateBuilder("Late").ToText());
@@ -210,7 +212,7 @@ TEST_F(UiTest, PreloadsAskedBeforeTheTemplateLoadHoldItBack) {
   EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/late.prefab", "ui/pre.prefab"}));
 }
 
-TEST_F(UiTest, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFinish) {
+TEST_F(PanelBaseTestUi, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFinish) {
   OpenLoaded("UIPopA");
   ClearCalls();
   OpenLoaded("UIGuildSys");  // Middle: below the High cover
@@ -220,7 +222,7 @@ TEST_F(UiTest, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFinish) {
   EXPECT_FALSE(ui->GetPanel("UIGuildSys")->gameObject()->activeSelf());
 }
 
-TEST_F(UiTest, UiResourceCountsAreGivenUpExactlyOnce) {
+TEST_F(PanelBaseTestUi, UiResourceCountsAreGivenUpExactlyOnce) {
   Single("ui/dep_a.prefab", engine::TemplateBuilder("Dep").ToText());
 
   // Renewed by another load reporting back just before the panel's bundle: the bundle reaches
@@ -245,7 +247,7 @@ TEST_F(UiTest, UiResourceCountsAreGivenUpExactlyOnce) {
   EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/dep_a.prefab"}));
 }
 
-TEST_F(UiTest, PanelsOpenWhenTheLuaStateIsRebuiltGoOnWithoutErrors) {
+TEST_F(PanelBaseTestUi, PanelsOpenWhenTheLuaStateIsRebuiltGoOnWithoutErrors) {
   OpenLoaded("UIBag");
   OpenLoaded("UIBattle");
   errors.clear();

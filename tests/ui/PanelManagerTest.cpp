@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 #include "resource/ResourcePorts.h"
 
+using PanelManagerTestUi = uitest::UiTest;  // this file's tests, named after it
+
 using uitest::UiTest;
 using State = UIManager::PanelState;
 
@@ -275,7 +277,7 @@ TEST_F(PanelManagerTest, AnEntryWhosePanelWasDestroyedElsewhereLeavesTheRegistry
   EXPECT_TRUE(HasError("no UI root"));
 }
 
-TEST_F(UiTest, ScriptsReachTheEnumerationsOfTheirClasses) {
+TEST_F(PanelManagerTestUi, ScriptsReachTheEnumerationsOfTheirClasses) {
   const std::pair<const char*, const char*> cases[] = {
       {"UIManager.PanelState.Loading", "1"},           {"UIManager.PanelState.Active", "2"},
       {"UIManager.PanelState.Remove", "3"},            {"UIManager.PanelState.LoadingRemove", "4"},

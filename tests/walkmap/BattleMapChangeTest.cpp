@@ -12,6 +12,8 @@ using walkgen::WalkMapWriter;
 
 namespace {
 
+using BattleMapChangeTest = walktest::BattleMapTest;  // this file's tests, named after it
+
 // A walk map of one walkable rectangle; its width tells the maps apart.
 std::vector<uint8_t> WalkMapOfWidth(int32_t width) {
   WalkMapWriter w(width, 50);
@@ -44,7 +46,7 @@ struct FishingReader : IFishingDataReader {
 
 }  // namespace
 
-TEST_F(BattleMapTest, PvpGridIsStretchedOverTheWalkMap) {
+TEST_F(BattleMapChangeTest, PvpGridIsStretchedOverTheWalkMap) {
   map->CurSceneData->LoadData(WalkMapOfWidth(100));
   Resource("pvp/grid.bytes", FourByTwo());
   map->EnterScenePvpArea("pvp/grid.bytes");
@@ -65,7 +67,7 @@ TEST_F(BattleMapTest, PvpGridIsStretchedOverTheWalkMap) {
   EXPECT_EQ(map->GetPosPvpState(99.9f, 49.9f), 0);
 }
 
-TEST_F(BattleMapTest, ABadPvpGridKeepsThePreviousOne) {
+TEST_F(BattleMapChangeTest, ABadPvpGridKeepsThePreviousOne) {
   map->CurSceneData->LoadData(WalkMapOfWidth(100));
   Resource("pvp/good.bytes", FourByTwo());
   Resource("pvp/short.bytes", PvpGrid(4, 2, {1, 2, 3}));
@@ -87,7 +89,7 @@ TEST_F(BattleMapTest, ABadPvpGridKeepsThePreviousOne) {
   EXPECT_EQ(map->GetPosPvpState(25, 25), 22);
 }
 
-TEST_F(BattleMapTest, ALaterGridRequestSupersedesAnEarlierLoad) {
+TEST_F(BattleMapChangeTest, ALaterGridRequestSupersedesAnEarlierLoad) {
   map->CurSceneData->LoadData(WalkMapOfWidth(100));
   Resource("pvp/a.bytes", FourByTwo());
   Resource("pvp/b.bytes", PvpGrid(1, 1, {7}));
@@ -101,7 +103,7 @@ TEST_F(BattleMapTest, ALaterGridRequestSupersedesAnEarlierLoad) {
   EXPECT_EQ(map->GetPosPvpState(25, 25), 22);
 }
 
-TEST_F(BattleMapTest, DoorsAreOpenOnlyUntilTheNextMapChange) {
+TEST_F(BattleMapChangeTest, DoorsAreOpenOnlyUntilTheNextMapChange) {
   Maps({"1\tmaps/one.bytes\t\t10"});
   Resource("maps/one.bytes", WalkMapOfWidth(100));
   EXPECT_FALSE(map->GetDoor(5));
@@ -116,7 +118,7 @@ TEST_F(BattleMapTest, DoorsAreOpenOnlyUntilTheNextMapChange) {
   EXPECT_FALSE(map->GetDoor(5));
 }
 
-TEST_F(BattleMapTest, AMapChangeLoadsTheWalkMapAndItsPathLength) {
+TEST_F(BattleMapChangeTest, AMapChangeLoadsTheWalkMapAndItsPathLength) {
   Maps({"1\tmaps/one.bytes\t\t10", "2\tmaps/missing.bytes\t\t30", "3\tmaps/broken.bytes\t\t40"});
   Resource("maps/one.bytes", WalkMapOfWidth(100));
   Resource("maps/broken.bytes", {1, 2, 3});
@@ -136,7 +138,7 @@ TEST_F(BattleMapTest, AMapChangeLoadsTheWalkMapAndItsPathLength) {
   }
 }
 
-TEST_F(BattleMapTest, OnlyTheLatestMapChangeIsApplied) {
+TEST_F(BattleMapChangeTest, OnlyTheLatestMapChangeIsApplied) {
   Maps({"1\tmaps/one.bytes\t\t10", "2\tmaps/two.bytes\t\t20"});
   Resource("maps/one.bytes", WalkMapOfWidth(100));
   Resource("maps/two.bytes", WalkMapOfWidth(200));
@@ -154,7 +156,7 @@ TEST_F(BattleMapTest, OnlyTheLatestMapChangeIsApplied) {
   EXPECT_EQ(map->CurSceneData->Width, 100);
 }
 
-TEST_F(BattleMapTest, FishingMapsComeAndGoWithTheMap) {
+TEST_F(BattleMapChangeTest, FishingMapsComeAndGoWithTheMap) {
   FishingReader reader;
   WalkMapPending::SetFishingData(&reader);
   Maps({"1\tmaps/one.bytes\tfish/one.bytes\t10", "2\tmaps/one.bytes\tfish/missing.bytes\t10",
@@ -182,7 +184,7 @@ TEST_F(BattleMapTest, FishingMapsComeAndGoWithTheMap) {
   EXPECT_FALSE(map->CheckFishData());
 }
 
-TEST_F(BattleMapTest, EachEngineHasItsOwnFacade) {
+TEST_F(BattleMapChangeTest, EachEngineHasItsOwnFacade) {
   map->SetDoor(3, true);
   EXPECT_EQ(BattleMapSupport::Instance().get(), map);
   player.reset();

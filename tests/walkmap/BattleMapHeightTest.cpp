@@ -17,6 +17,8 @@ using walkgen::WalkMapWriter;
 
 namespace {
 
+using BattleMapHeightTest = walktest::BattleMapTest;  // this file's tests, named after it
+
 const Vector3 kUp(0, 1, 0);
 
 // A walkable 60 x 40 walk map whose multilayer bitmap marks [0, 32) x [0, 20] as `type`.
@@ -55,7 +57,7 @@ struct AutoMove : IAutoMoveState {
 
 }  // namespace
 
-TEST_F(BattleMapTest, HeightIsTheHighestSurfaceUnderTheStart) {
+TEST_F(BattleMapHeightTest, HeightIsTheHighestSurfaceUnderTheStart) {
   // Empty space: the given height, or 1000 when none is given.
   ExpectNear(map->GetHeight(Vector3(10, 0, 10)), Vector3(10, 1000, 10), "empty, no height");
   ExpectNear(map->GetHeight(Vector3(10, 3, 10)), Vector3(10, 3, 10), "empty, height 3");
@@ -74,7 +76,7 @@ TEST_F(BattleMapTest, HeightIsTheHighestSurfaceUnderTheStart) {
   ExpectNear(n, kUp);
 }
 
-TEST_F(BattleMapTest, ABridgeDeckCountsOnlyFromNearItsHeight) {
+TEST_F(BattleMapHeightTest, ABridgeDeckCountsOnlyFromNearItsHeight) {
   BuildBridge();
   const struct {
     float from, want;
@@ -85,7 +87,7 @@ TEST_F(BattleMapTest, ABridgeDeckCountsOnlyFromNearItsHeight) {
   EXPECT_NEAR(map->GetHeightMutilayer(Vector2(10, 10)).y, 9, 1e-4f);  // no multilayer zone: the top
 }
 
-TEST_F(BattleMapTest, TheMultilayerSearchFindsTheFloorABodyStandsOn) {
+TEST_F(BattleMapHeightTest, TheMultilayerSearchFindsTheFloorABodyStandsOn) {
   BuildHouse();
   const struct {
     float at, want;
@@ -106,7 +108,7 @@ TEST_F(BattleMapTest, TheMultilayerSearchFindsTheFloorABodyStandsOn) {
   EXPECT_EQ(map->CastCount() - before, 4u + 2u + 2u + 1u);
 }
 
-TEST_F(BattleMapTest, UnderAnOpenSkyAHighBuildingSurfaceIsARoof) {
+TEST_F(BattleMapHeightTest, UnderAnOpenSkyAHighBuildingSurfaceIsARoof) {
   MeshObject("floor", kTerrainLayer, {Flat(0)});
   MeshObject("canopy", kBuildingLayer, {Flat(8)});  // no underside: nothing seen from below
   float h = -1;
@@ -117,7 +119,7 @@ TEST_F(BattleMapTest, UnderAnOpenSkyAHighBuildingSurfaceIsARoof) {
   EXPECT_FLOAT_EQ(h, 8);  // without the move shortcut: the top surface
 }
 
-TEST_F(BattleMapTest, SurfacesWithinAHundredthCountOnce) {
+TEST_F(BattleMapHeightTest, SurfacesWithinAHundredthCountOnce) {
   MeshObject("floor", kTerrainLayer, {Flat(0)});
   // Two colliders: a cast reports one hit a collider.
   MeshObject("lower", kBuildingLayer, {Flat(1.231f)});
@@ -136,7 +138,7 @@ TEST_F(BattleMapTest, SurfacesWithinAHundredthCountOnce) {
   EXPECT_EQ(first, 0);
 }
 
-TEST_F(BattleMapTest, AnUpSurfaceSharingAKeyWithADownSurfaceIsDropped) {
+TEST_F(BattleMapHeightTest, AnUpSurfaceSharingAKeyWithADownSurfaceIsDropped) {
   // An underside at 1.235 shares key 123 with the top at 1.238: the top wins, so a short body on
   // the ground has no underside to stay under.
   MeshObject("floor", kTerrainLayer, {Flat(0)});
@@ -151,7 +153,7 @@ TEST_F(BattleMapTest, AnUpSurfaceSharingAKeyWithADownSurfaceIsDropped) {
   EXPECT_NEAR(h, 0, 1e-5f);
 }
 
-TEST_F(BattleMapTest, HousesAndBridgesDecideRidingAndPathFinding) {
+TEST_F(BattleMapHeightTest, HousesAndBridgesDecideRidingAndPathFinding) {
   BuildHouse();
   map->CurSceneData->LoadData(LayeredWalkMap(1));  // House over x < 32, y <= 20
   // Inside a house the lowest ground is lifted by the multilayer search from the terrain.
@@ -176,7 +178,7 @@ TEST_F(BattleMapTest, HousesAndBridgesDecideRidingAndPathFinding) {
   EXPECT_TRUE(map->PosCanFindPath(Vector3(40, 5, 10)));   // Single
 }
 
-TEST_F(BattleMapTest, FallingNeedsAMainPlayerNearTheGroundAndNoFlight) {
+TEST_F(BattleMapHeightTest, FallingNeedsAMainPlayerNearTheGroundAndNoFlight) {
   MeshObject("floor", kTerrainLayer, {Flat(0)});
   EXPECT_FALSE(map->IsAllowFall());  // the stand-in has no main player
   Player mainPlayer;

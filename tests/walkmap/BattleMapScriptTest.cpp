@@ -9,6 +9,8 @@
 #include "walkmap/BattleMapFixture.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 
+using BattleMapScriptTest = walktest::BattleMapTest;  // this file's tests, named after it
+
 using engine::Vector2;
 using walktest::BattleMapTest;
 using walktest::Flat;
@@ -16,7 +18,7 @@ using walktest::kTerrainLayer;
 using walktest::MeshObject;
 using walkgen::WalkMapWriter;
 
-TEST_F(BattleMapTest, ScriptsReachTheFacadeAndItsOutValues) {
+TEST_F(BattleMapScriptTest, ScriptsReachTheFacadeAndItsOutValues) {
   MeshObject("terrain", kTerrainLayer, {Flat(5)});
   WalkMapWriter w(60, 40);
   w.AddRect(0, 0, 60, 40);

@@ -28,7 +28,7 @@ EngineConfig Virtual(std::int32_t seed) {
   return c;
 }
 
-TEST(FixedClock, RealTimeAndTheWallClockMoveOnlyWithTheFrames) {
+TEST(FixedClockTest, RealTimeAndTheWallClockMoveOnlyWithTheFrames) {
   {
     Engine e(Virtual(1));
     Player p(e);
@@ -51,7 +51,7 @@ TEST(FixedClock, RealTimeAndTheWallClockMoveOnlyWithTheFrames) {
   EXPECT_NEAR(static_cast<double>(DeviceClock::NowMs()), static_cast<double>(machine), 5000);
 }
 
-TEST(FixedClock, OneSeedStartsTheRandomStreamAndTheGuids) {
+TEST(FixedClockTest, OneSeedStartsTheRandomStreamAndTheGuids) {
   auto draw = [](std::int32_t seed) {
     Engine e(Virtual(seed));
     EXPECT_EQ(e.seed(), seed);
@@ -63,7 +63,7 @@ TEST(FixedClock, OneSeedStartsTheRandomStreamAndTheGuids) {
   EXPECT_NE(draw(7), draw(8));
 }
 
-TEST(FixedClock, ARunWithoutASeedDrawsOneAndSaysWhichItDrew) {
+TEST(FixedClockTest, ARunWithoutASeedDrawsOneAndSaysWhichItDrew) {
   Engine a;
   const std::int32_t seed = a.seed();
   const std::uint32_t first = Random::NextUInt();
@@ -73,7 +73,7 @@ TEST(FixedClock, ARunWithoutASeedDrawsOneAndSaysWhichItDrew) {
 
 // Outside work begun between two frames, on threads of its own that take `workMs` of real time:
 // the results arrive on the next frame, in the order the work began.
-TEST(FixedClock, ResultsArriveOnTheFrameAfterTheirStartHoweverLongTheWorkTakes) {
+TEST(FixedClockTest, ResultsArriveOnTheFrameAfterTheirStartHoweverLongTheWorkTakes) {
   for (int workMs : {0, 30, 120}) {
     SCOPED_TRACE(workMs);
     Engine e(Virtual(1));
@@ -97,7 +97,7 @@ TEST(FixedClock, ResultsArriveOnTheFrameAfterTheirStartHoweverLongTheWorkTakes) 
   }
 }
 
-TEST(FixedClock, WorkThatNeverCompletesStopsTheRunAfterTheWaitAndIsNamed) {
+TEST(FixedClockTest, WorkThatNeverCompletesStopsTheRunAfterTheWaitAndIsNamed) {
   Engine e(Virtual(1));
   e.handover().SetLockstep(true, 0.2);
   Player p(e);
@@ -119,7 +119,7 @@ TEST(FixedClock, WorkThatNeverCompletesStopsTheRunAfterTheWaitAndIsNamed) {
       << errors[0];
 }
 
-TEST(FixedClock, BoundsEndTheRunOnTheSameFrameAndNameWhatIsStillWaiting) {
+TEST(FixedClockTest, BoundsEndTheRunOnTheSameFrameAndNameWhatIsStillWaiting) {
   Engine e(Virtual(1));
   e.handover().SetLockstep(true, 5);
   Player p(e);

@@ -127,7 +127,7 @@ const engine::Module& Top() {
   return m;
 }
 
-TEST(ModuleTest, NeedsComeFirstOnceAndEveryEngineGetsTheServices) {
+TEST(ServiceTableTest, NeedsComeFirstOnceAndEveryEngineGetsTheServices) {
   g_events.clear();
   engine::RegisterModules({&Top()});
   engine::RegisterModules({&Left(), &Top()});  // already there: nothing again
@@ -140,7 +140,7 @@ TEST(ModuleTest, NeedsComeFirstOnceAndEveryEngineGetsTheServices) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"install base", "install top", "install base", "install top"}));
 }
 
-TEST(ModuleTest, AModuleThatNeedsItselfIsRefused) {
+TEST(ServiceTableTest, AModuleThatNeedsItselfIsRefused) {
   static engine::Module loop{"test.loop", {}};
   static const engine::Module loopBack{"test.loopback", {&loop}};
   loop.needs = {&loopBack};

@@ -13,7 +13,7 @@ namespace {
 constexpr int kScreenH = 1080;
 
 // One engine's worth of input and GUI state, stepped a frame at a time.
-class GuiFrames : public ::testing::Test {
+class GuiTestFrames : public ::testing::Test {
  protected:
   void SetUp() override {
     input_.SetScreenSize(1920, kScreenH);
@@ -48,7 +48,7 @@ class GuiFrames : public ::testing::Test {
   int64_t frame_ = 0;
 };
 
-TEST_F(GuiFrames, ButtonIsTrueOnlyForAClickInsideItsRectangle) {
+TEST_F(GuiTestFrames, ButtonIsTrueOnlyForAClickInsideItsRectangle) {
   const Rect rect(100, 50, 150, 60);  // top-left origin
   struct Case {
     const char* name;
@@ -84,7 +84,7 @@ TEST_F(GuiFrames, ButtonIsTrueOnlyForAClickInsideItsRectangle) {
   EXPECT_EQ(GetLogCounts().errors, 0);
 }
 
-TEST_F(GuiFrames, ButtonTakesAnEndedTouchButNotACanceledOne) {
+TEST_F(GuiTestFrames, ButtonTakesAnEndedTouchButNotACanceledOne) {
   input_.mouseFollowsTouch = true;
   const Rect rect(0, 0, 200, 40);
   feed_.Touch(0, TouchPhase::Began, 10, kScreenH - 10);
@@ -109,7 +109,7 @@ TEST_F(GuiFrames, ButtonTakesAnEndedTouchButNotACanceledOne) {
   EXPECT_TRUE(clicked);
 }
 
-TEST_F(GuiFrames, RecordListsTheCallsInOrderWithStyleAndColours) {
+TEST_F(GuiTestFrames, RecordListsTheCallsInOrderWithStyleAndColours) {
   GUIStyle big(32, Color(1, 0, 0, 1), TextAnchor::MiddleRight);
   Frame([&] {
     GUI::DrawTexture(Rect(0, 0, 1920, 1080), "ui/background", ScaleMode::ScaleAndCrop);
@@ -151,7 +151,7 @@ TEST_F(GuiFrames, RecordListsTheCallsInOrderWithStyleAndColours) {
   EXPECT_EQ(record_.commands()[0].text, "only");
 }
 
-TEST_F(GuiFrames, TextFieldTakesTypedTextWhileFocused) {
+TEST_F(GuiTestFrames, TextFieldTakesTypedTextWhileFocused) {
   const Rect field(100, 100, 300, 30);
   const Rect other(100, 200, 300, 30);
   std::string name = "ab", note;
@@ -197,13 +197,13 @@ TEST_F(GuiFrames, TextFieldTakesTypedTextWhileFocused) {
   EXPECT_FALSE(record_.commands()[1].focused);
 }
 
-TEST_F(GuiFrames, TextFieldCutsAGivenTextToMaxLength) {
+TEST_F(GuiTestFrames, TextFieldCutsAGivenTextToMaxLength) {
   std::string out;
   Frame([&] { out = GUI::TextField(Rect(0, 0, 10, 10), "\xe4\xbd\xa0\xe5\xa5\xbd!", 2); });
   EXPECT_EQ(out, "\xe4\xbd\xa0\xe5\xa5\xbd");
 }
 
-TEST(GUI, CallsOutsideAPassReportOnceAndGiveDefaults) {
+TEST(GuiTest, CallsOutsideAPassReportOnceAndGiveDefaults) {
   ResetLogCounts();
   EXPECT_FALSE(GUI::inPass());
   EXPECT_FALSE(GUI::Button(Rect(0, 0, 10, 10), "x"));
@@ -231,7 +231,7 @@ TEST(GUI, CallsOutsideAPassReportOnceAndGiveDefaults) {
   EXPECT_FALSE(GUI::inPass());
 }
 
-TEST(GUI, WithoutInputButtonsNeverFire) {
+TEST(GuiTest, WithoutInputButtonsNeverFire) {
   GuiRecord record;
   GuiContext context;
   context.record = &record;

@@ -249,7 +249,7 @@ class JavaReceiver : public Behaviour {
   bool sendFromUpdate = false;
 };
 
-class JavaMessageTest : public ::testing::Test {
+class JavaBridgeTestMessage : public ::testing::Test {
  protected:
   void SetUp() override {
     Reflect<JavaReceiver>().Method("OnJava", &JavaReceiver::OnJava);
@@ -262,7 +262,7 @@ class JavaMessageTest : public ::testing::Test {
   std::vector<std::string> trace;
 };
 
-TEST_F(JavaMessageTest, MessagesFromAWorkerArriveInStepFiveOfTheNextFrameInOrder) {
+TEST_F(JavaBridgeTestMessage, MessagesFromAWorkerArriveInStepFiveOfTheNextFrameInOrder) {
   JavaEnvironment& env = JavaEnvironment::Get();
   player.Step(0.02);
   trace.clear();
@@ -286,7 +286,7 @@ TEST_F(JavaMessageTest, MessagesFromAWorkerArriveInStepFiveOfTheNextFrameInOrder
   EXPECT_EQ(trace, (std::vector<std::string>{"update", "late", "update", "msg from update", "late"}));
 }
 
-TEST_F(JavaMessageTest, AChattySenderIsCappedAndTheDropLogged) {
+TEST_F(JavaBridgeTestMessage, AChattySenderIsCappedAndTheDropLogged) {
   JavaEnvironment& env = JavaEnvironment::Get();
   std::vector<std::string> warnings;
   engine.logMessageReceived += [&](const std::string& m, const std::string&, LogType t) {

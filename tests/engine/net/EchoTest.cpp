@@ -70,7 +70,7 @@ std::vector<std::uint8_t> RandomBytes(std::mt19937& rng, std::size_t n) {
   return v;
 }
 
-TEST(Echo, AHundredConcurrentConnectionsEchoAMebibyteEachIntact) {
+TEST(EchoTest, AHundredConcurrentConnectionsEchoAMebibyteEachIntact) {
   constexpr int kConnections = 100;
   constexpr std::size_t kBytes = 1 << 20, kPiece = 64 * 1024;
   auto peer = nettest::StartPeer("echo");
@@ -95,7 +95,7 @@ TEST(Echo, AHundredConcurrentConnectionsEchoAMebibyteEachIntact) {
   EXPECT_EQ(peer->bytesReceived(), std::uint64_t{kConnections} * kBytes);
 }
 
-TEST(Echo, QueuedWritesCompleteInQueueOrderAndNeverInterleave) {
+TEST(EchoTest, QueuedWritesCompleteInQueueOrderAndNeverInterleave) {
   auto peer = nettest::StartPeer("echo");
   MainThreadQueue queue;
   NetService net(queue);
@@ -121,7 +121,7 @@ TEST(Echo, QueuedWritesCompleteInQueueOrderAndNeverInterleave) {
   EXPECT_EQ(client->completions, inOrder);
 }
 
-TEST(Echo, AFailedWriteFailsEveryWriteQueuedBehindIt) {
+TEST(EchoTest, AFailedWriteFailsEveryWriteQueuedBehindIt) {
   auto peer = nettest::StartPeer("reset");
   MainThreadQueue queue;
   NetService net(queue);

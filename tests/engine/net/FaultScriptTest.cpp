@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(FaultScript, ReadsEveryStep) {
+TEST(FaultScriptTest, ReadsEveryStep) {
   ParsedFaultScript p = ParseFaultScript(
       "# a comment, then a blank line\n\n"
       "accept\n"
@@ -34,7 +34,7 @@ TEST(FaultScript, ReadsEveryStep) {
   EXPECT_TRUE(ParseFaultScript("refuse").script->refuse);
 }
 
-TEST(FaultScript, BadLinesAreRefusedWithTheirLineNumber) {
+TEST(FaultScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
   const char* bad[] = {
       "jump",           "delay",         "delay -1",           "delay 1x",          "read 0",
       "send",           "send hex:abc",  "send hex:zz",        "send raw:ab",       "send hex:0102 split 2",

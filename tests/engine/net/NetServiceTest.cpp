@@ -19,7 +19,7 @@ namespace {
 
 bool Ready(std::future<void>& f) { return f.wait_for(kTimeout) == std::future_status::ready; }
 
-TEST(NetService, StopCancelsPendingReadsAndJoinsTheWorker) {
+TEST(NetServiceTest, StopCancelsPendingReadsAndJoinsTheWorker) {
   auto peer = nettest::StartPeer("stop-reading");  // holds the connection, sends nothing
   MainThreadQueue queue;
   NetService net(queue);
@@ -41,7 +41,7 @@ TEST(NetService, StopCancelsPendingReadsAndJoinsTheWorker) {
   EXPECT_EQ(loop->outcome.reads, 1);
 }
 
-TEST(NetService, StopReturnsEvenWhenHandlersKeepPostingAndNoneRunsAfterIt) {
+TEST(NetServiceTest, StopReturnsEvenWhenHandlersKeepPostingAndNoneRunsAfterIt) {
   nettest::CapturedLog log;
   MainThreadQueue queue;
   NetService net(queue);
@@ -60,7 +60,7 @@ TEST(NetService, StopReturnsEvenWhenHandlersKeepPostingAndNoneRunsAfterIt) {
   EXPECT_EQ(log.Count(LogType::Warning, "still queued"), 1);
 }
 
-TEST(NetService, StopFromInsideAHandlerDoesNotDeadlockAndStartWorksAgain) {
+TEST(NetServiceTest, StopFromInsideAHandlerDoesNotDeadlockAndStartWorksAgain) {
   MainThreadQueue queue;
   NetService net(queue);
   ASSERT_TRUE(net.Start());
@@ -83,7 +83,7 @@ TEST(NetService, StopFromInsideAHandlerDoesNotDeadlockAndStartWorksAgain) {
   net.Stop();
 }
 
-TEST(NetService, PostRunsOnTheWorkerAndTheResultReachesTheMainThreadInTheNextFrame) {
+TEST(NetServiceTest, PostRunsOnTheWorkerAndTheResultReachesTheMainThreadInTheNextFrame) {
   Engine engine;
   Player player(engine);
   NetService net(engine.mainThreadQueue());
@@ -116,7 +116,7 @@ TEST(NetService, PostRunsOnTheWorkerAndTheResultReachesTheMainThreadInTheNextFra
   net.Stop();
 }
 
-TEST(NetService, AThrowingHandlerIsReportedAndTheWorkerGoesOn) {
+TEST(NetServiceTest, AThrowingHandlerIsReportedAndTheWorkerGoesOn) {
   nettest::CapturedLog log;
   MainThreadQueue queue;
   NetService net(queue);
@@ -133,7 +133,7 @@ TEST(NetService, AThrowingHandlerIsReportedAndTheWorkerGoesOn) {
   net.Stop();
 }
 
-TEST(NetService, RunOneStepsAServiceWithoutItsWorker) {
+TEST(NetServiceTest, RunOneStepsAServiceWithoutItsWorker) {
   MainThreadQueue queue;
   NetService net(queue);
   std::vector<int> order;

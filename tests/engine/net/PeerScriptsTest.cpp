@@ -23,7 +23,7 @@ std::string Hex(const std::string& hex) {
   return out;
 }
 
-class PeerScripts : public ::testing::Test {
+class PeerScriptsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(net.Start()); }
   void TearDown() override { net.Stop(); }
@@ -31,7 +31,7 @@ class PeerScripts : public ::testing::Test {
   NetService net{queue};
 };
 
-TEST_F(PeerScripts, TheClientReadLoopSeesWhatEachScriptDoes) {
+TEST_F(PeerScriptsTest, TheClientReadLoopSeesWhatEachScriptDoes) {
   const std::string header = "010010000000";  // id 1, length 16
   const std::string body = "00112233445566778899";
   struct Case {
@@ -60,7 +60,7 @@ TEST_F(PeerScripts, TheClientReadLoopSeesWhatEachScriptDoes) {
   }
 }
 
-TEST_F(PeerScripts, ThePeerRecordsWhatItReadWithTimes) {
+TEST_F(PeerScriptsTest, ThePeerRecordsWhatItReadWithTimes) {
   auto peer = nettest::StartPeer("read 4\nsend text:ok");
   auto loop = nettest::ReadLoop::Start(net, peer->port(), [&](nettest::ReadLoop& l) {
     asio::write(*l.socket, asio::buffer(std::string("ab")));
@@ -82,7 +82,7 @@ TEST_F(PeerScripts, ThePeerRecordsWhatItReadWithTimes) {
   EXPECT_EQ(records[0].connection, 1);
 }
 
-TEST_F(PeerScripts, APeerThatStopsReadingStallsAWriteUntilTheClientClosesTheSocket) {
+TEST_F(PeerScriptsTest, APeerThatStopsReadingStallsAWriteUntilTheClientClosesTheSocket) {
   constexpr int kBuffers = 64 * 1024;
   auto peer = nettest::StartPeer("buffers 65536\nstop-reading");
   NetStrand strand = net.MakeStrand();

@@ -26,7 +26,7 @@ void WriteFile(const fs::path& p, const std::string& text) {
   out << text;
 }
 
-class PrefsFileTest : public ::testing::Test {
+class PrefsStoreTestFile : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
@@ -43,7 +43,7 @@ class PrefsFileTest : public ::testing::Test {
   fs::path path_;
 };
 
-TEST_F(PrefsFileTest, ValuesSurviveAReopenInInsertionOrder) {
+TEST_F(PrefsStoreTestFile, ValuesSurviveAReopenInInsertionOrder) {
   {
     auto prefs = PrefsStore::OpenFile(path_);
     EXPECT_EQ(prefs.size(), 0u);
@@ -69,7 +69,7 @@ TEST_F(PrefsFileTest, ValuesSurviveAReopenInInsertionOrder) {
   EXPECT_EQ(GetLogCounts().errors, 0);
 }
 
-TEST_F(PrefsFileTest, DeleteAllEmptiesTheStoreAndSavePersistsIt) {
+TEST_F(PrefsStoreTestFile, DeleteAllEmptiesTheStoreAndSavePersistsIt) {
   {
     auto prefs = PrefsStore::OpenFile(path_);
     prefs.SetString("AppVersion", "1.2.3");
@@ -89,7 +89,7 @@ TEST_F(PrefsFileTest, DeleteAllEmptiesTheStoreAndSavePersistsIt) {
   EXPECT_EQ(reopened.size(), 0u);
 }
 
-TEST_F(PrefsFileTest, DeleteKeyRemovesOnlyThatKeyAndKeepsTheOrder) {
+TEST_F(PrefsStoreTestFile, DeleteKeyRemovesOnlyThatKeyAndKeepsTheOrder) {
   auto prefs = PrefsStore::OpenFile(path_);
   prefs.SetInt("a", 1);
   prefs.SetInt("b", 2);
@@ -104,7 +104,7 @@ TEST_F(PrefsFileTest, DeleteKeyRemovesOnlyThatKeyAndKeepsTheOrder) {
   EXPECT_EQ(reopened.GetInt("b"), 4);
 }
 
-TEST_F(PrefsFileTest, MissingFileIsSimplyEmpty) {
+TEST_F(PrefsStoreTestFile, MissingFileIsSimplyEmpty) {
   auto prefs = PrefsStore::OpenFile(dir_ / "sub" / "prefs.json");
   EXPECT_EQ(prefs.size(), 0u);
   EXPECT_EQ(GetLogCounts().errors, 0);
@@ -114,7 +114,7 @@ TEST_F(PrefsFileTest, MissingFileIsSimplyEmpty) {
   EXPECT_EQ(PrefsStore::OpenFile(dir_ / "sub" / "prefs.json").GetInt("x"), 1);
 }
 
-TEST_F(PrefsFileTest, CorruptFileIsReportedSetAsideAndReplacedByAnEmptyStore) {
+TEST_F(PrefsStoreTestFile, CorruptFileIsReportedSetAsideAndReplacedByAnEmptyStore) {
   struct Case {
     const char* name;
     std::string text;
@@ -150,7 +150,7 @@ TEST_F(PrefsFileTest, CorruptFileIsReportedSetAsideAndReplacedByAnEmptyStore) {
   }
 }
 
-TEST_F(PrefsFileTest, NonFiniteFloatsRoundTrip) {
+TEST_F(PrefsStoreTestFile, NonFiniteFloatsRoundTrip) {
   {
     auto prefs = PrefsStore::OpenFile(path_);
     prefs.SetFloat("nan", std::nanf(""));
@@ -167,7 +167,7 @@ TEST_F(PrefsFileTest, NonFiniteFloatsRoundTrip) {
   EXPECT_EQ(prefs.GetFloat("big"), 3.4028235e38f);
 }
 
-TEST_F(PrefsFileTest, HandWrittenFileAcceptsIntegralFloats) {
+TEST_F(PrefsStoreTestFile, HandWrittenFileAcceptsIntegralFloats) {
   WriteFile(path_, R"({"Volume": {"f": 1}, "FPS": {"i": -2147483648}})");
   auto prefs = PrefsStore::OpenFile(path_);
   EXPECT_EQ(prefs.GetFloat("Volume"), 1.0f);
@@ -175,7 +175,7 @@ TEST_F(PrefsFileTest, HandWrittenFileAcceptsIntegralFloats) {
   EXPECT_EQ(GetLogCounts().errors, 0);
 }
 
-TEST_F(PrefsFileTest, SaveFailureIsReportedAndKeepsTheValues) {
+TEST_F(PrefsStoreTestFile, SaveFailureIsReportedAndKeepsTheValues) {
   fs::create_directories(dir_ / "blocked");
   // A directory in the file's place cannot be replaced by the rename.
   auto prefs = PrefsStore::OpenFile(dir_ / "blocked");
@@ -190,7 +190,7 @@ TEST_F(PrefsFileTest, SaveFailureIsReportedAndKeepsTheValues) {
   EXPECT_FALSE(fs::exists(dir_ / "blocked.tmp"));
 }
 
-TEST(PrefsStore, ReadingAKeyOfAnotherTypeGivesTheDefault) {
+TEST(PrefsStoreTest, ReadingAKeyOfAnotherTypeGivesTheDefault) {
   auto prefs = PrefsStore::Memory();
   prefs.SetString("s", "text");
   prefs.SetInt("i", 5);
@@ -211,7 +211,7 @@ TEST(PrefsStore, ReadingAKeyOfAnotherTypeGivesTheDefault) {
   EXPECT_FALSE(prefs.HasKey("missing"));
 }
 
-TEST(PrefsStore, MemoryBackendSaveIsANoOp) {
+TEST(PrefsStoreTest, MemoryBackendSaveIsANoOp) {
   auto prefs = PrefsStore::Memory();
   EXPECT_FALSE(prefs.isFileBacked());
   prefs.SetInt("x", 1);

@@ -325,7 +325,7 @@ TEST_F(FakeVoiceEngineTest, TheAppIdAndKeyNeverReachTheLogOrTheCallLog) {
   EXPECT_NE(calls.find("GenAuthBuffer(<secret>, none, \"role-7\", <secret>)"), std::string::npos) << calls;
 }
 
-TEST(VoiceSdkTest, TheEnginesSdkIsTheProfilesFakeAndPollingObjectsPollEachFrame) {
+TEST(FakeVoiceEngineTestVoiceSdk, TheEnginesSdkIsTheProfilesFakeAndPollingObjectsPollEachFrame) {
   EngineConfig cfg;
   cfg.profile.voice.latencyPolls = 2;
   Engine engine(cfg);

@@ -16,7 +16,7 @@ namespace {
 // 2024-02-29 12:34:56.789, a Thursday and day 60 of a leap year.
 constexpr std::int64_t kLeapDayTicks = 638'448'068'967'890'000;
 
-TEST(DateTime, PartsOfKnownTicks) {
+TEST(DateTimeTest, PartsOfKnownTicks) {
   DateTime t(kLeapDayTicks);
   EXPECT_EQ(t.Year(), 2024);
   EXPECT_EQ(t.Month(), 2);
@@ -32,7 +32,7 @@ TEST(DateTime, PartsOfKnownTicks) {
   EXPECT_EQ(t.TimeOfDay(), TimeSpan(0, 12, 34, 56, 789));
 }
 
-TEST(DateTime, PartsRoundTripAcrossCalendarEdges) {
+TEST(DateTimeTest, PartsRoundTripAcrossCalendarEdges) {
   struct Case {
     int y, mo, d, h, mi, s;
     DayOfWeek weekday;
@@ -63,7 +63,7 @@ TEST(DateTime, PartsRoundTripAcrossCalendarEdges) {
   EXPECT_EQ(DateTime(1970, 1, 1).Ticks(), DateTime::UnixEpochTicks);
 }
 
-TEST(DateTime, InvalidDatesAreRefused) {
+TEST(DateTimeTest, InvalidDatesAreRefused) {
   struct Case {
     int y, mo, d, h, mi, s;
   };
@@ -78,7 +78,7 @@ TEST(DateTime, InvalidDatesAreRefused) {
   EXPECT_THROW(DateTime(DateTime::MaxTicks + 1), std::out_of_range);
 }
 
-TEST(DateTime, AddMonthsAndYearsClampTheDay) {
+TEST(DateTimeTest, AddMonthsAndYearsClampTheDay) {
   struct Case {
     DateTime from;
     int months;
@@ -102,7 +102,7 @@ TEST(DateTime, AddMonthsAndYearsClampTheDay) {
   EXPECT_THROW(DateTime(1, 1, 1).AddYears(-1), std::out_of_range);
 }
 
-TEST(DateTime, AddFractionsRoundToMilliseconds) {
+TEST(DateTimeTest, AddFractionsRoundToMilliseconds) {
   DateTime base(2024, 1, 1);
   EXPECT_EQ(base.AddSeconds(0.0004), base);
   EXPECT_EQ(base.AddSeconds(0.0005) - base, TimeSpan::FromMilliseconds(1));
@@ -116,7 +116,7 @@ TEST(DateTime, AddFractionsRoundToMilliseconds) {
   EXPECT_THROW(base.AddSeconds(1e300), std::out_of_range);
 }
 
-TEST(DateTime, DifferencesAndComparisons) {
+TEST(DateTimeTest, DifferencesAndComparisons) {
   DateTime a(2024, 3, 1), b(2024, 2, 28, 12, 0, 0);
   TimeSpan d = a - b;
   EXPECT_DOUBLE_EQ(d.TotalHours(), 36.0);
@@ -130,7 +130,7 @@ TEST(DateTime, DifferencesAndComparisons) {
   EXPECT_EQ(DateTime(a.Ticks(), DateTimeKind::Local), a);
 }
 
-TEST(DateTime, CustomPatterns) {
+TEST(DateTimeTest, CustomPatterns) {
   DateTime afternoon(2024, 2, 29, 13, 4, 5, 789);
   DateTime midnight(2024, 7, 4, 0, 9, 0, 0);
   struct Case {
@@ -163,7 +163,7 @@ TEST(DateTime, CustomPatterns) {
   EXPECT_EQ(afternoon.ToString("dd/MM", "ru-RU"), "29.02");
 }
 
-TEST(DateTime, CultureStandardForms) {
+TEST(DateTimeTest, CultureStandardForms) {
   DateTime t(2024, 2, 9, 13, 4, 5);
   DateTime morning(2024, 11, 23, 9, 0, 7);
   struct Case {
@@ -188,13 +188,13 @@ TEST(DateTime, CultureStandardForms) {
   EXPECT_EQ(t.ToString("s"), "2024-02-09T13:04:05");
 }
 
-TEST(DateTime, UnknownStandardFormatFallsBackWithAnError) {
+TEST(DateTimeTest, UnknownStandardFormatFallsBackWithAnError) {
   ResetLogCounts();
   EXPECT_EQ(DateTime(2024, 2, 9, 13, 4, 5).ToString("Q"), "2/9/2024 1:04:05 PM");
   EXPECT_EQ(GetLogCounts().errors, 1);
 }
 
-TEST(DateTime, ParseTimeOfDay) {
+TEST(DateTimeTest, ParseTimeOfDay) {
   struct Case {
     const char* text;
     const char* culture;
@@ -227,7 +227,7 @@ TEST(DateTime, ParseTimeOfDay) {
   }
 }
 
-TEST(DateTime, UnixSecondsHelpers) {
+TEST(DateTimeTest, UnixSecondsHelpers) {
   EXPECT_EQ(DateTime::FromUnixSeconds(0), DateTime(1970, 1, 1));
   EXPECT_EQ(DateTime::FromUnixSeconds(1'709'210'096), DateTime(2024, 2, 29, 12, 34, 56));
   EXPECT_EQ(DateTime(2024, 2, 29, 12, 34, 56, 999).ToUnixSeconds(), 1'709'210'096);
@@ -238,7 +238,7 @@ TEST(DateTime, UnixSecondsHelpers) {
   EXPECT_THROW(DateTime::FromUnixSeconds(-70'000'000'000), std::out_of_range);
 }
 
-class DateTimeClock : public ::testing::Test {
+class DateTimeTestClock : public ::testing::Test {
  protected:
   void TearDown() override {
     DateTime::SetClock(nullptr);
@@ -247,7 +247,7 @@ class DateTimeClock : public ::testing::Test {
   }
 };
 
-TEST_F(DateTimeClock, NowFollowsTheClockAndTheOffset) {
+TEST_F(DateTimeTestClock, NowFollowsTheClockAndTheOffset) {
   const std::int64_t ms = 1'709'210'096'789;  // 2024-02-29 12:34:56.789 UTC
   DateTime::SetClock([ms] { return ms; });
   DateTime::SetLocalOffset(TimeSpan::FromHours(8));
@@ -264,12 +264,12 @@ TEST_F(DateTimeClock, NowFollowsTheClockAndTheOffset) {
   EXPECT_EQ(utc.ToString("o"), "2024-02-29T12:34:56.7890000Z");
 }
 
-TEST_F(DateTimeClock, DeviceClockIsTheDefaultSource) {
+TEST_F(DateTimeTestClock, DeviceClockIsTheDefaultSource) {
   DeviceClock::SetOverrideMs(86'400'000);
   EXPECT_EQ(DateTime::UtcNow(), DateTime(1970, 1, 2));
 }
 
-TEST_F(DateTimeClock, AbsurdOffsetIsRefused) {
+TEST_F(DateTimeTestClock, AbsurdOffsetIsRefused) {
   DateTime::SetLocalOffset(TimeSpan::FromHours(-5));
   ResetLogCounts();
   DateTime::SetLocalOffset(TimeSpan::FromHours(30));
@@ -277,7 +277,7 @@ TEST_F(DateTimeClock, AbsurdOffsetIsRefused) {
   EXPECT_EQ(DateTime::LocalOffset(), TimeSpan::FromHours(-5));
 }
 
-TEST(TimeSpan, FactoriesPartsAndTotals) {
+TEST(DateTimeTest, FactoriesPartsAndTotals) {
   TimeSpan t = TimeSpan::FromSeconds(90061.5);  // 1 d 1 h 1 min 1.5 s
   EXPECT_EQ(t.Days(), 1);
   EXPECT_EQ(t.Hours(), 1);
@@ -299,7 +299,7 @@ TEST(TimeSpan, FactoriesPartsAndTotals) {
   EXPECT_EQ(TimeSpan::FromSeconds(0.0015), TimeSpan::FromMilliseconds(2));
 }
 
-TEST(TimeSpan, OverflowThrows) {
+TEST(DateTimeTest, OverflowThrows) {
   EXPECT_THROW(TimeSpan::FromHours(1e20), std::out_of_range);
   EXPECT_THROW(TimeSpan::FromSeconds(std::nan("")), std::out_of_range);
   EXPECT_THROW(TimeSpan(INT_MAX, 0, 0, 0), std::out_of_range);

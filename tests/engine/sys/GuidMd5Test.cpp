@@ -16,7 +16,7 @@
 namespace engine {
 namespace {
 
-TEST(Guid, FormatIsVersionFourLowerCase) {
+TEST(GuidMd5Test, FormatIsVersionFourLowerCase) {
   Regex shape("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   ASSERT_TRUE(shape.ok());
   for (int i = 0; i < 200; ++i) {
@@ -26,7 +26,7 @@ TEST(Guid, FormatIsVersionFourLowerCase) {
   }
 }
 
-TEST(Guid, UniqueAndSeedable) {
+TEST(GuidMd5Test, UniqueAndSeedable) {
   std::set<std::string> seen;
   for (int i = 0; i < 5000; ++i) seen.insert(Guid::NewGuid());
   EXPECT_EQ(seen.size(), 5000u);
@@ -39,7 +39,7 @@ TEST(Guid, UniqueAndSeedable) {
   EXPECT_NE(a, b);
 }
 
-TEST(Md5, KnownDigests) {
+TEST(GuidMd5Test, KnownDigests) {
   struct Case {
     std::string text, digest;
   };
@@ -56,7 +56,7 @@ TEST(Md5, KnownDigests) {
   }
 }
 
-class Md5File : public ::testing::Test {
+class GuidMd5TestMd5File : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -68,7 +68,7 @@ class Md5File : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(Md5File, FileDigestMatchesBytesAcrossBlocks) {
+TEST_F(GuidMd5TestMd5File, FileDigestMatchesBytesAcrossBlocks) {
   // Larger than one read block, and not a multiple of it.
   std::string content;
   for (int i = 0; i < 200'003; ++i) content.push_back(static_cast<char>(i * 7 + 3));
@@ -84,7 +84,7 @@ TEST_F(Md5File, FileDigestMatchesBytesAcrossBlocks) {
   EXPECT_EQ(Md5::OfFile(empty), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST_F(Md5File, MissingFileOrFolderGivesEmptyAndAnError) {
+TEST_F(GuidMd5TestMd5File, MissingFileOrFolderGivesEmptyAndAnError) {
   for (const auto& path : {dir_ / "missing.bin", dir_}) {
     ResetLogCounts();
     EXPECT_EQ(Md5::OfFile(path), "") << path;

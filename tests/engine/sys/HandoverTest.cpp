@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-TEST(Handover, CompletionsArriveInTheOrderTheWorkBeganOnceCompleted) {
+TEST(HandoverTest, CompletionsArriveInTheOrderTheWorkBeganOnceCompleted) {
   for (bool lockstep : {false, true}) {
     SCOPED_TRACE(lockstep);
     Handover h;
@@ -43,7 +43,7 @@ TEST(Handover, CompletionsArriveInTheOrderTheWorkBeganOnceCompleted) {
   }
 }
 
-TEST(Handover, LockstepWaitsForWorkStillRunningAndHandsOverOnlyWhatItWaitedFor) {
+TEST(HandoverTest, LockstepWaitsForWorkStillRunningAndHandsOverOnlyWhatItWaitedFor) {
   Handover h;
   h.SetLockstep(true, 5);
   std::vector<std::string> seen;
@@ -64,7 +64,7 @@ TEST(Handover, LockstepWaitsForWorkStillRunningAndHandsOverOnlyWhatItWaitedFor) 
   EXPECT_EQ(seen, (std::vector<std::string>{"slow", "late"}));
 }
 
-TEST(Handover, LockstepGivesUpAfterTheLimitAndNamesWhatIsStillRunning) {
+TEST(HandoverTest, LockstepGivesUpAfterTheLimitAndNamesWhatIsStillRunning) {
   Handover h;
   h.SetLockstep(true, 0.05);
   Handover::Ticket done = h.Begin("web request GET http://a/done");
@@ -75,7 +75,7 @@ TEST(Handover, LockstepGivesUpAfterTheLimitAndNamesWhatIsStillRunning) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
 
-TEST(Handover, DroppedOrAbandonedWorkIsNotWaitedForButACompletedResultStillArrives) {
+TEST(HandoverTest, DroppedOrAbandonedWorkIsNotWaitedForButACompletedResultStillArrives) {
   Handover h;
   h.SetLockstep(true, 5);
   int delivered = 0;
@@ -103,7 +103,7 @@ TEST(Handover, DroppedOrAbandonedWorkIsNotWaitedForButACompletedResultStillArriv
   EXPECT_EQ(delivered, 2);
 }
 
-TEST(Handover, ATicketThatOutlivesItsHandOverIsHarmless) {
+TEST(HandoverTest, ATicketThatOutlivesItsHandOverIsHarmless) {
   Handover::Ticket t;
   {
     Handover h;

@@ -171,7 +171,7 @@ TEST_F(HttpClientTest, FileUrlsAnswerRangesAsAServerDoes) {
   std::filesystem::remove(path);
 }
 
-TEST(HttpClientFileTest, AnEmptyFileComesWholeWhateverTheRange) {
+TEST(HttpClientTestFile, AnEmptyFileComesWholeWhateverTheRange) {
   auto path = std::filesystem::temp_directory_path() /
               ("mm_http_empty_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
   std::ofstream(path, std::ios::binary).flush();
@@ -198,7 +198,7 @@ TEST(HttpClientFileTest, AnEmptyFileComesWholeWhateverTheRange) {
   std::filesystem::remove(path);
 }
 
-TEST(HttpClientFileTest, FileUrlsHonourTheRange) {
+TEST(HttpClientTestFile, FileUrlsHonourTheRange) {
   auto path = std::filesystem::temp_directory_path() /
               ("mm_http_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
   std::ofstream(path, std::ios::binary) << "0123456789";

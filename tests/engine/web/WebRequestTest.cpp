@@ -222,7 +222,7 @@ TEST_F(WebRequestTest, ARequestStillRunningWhenItsEngineEndsIsAbandoned) {
   EXPECT_EQ(kept->error(), "Request aborted");
 }
 
-TEST(WebRequestFakeTest, AFakeTransportAnswersAfterItsDelayInFrames) {
+TEST(WebRequestTestFake, AFakeTransportAnswersAfterItsDelayInFrames) {
   Engine engine;
   Player player(engine);
   auto fake = std::make_shared<FakeWebTransport>();
