@@ -28,7 +28,6 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ float CutMegabytes(int64_t bytes) {
 
 template <class T>
 engine::Ref<T> FindChild(engine::GameObject* root, const char* name) {
-  engine::GameObject* go = UiSeams::Facade().FindGameObject(root, name);
+  engine::GameObject* go = UITools::FindGameObject(root, name);
   return go ? engine::Ref<T>(go->GetComponent<T>()) : engine::Ref<T>();
 }
 
@@ -89,7 +88,7 @@ void LoadingPanel::OnLoadFinish() {
   downloadSlider = FindChild<toolkit::UIProgressBar>(root, "Slider");
   loadLevelSlider = FindChild<toolkit::UIProgressBar>(root, "SliderMap");
   bgTexture = FindChild<toolkit::UITexture>(root, "BgTexture");
-  BlackGround = UiSeams::Facade().FindGameObject(root, "BlackGround");
+  BlackGround = UITools::FindGameObject(root, "BlackGround");
   SetActive(BlackGround.get(), false);
   if (auto* s = downloadSlider.get()) s->set_value(0);
   if (auto* s = loadLevelSlider.get()) s->set_value(0);
@@ -311,8 +310,8 @@ void LoadingPanel::LoadEffect() {
   auto* templ = rm ? dynamic_cast<engine::GameObject*>(rm->LoadNow(kEffectTemplate)) : nullptr;
   toolkit::UIProgressBar* bar = loadLevelSlider.get();
   if (!templ || !bar) return;
-  engine::GameObject* sprite = UiSeams::Facade().FindGameObject(bar->gameObject(), "Sprite");
-  engine::GameObject* foreground = UiSeams::Facade().FindGameObject(bar->gameObject(), "Foreground");
+  engine::GameObject* sprite = UITools::FindGameObject(bar->gameObject(), "Sprite");
+  engine::GameObject* foreground = UITools::FindGameObject(bar->gameObject(), "Foreground");
   auto* widget = foreground ? foreground->GetComponent<toolkit::UIWidget>() : nullptr;
   if (!sprite || !widget) return;
   engine::GameObject* effect = engine::Instantiate(templ);

@@ -26,14 +26,13 @@
 #include "toolkit/UIToggle.h"
 #include "ui/UITools.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
 constexpr double kBytesPerMegabyte = 1048576.0;
 
 engine::GameObject* Named(engine::GameObject* root, std::string_view name) {
-  return root ? UiSeams::Facade().FindGameObject(root, name) : nullptr;
+  return root ? UITools::FindGameObject(root, name) : nullptr;
 }
 
 engine::GameObject* AtPath(engine::GameObject* root, std::string_view path) {

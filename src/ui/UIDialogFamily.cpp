@@ -25,7 +25,6 @@
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -39,40 +38,7 @@ void ResetLocalPose(engine::Transform* t) {
   t->set_localRotation(engine::Quaternion(0, 0, 0, 1));
 }
 
-// The dialog families as the panel manager's back key needs them.
-class FamilyDialogs : public IUiDialogs {
- public:
-  bool Exists() override { return UIDialog::Instance.get() != nullptr; }
-
-  void Destriyself(std::string_view family, engine::GameObject* child) override {
-    if (UIDialogFamily* panel = ByFamily(family)) panel->Destriyself(child);
-  }
-
-  void AskQuit(std::function<void()> yes, std::function<void()> no) override {
-    UIDialog* dialog = UIDialog::Instance.get();
-    if (!dialog) return;
-    UITools::setDialogShowTime(0, false);
-    std::size_t before = dialog->PanelList.size();
-    UITools::ShowDialogWindow_Natil("quitgame", static_cast<int32_t>(TypeofDialog::yesNo), true, std::move(yes),
-                                    std::move(no), "ok", "cancel");
-    if (dialog->PanelList.size() <= before) return;
-    // Above every layer.
-    if (engine::GameObject* clone = dialog->PanelList.back().Root.get())
-      if (auto* panel = clone->GetComponent<toolkit::UIPanel>()) panel->set_depth(panel->depth() + 10000);
-  }
-
- private:
-  static UIDialogFamily* ByFamily(std::string_view family) {
-    if (family == UIDialog::kPanelName) return UIDialog::Instance.get();
-    if (family == UIDialogEx::kPanelName) return UIDialogEx::Instance.get();
-    if (family == UIDialogSure::kPanelName) return UIDialogSure::Instance.get();
-    if (family == UIDialogTab::kPanelName) return UIDialogTab::Instance.get();
-    return nullptr;
-  }
-};
-
 struct DialogRun {
-  FamilyDialogs familyDialogs;
   std::vector<engine::Ref<UIDialogFamily>> livePanels;
   int32_t lastDialogId = 0;
 };
@@ -90,13 +56,35 @@ int32_t UIDialogFamily::NextDialogId() {
 
 void UIDialogFamily::Awake() {
   Run().livePanels.emplace_back(this);
-  UiSeams::SetDialogs(&Run().familyDialogs);
 }
 
 void UIDialogFamily::OnDestroy() {
   DialogRun& run = Run();
   std::erase_if(run.livePanels, [this](const engine::Ref<UIDialogFamily>& p) { return !p.get() || p.get() == this; });
-  if (run.livePanels.empty() && &UiSeams::Dialogs() == &run.familyDialogs) UiSeams::SetDialogs(nullptr);
+}
+
+void UIDialogFamily::DestroyDialogOf(std::string_view family, engine::GameObject* child) {
+  UIDialogFamily* panel = nullptr;
+  if (family == UIDialog::kPanelName) panel = UIDialog::Instance.get();
+  else if (family == UIDialogEx::kPanelName) panel = UIDialogEx::Instance.get();
+  else if (family == UIDialogSure::kPanelName) panel = UIDialogSure::Instance.get();
+  else if (family == UIDialogTab::kPanelName) panel = UIDialogTab::Instance.get();
+  if (panel) panel->Destriyself(child);
+}
+
+bool UIDialogFamily::CanAskQuit() { return UIDialog::Instance.get() != nullptr; }
+
+void UIDialogFamily::AskQuit(std::function<void()> yes, std::function<void()> no) {
+  UIDialog* dialog = UIDialog::Instance.get();
+  if (!dialog) return;
+  UITools::setDialogShowTime(0, false);
+  std::size_t before = dialog->PanelList.size();
+  UITools::ShowDialogWindow_Natil("quitgame", static_cast<int32_t>(TypeofDialog::yesNo), true, std::move(yes),
+                                  std::move(no), "ok", "cancel");
+  if (dialog->PanelList.size() <= before) return;
+  // Above every layer.
+  if (engine::GameObject* clone = dialog->PanelList.back().Root.get())
+    if (auto* panel = clone->GetComponent<toolkit::UIPanel>()) panel->set_depth(panel->depth() + 10000);
 }
 
 void UIDialogFamily::TakeTemplate() {
@@ -118,7 +106,7 @@ engine::GameObject* UIDialogFamily::CloneTemplate() {
 }
 
 engine::GameObject* UIDialogFamily::Child(engine::GameObject* clone, std::string_view name) {
-  return UITools::Instance()->FindGameObject(clone, name);
+  return UITools::FindGameObject(clone, name);
 }
 
 engine::GameObject* UIDialogFamily::RequiredChild(engine::GameObject* clone, std::string_view name) const {

@@ -77,6 +77,14 @@ class UIDialogFamily : public UIPanelBase {
   // Closes at once, without callbacks, every open dialog whose clone is `go`.
   void Destriyself(engine::GameObject* go);
 
+  // What the panel manager's back key asks of the families. The live family panel of that name
+  // ("UIDialog", "UIDialogEx", ...) closes the dialog `child`; nothing when it is not open.
+  static void DestroyDialogOf(std::string_view family, engine::GameObject* child);
+  // The quit question can be shown: the UIDialog panel is open.
+  static bool CanAskQuit();
+  // The modal yes/no quit question ("quitgame", "ok", "cancel"), drawn above every layer.
+  static void AskQuit(std::function<void()> yes, std::function<void()> no);
+
   // Dialog ids grow over the whole run and are never given twice, so an id a script holds never
   // names a later dialog.
   static int32_t NextDialogId();

@@ -13,10 +13,10 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "toolkit/UILabel.h"
+#include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -82,9 +82,8 @@ void UIFirstPerson::OnLoadFinish() {
 }
 
 void UIFirstPerson::FindParts() {
-  IUiFacade& facade = UiSeams::Facade();
   engine::GameObject* self = gameObject();
-  auto find = [&](const char* name) { return facade.FindGameObject(self, name); };
+  auto find = [&](const char* name) { return UITools::FindGameObject(self, name); };
   auto label = [&](const char* name) -> toolkit::UILabel* {
     engine::GameObject* go = find(name);
     return go ? go->GetComponent<toolkit::UILabel>() : nullptr;

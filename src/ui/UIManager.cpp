@@ -10,10 +10,10 @@
 #include "engine/input/InputState.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
+#include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 
 UIManager::~UIManager() = default;
 
@@ -301,7 +301,7 @@ void UIManager::Update() {
   }
   if (UiPending::Input().Exists()) UiPending::Input().Sample();
   engine::Engine* eng = engine::Engine::Current();
-  if (UiSeams::Facade().Exists() && eng && eng->input().GetKeyUp(engine::KeyCode::Escape)) {
+  if (UITools::Current() && eng && eng->input().GetKeyUp(engine::KeyCode::Escape)) {
     try {
       BackKey();
     } catch (const std::exception& ex) {

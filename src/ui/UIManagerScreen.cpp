@@ -6,17 +6,17 @@
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/camera/Camera.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Application.h"
-#include "engine/log/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIRegistry.h"
+#include "ui/UIDialogFamily.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UiPending.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -209,7 +209,6 @@ void UIManager::BackKey() {
   if (dialog && dialogEx && dialogSure && dialogTab &&
       (dialog->transform()->childCount() > 1 || dialogEx->transform()->childCount() > 1 ||
        dialogSure->transform()->childCount() > 1 || dialogTab->transform()->childCount() >= 2)) {
-    IUiDialogs& dialogs = UiSeams::Dialogs();
     auto removeClones = [&](engine::GameObject* family, const std::string& familyName, bool gated) {
       // Collected first: a removal changes the child list.
       std::vector<engine::Ref<engine::GameObject>> clones;
@@ -220,7 +219,7 @@ void UIManager::BackKey() {
       }
       for (auto& c : clones) {
         if (gated && !isCanExitGame) continue;
-        if (engine::GameObject* child = c.get()) dialogs.Destriyself(familyName, child);
+        if (engine::GameObject* child = c.get()) UIDialogFamily::DestroyDialogOf(familyName, child);
         if (gated) isSDKLogout = false;
       }
     };
@@ -253,11 +252,11 @@ void UIManager::BackKey() {
       if (i <= st.size()) ClosePanel(std::string(st[st.size() - i]));
       return;
     }
-    if (i == st.size() && !isQuitBoxMsgShow && UiSeams::Dialogs().Exists()) {
+    if (i == st.size() && !isQuitBoxMsgShow && UIDialogFamily::CanAskQuit()) {
       isQuitBoxMsgShow = true;
       isSDKLogout = false;
       engine::Ref<UIManager> self(this);
-      UiSeams::Dialogs().AskQuit(
+      UIDialogFamily::AskQuit(
           [self] {
             CallLua("KD707QuitGame");
             if (UIManager* m = self.get()) m->QuitGame();

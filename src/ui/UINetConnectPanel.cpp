@@ -5,13 +5,11 @@
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 
 void UINetConnectPanel::OnLoadFinish() {
   UIPanelBase::OnLoadFinish();
   if (sCommand.empty()) return;
-  IUiFacade& facade = UiSeams::Facade();
-  if (engine::GameObject* label = facade.FindGameObject(gameObject(), "lb_text")) UITools::FillLabel(label, sCommand);
+  if (engine::GameObject* label = UITools::FindGameObject(gameObject(), "lb_text")) UITools::FillLabel(label, sCommand);
 }
 
 void ReflectUINetConnectPanel() {

@@ -15,9 +15,9 @@
 #include "toolkit/Tweens.h"
 #include "toolkit/UIPanel.h"
 #include "ui/UIManager.h"
+#include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void UIPanelBase::OnOpen() {
                UIManager* m = UIManager::Instance.get();
                if (!m || m->GetPanel(p->PanelName()) != p) return;
                p->PreLoadPath[path] = true;
-               UiSeams::Facade().AddResCount(path);
+               if (UITools* tools = UITools::Current()) tools->AddResCount(path);
                ++p->DependentLoaded;
              }));
   }
@@ -190,7 +190,8 @@ void UIPanelBase::OnClose() {
       LogManager::LogError(e.what());
     }
   }
-  for (const auto& [path, held] : PreLoadPath) UiSeams::Facade().DeleteResCount(path);
+  if (UITools* tools = UITools::Current())
+    for (const auto& [path, held] : PreLoadPath) tools->DeleteResCount(path);
   // A second close (the scripts can run this one too) must not give them up again.
   PreLoadPath.clear();
 }
@@ -279,7 +280,7 @@ void UIPanelBase::LoadRes(const std::string& path, engine::Variant contex, Async
   std::string key = engine::ToLowerInvariant(path);
   if (!PreLoadPath.count(key)) {
     PreLoadPath[key] = true;
-    UiSeams::Facade().AddResCount(key);
+    if (UITools* tools = UITools::Current()) tools->AddResCount(key);
   }
   ResourceManager* rm = ResourceManager::Instance.get();
   if (!rm) {
@@ -309,7 +310,7 @@ void UIPanelBase::DeleteRes(const std::string& path) {
   auto it = PreLoadPath.find(key);
   if (it == PreLoadPath.end()) return;
   PreLoadPath.erase(it);
-  UiSeams::Facade().DeleteResCount(key);
+  if (UITools* tools = UITools::Current()) tools->DeleteResCount(key);
 }
 
 engine::Object* UIPanelBase::GetPreLoadRes(const std::string& path) const {

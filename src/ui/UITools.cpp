@@ -23,7 +23,6 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UiModule.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -46,14 +45,24 @@ void OnAnimatorLoaded(engine::Variant contex, engine::Object* asset) {
   animator->set_runtimeAnimatorController(dynamic_cast<engine::RuntimeAnimatorController*>(asset));
 }
 
+engine::GameObject* FindPreOrder(engine::GameObject* go, std::string_view name) {
+  if (go->name() == name) return go;
+  engine::Transform* t = go->transform();
+  for (int i = 0; i < t->childCount(); ++i)
+    if (engine::GameObject* hit = FindPreOrder(t->GetChild(i)->gameObject(), name)) return hit;
+  return nullptr;
+}
+
 }  // namespace
+
+engine::GameObject* UITools::FindGameObject(engine::GameObject* go, std::string_view name) {
+  return go ? FindPreOrder(go, name) : nullptr;
+}
 
 const std::shared_ptr<UITools>& UITools::Instance() {
   std::shared_ptr<UITools>& slot = Slot();
   if (!slot) {
     slot = std::make_shared<UITools>();
-    // Only the single facade serves the panel manager; one a script constructs does not.
-    UiSeams::SetFacade(slot.get());
   }
   return slot;
 }
@@ -64,16 +73,15 @@ void UITools::set_Instance(std::shared_ptr<UITools> instance) {
     return;
   }
   Slot() = std::move(instance);
-  UiSeams::SetFacade(Slot().get());
 }
+
+UITools* UITools::Current() { return Slot().get(); }
 
 void UITools::ResetInstance() { Slot().reset(); }
 
 UITools::UITools() { CaculateScale(); }
 
-UITools::~UITools() {
-  if (&UiSeams::Facade() == this) UiSeams::SetFacade(nullptr);
-}
+UITools::~UITools() = default;
 
 void UITools::CaculateScale() {
   if (engine::Engine::Current() == nullptr) return;
@@ -243,7 +251,7 @@ void ReflectUITools() {
       .Method("BindControll", [](T&, std::string name, engine::GameObject* go, engine::Transform* parent) {
         T::BindControll(name, go, parent);
       })
-      .Method("FindGameObject", [](T& t, engine::GameObject* go, std::string name) { return t.FindGameObject(go, name); })
+      .Method("FindGameObject", [](T&, engine::GameObject* go, std::string name) { return T::FindGameObject(go, name); })
       .Method("FinGameObjectInScene", [](T&, std::string name) { return T::FinGameObjectInScene(name); })
       .Method("AddResCount", [](T& t, std::string path) { t.AddResCount(path); })
       .Method("DeleteResCount", [](T& t, std::string path) { t.DeleteResCount(path); })

@@ -18,7 +18,6 @@
 #include "engine/math/Vector3.h"
 #include "engine/sys/DateTime.h"
 #include "resource/ResourceTypes.h"
-#include "ui/UiSeams.h"
 
 namespace engine {
 class Engine;
@@ -37,10 +36,9 @@ class UIWidget;
 }  // namespace toolkit
 
 // The UI facade: the one object through which the scripts and native code do UI work without
-// touching the panel manager, the resource manager or the dialog panels directly.
-// The instance is the panel manager's facade service (UI resource counts, descendant lookup)
-// from its creation on.
-class UITools : public IUiFacade {
+// touching the panel manager, the resource manager or the dialog panels directly. The panels
+// count their UI resources on the run's single instance.
+class UITools {
   MM_SHARED(UITools)
  public:
   using NativeCallback = std::function<void()>;
@@ -48,14 +46,15 @@ class UITools : public IUiFacade {
 
   // The single facade, created on first use.
   static const std::shared_ptr<UITools>& Instance();
-  // Another facade takes over, the panel manager's service included; nil is refused and logged,
-  // as the facade exists for the whole run.
+  // Another facade takes over; nil is refused and logged, as the facade exists for the whole run.
   static void set_Instance(std::shared_ptr<UITools> instance);
+  // The single facade if it exists, without making one (the back key waits for it).
+  static UITools* Current();
   // Drops the facade (and its counts); the next use creates a fresh one. For test isolation.
   static void ResetInstance();
 
   UITools();
-  ~UITools() override;
+  ~UITools();
   UITools(const UITools&) = delete;
   UITools& operator=(const UITools&) = delete;
 
@@ -84,15 +83,15 @@ class UITools : public IUiFacade {
   static void BindControll(const std::string& name, engine::GameObject* go, engine::Transform* parent);
 
   // ---- Lookups by name -----------------------------------------------------------------------
-  // FindGameObject(go, name), inherited from the facade service: the first object of that name
-  // in a pre-order walk from `go` itself (inactive ones included).
+  // The first object of that name in a pre-order walk that starts with `go` itself (inactive
+  // ones included); null when `go` is null or nothing matches.
+  static engine::GameObject* FindGameObject(engine::GameObject* go, std::string_view name);
   // A path lookup below each root object of the active scene; never a root itself.
   static engine::GameObject* FinGameObjectInScene(const std::string& name);
 
   // ---- UI resources --------------------------------------------------------------------------
-  bool Exists() override { return true; }
-  void AddResCount(std::string_view path) override;
-  void DeleteResCount(std::string_view path) override;
+  void AddResCount(std::string_view path);
+  void DeleteResCount(std::string_view path);
   static void LoadRes(const std::string& name, const std::string& path, engine::Variant contex,
                       AsyncLoadCallBack callback);
   static void PreLoadRes(const std::string& name, const std::string& path);

@@ -10,7 +10,6 @@
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ void InstallServices(engine::Engine& engine) {
   UIPanelConfig::InstallPanelTable(engine);
   InstallLanguageServices(engine);
   InstallLabelTextPort(engine);
-  // The single facade serves the panel manager from the run's start.
-  UiSeams::SetFacade(UITools::Instance().get());
+  // The single facade exists from the run's start.
+  UITools::Instance();
 }
 
 }  // namespace

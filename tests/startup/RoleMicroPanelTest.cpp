@@ -21,7 +21,7 @@
 #include "toolkit/UITexture.h"
 #include "toolkit/UIToggle.h"
 #include "ui/LanguageConfig.h"
-#include "ui/UiSeams.h"
+#include "ui/UITools.h"
 
 namespace starttest {
 namespace {
@@ -102,7 +102,7 @@ class RoleMicroPanelTest : public StartupTest {
     return t ? t->name() : "<none>";
   }
   std::string Text(const char* name) {
-    return UiSeams::Facade().FindGameObject(panel->gameObject(), name)->GetComponent<toolkit::UILabel>()->text();
+    return UITools::FindGameObject(panel->gameObject(), name)->GetComponent<toolkit::UILabel>()->text();
   }
   // A texture is named after its file.
   static std::string PictureName(int profession, bool q) {
@@ -150,7 +150,7 @@ TEST_F(RoleMicroPanelTest, ProgressShowsMegabytesAndTheSliderAndReachingTheTotal
   ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish(UICSRoleMicroPanel::kWaitPanel); }, 30));
   UIPanelBase* wait = ui->GetPanel(UICSRoleMicroPanel::kWaitPanel);
   EXPECT_EQ(wait->sCommand, "micro_zipping");
-  EXPECT_EQ(UiSeams::Facade().FindGameObject(wait->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>()->text(),
+  EXPECT_EQ(UITools::FindGameObject(wait->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>()->text(),
             "Unpacking...");
 
   // The end of the unpack closes it; the total reached again does not bring it back.

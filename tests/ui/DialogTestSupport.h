@@ -19,7 +19,6 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
-#include "ui/UiSeams.h"
 #include "resource/ResourcePorts.h"
 
 namespace dialogtest {
@@ -39,14 +38,12 @@ struct FakeStartup : IStartupChain {
 };
 
 // The test package of the dialog panels: real templates with the named children, the real
-// facade and dialog services, the language table of the fixture, and Lua callbacks that record
+// facade and dialog panels, the language table of the fixture, and Lua callbacks that record
 // themselves in `calls`.
 class DialogTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     uitest::UiTest::SetUp();
-    UiSeams::SetFacade(UITools::Instance().get());
-    UiSeams::SetDialogs(nullptr);
     UiPending::SetDialogWidgets(&widgets);
     UiPorts::SetStartupChain(&startup);
     ResourcePorts::PanelTable().LoadPanelTable(uitest::ReadFixture("dialogs/UIPanel.txt"));
@@ -127,7 +124,7 @@ class DialogTest : public uitest::UiTest {
     toolkit::UIEventListener::Get(go)->OnClick();
   }
   static engine::GameObject* ChildOf(engine::GameObject* root, const std::string& name) {
-    return UITools::Instance()->FindGameObject(root, name);
+    return UITools::FindGameObject(root, name);
   }
   static std::string TextOf(engine::GameObject* root, const std::string& name) {
     engine::GameObject* go = ChildOf(root, name);

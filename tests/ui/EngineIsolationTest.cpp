@@ -13,7 +13,6 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
-#include "ui/UiSeams.h"
 
 namespace {
 
@@ -45,8 +44,8 @@ TEST(EngineIsolationTest, TwoEnginesOneAfterTheOtherShareNoSubsystemState) {
   engine::Engine second;
   EXPECT_FALSE(UiPending::Blur().CutScenePlaying());
   EXPECT_FALSE(CorePorts::TextSource().LoadNow("any"));
-  EXPECT_TRUE(UITools::Instance()->UIResCount.empty());
-  EXPECT_EQ(&UiSeams::Facade(), static_cast<IUiFacade*>(UITools::Instance().get()));
+  ASSERT_NE(UITools::Current(), nullptr);  // made with the engine
+  EXPECT_TRUE(UITools::Current()->UIResCount.empty());
   EXPECT_EQ(LanguageConfig::Instance.get(), nullptr);
   EXPECT_EQ(ResourceConfig::Instance.get(), nullptr);
   EXPECT_NE(GrayFix::Instance(), firstStore);

@@ -6,7 +6,7 @@
 #include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
-#include "ui/UiSeams.h"
+#include "ui/UITools.h"
 #include "resource/ResourcePorts.h"
 
 using uitest::UiTest;
@@ -14,6 +14,7 @@ using uitest::UiTest;
 namespace {
 
 using PanelBaseTestUi = uitest::UiTest;  // this file's tests, named after it
+using Counts = std::map<std::string, int32_t>;  // UI resource counts by path
 
 toolkit::UIPanel* TemplatePanel(UIPanelBase* p) {
   return p->transform()->GetChild(0)->gameObject()->GetComponent<toolkit::UIPanel>();
@@ -111,7 +112,7 @@ TEST_F(PanelBaseTestUi, TheReconnectNoticeShowsTheTextOfItsCommand) {
   UIPanelBase* p = ui->GetPanel("UINetConnect");
   ASSERT_NE(dynamic_cast<UINetConnectPanel*>(p), nullptr);
   EXPECT_FALSE(p->LuaPanel);
-  auto* label = IUiFacade().FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
+  auto* label = UITools::FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
   EXPECT_EQ(label->text(), "Unpacking...");
   EXPECT_EQ(Calls(), "");  // a native panel calls no Lua
   ui->ClosePanel("UINetConnect");
@@ -120,11 +121,11 @@ TEST_F(PanelBaseTestUi, TheReconnectNoticeShowsTheTextOfItsCommand) {
   // Without a command the template's text stays.
   OpenLoaded("UINetConnect");
   p = ui->GetPanel("UINetConnect");
-  label = IUiFacade().FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
+  label = UITools::FindGameObject(p->gameObject(), "lb_text")->GetComponent<toolkit::UILabel>();
   EXPECT_EQ(label->text(), "template text");
 }
 
-TEST_F(PanelBaseTestUi, TheFacadeStandInFindsDescendantsInPreOrder) {
+TEST_F(PanelBaseTestUi, TheFacadeFindsDescendantsInPreOrder) {
   auto* a = engine::GameObject::Create("a");
   auto* b = engine::GameObject::Create("b");
   auto* deep = engine::GameObject::Create("x");
@@ -133,11 +134,10 @@ TEST_F(PanelBaseTestUi, TheFacadeStandInFindsDescendantsInPreOrder) {
   deep->transform()->SetParent(b->transform(), false);
   later->transform()->SetParent(a->transform(), false);
   b->SetActive(false);
-  IUiFacade stand;
-  EXPECT_EQ(stand.FindGameObject(a, "a"), a);
-  EXPECT_EQ(stand.FindGameObject(a, "x"), deep);  // a child's descendant before the next child
-  EXPECT_EQ(stand.FindGameObject(a, "none"), nullptr);
-  EXPECT_EQ(stand.FindGameObject(nullptr, "a"), nullptr);
+  EXPECT_EQ(UITools::FindGameObject(a, "a"), a);
+  EXPECT_EQ(UITools::FindGameObject(a, "x"), deep);  // a child's descendant before the next child
+  EXPECT_EQ(UITools::FindGameObject(a, "none"), nullptr);
+  EXPECT_EQ(UITools::FindGameObject(nullptr, "a"), nullptr);
 }
 
 TEST_F(PanelBaseTestUi, UpdateFunctionsAreLookedUpOnceAtTheOpen) {
@@ -186,13 +186,15 @@ TEST_F(PanelBaseTestUi, PreloadsAskedBeforeTheTemplateLoadHoldItBack) {
   UIPanelBase* p = ui->GetPanel("UIShop");
   p->PreLoadRes("UI/Pre.prefab");
   EXPECT_EQ(p->NeedLoad, 1);
-  EXPECT_EQ(facade.added, (std::vector<std::string>{"ui/pre.prefab"}));
+  UITools* tools = UITools::Instance().get();
+  EXPECT_EQ(tools->UIResCount, (Counts{{"ui/pre.prefab", 1}}));
   ASSERT_TRUE(player->StepUntil([&] { return p->IsLoadPanel; }, 30));
   EXPECT_TRUE(rm->IsResInCache("ui/pre.prefab"));  // in before the template was asked for
   // After the template request it only preloads.
   p->PreLoadRes("ui/late.prefab");
   ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIShop"); }, 30));
   EXPECT_EQ(p->NeedLoad, 2);
+  EXPECT_EQ(tools->UIResCount, (Counts{{"ui/late.prefab", 1}, {"ui/pre.prefab", 1}}));
 
   // A cached path neither counts nor delays; an empty one is ignored.
   OpenLoaded("UIBag");
@@ -201,15 +203,16 @@ TEST_F(PanelBaseTestUi, PreloadsAskedBeforeTheTemplateLoadHoldItBack) {
   bag->PreLoadRes("");
   EXPECT_EQ(bag->NeedLoad, 0);
   EXPECT_TRUE(bag->PreLoadPath.empty());
+  EXPECT_EQ(tools->UIResCount, (Counts{{"ui/late.prefab", 1}, {"ui/pre.prefab", 1}}));
   EXPECT_NE(bag->GetPreLoadRes("UI/PRE.prefab"), nullptr);
   EXPECT_EQ(bag->GetPreLoadRes("ui/absent.prefab"), nullptr);
 
   // Counts are given up by DeleteRes and at the close.
   p->DeleteRes("ui/late.prefab");
-  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/late.prefab"}));
+  EXPECT_EQ(tools->UIResCount, (Counts{{"ui/pre.prefab", 1}}));
   ui->ClosePanel("UIShop");
   Step();
-  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/late.prefab", "ui/pre.prefab"}));
+  EXPECT_TRUE(tools->UIResCount.empty());
 }
 
 TEST_F(PanelBaseTestUi, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFinish) {
@@ -224,6 +227,9 @@ TEST_F(PanelBaseTestUi, AFullScreenPanelArrivingUnderACoverHidesBeforeItsLoadFin
 
 TEST_F(PanelBaseTestUi, UiResourceCountsAreGivenUpExactlyOnce) {
   Single("ui/dep_a.prefab", engine::TemplateBuilder("Dep").ToText());
+  // Held elsewhere as well: a second give-up by the panel would show as a missing count.
+  UITools* tools = UITools::Instance().get();
+  tools->AddResCount("ui/dep_a.prefab");
 
   // Renewed by another load reporting back just before the panel's bundle: the bundle reaches
   // the closed panel while its object still waits for the end of the frame.
@@ -237,14 +243,14 @@ TEST_F(PanelBaseTestUi, UiResourceCountsAreGivenUpExactlyOnce) {
              ui->ReOpenPanel("UIDeps");
            }));
   ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIDeps"); }, 30));
-  EXPECT_EQ(facade.added, (std::vector<std::string>{"ui/dep_a.prefab"}));
+  EXPECT_EQ(tools->UIResCount, (Counts{{"ui/dep_a.prefab", 2}}));  // the renewed panel's only
   EXPECT_EQ(first.get(), nullptr);  // renewed and gone
 
   // Closed by a script, then by the manager: the count goes once.
   host->luaState->DoString("UIManager.Instance:GetPanel('UIDeps'):OnClose()");
   ui->ClosePanel("UIDeps");
   Step();
-  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/dep_a.prefab"}));
+  EXPECT_EQ(tools->UIResCount, (Counts{{"ui/dep_a.prefab", 1}}));
 }
 
 TEST_F(PanelBaseTestUi, PanelsOpenWhenTheLuaStateIsRebuiltGoOnWithoutErrors) {

@@ -186,10 +186,11 @@ TEST_F(PanelManagerTest, DependentBundlesGateTheTemplateAndAreCountedUntilClose)
   EXPECT_EQ(p->DependentLoaded, 1);  // the path without an index row counts at once
   EXPECT_FALSE(p->IsLoadPanel);
   ASSERT_TRUE(player->StepUntil([&] { return ui->IsPanelLoadFinish("UIDeps"); }, 30));
-  EXPECT_EQ(facade.added, (std::vector<std::string>{"ui/dep_a.prefab"}));
+  const std::map<std::string, int32_t> counted{{"ui/dep_a.prefab", 1}};
+  EXPECT_EQ(UITools::Instance()->UIResCount, counted);
   ui->ClosePanel("UIDeps");
   Step();
-  EXPECT_EQ(facade.deleted, (std::vector<std::string>{"ui/dep_a.prefab"}));
+  EXPECT_TRUE(UITools::Instance()->UIResCount.empty());
 }
 
 TEST_F(PanelManagerTest, ANonLuaRowWithoutANativeClassIsRefusedWhole) {

@@ -1,7 +1,11 @@
+#include "DialogTestSupport.h"
 #include "UiTestSupport.h"
+
+#include <sstream>
 
 #include "engine/camera/Camera.h"
 #include "toolkit/UIEventCamera.h"
+#include "ui/UITools.h"
 #include "ui/UiPorts.h"
 #include "resource/ResourcePorts.h"
 
@@ -9,36 +13,12 @@ using uitest::UiTest;
 
 using ScreenRulesTest = UiTest;
 
-TEST_F(ScreenRulesTest, BackClosesTheNewestPanelWithItsCompanion) {
-  OpenLoaded("UIBattle");
-  OpenLoaded("UIGuildSys");
-  OpenLoaded("UIMoney1");
-  PressBack();
-  EXPECT_FALSE(ui->IsPanelOpen("UIMoney1"));
-  EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
-  EXPECT_TRUE(ui->IsPanelOpen("UIBattle"));
-  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIBattle"}));
-  EXPECT_EQ(dialogs.asked, 0);
-}
 
-TEST_F(ScreenRulesTest, BackOnTheBattleScreenAloneAsksToQuit) {
-  OpenLoaded("UIBattle");
-  PressBack();
-  EXPECT_EQ(dialogs.asked, 1);
-  EXPECT_TRUE(ui->isQuitBoxMsgShow);
-  EXPECT_TRUE(ui->IsPanelOpen("UIBattle"));
-  // Asked once while it shows.
-  PressBack();
-  EXPECT_EQ(dialogs.asked, 1);
-  dialogs.no();
-  EXPECT_FALSE(ui->isQuitBoxMsgShow);
-  EXPECT_TRUE(ui->isSDKLogout);
-}
 
 TEST_F(ScreenRulesTest, BackWaitsForTheFacadeAndTheLoadingScreen) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIGuildSys");
-  facade.exists = false;
+  UITools::ResetInstance();
   PressBack();
   EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));
 }
@@ -103,53 +83,8 @@ TEST_F(ScreenRulesTest, BlurFollowsTheTopmostAskingPanel) {
   EXPECT_TRUE(ui->MainCamBlurDic.empty());
 }
 
-TEST_F(ScreenRulesTest, ConfirmingTheQuitQuestionQuitsTheGame) {
-  OpenLoaded("UIBattle");
-  PressBack();
-  ASSERT_EQ(dialogs.asked, 1);
-  EXPECT_FALSE(ui->isSDKLogout);
-  ClearCalls();
-  dialogs.yes();
-  EXPECT_EQ(Calls(), "KD707QuitGame");
-  EXPECT_FALSE(ui->isQuitBoxMsgShow);
-  EXPECT_TRUE(engine->app.quitRequested);
-}
 
-namespace {
 
-// The four dialog families as the back key finds them: each with its template instance, plus
-// the named open dialogs.
-void MakeDialogFamilies(const std::vector<std::pair<std::string, std::string>>& open) {
-  for (const char* family : {"UIDialog", "UIDialogEx", "UIDialogSure", "UIDialogTab"}) {
-    auto* go = engine::GameObject::Create(family);
-    engine::GameObject::Create(std::string(family) + "(Clone)")->transform()->SetParent(go->transform(), false);
-  }
-  for (const auto& [family, dialog] : open)
-    engine::GameObject::Create(dialog)->transform()->SetParent(engine::GameObject::Find(family)->transform(), false);
-}
-
-}  // namespace
-
-TEST_F(ScreenRulesTest, BackRemovesOpenDialogsAndOnlyAfterLoginTheMainDialogs) {
-  OpenLoaded("UIBattle");
-  OpenLoaded("UIGuildSys");
-  MakeDialogFamilies({{"UIDialog", "quit"}, {"UIDialogTab", "tab1"}});
-  ClearCalls();
-  PressBack();
-  EXPECT_EQ(dialogs.removed, (std::vector<std::string>{"UIDialogTab:tab1"}));
-  EXPECT_EQ(Calls(), "ChangeOut");
-  EXPECT_TRUE(ui->isSDKLogout);
-  EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));  // the dialogs took the key
-
-  ui->LoginSuccess();
-  PressBack();
-  EXPECT_EQ(dialogs.removed, (std::vector<std::string>{"UIDialogTab:tab1", "UIDialog:quit"}));
-  EXPECT_FALSE(ui->isSDKLogout);
-  EXPECT_FALSE(ui->isQuitBoxMsgShow);
-  // Only template instances left: the panel rule again.
-  PressBack();
-  EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
-}
 
 TEST_F(ScreenRulesTest, BackOnTheLoginScreenStepsBackOnceThenFallsThrough) {
   OpenLoaded("UIBattle");
@@ -237,7 +172,102 @@ TEST_F(ScreenRulesTest, TheManagerAddsTheComponentsOfLaterServicesOnceInstalled)
   EXPECT_EQ(second->UIRoot.get(), root->transform());
 }
 
-TEST_F(ScreenRulesTest, BackSkipsNamesOfPanelsThatAreGone) {
+namespace {
+
+constexpr int32_t kYesNo = 2;
+
+// The screen rules' panels together with the real dialog panels, for what the back key asks of
+// the dialogs: the quit question and the removal of open dialogs.
+class ScreenRulesTestDialogs : public dialogtest::DialogTest {
+ protected:
+  void SetUp() override {
+    dialogtest::DialogTest::SetUp();
+    std::string table = uitest::ReadFixture("dialogs/UIPanel.txt");
+    std::istringstream rules(uitest::ReadFixture("UIPanel.txt"));
+    std::string row;
+    std::getline(rules, row);  // the header
+    while (std::getline(rules, row)) {
+      const std::size_t name = row.find('\t') + 1;
+      if (table.find("\t" + row.substr(name, row.find('\t', name) - name) + "\t") == std::string::npos)
+        table += "10" + row + "\n";  // ids apart from the dialogs'
+    }
+    ResourcePorts::PanelTable().LoadPanelTable(table);
+    dialog = OpenDialog();
+  }
+  UIDialog* dialog = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScreenRulesTestDialogs, BackClosesTheNewestPanelWithItsCompanion) {
+  OpenLoaded("UIBattle");
+  OpenLoaded("UIGuildSys");
+  OpenLoaded("UIMoney1");
+  PressBack();
+  EXPECT_FALSE(ui->IsPanelOpen("UIMoney1"));
+  EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
+  EXPECT_TRUE(ui->IsPanelOpen("UIBattle"));
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIDialog", "UIBattle"}));  // the dialog panel came first
+  EXPECT_TRUE(dialog->PanelList.empty());  // no quit question
+  EXPECT_FALSE(ui->isQuitBoxMsgShow);
+}
+
+TEST_F(ScreenRulesTestDialogs, BackOnTheBattleScreenAloneAsksToQuit) {
+  OpenLoaded("UIBattle");
+  PressBack();
+  ASSERT_EQ(dialog->PanelList.size(), 1u);
+  EXPECT_EQ(TextOf(dialog->PanelList[0].Root.get(), "lb_text"), "Quit the game?");
+  EXPECT_TRUE(ui->isQuitBoxMsgShow);
+  EXPECT_TRUE(ui->IsPanelOpen("UIBattle"));
+  // Asked once while it shows.
+  PressBack();
+  EXPECT_EQ(dialog->PanelList.size(), 1u);
+  Click(dialog->PanelList[0].NoButton.get());
+  EXPECT_TRUE(dialog->PanelList.empty());
+  EXPECT_FALSE(ui->isQuitBoxMsgShow);
+  EXPECT_TRUE(ui->isSDKLogout);
+  EXPECT_FALSE(engine->app.quitRequested);
+}
+
+TEST_F(ScreenRulesTestDialogs, ConfirmingTheQuitQuestionQuitsTheGame) {
+  OpenLoaded("UIBattle");
+  PressBack();
+  ASSERT_EQ(dialog->PanelList.size(), 1u);
+  EXPECT_FALSE(ui->isSDKLogout);
+  ClearCalls();
+  Click(dialog->PanelList[0].YesButton.get());
+  EXPECT_EQ(Calls(), "KD707QuitGame");
+  EXPECT_FALSE(ui->isQuitBoxMsgShow);
+  EXPECT_TRUE(engine->app.quitRequested);
+}
+
+TEST_F(ScreenRulesTestDialogs, BackRemovesOpenDialogsAndOnlyAfterLoginTheMainDialogs) {
+  OpenLoaded("UIBattle");
+  OpenLoaded("UIGuildSys");
+  for (const char* family : {"UIDialogEx", "UIDialogSure", "UIDialogTab"}) OpenLoaded(family);
+  UIDialogTab* tab = UIDialogTab::Instance.get();
+  dialog->ShowLua(kYesNo, true, Cb("yes"), Cb("no"), Cb("timeout"), "quit", "Y", "N", "");
+  tab->ShowLua(kYesNo, true, Cb("yes"), Cb("no"), "tab1", "Y", "N", "", "");
+  ASSERT_EQ(tab->PanelList.size(), 1u);
+  ClearCalls();
+  PressBack();
+  EXPECT_TRUE(tab->PanelList.empty());
+  EXPECT_EQ(dialog->PanelList.size(), 1u);  // the main dialogs wait for the login
+  EXPECT_EQ(Calls(), "ChangeOut");          // and no dialog callback ran
+  EXPECT_TRUE(ui->isSDKLogout);
+  EXPECT_TRUE(ui->IsPanelOpen("UIGuildSys"));  // the dialogs took the key
+
+  ui->LoginSuccess();
+  PressBack();
+  EXPECT_TRUE(dialog->PanelList.empty());
+  EXPECT_FALSE(ui->isSDKLogout);
+  EXPECT_FALSE(ui->isQuitBoxMsgShow);
+  // Only the templates left: the panel rule again.
+  PressBack();
+  EXPECT_FALSE(ui->IsPanelOpen("UIGuildSys"));
+}
+
+TEST_F(ScreenRulesTestDialogs, BackSkipsNamesOfPanelsThatAreGone) {
   OpenLoaded("UIBattle");
   OpenLoaded("UIPopA");
   OpenLoaded("UIPopB");
@@ -246,9 +276,10 @@ TEST_F(ScreenRulesTest, BackSkipsNamesOfPanelsThatAreGone) {
   ASSERT_FALSE(ui->IsPanelOpen("UIPopA"));
   PressBack();
   PressBack();
-  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIBattle", "UIPopA"}));
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIDialog", "UIBattle", "UIPopA"}));
   // The dead name is dropped and the key goes on: the battle screen alone asks to quit.
   PressBack();
-  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIBattle"}));
-  EXPECT_EQ(dialogs.asked, 1);
+  EXPECT_EQ(ui->st, (std::vector<std::string>{"UIDialog", "UIBattle"}));
+  EXPECT_EQ(dialog->PanelList.size(), 1u);
+  EXPECT_TRUE(ui->isQuitBoxMsgShow);
 }

@@ -1,7 +1,6 @@
 #include "DialogTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "ui/UiSeams.h"
 
 using dialogtest::DialogTest;
 
@@ -183,6 +182,7 @@ TEST_F(UIToolsTest, APlaceholderWithoutItsArgumentFailsTheDialog) {
 }
 
 TEST_F(UIToolsTest, ScriptsCanConstructAFacadeWithoutReplacingTheInstance) {
+  UITools* const instance = UITools::Instance().get();
   auto r = host->luaState->DoString(R"(
     local t = UITools.New()
     t.TimeArea = 8
@@ -193,10 +193,10 @@ TEST_F(UIToolsTest, ScriptsCanConstructAFacadeWithoutReplacingTheInstance) {
   EXPECT_EQ(r[2].ToInt64(), 8);
   EXPECT_EQ(r[3].ToInt64(), 0);
   EXPECT_FALSE(r[4].ToBool(true));
-  // Neither the script's object nor its collection touches the panel manager's facade.
-  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
+  // Neither the script's object nor its collection touches the run's facade.
+  EXPECT_EQ(UITools::Current(), instance);
   host->luaState->DoString("collectgarbage() collectgarbage()");
-  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
+  EXPECT_EQ(UITools::Current(), instance);
 }
 
 TEST_F(UIToolsTest, WrappersBeforeTheDialogPanelHasLoaded) {
@@ -225,8 +225,6 @@ TEST_F(UIToolsTest, PanelMembersForwardToThePanelManager) {
   EXPECT_TRUE(ui->isOpenServerList);
   UITools::ClosePanel("UIBag");
   EXPECT_TRUE(ui->IsOnRemove("UIBag"));
-  // The facade is the panel manager's facade service.
-  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
   EXPECT_EQ(UITools::GetRootSize(), engine::Vector2(0, 0));  // no UI root here
   EXPECT_EQ(UITools::GetUIScreenSize(), engine::Vector2(1334, 750));
 }
@@ -254,5 +252,4 @@ TEST_F(UIToolsTest, ScriptsWriteTheFacadeAndItsClockEpochBack) {
   EXPECT_EQ(engine::GetLogCounts().errors, 1);
   host->luaState->DoString("UITools.Instance = UITools.New()");
   EXPECT_NE(UITools::Instance(), facade);
-  EXPECT_EQ(&UiSeams::Facade(), UITools::Instance().get());
 }

@@ -17,7 +17,7 @@
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UiPending.h"
-#include "ui/UiSeams.h"
+#include "ui/UITools.h"
 #include "core/CorePorts.h"
 #include "resource/ResourcePorts.h"
 
@@ -29,31 +29,6 @@ inline std::string ReadFixture(const std::string& name) {
   s << in.rdbuf();
   return s.str();
 }
-
-struct FakeFacade : IUiFacade {
-  bool exists = true;
-  std::vector<std::string> added, deleted;
-  bool Exists() override { return exists; }
-  void AddResCount(std::string_view p) override { added.emplace_back(p); }
-  void DeleteResCount(std::string_view p) override { deleted.emplace_back(p); }
-};
-
-struct FakeDialogs : IUiDialogs {
-  bool exists = true;
-  int asked = 0;
-  std::function<void()> yes, no;
-  std::vector<std::string> removed;
-  bool Exists() override { return exists; }
-  void Destriyself(std::string_view family, engine::GameObject* child) override {
-    removed.push_back(std::string(family) + ":" + child->name());
-    engine::Object::DestroyImmediate(child);
-  }
-  void AskQuit(std::function<void()> y, std::function<void()> n) override {
-    ++asked;
-    yes = std::move(y);
-    no = std::move(n);
-  }
-};
 
 struct FakeBlur : ISceneBlur {
   bool cutScene = false;
@@ -104,8 +79,6 @@ class UiTest : public restest::ResourceTest {
   void SetUp() override {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
-    UiSeams::SetFacade(&facade);
-    UiSeams::SetDialogs(&dialogs);
     UiPending::SetBlur(&blur);
     ResourcePorts::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) {
@@ -154,8 +127,6 @@ class UiTest : public restest::ResourceTest {
   }
 
   coretest::FakeResources lua;
-  FakeFacade facade;
-  FakeDialogs dialogs;
   FakeBlur blur;
   engine::GameObject* luaObject = nullptr;
   LuaManager* host = nullptr;
