@@ -11,7 +11,9 @@
 # the same world deterministically and as fast as the machine allows), and without a log level
 # the log shows from "info" up; the end of the run's screen goes to build/run-screenshot.png.
 # The server also serves the sample resource packages and the head picture; the client updates
-# the packages (--res-packages) and draws the developer overlays (--overlays).
+# the packages (--res-packages) and draws the developer overlays (--overlays). Once the client
+# entered its map the game server announces the map's roles and, at its third heartbeat after,
+# a burst of 250 more (--crowd 250), which the scene lines of the summary count.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
 # the packages it needs, the second finds them current and fetches nothing.
 # "--scenario miniclient": the server offers no patch but lists the sample mini
@@ -53,7 +55,7 @@ trap cleanup EXIT
 cp -r "$build/package" "$work/package"
 mkdir -p "$work/data"
 server_args=(--port 0 --root "$work/patches" --game-port 0 --packages "$build/sample-packages"
-  --images "$build/sample-images")
+  --images "$build/sample-images" --crowd 250)
 if [ "$scenario" != miniclient ]; then
   # The served folder: the sample patch's package and the patch list naming it.
   cp -r "$build/patches" "$work/patches"

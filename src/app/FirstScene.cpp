@@ -4,6 +4,7 @@
 
 #include "animation/AnimationModule.h"
 #include "roles/RolesModule.h"
+#include "scene/SceneModule.h"
 #include "app/MiniClientStarter.h"
 #include "app/RunReport.h"
 #include "core/DevOverlays.h"
@@ -34,7 +35,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
+  static const engine::Module m{"client", {&SceneModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

@@ -45,6 +45,8 @@ constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
                                                     "server clock: chat line "};
 constexpr std::string_view kRolesReport = "roles: ";
+// The beginnings of the sample world's scene lines, in the order the summary shows them.
+constexpr std::string_view kSceneReports[] = {"scene: map ", "scene: roles ", "scene: burst "};
 constexpr std::string_view kNoteReport = "the note reads back: ";
 // The sample scripts' line once the game server took the login.
 constexpr std::string_view kLoginReport = "[sample] logged in: ";
@@ -97,6 +99,10 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kGroundReport, groundReport);
   TakeSampleReport(type, message, kRedPointReport, redPointReport);
   TakeSampleReport(type, message, kWalkMapReport, walkMapReport);
+  if (type == engine::LogType::Log)
+    for (std::size_t k = 0; k < sceneReports.size(); ++k)
+      if (std::size_t at = message.find(kSceneReports[k]); at != std::string_view::npos)
+        sceneReports[k] = std::string(message.substr(at, message.find('\n', at) - at));
   if (type == engine::LogType::Log)
     for (std::size_t k = 0; k < serverClockReports.size(); ++k)
       if (std::size_t at = message.find(kServerClockReports[k]); at != std::string_view::npos)
@@ -245,6 +251,8 @@ std::string RunReport::Summary() const {
   for (const std::string& r : serverClockReports)
     if (!r.empty()) s += "mmoclient: " + r + "\n";
   if (!rolesReport.empty()) s += "mmoclient: " + rolesReport + "\n";
+  for (const std::string& r : sceneReports)
+    if (!r.empty()) s += "mmoclient: " + r + "\n";
   if (headPictureWidth > 0)
     s += "mmoclient: head picture " + std::to_string(headPictureWidth) + " \u00d7 " + std::to_string(headPictureHeight) +
          ", " + std::to_string(headPictureFetches) + (headPictureFetches == 1 ? " request" : " requests") + "\n";

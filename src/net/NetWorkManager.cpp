@@ -455,7 +455,7 @@ void NetWorkManager::UpdateGame() {
   ServerDeltaTimeLimit = std::min(ServerDeltaTime, 1.0f);
   lastServerTime = ServerFrameTime;
 
-  if (!NetPending::Scene().IsLoading() && NetPending::Scene().CurSceneType() == ISceneState::kSceneTypeScene) {
+  if (!NetPorts::Scene().IsLoading() && NetPorts::Scene().CurSceneType() == ISceneState::kSceneTypeScene) {
     const float dt = DeltaTime();
     mLostLinkTime += dt;
     if (mLostLinkTime >= 1) {

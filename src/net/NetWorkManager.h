@@ -22,7 +22,7 @@
 #include "engine/sys/Handover.h"
 #include "net/LockstepReceive.h"
 #include "net/MessageFrame.h"
-#include "net/NetPending.h"
+#include "net/NetPorts.h"
 
 namespace engine {
 class GameObject;

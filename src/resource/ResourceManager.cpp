@@ -193,7 +193,7 @@ void ResourceManager::StartChangeScenePreload() {
 void ResourceManager::EndChangeScenePreload() {
   ChangeScene = false;
   ChangeSceneTime = std::numeric_limits<float>::lowest();
-  ResourcePending::SceneLoading().CloseLoading();
+  ResourcePorts::SceneLoading().CloseLoading();
 }
 
 // ---- the per-frame step ----

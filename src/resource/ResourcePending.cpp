@@ -4,14 +4,6 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 
-ISceneLoading& ResourcePending::SceneLoading() {
-  return engine::Services::Current().Get<engine::ServiceSlot<ISceneLoading>>().get();
-}
-
-void ResourcePending::SetSceneLoading(ISceneLoading* s) {
-  engine::Services::Current().Get<engine::ServiceSlot<ISceneLoading>>().set(s);
-}
-
 IHeadDisplayResources& ResourcePending::HeadDisplay() {
   return engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().get();
 }

@@ -7,13 +7,6 @@
 // installs the real service; until then the stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending scene: SceneManager.CloseLoading, called when a change-scene preload ends.
-class ISceneLoading {
- public:
-  virtual ~ISceneLoading() = default;
-  virtual void CloseLoading() {}
-};
-
 // Pending hud: HeadNameManager.InitRes, the head-display textures and font loaded again
 // after a patch run. The stand-in has no head displays to load.
 class IHeadDisplayResources {
@@ -45,11 +38,9 @@ class IRoleLoadSettings {
 
 class ResourcePending {
  public:
-  static ISceneLoading& SceneLoading();
   static IHeadDisplayResources& HeadDisplay();
   static IRoleLoadSettings& RoleSettings();
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetSceneLoading(ISceneLoading* s);
   static void SetHeadDisplay(IHeadDisplayResources* s);
   static void SetRoleSettings(IRoleLoadSettings* s);
 };

@@ -20,6 +20,7 @@ struct Slots {
   engine::ServiceSlot<ICurrentLanguage> language;
   engine::ServiceSlot<IPatchRunHost> patchRunHost;
   engine::ServiceSlot<IClipPreparation> clips;
+  engine::ServiceSlot<ISceneLoading> sceneLoading;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -31,9 +32,11 @@ IPanelTable& ResourcePorts::PanelTable() { return Ports().panels.get(); }
 ICurrentLanguage& ResourcePorts::Language() { return Ports().language.get(); }
 IPatchRunHost& ResourcePorts::PatchRunHost() { return Ports().patchRunHost.get(); }
 IClipPreparation& ResourcePorts::ClipPreparation() { return Ports().clips.get(); }
+ISceneLoading& ResourcePorts::SceneLoading() { return Ports().sceneLoading.get(); }
 
 void ResourcePorts::SetFixFolders(IFixFolders* s) { Ports().fix.set(s); }
 void ResourcePorts::SetPanelTable(IPanelTable* s) { Ports().panels.set(s); }
 void ResourcePorts::SetLanguage(ICurrentLanguage* s) { Ports().language.set(s); }
 void ResourcePorts::SetPatchRunHost(IPatchRunHost* s) { Ports().patchRunHost.set(s); }
 void ResourcePorts::SetClipPreparation(IClipPreparation* s) { Ports().clips.set(s); }
+void ResourcePorts::SetSceneLoading(ISceneLoading* s) { Ports().sceneLoading.set(s); }

@@ -103,6 +103,14 @@ class IClipPreparation {
   virtual void PrepareAll(engine::Object* asset) { (void)asset; }
 };
 
+// The scene manager's end of the loading screen (SceneManager.CloseLoading), called when a
+// change-scene preload ends. The scene manager installs it; without one nothing closes.
+class ISceneLoading {
+ public:
+  virtual ~ISceneLoading() = default;
+  virtual void CloseLoading() {}
+};
+
 class ResourcePorts {
  public:
   static IFixFolders& FixFolders();
@@ -110,6 +118,7 @@ class ResourcePorts {
   static ICurrentLanguage& Language();
   static IPatchRunHost& PatchRunHost();
   static IClipPreparation& ClipPreparation();
+  static ISceneLoading& SceneLoading();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFixFolders(IFixFolders* s);
@@ -118,4 +127,5 @@ class ResourcePorts {
   // Null puts the do-nothing host back.
   static void SetPatchRunHost(IPatchRunHost* s);
   static void SetClipPreparation(IClipPreparation* s);
+  static void SetSceneLoading(ISceneLoading* s);
 };

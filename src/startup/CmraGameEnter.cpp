@@ -11,6 +11,7 @@
 #include "startup/StartupPending.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
+#include "startup/StartupPorts.h"
 
 void CmraGameEnter::Awake() {
   // Not the player's start-up: the end-of-start-up panels and objects are not made.
@@ -23,7 +24,7 @@ void CmraGameEnter::Awake() {
   ConfigLoader::bUpdateProgress = false;
   ConfigLoader* loader = go.AddComponent<ConfigLoader>();
   loader->ReInit();
-  StartupPending::SceneLayers().AddSceneManager(go, true);
+  StartupPorts::SceneManagerHost().AddSceneManager(go, true);
   StartupPending::SoundService().Init();
   StartupPending::Settings().InitPlatformSetting();
   RoleResManager::AddTo(go);

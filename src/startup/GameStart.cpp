@@ -16,6 +16,7 @@
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
 #include "ui/UIManager.h"
+#include "startup/StartupPorts.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ float GameStart::RunState1() {
     rm->PreLoadRes();
   else
     LogManager::LogError("GameStart: no resource manager to preload with");
-  StartupPending::SceneLayers().AddSceneManager(*gameObject(), false);
+  StartupPorts::SceneManagerHost().AddSceneManager(*gameObject(), false);
   ChangeState(GameStartState::State_2);
   return 1;
 }

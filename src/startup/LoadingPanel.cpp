@@ -28,6 +28,7 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPorts.h"
+#include "startup/StartupPorts.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ void LoadingPanel::SetTips() {
     tips->gameObject()->SetActive(false);
     return;
   }
-  const int32_t level = StartupPending::PlayerLevel().MainPlayerLevel();
+  const int32_t level = StartupPorts::SceneManagerHost().MainPlayerLevel();
   for (const auto& [id, row] : table->GetAllTab()) {
     auto* tab = dynamic_cast<const LoadingTipsTab*>(row.get());
     if (!tab || tab->Level != level) continue;

@@ -4,17 +4,8 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
-#include "resource/RoleResManager.h"
-#include "roles/RoleObjectPool.h"
 
 void IStartupSettings::InitGame() { frameWhenAfterInit_ = engine::Time::frameCount(); }
-
-void ISceneLayers::AddSceneManager(engine::GameObject& go, bool bSimulate) {
-  (void)bSimulate;
-  RoleResManager::AddTo(go);
-  if (!go.GetComponent<RoleObjectPool>()) go.AddComponent<RoleObjectPool>();
-  RolesPorts::SetSceneQueries(&sceneQueries_);
-}
 
 namespace {
 
@@ -27,7 +18,6 @@ struct Slots {
   engine::ServiceSlot<IGameSleep> sleep;
   engine::ServiceSlot<IAreaMap> areaMap;
   engine::ServiceSlot<ISoundSteps> soundSteps;
-  engine::ServiceSlot<IPlayerLevel> level;
   engine::ServiceSlot<IImmersiveMode> immersive;
   engine::ServiceSlot<IPublisherNotice> publisherNotice;
 };
@@ -44,7 +34,6 @@ ISceneLayers& StartupPending::SceneLayers() { return Pending().layers.get(); }
 IGameSleep& StartupPending::Sleep() { return Pending().sleep.get(); }
 IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 ISoundSteps& StartupPending::SoundSteps() { return Pending().soundSteps.get(); }
-IPlayerLevel& StartupPending::PlayerLevel() { return Pending().level.get(); }
 IImmersiveMode& StartupPending::Immersive() { return Pending().immersive.get(); }
 IPublisherNotice& StartupPending::PublisherNotice() { return Pending().publisherNotice.get(); }
 
@@ -56,6 +45,5 @@ void StartupPending::SetSceneLayers(ISceneLayers* s) { Pending().layers.set(s); 
 void StartupPending::SetSleep(IGameSleep* s) { Pending().sleep.set(s); }
 void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }
 void StartupPending::SetSoundSteps(ISoundSteps* s) { Pending().soundSteps.set(s); }
-void StartupPending::SetPlayerLevel(IPlayerLevel* s) { Pending().level.set(s); }
 void StartupPending::SetImmersive(IImmersiveMode* s) { Pending().immersive.set(s); }
 void StartupPending::SetPublisherNotice(IPublisherNotice* s) { Pending().publisherNotice.set(s); }

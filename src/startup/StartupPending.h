@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "engine/core/ClassInfo.h"
-#include "roles/RolesPorts.h"
 
 namespace engine {
 class GameObject;
@@ -85,23 +84,14 @@ class IPlatformComponents {
   virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
 };
 
-// Pending scene: the scene layers the start-up and the developer entries build: SceneManager
-// (with its simulation flag), HeadNameManager and the role-object tester. Of what the scene
-// manager adds to its object the stand-in adds those built already, the role resource scheduler
-// and the role pool, and it answers the roles' scene queries as a scene manager with nothing
-// selected, no quest-blur role and no vehicles; the other stand-ins add nothing.
+// Pending hud: HeadNameManager, the head-display manager the start-up adds to its object, and the
+// developer tools' role-object tester (RoleObjsTester) the tester entry adds. The stand-ins add
+// nothing.
 class ISceneLayers {
  public:
   virtual ~ISceneLayers() = default;
-  virtual void AddSceneManager(engine::GameObject& go, bool bSimulate);
   virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
-
- private:
-  struct SceneQueries : RoleSceneQueries {
-    bool Exists() override { return true; }
-  };
-  SceneQueries sceneQueries_;
 };
 
 // Pending platform: GameSleep.Instance: idle dimming. The stand-in never dims.
@@ -113,7 +103,8 @@ class IGameSleep {
   virtual void SetState(bool state) { (void)state; }
 };
 
-// Pending scene: AreaMapManager.Instance.Update: the area map's per-frame step.
+// Pending scene area map (AreaMapManager): AreaMapManager.Instance.Update, the area map's
+// per-frame step.
 class IAreaMap {
  public:
   virtual ~IAreaMap() = default;
@@ -127,14 +118,6 @@ class ISoundSteps {
   virtual ~ISoundSteps() = default;
   virtual void InitSoundDefault() {}
   virtual void Update() {}
-};
-
-// Pending scene: SceneManager.Instance.MainPlayerLevel: 0 before a player exists (and in the
-// stand-in).
-class IPlayerLevel {
- public:
-  virtual ~IPlayerLevel() = default;
-  virtual int32_t MainPlayerLevel() { return 0; }
 };
 
 // Pending platform: the platform's immersive-mode component that keeps Android's system bars
@@ -164,7 +147,6 @@ class StartupPending {
   static IGameSleep& Sleep();
   static IAreaMap& AreaMap();
   static ISoundSteps& SoundSteps();
-  static IPlayerLevel& PlayerLevel();
   static IImmersiveMode& Immersive();
   static IPublisherNotice& PublisherNotice();
 
@@ -177,7 +159,6 @@ class StartupPending {
   static void SetSleep(IGameSleep* s);
   static void SetAreaMap(IAreaMap* s);
   static void SetSoundSteps(ISoundSteps* s);
-  static void SetPlayerLevel(IPlayerLevel* s);
   static void SetImmersive(IImmersiveMode* s);
   static void SetPublisherNotice(IPublisherNotice* s);
 };

@@ -16,6 +16,7 @@
 #include "startup/StartupPending.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
+#include "startup/StartupPorts.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void TesterStarter::Update() {
   startFinished = true;
   rm->IsLoadingLevel = false;
   StartupPending::SceneLayers().AddRoleObjsTester(*gameObject());
-  StartupPending::SceneLayers().AddSceneManager(*gameObject(), false);
+  StartupPorts::SceneManagerHost().AddSceneManager(*gameObject(), false);
 }
 
 void TesterStarter::InitResource() {
@@ -53,7 +54,7 @@ void TesterStarter::InitResource() {
     TesterStarter* t = self.get();
     if (!t) return;
     if (ResourceManager* m = ResourceManager::Instance.get()) m->PreLoadRes();
-    StartupPending::SceneLayers().AddSceneManager(*t->gameObject(), false);
+    StartupPorts::SceneManagerHost().AddSceneManager(*t->gameObject(), false);
     engine::GC::Collect();
   }));
   resourcesInitialised = true;

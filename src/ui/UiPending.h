@@ -52,7 +52,9 @@ class IKeyboardMsg {
   virtual bool IsQwGameAssistant() { return false; }
 };
 
-// Pending scene: CameraManager.bPlayCutScene and SceneManager.BeginBlur / EndBlur.
+// Pending scene presentation commands (SceneManager.BeginBlur / EndBlur, the quest blur around a
+// role) and CameraManager.bPlayCutScene; the scene manager itself exists, its blur commands do
+// not yet.
 class ISceneBlur {
  public:
   virtual ~ISceneBlur() = default;

@@ -4,6 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/WalkMapPending.h"
+#include "walkmap/WalkMapPorts.h"
 
 using engine::RaycastHit;
 using engine::Vector2;
@@ -207,7 +208,7 @@ bool BattleMapSupport::PosCanFindPath(Vector3 p) {
 }
 
 bool BattleMapSupport::IsAllowFall() {
-  const std::optional<Vector3> player = WalkMapPending::MainPlayer().MainPlayerPosition();
+  const std::optional<Vector3> player = WalkMapPorts::MainPlayer().MainPlayerPosition();
   if (!player) return false;
   const std::optional<int32_t> state = WalkMapPending::AutoMove().State();
   if (!state || *state == IAutoMoveState::FlyFindPath) return false;

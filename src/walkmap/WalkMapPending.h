@@ -13,15 +13,6 @@
 // installs the real service; until then the stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending scene: SceneManager.Instance and its MainPlayer (a destroyed role counts as none).
-// The stand-in has no scene manager, so there is no main player.
-class IMainPlayerLookup {
- public:
-  virtual ~IMainPlayerLookup() = default;
-  // The main player's world position, or none without a scene manager or main player.
-  virtual std::optional<engine::Vector3> MainPlayerPosition() { return std::nullopt; }
-};
-
 // A fishable-cell map: one bit per unit cell of the map.
 class IFishingMap {
  public:
@@ -57,12 +48,10 @@ class IAutoMoveState {
 
 class WalkMapPending {
  public:
-  static IMainPlayerLookup& MainPlayer();
   static IFishingDataReader& FishingData();
   static IAutoMoveState& AutoMove();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetMainPlayer(IMainPlayerLookup* s);
   static void SetFishingData(IFishingDataReader* s);
   static void SetAutoMove(IAutoMoveState* s);
 };

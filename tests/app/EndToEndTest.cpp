@@ -777,7 +777,7 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
   }
 }
 
-TEST_F(EndToEndTest, OnceLoggedInTheMainPlayerEntersAtTheMapsEntryAndFinishesLoading) {
+TEST_F(EndToEndTest, OnceTheMapIsEnteredTheSceneManagersMainPlayerFinishesLoading) {
   server = std::make_unique<apptest::ChildProcess>(
       std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
       (dir / "server.log").string());
@@ -792,14 +792,39 @@ TEST_F(EndToEndTest, OnceLoggedInTheMainPlayerEntersAtTheMapsEntryAndFinishesLoa
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("mmoclient: login: player 10001 on map 1001"), std::string::npos) << Diagnosis(out);
-  // Made at the entry point on the walk map's ground, loaded at its first visibility tick.
+  // Made by the scene manager once the map is entered, loaded at its first visibility tick.
   const std::size_t line = out.find("mmoclient: main player: load state Finish, 3 parts bound, ");
   ASSERT_NE(line, std::string::npos) << Diagnosis(out);
   EXPECT_GT(std::atoi(out.c_str() + out.find(" bound, ", line) + 8), 1) << out;  // the ticks go on
-  const std::string log = ReadText(dir / "client.log");
-  EXPECT_NE(log.find("[sample] main player: 10001 enters map 1001 at (6, 0, 10)"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(log.find("[sample] main player: player loaded (parts 3, state Finish)"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+}
+
+TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget) {
+  std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0",
+                                "--crowd", "250"};
+  server = std::make_unique<apptest::ChildProcess>(argv, (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  PointAt(std::stoi(httpLine));
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::string out;
+  const int status = RunClient({"--seconds", "14"}, out);
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(status, 0) << Diagnosis(out);
+  const std::string serverLog = ReadText(dir / "server.log");
+  ASSERT_NE(serverLog.find("roles: 10 created (3 players, 5 monsters, an NPC, a teleport), 1 removed, burst 250"),
+            std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("mmoclient: scene: map 1001 entered by day, loading screen closed after "), std::string::npos)
+      << Diagnosis(out);
+  // What the server sent, as the registries hold it: the main player and two players, five
+  // monsters and the burst's 250, the NPC and the teleport.
+  EXPECT_NE(out.find("mmoclient: scene: roles added 3 players, 255 monsters, 1 NPCs, 1 teleports; removed 1 players; "
+                     "registry 260 roles, 1 teleports"),
+            std::string::npos) << Diagnosis(out);
+  // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue shrinks.
+  EXPECT_NE(out.find("mmoclient: scene: burst of 250 roles drained in 74 frames"), std::string::npos) << Diagnosis(out);
 }
 
 }  // namespace

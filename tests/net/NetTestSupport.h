@@ -11,7 +11,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/sys/DateTime.h"
-#include "net/NetPending.h"
+#include "net/NetPorts.h"
 #include "net/NetWorkManager.h"
 #include "tools/fault_peer/FaultPeer.h"
 #include "ui/DialogTestSupport.h"
@@ -37,7 +37,7 @@ class NetTest : public dialogtest::DialogTest {
     std::string table = uitest::ReadFixture("dialogs/UIPanel.txt");
     table += "90\tUINetConnect\tGUIResource/UIPanel/UINetConnect.prefab\t3\t0\t0\t1\t0\t0\t0\t\r\n";
     ResourcePorts::PanelTable().LoadPanelTable(table);
-    NetPending::SetScene(&scene);
+    NetPorts::SetScene(&scene);
     manager = std::make_shared<NetWorkManager>(
         NetWorkManager::Clocks{[this] { return ticks.load(); }, [this] { return frameDelta; }});
     NetWorkManager::set_Instance(manager);
@@ -59,7 +59,7 @@ class NetTest : public dialogtest::DialogTest {
   void TearDown() override {
     NetWorkManager::set_Instance(nullptr);
     manager.reset();
-    NetPending::SetScene(nullptr);
+    NetPorts::SetScene(nullptr);
     dialogtest::DialogTest::TearDown();
   }
 

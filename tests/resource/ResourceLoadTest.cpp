@@ -330,7 +330,7 @@ TEST_F(ResourceLoadTest, TheChangeScenePreloadEndsOnceIdleForASecond) {
     int closes = 0;
     void CloseLoading() override { ++closes; }
   } loading;
-  ResourcePending::SetSceneLoading(&loading);
+  ResourcePorts::SetSceneLoading(&loading);
   rm->StartChangeScenePreload();
   Step(20);
   EXPECT_TRUE(rm->ChangeScene);

@@ -44,13 +44,14 @@
 
 #include "startup/StartupTestSupport.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Every call into the later layers, in one list so that their order shows.
-struct Layers : IStartupSettings, ISoundService, ISceneLayers {
+struct Layers : IStartupSettings, ISoundService, ISceneLayers, ISceneManagerHost {
   std::vector<std::string> calls;
   void InitGame() override { calls.push_back("SystemSetting.InitGame"); }
   void InitPlatformSetting() override { calls.push_back("SystemSetting.InitPlatformSetting"); }
@@ -100,6 +101,7 @@ class DeveloperEntriesTest : public ::testing::Test {
     StartupPending::SetSettings(&layers);
     StartupPending::SetSoundService(&layers);
     StartupPending::SetSceneLayers(&layers);
+    StartupPorts::SetSceneManagerHost(&layers);
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
     };

@@ -11,11 +11,12 @@
 #include "startup/GameMain.h"
 #include "startup/GameStartTestSupport.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 
 namespace starttest {
 namespace {
 
-struct FakeLayers : ISceneLayers {
+struct FakeLayers : ISceneLayers, ISceneManagerHost {
   std::vector<std::string> added;
   void AddSceneManager(engine::GameObject& go, bool bSimulate) override {
     added.push_back("SceneManager@" + go.name() + (bSimulate ? "+sim" : ""));
@@ -53,6 +54,7 @@ class GameStartTest : public StartupTest {
   void SetUp() override {
     StartupTest::SetUp();
     StartupPending::SetSceneLayers(&layers);
+    StartupPorts::SetSceneManagerHost(&layers);
     area.order = sound.order = &order;
     StartupPending::SetAreaMap(&area);
     StartupPending::SetSoundSteps(&sound);

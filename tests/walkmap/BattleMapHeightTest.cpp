@@ -2,6 +2,7 @@
 
 #include "walkmap/BattleMapFixture.h"
 #include "walkmap/WalkMapPending.h"
+#include "walkmap/WalkMapPorts.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
@@ -183,7 +184,7 @@ TEST_F(BattleMapHeightTest, FallingNeedsAMainPlayerNearTheGroundAndNoFlight) {
   EXPECT_FALSE(map->IsAllowFall());  // the stand-in has no main player
   Player mainPlayer;
   AutoMove autoMove;
-  WalkMapPending::SetMainPlayer(&mainPlayer);
+  WalkMapPorts::SetMainPlayer(&mainPlayer);
   WalkMapPending::SetAutoMove(&autoMove);
   EXPECT_FALSE(map->IsAllowFall());
   mainPlayer.at = Vector3(10, 5, 10);
@@ -196,6 +197,6 @@ TEST_F(BattleMapHeightTest, FallingNeedsAMainPlayerNearTheGroundAndNoFlight) {
   EXPECT_FALSE(map->IsAllowFall());
   autoMove.state.reset();  // no controller
   EXPECT_FALSE(map->IsAllowFall());
-  WalkMapPending::SetMainPlayer(nullptr);
+  WalkMapPorts::SetMainPlayer(nullptr);
   WalkMapPending::SetAutoMove(nullptr);
 }

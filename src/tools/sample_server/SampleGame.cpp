@@ -20,6 +20,27 @@ std::int64_t NowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// One role create: kind 0 a player (with its role id), else the role kind (with its type id).
+struct SampleRole {
+  int kind;
+  int id;
+  long long idOrType;
+  int x, y;
+};
+
+// The map's roles around the house of field map 1001.
+constexpr SampleRole kMapRoles[] = {
+    {0, 20001, 30001, 6, 6},   {0, 20002, 30002, 14, 22}, {0, 20003, 30003, 30, 8},
+    {2, 20101, 101, 20, 20},   {2, 20102, 101, 24, 4},    {2, 20103, 102, 4, 26},
+    {2, 20104, 102, 28, 28},   {2, 20105, 103, 18, 12},   {1, 20201, 201, 8, 16},
+    {4, 20301, 7, 26, 16},
+};
+
+std::string CreateBody(const SampleRole& r) {
+  return std::to_string(r.kind) + "|" + std::to_string(r.id) + "|" + std::to_string(r.idOrType) + "|" +
+         std::to_string(r.x) + "|" + std::to_string(r.y);
+}
+
 std::string Frame(std::int16_t id, const std::string& body) {
   const auto length = static_cast<std::int32_t>(body.size() + 6);
   std::string frame(6, '\0');
@@ -46,7 +67,7 @@ const std::vector<std::string>& SampleGame::Faults() {
   return faults;
 }
 
-SampleGame::SampleGame(std::string fault) : fault_(std::move(fault)) {}
+SampleGame::SampleGame(std::string fault, int crowd) : fault_(std::move(fault)), crowd_(crowd) {}
 
 SampleGame::~SampleGame() { Stop(); }
 
@@ -115,6 +136,7 @@ void SampleGame::AcceptLoop() {
 void SampleGame::Serve(int fd, int connection) {
   const bool faulty = connection == 1 && !fault_.empty();
   bool silent = false;
+  int beatsSinceEntered = -1;  // -1: the client has not entered its map on this connection
   std::string in;
   char buf[4096];
   while (!stopping_) {
@@ -151,7 +173,26 @@ void SampleGame::Serve(int fd, int connection) {
         else if (fault_ == "silence") silent = true;
       } else if (id == 3) {
         ++heartbeats_;
-        if (!SendAll(fd, Frame(4, std::to_string(NowMs())))) close = true;
+        std::string answer = Frame(4, std::to_string(NowMs()));
+        if (beatsSinceEntered >= 0) ++beatsSinceEntered;
+        if (beatsSinceEntered == 2) {
+          answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
+          ++removed_;
+        } else if (beatsSinceEntered == 3 && crowd_ > 0) {
+          for (int k = 0; k < crowd_; ++k) {
+            const SampleRole r{2, 40000 + k, 101 + k % 3, 2 + (k * 7) % 28, 2 + (k * 13) % 28};
+            answer += Frame(54, CreateBody(r));
+          }
+          burst_ += crowd_;
+        }
+        if (!SendAll(fd, answer)) close = true;
+      } else if (id == 56 && beatsSinceEntered < 0) {
+        beatsSinceEntered = 0;
+        entered_ = true;
+        std::string creates;
+        for (const SampleRole& r : kMapRoles) creates += Frame(54, CreateBody(r));
+        created_ += static_cast<int>(std::size(kMapRoles));
+        if (!SendAll(fd, creates)) close = true;
       }
     }
     if (close) break;
@@ -163,5 +204,8 @@ void SampleGame::Serve(int fd, int connection) {
 
 std::string SampleGame::Report() const {
   return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
-         std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered";
+         std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
+         (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
+                         std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load())
+                   : std::string());
 }

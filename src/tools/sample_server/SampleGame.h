@@ -12,6 +12,12 @@
 // (int16 id, int32 whole length, body; little-endian). Protocol ids:
 //   1 login (body: the account)  -> 2 "<player id>|<map id>", then 51 the server's ms
 //   3 heartbeat                  -> 4 the server's ms
+//   56 the client entered its map -> ten 54 role creates: three players, five monsters, an NPC
+//                                   and a dungeon teleport; at the second heartbeat after it a 55
+//                                   removes the first player, at the third the crowd's burst of
+//                                   monster creates follows in one write
+//   54 body: "<kind>|<unique id>|<role id or monster type>|<x>|<y>", kind 0 a player, else the
+//      role kind (1 NPC, 2 monster, 4 teleport); 55 body: "<unique id>|<role id>"
 // Bodies are decimal text. A fault, when named, happens on the first connection once it has
 // logged in; the connections after it are served normally:
 //   close-after-login  the server closes the connection
@@ -25,7 +31,7 @@ class SampleGame {
   static constexpr std::int32_t kMapId = 1001;
   static const std::vector<std::string>& Faults();
 
-  explicit SampleGame(std::string fault);
+  explicit SampleGame(std::string fault, int crowd = 0);
   ~SampleGame();
   SampleGame(const SampleGame&) = delete;
   SampleGame& operator=(const SampleGame&) = delete;
@@ -34,7 +40,9 @@ class SampleGame {
   bool Start(std::string& error, int port);
   void Stop();
   int port() const { return port_; }
-  // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"
+  // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"; once a client entered
+  // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
+  // removed, burst <b>"
   std::string Report() const;
 
  private:
@@ -49,6 +57,11 @@ class SampleGame {
   std::atomic<int> connections_{0};
   std::atomic<int> logins_{0};
   std::atomic<int> heartbeats_{0};
+  int crowd_ = 0;
+  std::atomic<bool> entered_{false};
+  std::atomic<int> created_{0};
+  std::atomic<int> removed_{0};
+  std::atomic<int> burst_{0};
   std::thread acceptThread_;
   std::mutex mutex_;  // guards the fields below
   std::vector<std::thread> threads_;

@@ -31,6 +31,8 @@ const char* ServerUsage() {
          "  --game-fault <f> the sample game misbehaves once, on its first connection after login:\n"
          "                  close-after-login, garbage-frame, long-frame, silence or\n"
          "                  refuse-reconnects\n"
+         "  --crowd <n>     the sample game sends a burst of n more monsters (at most 5000) at\n"
+         "                  the third heartbeat after the client entered its map\n"
          "  --mini-client <dir>\n"
          "                  list the folder's files as the mini client's packages in the web\n"
          "                  configuration and serve them as /mini/<name>\n"
@@ -73,6 +75,14 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       const auto& faults = SampleGame::Faults();
       if (std::find(faults.begin(), faults.end(), o.gameFault) == faults.end())
         return fail("--game-fault: no fault '" + o.gameFault + "'");
+    } else if (a == "--crowd") {
+      if (!hasValue) return fail("--crowd needs a count");
+      const std::string& v = args[++i];
+      int n = -1;
+      auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || ptr != v.data() + v.size() || n < 0 || n > 5000)
+        return fail("--crowd needs a whole number from 0 to 5000, not '" + v + "'");
+      o.crowd = n;
     } else if (a == "--mini-client") {
       if (!hasValue || args[i + 1].empty()) return fail("--mini-client needs a folder");
       o.miniClient = args[++i];
@@ -107,6 +117,7 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   }
   if (o.help) return {o, {}};
   if (!o.gameScript.empty() && o.gamePort < 0) return fail("--game-script needs --game-port");
+  if (o.crowd > 0 && (o.gamePort < 0 || !o.gameScript.empty())) return fail("--crowd needs --game-port and no --game-script");
   if (!o.gameFault.empty() && (o.gamePort < 0 || !o.gameScript.empty()))
     return fail("--game-fault needs --game-port and no --game-script");
   if (!o.root.empty()) {

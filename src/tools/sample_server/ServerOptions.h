@@ -18,6 +18,7 @@ struct SampleServerOptions {
   int gamePort = -1;       // the game server's TCP port; 0: a free port; -1: none
   std::string gameScript;  // FaultPeer script of the game port; empty: the sample game
   std::string gameFault;   // a fault of the sample game (SampleGame::Faults); empty: none
+  int crowd = 0;           // the sample game's burst of extra monsters once the map is entered
   std::string miniClient;  // the mini client's packages, listed in the web configuration; empty: none
   long long cutAfter = -1;  // the first package answer ends after this many bytes; -1: none is cut
   bool help = false;

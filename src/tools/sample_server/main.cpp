@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
     server.SetGamePort(game->port());
   } else if (parsed.options->gamePort >= 0) {
-    sampleGame = std::make_unique<SampleGame>(parsed.options->gameFault);
+    sampleGame = std::make_unique<SampleGame>(parsed.options->gameFault, parsed.options->crowd);
     if (!sampleGame->Start(error, parsed.options->gamePort)) {
       std::fprintf(stderr, "sample-server: %s\n", error.c_str());
       return 1;

@@ -1,0 +1,291 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Services.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/text/SlotDictionary.h"
+#include "roles/BaseObject.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+enum class LoadSceneMode;
+}  // namespace engine
+
+class RoleObject;
+class MapTab;
+
+// A dungeon-teleport circle the main player walks into and out of; only changes are reported.
+struct DupTeleport {
+  uint32_t nUniqueID = 0;
+  int32_t nTabID = 0;
+  engine::Vector3 nTeleportPos;
+  float mRadius = 0;
+  bool mInside = false;
+
+  void SetInOrOut(bool bSetting);
+};
+
+// The scene side of the client: the registries of every role of the current map, the current
+// scene and the main player as the scripts last described it, the scene changes, and the scene's
+// per-frame and per-second housekeeping. One per run, on the start-up object kept across scene
+// loads. Main thread only.
+class SceneManager : public engine::Behaviour {
+  MM_OBJECT(SceneManager, engine::Behaviour)
+ public:
+  enum class SceneType : int32_t { None = 0, Login = 1, CreateRole = 2, Scene = 3 };
+  // The role registries: look-ups and walks go in insertion order.
+  template <class K>
+  using Registry = engine::InsertionOrderedMap<K, engine::Ref<RoleObject>>;
+  using OnObjectLoadFinish = BaseObject::OnObjectLoadFinish;
+
+  struct SkillHitData {
+    engine::Ref<RoleObject> Attacker;
+    engine::Ref<RoleObject> Target;
+    int32_t Action = 0;
+    bool Enemy = false;
+    bool NormalDamage = false;
+    float Time = 0;
+  };
+  struct DyanGameObject {
+    float lifeTime = 0;
+    engine::Ref<engine::GameObject> obj;
+    std::string releaseRes;
+  };
+  struct DelayShowObject {
+    float showTime = 0;
+    engine::Ref<engine::GameObject> obj;
+  };
+
+  static constexpr uint32_t kNoRole = 4294967295u;
+  static constexpr float kFarAway = -10000.0f;
+  static inline engine::PerEngine<engine::Ref<SceneManager>> Instance;
+
+  // Registries and lists.
+  Registry<uint32_t> allRole;
+  Registry<uint32_t> allPlayers;
+  Registry<uint32_t> allMonsters;
+  Registry<uint64_t> allPlayersRoleId;
+  Registry<int32_t> allShowPlayer;
+  engine::InsertionOrderedMap<int32_t, bool> allShowNameTabId;
+  std::vector<std::shared_ptr<DupTeleport>> dupTeleport;
+  std::vector<SkillHitData> skillHitActionList;
+  std::vector<DyanGameObject> DynaGameObjectList;
+  std::vector<DelayShowObject> DelayShowObjectList;
+
+  // Scene state.
+  bool bSimulate = false;
+  SceneType CurSceneType = SceneType::Login;
+  bool IsLoading = false;
+  bool IsLoadingScene = false;
+  float LastCheckLoadingTime = 0;
+  int32_t MapId = -1;
+  bool LastChangeSceneLoad = true;
+  std::string LastMapPath;
+  bool lastIsDay = true;
+  int32_t mCurSceneWidth = 0;
+  int32_t mCurSceneHeight = 0;
+  std::vector<std::string> ClientObjectPaths;
+  std::vector<engine::Ref<engine::GameObject>> ClientObjects;
+  bool IsCutSceneLoadLevel = false;
+  bool needUnloadMemoryWhenPaused = false;
+  bool isReloadingMemory = false;
+  int32_t CameraBlurCount = 0;
+
+  // The main player as the scripts describe it before they enter a map.
+  engine::Ref<RoleObject> MainPlayer;
+  uint32_t MainPlayerUserId = 0;
+  uint64_t MainPlayerRoleId = 0;
+  std::string MainPlayerSurface;
+  std::optional<std::vector<std::string>> MainPlayerEquips;
+  int32_t MainPlayerTransformId = 0;
+  bool MainPlayerHide = false;
+  int32_t MainPlayerAlive = 0;
+  std::string MainPlayerName;
+  std::string MainPlayerGuildName;
+  std::string MainPlayerServerName;
+  int32_t MainPlayerTitleId = 0;
+  int32_t MainPlayerHp = 0;
+  int32_t MainPlayerMaxHp = 0;
+  int32_t MainPlayerLevel = 0;
+  int32_t MainPlayerSpeed = 0;
+  int32_t MainPlayerPkMode = 0;
+  int32_t MainPlayerQMode = 0;
+  uint32_t MainPlayerSelectId = 0;
+  int32_t MainPlayerComboPoint = 0;
+  int32_t MainPlayerComboType = 0;
+  std::array<int32_t, 3> MainPlayerDkEnergyPoint{};
+  std::array<float, 3> MainPlayerDkEnergyPointUpdateTime{};
+  std::array<float, 3> MainPlayerDkEnergyPointFullTime{};
+  bool ShowMainPlayerCombo = false;
+  bool MainPlayerIsOpenFireEffect = false;
+  std::string MainPlayerFireEffectPath;
+  float SendMoveDataSpaceTime = 0.3f;
+  float SetMoveDataSpaceTime = 0.3f;
+  std::string MainPlayerPreloadSurface;
+  engine::Ref<RoleObject> PreLoadRole;
+  engine::Ref<RoleObject> PreLoadTransformRole;
+
+  // Where the main player enters: ground-plane x and y, height (0: on the ground), yaw (-1: none).
+  float CurPosX = 0;
+  float CurPosY = 0;
+  float CurPosH = 0;
+  float CurDirection = -1;
+
+  // Housekeeping clocks.
+  float lastUpdateDupTeleportTime = 0;
+  float lastCheckNearTime = std::numeric_limits<float>::lowest();
+  uint32_t lastNearTarget = 0;
+  float lastCallSysTickTime = 0;
+  float lastCallSysMinTickTime = 0;
+  uint32_t m_QuestBlurRoleId = kNoRole;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+
+  // Look-ups (unknown ids answer none, 0, the zero vector or the largest float).
+  RoleObject* GetRoleObject(uint32_t roleId) const;
+  RoleObject* GetRoleObjByRoleId(uint64_t roleId) const;
+  Registry<uint32_t>& GetAllPlayer() { return allPlayers; }
+  Registry<uint32_t>& GetAllMonster() { return allMonsters; }
+  engine::Vector3 GetRolePos(uint32_t uniqueId) const;
+  float GetRoleToSegDis(uint32_t uniqueId, engine::Vector2 line1, engine::Vector2 line2) const;
+  RoleObject* GetNearestRoleToSeg(const std::optional<std::vector<uint32_t>>& targetIdList, engine::Vector2 line1,
+                                  engine::Vector2 line2) const;
+  uint32_t FindNearTarget() const;
+  void CheckApproachFunObj() { lastNearTarget = 0; }
+  bool IsMainPlayer(const RoleObject* ro) const;
+
+  // Timed objects.
+  void AddDynaGameObject(float time, engine::GameObject* obj);
+  void AddDynaObjReleaseRes(float time, engine::GameObject* obj, const std::string& resPath);
+  void AddDelayShowGameObject(float time, engine::GameObject* obj);
+  void UpdateDynaObjList(float deltaTime);
+  void UpdateDelayShowList();
+
+  // Scene changes.
+  void EnterLogin();
+  void EnterCreateRole();
+  void EnterCreateRoleSceneType() { CurSceneType = SceneType::CreateRole; }
+  void EnterScene(int32_t id);
+  void OnEnterScene();
+  void ClearSceneData(bool mainplayer);
+  void OpenLoading();
+  bool IsLoadingFinish() const;
+  void CloseLoading();
+  void PlaySceneMusic();
+  void OnEnterScenePvpArea(int32_t id, bool pve);
+  void OnCutSceneLoadLevel();
+  void LoadMainPlayer();
+  void PreLoadMainPlayerRes();
+
+  // Role adds, removes and display setters.
+  void OnAddPlayer(uint32_t id, uint64_t roleid, const std::string& surface, int32_t transid,
+                   const std::optional<std::vector<std::string>>& equip, int32_t qmode, float x, float y, float h,
+                   float dir, float speed, int32_t aliveType, bool IsFly);
+  void OnRemovePlayer(uint32_t id, uint64_t roleid);
+  void OnAddMonster(int32_t type, uint32_t id, int32_t tabId, const std::string& surface, int32_t transid,
+                    uint64_t master, int32_t masterqmode, float x, float y, float h, float dir, float speed,
+                    int32_t aliveType, bool isfirst, float scale, float tabscale);
+  void OnRemoveMonster(uint32_t id) { RemoveMonster(id); }
+  void OnRemoveNpc(uint32_t userid) { RemoveMonster(userid); }
+  void OnRoleHide(uint32_t userid, bool hide, bool isFriend);
+  void SetPlayerName(uint32_t id, const std::string& name, const std::string& guild, const std::string& servername);
+  void SetPlayerTitle(uint32_t id, int32_t titleId);
+  void SetPlayerGuildName(uint32_t id, const std::string& guild);
+  void SetPkMode(uint32_t id, int32_t mode);
+  void OnEquipChange(uint32_t id, const std::string& surface,
+                     const std::optional<std::vector<std::optional<std::string>>>& equip);
+  void OnPlayerQmodeChange(uint32_t id, int32_t qmode);
+  void OnTransform(uint32_t userid, int32_t id);
+  void ChangeAllPlayerLowModel(bool low);
+  void SetMonsterName(uint32_t id, const std::string& newName);
+  void SetMonsterBelongName(uint32_t id, const std::string& belongName);
+  bool IsPet(uint32_t uniqueId) const;
+  uint32_t GetNpcUserid(int32_t tabId) const;
+  int32_t GetNpcTabId(uint32_t userid) const;
+  void SetMonsterTabShowName(int32_t tabId, bool active);
+  bool IsTabIdShowName(int32_t id) const { return allShowNameTabId.ContainsKey(id); }
+  void SetMonsterTabName(int32_t tabId, const std::string& newName);
+  int32_t GetNpcQuestType(uint32_t id) const;
+  bool IsRoleInBus(uint32_t busUserId) const;
+  bool IsOtherPlayerUseLowModel() const;
+  uint32_t GetQuestBlurRoleId() const { return m_QuestBlurRoleId; }
+  void SetPlayerMilitaryRankIconPath(uint32_t id, const std::string& path);
+  void SetPlayerTeamMark(uint64_t id, const std::string& markStr);
+  void SetMonsterTeamMark(uint32_t id, const std::string& markStr);
+  void SetMonsterNewNameFont(uint32_t id, int32_t iStyle, bool bUpdateState);
+  void SetMasterQMode(uint32_t id, int32_t tabId, int32_t masterqmode, const std::string& surface);
+  void SetMonsterShowName(uint32_t userId, bool show);
+  void SetHeadNameState(uint32_t userid, bool show) { SetMonsterShowName(userid, show); }
+  void SetHeadNameShowText(uint32_t uid, bool show);
+  void HeadNameInScreen(uint32_t userid, bool mustIn);
+  void OnClickDeadBodyChange(uint32_t id, int32_t type);
+  void SetMonsterCanGather(uint32_t userId, int32_t type);
+  void SetMonsterTabCanGather(int32_t tabId, int32_t type);
+  void SetBodyCollider(uint32_t id, bool active);
+  void ShowBodyEffect(uint32_t id, bool show);
+  void SetGatherFlagState(uint32_t userid, int32_t type);
+  void SetTimer(uint32_t userid, float time);
+  int32_t GetScenePkMode(uint32_t id) const;
+  void SetGuardHeadNameState(uint32_t uniqueId, bool show);
+  void SetGuardHeadName(uint32_t uniqueId, const std::string& name);
+
+  // Display-only models.
+  RoleObject* Create3DShowUI(const std::string& sSurface, const std::optional<std::vector<std::string>>& models,
+                             OnObjectLoadFinish callBack, int32_t qmode = 0);
+  RoleObject* Create3DShowUI(const std::string& sSurface, const std::string& sHair, const std::string& sTattooing,
+                             OnObjectLoadFinish callBack);
+  RoleObject* Create3DShowUI(const std::string& path, OnObjectLoadFinish callBack) {
+    return Create3DShowUI(path, "", "", std::move(callBack));
+  }
+  RoleObject* CreateSceneActor(const std::string& path, OnObjectLoadFinish callBack) {
+    return Create3DShowUI(path, std::move(callBack));
+  }
+  RoleObject* CreateUIModel(const std::string& sSurface, OnObjectLoadFinish callBack);
+  void PreLoadSurface(const std::string& surface);
+  RoleObject* CopyMainPlayer(OnObjectLoadFinish callBack);
+  engine::GameObject* CreateHorse(uint32_t userId, const std::string& path, float scale, float height,
+                                  engine::Vector3 offset, const std::string& anim, bool groundfly);
+
+  // The map row of the current map, or null.
+  std::shared_ptr<MapTab> CurrentMapTab() const;
+
+ private:
+  void Step();
+  void CheckLoading(float now);
+  void FireQueuedHits();
+  void CheckDupTeleports(float now);
+  void CallTicks(float now);
+  void CheckNearTarget(float now);
+  void LeaveScene(SceneType next);
+  void LoadClientObjects();
+  void OnCheckLoading();
+  void OnSceneLoaded(engine::Scene* scene, engine::LoadSceneMode mode);
+  void OnLoadLogin();
+  void OnLoadCSRole();
+  void OnLoadScene();
+  void UnloadMemory();
+  void RemoveMonster(uint32_t id);
+  void RemoveDupTeleport(uint32_t id);
+  void RegisterShowModel(RoleObject* role);
+  void FireEvent(const char* name, int32_t sceneType);
+  // The role of a registry while it still exists.
+  template <class K>
+  static RoleObject* Live(const Registry<K>& registry, const K& key);
+  engine::Vector3 PlaceRole(bool player, float x, float y, float h, bool fly) const;
+  void SetTitleFromRow(RoleObject& role) const;
+};

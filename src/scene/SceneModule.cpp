@@ -1,0 +1,344 @@
+#include "scene/SceneModule.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/reflect/ArgTraits.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/reflect/RegisterEngineTypes.h"
+#include "net/NetModule.h"
+#include "net/NetPorts.h"
+#include "resource/ResourcePorts.h"
+#include "roles/RoleObject.h"
+#include "roles/RolesModule.h"
+#include "roles/RolesPorts.h"
+#include "scene/SceneManager.h"
+#include "startup/StartupModule.h"
+#include "startup/StartupPorts.h"
+#include "walkmap/WalkMapModule.h"
+#include "walkmap/WalkMapPorts.h"
+
+using engine::LuaRead;
+using engine::LuaWrite;
+using engine::Variant;
+using engine::VariantArray;
+
+namespace {
+
+using S = SceneManager;
+using Finish = SceneManager::OnObjectLoadFinish;
+constexpr auto RW = LuaRead | LuaWrite;
+
+// A registry as the scripts see it: its roles in insertion order (a removed role reads nil).
+template <class R>
+VariantArray RolesOf(const R& registry) {
+  VariantArray out;
+  out.reserve(registry.Count());
+  for (const auto& [key, ref] : registry) out.emplace_back(engine::ToVariantResult(ref.get()));
+  return out;
+}
+
+// A list argument the scripts may leave nil.
+template <class E>
+std::optional<std::vector<E>> ListOrNone(const Variant& v) {
+  if (v.IsNil()) return std::nullopt;
+  return engine::FromVariantArg<std::vector<E>>(v);
+}
+
+// A list of part paths whose entries may be absent (nil holes are kept as absent entries).
+std::optional<std::vector<std::optional<std::string>>> PartsWithHoles(const Variant& v) {
+  if (v.IsNil()) return std::nullopt;
+  std::vector<std::optional<std::string>> out;
+  auto add = [&](const Variant& e) { out.push_back(e.IsNil() ? std::nullopt : std::optional<std::string>(e.ToString())); };
+  if (const auto* arr = v.As<std::shared_ptr<VariantArray>>()) {
+    for (const Variant& e : **arr) add(e);
+  } else if (const auto* t = v.As<std::shared_ptr<engine::IScriptTable>>()) {
+    for (int k = 1, n = (*t)->Length(); k <= n; ++k) add((*t)->Get(k));
+  }
+  return out;
+}
+
+template <std::size_t N, class T>
+std::vector<T> ListOf(const std::array<T, N>& a) {
+  return std::vector<T>(a.begin(), a.end());
+}
+
+template <std::size_t N, class T>
+void SetFrom(std::array<T, N>& a, const std::vector<T>& v) {
+  for (std::size_t i = 0; i < N && i < v.size(); ++i) a[i] = v[i];
+}
+
+void RegisterSceneManager() {
+  using T = S::SceneType;
+  engine::Reflect<S>()
+      .Enum<T>("SceneType", {{"None", T::None}, {"Login", T::Login}, {"CreateRole", T::CreateRole}, {"Scene", T::Scene}})
+      .StaticProp("Instance", [] { return S::Instance.get(); })
+      // Registries: the roles of each, in insertion order.
+      .Prop("allRole", [](S& s) { return RolesOf(s.allRole); })
+      .Prop("allPlayers", [](S& s) { return RolesOf(s.allPlayers); })
+      .Prop("allMonsters", [](S& s) { return RolesOf(s.allMonsters); })
+      .Prop("allPlayersRoleId", [](S& s) { return RolesOf(s.allPlayersRoleId); })
+      .Prop("allShowPlayer", [](S& s) { return RolesOf(s.allShowPlayer); })
+      .Prop("dupTeleportCount", [](S& s) { return static_cast<int32_t>(s.dupTeleport.size()); })
+      // Scene state.
+      .Field("bSimulate", &S::bSimulate, RW)
+      .Field("CurSceneType", &S::CurSceneType, RW)
+      .Field("IsLoading", &S::IsLoading, RW)
+      .Field("IsLoadingScene", &S::IsLoadingScene, RW)
+      .Field("MapId", &S::MapId, RW)
+      .Field("LastChangeSceneLoad", &S::LastChangeSceneLoad, RW)
+      .Field("LastMapPath", &S::LastMapPath, RW)
+      .Field("lastIsDay", &S::lastIsDay, RW)
+      .Field("mCurSceneWidth", &S::mCurSceneWidth, RW)
+      .Field("mCurSceneHeight", &S::mCurSceneHeight, RW)
+      .Field("IsCutSceneLoadLevel", &S::IsCutSceneLoadLevel, RW)
+      .Field("needUnloadMemoryWhenPaused", &S::needUnloadMemoryWhenPaused, RW)
+      .Field("CameraBlurCount", &S::CameraBlurCount, RW)
+      // The main player.
+      .Prop("MainPlayer", [](S& s) { return s.MainPlayer.get(); })
+      .Field("MainPlayerUserId", &S::MainPlayerUserId, RW)
+      .Field("MainPlayerRoleId", &S::MainPlayerRoleId, RW)
+      .Field("MainPlayerSurface", &S::MainPlayerSurface, RW)
+      .Prop("MainPlayerEquips", [](S& s) { return s.MainPlayerEquips.value_or(std::vector<std::string>{}); },
+            [](S& s, const Variant& v) { s.MainPlayerEquips = ListOrNone<std::string>(v); })
+      .Field("MainPlayerTransformId", &S::MainPlayerTransformId, RW)
+      .Field("MainPlayerHide", &S::MainPlayerHide, RW)
+      .Field("MainPlayerAlive", &S::MainPlayerAlive, RW)
+      .Field("MainPlayerName", &S::MainPlayerName, RW)
+      .Field("MainPlayerGuildName", &S::MainPlayerGuildName, RW)
+      .Field("MainPlayerServerName", &S::MainPlayerServerName, RW)
+      .Field("MainPlayerTitleId", &S::MainPlayerTitleId, RW)
+      .Field("MainPlayerHp", &S::MainPlayerHp, RW)
+      .Field("MainPlayerMaxHp", &S::MainPlayerMaxHp, RW)
+      .Field("MainPlayerLevel", &S::MainPlayerLevel, RW)
+      .Field("MainPlayerSpeed", &S::MainPlayerSpeed, RW)
+      .Field("MainPlayerPkMode", &S::MainPlayerPkMode, RW)
+      .Field("MainPlayerQMode", &S::MainPlayerQMode, RW)
+      .Field("MainPlayerSelectId", &S::MainPlayerSelectId, RW)
+      .Field("MainPlayerComboPoint", &S::MainPlayerComboPoint, RW)
+      .Field("MainPlayerComboType", &S::MainPlayerComboType, RW)
+      .Prop("MainPlayerDkEnergyPoint", [](S& s) { return ListOf(s.MainPlayerDkEnergyPoint); },
+            [](S& s, const std::vector<int32_t>& v) { SetFrom(s.MainPlayerDkEnergyPoint, v); })
+      .Prop("MainPlayerDkEnergyPointUpdateTime", [](S& s) { return ListOf(s.MainPlayerDkEnergyPointUpdateTime); },
+            [](S& s, const std::vector<float>& v) { SetFrom(s.MainPlayerDkEnergyPointUpdateTime, v); })
+      .Prop("MainPlayerDkEnergyPointFullTime", [](S& s) { return ListOf(s.MainPlayerDkEnergyPointFullTime); },
+            [](S& s, const std::vector<float>& v) { SetFrom(s.MainPlayerDkEnergyPointFullTime, v); })
+      .Field("ShowMainPlayerCombo", &S::ShowMainPlayerCombo, RW)
+      .Field("MainPlayerIsOpenFireEffect", &S::MainPlayerIsOpenFireEffect, RW)
+      .Field("MainPlayerFireEffectPath", &S::MainPlayerFireEffectPath, RW)
+      .Field("SendMoveDataSpaceTime", &S::SendMoveDataSpaceTime, RW)
+      .Field("SetMoveDataSpaceTime", &S::SetMoveDataSpaceTime, RW)
+      .Field("MainPlayerPreloadSurface", &S::MainPlayerPreloadSurface, RW)
+      .Field("CurPosX", &S::CurPosX, RW)
+      .Field("CurPosY", &S::CurPosY, RW)
+      .Field("CurPosH", &S::CurPosH, RW)
+      .Field("CurDirection", &S::CurDirection, RW)
+      // Look-ups.
+      .Method("GetRoleObject", &S::GetRoleObject)
+      .Method("GetRoleObjByRoleId", &S::GetRoleObjByRoleId)
+      .Method("GetAllPlayer", [](S& s) { return RolesOf(s.allPlayers); })
+      .Method("GetAllMonster", [](S& s) { return RolesOf(s.allMonsters); })
+      .Method("GetRolePos", &S::GetRolePos)
+      .Method("GetRoleToSegDis", &S::GetRoleToSegDis)
+      .Method("GetNearestRoleToSeg", [](S& s, const Variant& ids, engine::Vector2 a, engine::Vector2 b) {
+        return s.GetNearestRoleToSeg(ListOrNone<uint32_t>(ids), a, b);
+      })
+      .Method("FindNearTarget", &S::FindNearTarget)
+      .Method("CheckApproachFunObj", &S::CheckApproachFunObj)
+      .Method("AddDynaGameObject", &S::AddDynaGameObject)
+      .Method("AddDelayShowGameObject", &S::AddDelayShowGameObject)
+      .Method("UpdateDynaObjList", &S::UpdateDynaObjList)
+      .Method("UpdateDelayShowList", &S::UpdateDelayShowList)
+      // Scene changes.
+      .Method("EnterLogin", &S::EnterLogin)
+      .Method("EnterCreateRole", &S::EnterCreateRole)
+      .Method("EnterCreateRoleSceneType", &S::EnterCreateRoleSceneType)
+      .Method("EnterScene", &S::EnterScene)
+      .Method("OnEnterScene", &S::OnEnterScene)
+      .Method("ClearSceneData", &S::ClearSceneData)
+      .Method("OpenLoading", &S::OpenLoading)
+      .Method("IsLoadingFinish", &S::IsLoadingFinish)
+      .Method("CloseLoading", &S::CloseLoading)
+      .Method("PlaySceneMusic", &S::PlaySceneMusic)
+      .Method("OnEnterScenePvpArea", &S::OnEnterScenePvpArea)
+      .Method("OnCutSceneLoadLevel", &S::OnCutSceneLoadLevel)
+      // Role adds, removes, setters and queries.
+      .Method("OnAddPlayer", [](S& s, uint32_t id, uint64_t roleid, const std::string& surface, int32_t transid,
+                                const Variant& equip, int32_t qmode, float x, float y, float h, float dir, float speed,
+                                int32_t aliveType, bool fly) {
+        s.OnAddPlayer(id, roleid, surface, transid, ListOrNone<std::string>(equip), qmode, x, y, h, dir, speed,
+                      aliveType, fly);
+      })
+      .Method("OnRemovePlayer", &S::OnRemovePlayer)
+      .Method("OnAddMonster", &S::OnAddMonster)
+      .Method("OnRemoveMonster", &S::OnRemoveMonster)
+      .Method("OnRemoveNpc", &S::OnRemoveNpc)
+      .Method("OnRoleHide", &S::OnRoleHide)
+      .Method("SetPlayerName", &S::SetPlayerName)
+      .Method("SetPlayerTitle", &S::SetPlayerTitle)
+      .Method("SetPlayerGuildName", &S::SetPlayerGuildName)
+      .Method("SetPkMode", &S::SetPkMode)
+      .Method("OnEquipChange", [](S& s, uint32_t id, const std::string& surface, const Variant& equip) {
+        s.OnEquipChange(id, surface, PartsWithHoles(equip));
+      })
+      .Method("OnPlayerQmodeChange", &S::OnPlayerQmodeChange)
+      .Method("OnTransform", &S::OnTransform)
+      .Method("ChangeAllPlayerLowModel", &S::ChangeAllPlayerLowModel)
+      .Method("LeaveTeam", [](S&) {})
+      .Method("SetInTeam", [](S&, uint64_t, bool) {})
+      .Method("SetMonsterName", &S::SetMonsterName)
+      .Method("SetMonsterBelongName", &S::SetMonsterBelongName)
+      .Method("IsPet", &S::IsPet)
+      .Method("GetNpcUserid", &S::GetNpcUserid)
+      .Method("GetNpcTabId", &S::GetNpcTabId)
+      .Method("SetMonsterTabShowName", &S::SetMonsterTabShowName)
+      .Method("IsTabIdShowName", &S::IsTabIdShowName)
+      .Method("SetMonsterTabName", &S::SetMonsterTabName)
+      .Method("GetNpcQuestType", &S::GetNpcQuestType)
+      .Method("IsRoleInBus", &S::IsRoleInBus)
+      .Method("IsOtherPlayerUseLowModel", &S::IsOtherPlayerUseLowModel)
+      .Method("GetQuestBlurRoleId", &S::GetQuestBlurRoleId)
+      .Method("SetPlayerMilitaryRankIconPath", &S::SetPlayerMilitaryRankIconPath)
+      .Method("SetPlayerTeamMark", &S::SetPlayerTeamMark)
+      .Method("SetMonsterTeamMark", &S::SetMonsterTeamMark)
+      .Method("SetMonsterNewNameFont", &S::SetMonsterNewNameFont)
+      .Method("SetMasterQMode", &S::SetMasterQMode)
+      .Method("SetMonsterShowName", &S::SetMonsterShowName)
+      .Method("SetHeadNameState", &S::SetHeadNameState)
+      .Method("SetHeadNameShowText", &S::SetHeadNameShowText)
+      .Method("HeadNameInScreen", &S::HeadNameInScreen)
+      .Method("OnClickDeadBodyChange", &S::OnClickDeadBodyChange)
+      .Method("SetMonsterCanGather", &S::SetMonsterCanGather)
+      .Method("SetMonsterTabCanGather", &S::SetMonsterTabCanGather)
+      .Method("SetBodyCollider", &S::SetBodyCollider)
+      .Method("ShowBodyEffect", &S::ShowBodyEffect)
+      .Method("SetGatherFlagState", &S::SetGatherFlagState)
+      .Method("SetTimer", &S::SetTimer)
+      .Method("GetScenePkMode", &S::GetScenePkMode)
+      .Method("SetGuardHeadNameState", &S::SetGuardHeadNameState)
+      .Method("SetGuardHeadName", &S::SetGuardHeadName)
+      .Method("GetGMCommon", [](S&) { return false; })
+      .Method("GetMurMex", [](S&) { return true; })
+      .Method("GetProtocolTool", [](S&) { return false; })
+      // Display-only models.
+      .Method("Create3DShowUI", [](S& s, const std::string& surface, const Variant& models, Finish cb, int32_t qmode) {
+        return s.Create3DShowUI(surface, ListOrNone<std::string>(models), std::move(cb), qmode);
+      })
+      .Method("Create3DShowUI", [](S& s, const std::string& surface, const Variant& models, Finish cb) {
+        return s.Create3DShowUI(surface, ListOrNone<std::string>(models), std::move(cb), 0);
+      })
+      .Method("Create3DShowUI", [](S& s, const std::string& surface, const std::string& hair,
+                                   const std::string& tattoo, Finish cb) {
+        return s.Create3DShowUI(surface, hair, tattoo, std::move(cb));
+      })
+      .Method("Create3DShowUI", [](S& s, const std::string& path, Finish cb) { return s.Create3DShowUI(path, std::move(cb)); })
+      .Method("CreateSceneActor", &S::CreateSceneActor)
+      .Method("CreateUIModel", &S::CreateUIModel)
+      .Method("PreLoadSurface", &S::PreLoadSurface)
+      .Method("CopyMainPlayer", &S::CopyMainPlayer)
+      .Method("CreateHorse", &S::CreateHorse);
+}
+
+// The monster rows the scripts build and hand back through "GetMonsterTab".
+void RegisterMonsterRows() {
+  using M = MonsterTab;
+  engine::Reflect<M>()
+      .Constructor<>()
+      .Field("TabId", &M::TabId, RW)
+      .Field("Surface", &M::Surface, RW)
+      .Field("Name", &M::Name, RW)
+      .Prop("SummonSurface", [](M& m) { return m.SummonSurface.value_or(std::vector<std::string>{}); },
+            [](M& m, const Variant& v) { m.SummonSurface = ListOrNone<std::string>(v); })
+      .Prop("Equips", [](M& m) { return m.Equips.value_or(std::vector<std::string>{}); },
+            [](M& m, const Variant& v) { m.Equips = ListOrNone<std::string>(v); })
+      .Field("ShowName", &M::ShowName, RW)
+      .Field("HitShowName", &M::HitShowName, RW)
+      .Field("CanSelect", &M::CanSelect, RW)
+      .Field("Quality", &M::Quality, RW)
+      .Field("HideGatherEffect", &M::HideGatherEffect, RW)
+      .Field("LowHide", &M::LowHide, RW)
+      .Field("IgnoreCollider", &M::IgnoreCollider, RW);
+}
+
+void RegisterTypes() {
+  RegisterMonsterRows();
+  RegisterSceneManager();
+}
+
+// What the lower layers read of the scene manager: one object per engine, answering from the
+// engine's current manager.
+class SceneServices : public RoleSceneQueries,
+                      public ISceneLoading,
+                      public ISceneState,
+                      public IMainPlayerLookup,
+                      public ISceneManagerHost {
+ public:
+  bool Exists() override { return S::Instance.get() != nullptr; }
+  uint32_t MainPlayerSelectId() override {
+    S* s = S::Instance.get();
+    return s ? s->MainPlayerSelectId : 0;
+  }
+  uint64_t MainPlayerRoleId() override {
+    S* s = S::Instance.get();
+    return s && s->MainPlayer.get() ? s->MainPlayerRoleId : 0;
+  }
+  bool IsOtherPlayerUseLowModel() override {
+    S* s = S::Instance.get();
+    return s && s->IsOtherPlayerUseLowModel();
+  }
+  uint32_t QuestBlurRoleId() override {
+    S* s = S::Instance.get();
+    return s && s->m_QuestBlurRoleId != S::kNoRole ? s->m_QuestBlurRoleId : 0;
+  }
+  bool IsRoleInBus(uint32_t userId) override {
+    S* s = S::Instance.get();
+    return s && s->IsRoleInBus(userId);
+  }
+  void CloseLoading() override {
+    if (S* s = S::Instance.get()) s->CloseLoading();
+  }
+  bool IsLoading() override {
+    S* s = S::Instance.get();
+    return s && s->IsLoading;
+  }
+  int32_t CurSceneType() override {
+    S* s = S::Instance.get();
+    return s ? static_cast<int32_t>(s->CurSceneType) : kSceneTypeNone;
+  }
+  std::optional<engine::Vector3> MainPlayerPosition() override {
+    S* s = S::Instance.get();
+    RoleObject* main = s ? s->MainPlayer.get() : nullptr;
+    if (!main) return std::nullopt;
+    return main->transform()->position();
+  }
+  void AddSceneManager(engine::GameObject& go, bool bSimulate) override {
+    S* s = go.GetComponent<S>();
+    if (!s) s = go.AddComponent<S>();
+    s->bSimulate = bSimulate;
+  }
+  int32_t MainPlayerLevel() override {
+    S* s = S::Instance.get();
+    return s ? s->MainPlayerLevel : 0;
+  }
+};
+
+void InstallServices(engine::Engine& engine) {
+  SceneServices& services = engine.services.Get<SceneServices>();
+  RolesPorts::SetSceneQueries(&services);
+  ResourcePorts::SetSceneLoading(&services);
+  NetPorts::SetScene(&services);
+  WalkMapPorts::SetMainPlayer(&services);
+  StartupPorts::SetSceneManagerHost(&services);
+}
+
+}  // namespace
+
+const engine::Module& SceneModule() {
+  static const engine::Module m{
+      "scene", {&StartupModule(), &NetModule(), &WalkMapModule(), &RolesModule()}, &RegisterTypes, &InstallServices};
+  return m;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "engine/core/Module.h"
+
+// The scene manager (`SceneManager`), declared to the reflection registry (and so to the
+// scripts); it serves the lower layers' scene ports: the loading screen's end, the scene state
+// the connection's watchdog reads, the walk map's main player and the start-up's scene manager.
+const engine::Module& SceneModule();

@@ -1,0 +1,160 @@
+#include "scene/ScenePending.h"
+
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "engine/reflect/ArgTraits.h"
+#include "roles/MonsterTab.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+
+namespace {
+
+struct Slots {
+  engine::ServiceSlot<IScenePresentation> presentation;
+  engine::ServiceSlot<ISceneSkills> skills;
+  engine::ServiceSlot<ISceneControl> control;
+  engine::ServiceSlot<ISceneAutoMove> autoMove;
+  engine::ServiceSlot<ISceneHud> hud;
+  engine::ServiceSlot<ISceneRoleSkills> roleSkills;
+  engine::ServiceSlot<ISceneGameplay> gameplay;
+  engine::ServiceSlot<ISceneAreaMap> areaMap;
+  engine::ServiceSlot<ISceneMonsterTable> monsters;
+  std::vector<std::string> calls;
+};
+
+Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
+
+}  // namespace
+
+void IScenePresentation::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("RoleLowQuality+EffectManager");
+}
+void IScenePresentation::ClearEffect() { ScenePending::Note("EffectManager.ClearEffect"); }
+void IScenePresentation::ReleaseAllEffect() { ScenePending::Note("EffectManager.ReleaseAllEffect"); }
+void IScenePresentation::DeleteEffect(const std::string& path, engine::GameObject* obj) {
+  (void)path;
+  ScenePending::Note("EffectManager.DeleteEffect");
+  if (obj) engine::Object::Destroy(obj);
+}
+void IScenePresentation::InitScene() { ScenePending::Note("SystemSetting.InitScene"); }
+void IScenePresentation::InitCamera() { ScenePending::Note("CameraManager.InitCamera"); }
+void IScenePresentation::OnChangeSceneSound() { ScenePending::Note("SoundManager.OnChangeScene"); }
+void IScenePresentation::PlayMusic(const std::string& path) { ScenePending::Note("SoundManager.PlayMusic " + path); }
+void IScenePresentation::BeginChangeBitPlane() { ScenePending::Note("ImageEffectController.BeginChangeBitPlane"); }
+void IScenePresentation::RenewImageEffect() { ScenePending::Note("ImageEffectController.Renew"); }
+
+void ISceneSkills::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("SkillManagers");
+}
+void ISceneSkills::RemoveAllAoeSkill() { ScenePending::Note("ClientAoeSkillManager.RemoveAllSkill"); }
+
+void ISceneControl::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("MoveForceManager");
+}
+void ISceneControl::RemoveAllForce() { ScenePending::Note("MoveForceManager.RemoveAllForce"); }
+
+void ISceneAutoMove::OnChangeScene() { ScenePending::Note("MainPlayerFindPathController.OnChangeScene"); }
+
+void ISceneHud::ChangeName(engine::Component* headName) {
+  (void)headName;
+  ScenePending::Note("HeadName.ChangeName");
+}
+
+void ISceneHud::SetMilitaryRankIconPath(engine::Component* headName, const std::string& path) {
+  (void)headName;
+  ScenePending::Note("HeadName.SetMilitaryRankIconPath " + path);
+}
+void ISceneHud::SetTeamMark(engine::Component* headName, const std::string& mark) {
+  (void)headName;
+  ScenePending::Note("HeadName.SetTeamMark " + mark);
+}
+void ISceneHud::RefreshNPCNameFont(engine::Component* headName, int32_t style, bool updateState) {
+  (void)headName;
+  (void)updateState;
+  ScenePending::Note("HeadName.RefreshNPCNameFont " + std::to_string(style));
+}
+void ISceneHud::SetNeedInScreen(engine::Component* headName, bool mustIn) {
+  (void)headName;
+  ScenePending::Note(mustIn ? "HeadName.IsNeedInScreen true" : "HeadName.IsNeedInScreen false");
+}
+
+void ISceneHud::SetRangeVisible(engine::Component* headName, bool show) {
+  (void)headName;
+  ScenePending::Note(show ? "HeadName.SetRangeVisible true" : "HeadName.SetRangeVisible false");
+}
+
+void ISceneRoleSkills::OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy,
+                                  bool normalDamage) {
+  (void)attacker;
+  (void)target;
+  (void)enemy;
+  (void)normalDamage;
+  ScenePending::Note("RoleObject.OnSkillHit " + std::to_string(action));
+}
+
+void ISceneGameplay::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("TaskActionManager");
+}
+void ISceneGameplay::ReportDupTeleport(bool inside, int32_t tabId, uint32_t uniqueId) {
+  if (LuaClient* lua = LuaClient::Instance.get()) lua->CallFunction("OnRunIntoDupTeleport", inside, tabId, uniqueId);
+}
+
+void ISceneAreaMap::SetSceneArea(int32_t width, int32_t height, const std::vector<int32_t>& ids,
+                                 const std::string& texture) {
+  (void)width;
+  (void)height;
+  (void)texture;
+  std::string call = "AreaMapManager.SetSceneArea";
+  for (int32_t id : ids) call += " " + std::to_string(id);
+  ScenePending::Note(call);
+}
+void ISceneAreaMap::OnSceneLoaded() { ScenePending::Note("AreaMapManager.OnSceneLoaded"); }
+void ISceneAreaMap::SetPlaySceneMusic(bool play) {
+  ScenePending::Note(play ? "AreaMapManager.PlaySceneMusic true" : "AreaMapManager.PlaySceneMusic false");
+}
+
+std::shared_ptr<MonsterTab> ISceneMonsterTable::GetTab(int32_t id) {
+  LuaClient* lua = LuaClient::Instance.get();
+  if (!lua) return nullptr;
+  try {
+    const std::optional<lua::Results> results = lua->CallFunction("GetMonsterTab", id);
+    if (!results || results->empty()) return nullptr;
+    return engine::FromVariantArg<std::shared_ptr<MonsterTab>>((*results)[0]);
+  } catch (const std::exception& e) {
+    LogManager::LogError("GetMonsterTab(" + std::to_string(id) + ") failed: " + e.what());
+    return nullptr;
+  }
+}
+
+IScenePresentation& ScenePending::Presentation() { return Pending().presentation.get(); }
+ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
+ISceneControl& ScenePending::Control() { return Pending().control.get(); }
+ISceneAutoMove& ScenePending::AutoMove() { return Pending().autoMove.get(); }
+ISceneHud& ScenePending::Hud() { return Pending().hud.get(); }
+ISceneRoleSkills& ScenePending::RoleSkills() { return Pending().roleSkills.get(); }
+ISceneGameplay& ScenePending::Gameplay() { return Pending().gameplay.get(); }
+ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
+ISceneMonsterTable& ScenePending::MonsterTable() { return Pending().monsters.get(); }
+
+void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentation.set(s); }
+void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
+void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
+void ScenePending::SetAutoMove(ISceneAutoMove* s) { Pending().autoMove.set(s); }
+void ScenePending::SetHud(ISceneHud* s) { Pending().hud.set(s); }
+void ScenePending::SetRoleSkills(ISceneRoleSkills* s) { Pending().roleSkills.set(s); }
+void ScenePending::SetGameplay(ISceneGameplay* s) { Pending().gameplay.set(s); }
+void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }
+void ScenePending::SetMonsterTable(ISceneMonsterTable* s) { Pending().monsters.set(s); }
+
+std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }
+void ScenePending::Note(std::string_view call) {
+  std::vector<std::string>& calls = Pending().calls;
+  // A long run keeps only the recent calls.
+  if (calls.size() >= 4096) calls.erase(calls.begin(), calls.begin() + 2048);
+  calls.emplace_back(call);
+}

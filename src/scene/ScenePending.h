@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
+class MonsterTab;
+class RoleObject;
+
+// Pending stand-ins of the scene manager: services of subsystems not built yet. Each names what
+// it waits for ("Pending <subsystem>:") and goes when that lands, which then installs the real
+// service. Until then each stand-in does nothing and notes the call by name in the engine's
+// call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
+// for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
+
+// Pending presentation: the effect pool (EffectManager), role low quality (RoleLowQuality), the
+// per-scene settings (SystemSetting.InitScene, IsHighMem, the drop-models switch), the follow
+// camera (CameraManager.InitCamera), sound (SoundManager.OnChangeScene, PlayMusic) and the main
+// camera's image effect (ImageEffectController). The stand-in is a low-memory device that keeps
+// every model.
+class IScenePresentation {
+ public:
+  virtual ~IScenePresentation() = default;
+  virtual void AddComponents(engine::GameObject& go);
+  virtual void ClearEffect();
+  virtual void ReleaseAllEffect();
+  // Gives an effect instance back to the pool; the stand-in has no pool and destroys it.
+  virtual void DeleteEffect(const std::string& path, engine::GameObject* obj);
+  virtual void InitScene();
+  virtual void InitCamera();
+  virtual void OnChangeSceneSound();
+  virtual void PlayMusic(const std::string& path);
+  // The 2 s plane-change transition, when the main camera has the image effect.
+  virtual void BeginChangeBitPlane();
+  // The create-role scene's fresh image effect on the main camera.
+  virtual void RenewImageEffect();
+  virtual bool IsHighMem() { return false; }
+  virtual bool DeleteModel() { return false; }
+};
+
+// Pending skills: the skill warning, client skill, client skill action and client area skill
+// managers the scene manager adds, the end of every client area skill, the damage labels' timers
+// and the skill range shapes.
+class ISceneSkills {
+ public:
+  virtual ~ISceneSkills() = default;
+  virtual void AddComponents(engine::GameObject& go);
+  virtual void RemoveAllAoeSkill();
+  virtual void UpdateDamageLabels() {}
+  virtual void UpdateSkillRange() {}
+};
+
+// Pending control: MoveForceManager (added with the scene manager; every forced move ends at a
+// scene clearing).
+class ISceneControl {
+ public:
+  virtual ~ISceneControl() = default;
+  virtual void AddComponents(engine::GameObject& go);
+  virtual void RemoveAllForce();
+};
+
+// Pending auto-move (MainPlayerFindPathController.OnChangeScene), a later part of the walk map:
+// the main player's automatic path move continues or ends in the new map.
+class ISceneAutoMove {
+ public:
+  virtual ~ISceneAutoMove() = default;
+  virtual void OnChangeScene();
+};
+
+// Pending hud: the screen-edge arrows (UIArrowPromptMgr.UpdateArrowPrompt) and a role's head
+// display (HeadName.ChangeName: its name lines are rebuilt from the role's names).
+class ISceneHud {
+ public:
+  virtual ~ISceneHud() = default;
+  virtual void UpdateArrowPrompt() {}
+  virtual void ChangeName(engine::Component* headName);
+  virtual void SetMilitaryRankIconPath(engine::Component* headName, const std::string& path);
+  virtual void SetTeamMark(engine::Component* headName, const std::string& mark);
+  virtual void RefreshNPCNameFont(engine::Component* headName, int32_t style, bool updateState);
+  virtual void SetNeedInScreen(engine::Component* headName, bool mustIn);
+  virtual void SetRangeVisible(engine::Component* headName, bool show);
+};
+
+// Pending role skills (RoleObject.OnSkillHit), a later part of the roles: a queued skill hit
+// played on its attacker.
+class ISceneRoleSkills {
+ public:
+  virtual ~ISceneRoleSkills() = default;
+  virtual void OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy, bool normalDamage);
+};
+
+// Pending gameplay: TaskActionManager (added with the scene manager), the quest areas'
+// update (TaskAreaManager.UpdateTaskArea) and the dungeon-teleport report
+// (DupTeleport.SetInOrOut's Lua call "OnRunIntoDupTeleport"). The stand-in's report calls the
+// scripts itself.
+class ISceneGameplay {
+ public:
+  virtual ~ISceneGameplay() = default;
+  virtual void AddComponents(engine::GameObject& go);
+  virtual void UpdateTaskArea() {}
+  virtual void ReportDupTeleport(bool inside, int32_t tabId, uint32_t uniqueId);
+};
+
+// Pending monster table (MonsterConfig.GetTab), a later part of the roles: the monster row of a
+// type id, which the scripts keep. The stand-in asks the scripts' "GetMonsterTab"(id); none
+// without the function or a row.
+class ISceneMonsterTable {
+ public:
+  virtual ~ISceneMonsterTable() = default;
+  virtual std::shared_ptr<MonsterTab> GetTab(int32_t id);
+};
+
+// Pending scene area map (AreaMapManager): the map dressing's areas of a map, its reaction to a
+// loaded scene and its scene-music switch.
+class ISceneAreaMap {
+ public:
+  virtual ~ISceneAreaMap() = default;
+  virtual void SetSceneArea(int32_t width, int32_t height, const std::vector<int32_t>& ids, const std::string& texture);
+  virtual void OnSceneLoaded();
+  virtual void SetPlaySceneMusic(bool play);
+};
+
+class ScenePending {
+ public:
+  static IScenePresentation& Presentation();
+  static ISceneSkills& Skills();
+  static ISceneControl& Control();
+  static ISceneAutoMove& AutoMove();
+  static ISceneHud& Hud();
+  static ISceneRoleSkills& RoleSkills();
+  static ISceneGameplay& Gameplay();
+  static ISceneAreaMap& AreaMap();
+  static ISceneMonsterTable& MonsterTable();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetPresentation(IScenePresentation* s);
+  static void SetSkills(ISceneSkills* s);
+  static void SetControl(ISceneControl* s);
+  static void SetAutoMove(ISceneAutoMove* s);
+  static void SetHud(ISceneHud* s);
+  static void SetRoleSkills(ISceneRoleSkills* s);
+  static void SetGameplay(ISceneGameplay* s);
+  static void SetAreaMap(ISceneAreaMap* s);
+  static void SetMonsterTable(ISceneMonsterTable* s);
+
+  // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
+  static std::vector<std::string>& Calls();
+  static void Note(std::string_view call);
+};

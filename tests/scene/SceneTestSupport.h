@@ -1,0 +1,137 @@
+#pragma once
+
+// The UI tests' engine (resource manager, panel manager, Lua host) with a server connection on an
+// injected clock, the scene manager on the start-up object, a map table, a monster table the test
+// fills, and scripts that record every call the scene manager makes into Lua in `scene_calls`.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ConfigBase.h"
+#include "core/MapConfig.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/sys/DateTime.h"
+#include "net/NetWorkManager.h"
+#include "roles/MonsterTab.h"
+#include "roles/RoleObject.h"
+#include "scene/SceneManager.h"
+#include "scene/ScenePending.h"
+#include "ui/UITools.h"
+#include "ui/UiTestSupport.h"
+#include "walkmap/BattleMapFixture.h"
+
+namespace scenetest {
+
+using engine::Vector2;
+using engine::Vector3;
+
+struct FakeMonsters : ISceneMonsterTable {
+  std::map<int32_t, std::shared_ptr<MonsterTab>> rows;
+  std::shared_ptr<MonsterTab> GetTab(int32_t id) override {
+    auto it = rows.find(id);
+    return it == rows.end() ? nullptr : it->second;
+  }
+};
+
+// Every queued hit that reached its attacker, in order.
+struct FakeRoleSkills : ISceneRoleSkills {
+  std::vector<int32_t> actions;
+  void OnSkillHit(RoleObject&, RoleObject&, int32_t action, bool, bool) override { actions.push_back(action); }
+};
+
+class SceneTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    uitest::UiTest::SetUp();
+    net = std::make_shared<NetWorkManager>(
+        NetWorkManager::Clocks{[this] { return ticks.load(); }, [] { return 1.0f / 30; }});
+    NetWorkManager::set_Instance(net);
+    ScenePending::SetMonsterTable(&monsters);
+    ScenePending::SetRoleSkills(&skills);
+    host->luaState->DoString(R"(
+      scene_calls = {}
+      local function note(s) scene_calls[#scene_calls + 1] = s end
+      function SystemTick(s) note(string.format('tick:%.4f', s)) end
+      function SystemMinsTick(s) note(string.format('mins:%.4f', s)) end
+      function OnApproachFunObj(id, tab) note('near:' .. id .. ':' .. tab) end
+      function OnRunIntoDupTeleport(inside, tab, id) note('tp:' .. tostring(inside) .. ':' .. tab .. ':' .. id) end
+      EventListener = {FireEvent = function(name, t) note(name .. ':' .. tostring(t)) end}
+      GameData = {OnChangeSceneFinish = function() note('finish') end}
+    )");
+    // Flat ground at height 0 wherever the tests put roles.
+    ground = walktest::MeshObject("ground", walktest::kTerrainLayer, {{-1000, -1000, 1000, 1000, 0, 0}});
+    engine::Object::DontDestroyOnLoad(ground->gameObject());
+    sceneObject = engine::GameObject::Create("GameEnter");
+    engine::Object::DontDestroyOnLoad(sceneObject);
+    sm = sceneObject->AddComponent<SceneManager>();
+  }
+  void TearDown() override {
+    NetWorkManager::set_Instance(nullptr);
+    net.reset();
+    uitest::UiTest::TearDown();
+  }
+
+  std::string SceneCalls() { return Lua("table.concat(scene_calls, ' ')"); }
+  // The dungeon-teleport reports among them.
+  std::string TeleportCalls() {
+    return Lua("(function() local t = {} for _, c in ipairs(scene_calls) do if c:sub(1, 3) == 'tp:' then "
+               "t[#t + 1] = c end end return table.concat(t, ' ') end)()");
+  }
+  void ClearSceneCalls() { host->luaState->DoString("scene_calls = {}"); }
+
+  // The server clock moved on by `seconds`.
+  void AdvanceServer(double seconds) {
+    ticks += static_cast<std::int64_t>(seconds * static_cast<double>(engine::TimeSpan::TicksPerSecond));
+  }
+
+  // Frames of at most 0.25 s until `seconds` of game time have passed.
+  void Seconds(float seconds) {
+    for (; seconds > 0; seconds -= 0.25f) player->Step(seconds < 0.25f ? seconds : 0.25f);
+  }
+
+  // A monster row of that type id.
+  std::shared_ptr<MonsterTab> Row(int32_t tabId, const std::string& name = "") {
+    auto row = std::make_shared<MonsterTab>();
+    row->TabId = tabId;
+    row->Name = name;
+    row->CanSelect = true;
+    monsters.rows[tabId] = row;
+    return row;
+  }
+
+  RoleObject* AddMonster(uint32_t id, int32_t tabId, float x, float y, float h = 0,
+                         ConstDefine::NpcType type = ConstDefine::NpcType::Monster) {
+    sm->OnAddMonster(static_cast<int32_t>(type), id, tabId, "", 0, 0, 0, x, y, h, 0, 5, 1, false, 1, 1);
+    return sm->GetRoleObject(id);
+  }
+  RoleObject* AddPlayer(uint32_t id, uint64_t roleid, float x, float y, float h = 0, bool fly = false) {
+    sm->OnAddPlayer(id, roleid, "", 0, std::nullopt, 0, x, y, h, 0, 5, 1, fly);
+    return sm->GetRoleObject(id);
+  }
+
+  // A main player standing at `at`, registered as the scripts' map entry does it.
+  RoleObject* MainPlayerAt(Vector3 at, uint32_t id = 1) {
+    sm->MainPlayerUserId = id;
+    sm->MainPlayerRoleId = 100 + id;
+    sm->LoadMainPlayer();
+    RoleObject* main = sm->MainPlayer.get();
+    main->transform()->set_position(at);
+    return main;
+  }
+
+  std::shared_ptr<NetWorkManager> net;
+  std::atomic<std::int64_t> ticks{engine::TimeSpan::TicksPerSecond * 1000};
+  FakeMonsters monsters;
+  FakeRoleSkills skills;
+  engine::MeshCollider* ground = nullptr;
+  engine::GameObject* sceneObject = nullptr;
+  SceneManager* sm = nullptr;
+};
+
+}  // namespace scenetest
