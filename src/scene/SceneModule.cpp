@@ -243,31 +243,7 @@ void RegisterSceneManager() {
       .Method("CreateHorse", &S::CreateHorse);
 }
 
-// The monster rows the scripts build and hand back through "GetMonsterTab".
-void RegisterMonsterRows() {
-  using M = MonsterTab;
-  engine::Reflect<M>()
-      .Constructor<>()
-      .Field("TabId", &M::TabId, RW)
-      .Field("Surface", &M::Surface, RW)
-      .Field("Name", &M::Name, RW)
-      .Prop("SummonSurface", [](M& m) { return m.SummonSurface.value_or(std::vector<std::string>{}); },
-            [](M& m, const Variant& v) { m.SummonSurface = ListOrNone<std::string>(v); })
-      .Prop("Equips", [](M& m) { return m.Equips.value_or(std::vector<std::string>{}); },
-            [](M& m, const Variant& v) { m.Equips = ListOrNone<std::string>(v); })
-      .Field("ShowName", &M::ShowName, RW)
-      .Field("HitShowName", &M::HitShowName, RW)
-      .Field("CanSelect", &M::CanSelect, RW)
-      .Field("Quality", &M::Quality, RW)
-      .Field("HideGatherEffect", &M::HideGatherEffect, RW)
-      .Field("LowHide", &M::LowHide, RW)
-      .Field("IgnoreCollider", &M::IgnoreCollider, RW);
-}
-
-void RegisterTypes() {
-  RegisterMonsterRows();
-  RegisterSceneManager();
-}
+void RegisterTypes() { RegisterSceneManager(); }
 
 // What the lower layers read of the scene manager: one object per engine, answering from the
 // engine's current manager.
