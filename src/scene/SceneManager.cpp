@@ -11,7 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "net/NetWorkManager.h"
 #include "resource/ResourceManager.h"
 #include "resource/RoleResManager.h"

@@ -14,7 +14,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sys/Random.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "net/NetWorkManager.h"
 #include "resource/ResourceManager.h"
 #include "resource/RoleResManager.h"

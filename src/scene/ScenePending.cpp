@@ -2,7 +2,7 @@
 
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
-#include "engine/reflect/ArgTraits.h"
+#include "engine/core/ArgTraits.h"
 #include "roles/MonsterTab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
