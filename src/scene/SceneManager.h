@@ -282,7 +282,8 @@ class SceneManager : public engine::Behaviour {
   void RemoveMonster(uint32_t id);
   void RemoveDupTeleport(uint32_t id);
   void RegisterShowModel(RoleObject* role);
-  void FireEvent(const char* name, int32_t sceneType);
+  // "EventListener.FireEvent"(name[, scene type]).
+  void FireEvent(const char* name, std::optional<int32_t> sceneType);
   // The role of a registry while it still exists.
   template <class K>
   static RoleObject* Live(const Registry<K>& registry, const K& key);

@@ -73,11 +73,15 @@ std::shared_ptr<MapTab> SceneManager::CurrentMapTab() const {
   return maps ? maps->GetTab(MapId) : nullptr;
 }
 
-void SceneManager::FireEvent(const char* name, int32_t sceneType) {
+void SceneManager::FireEvent(const char* name, std::optional<int32_t> sceneType) {
   LuaClient* lua = LuaClient::Instance.get();
   if (!lua) return;
   try {
-    lua->CallFunction("EventListener.FireEvent", std::string(name), sceneType);
+    if (sceneType) {
+      lua->CallFunction("EventListener.FireEvent", std::string(name), *sceneType);
+    } else {
+      lua->CallFunction("EventListener.FireEvent", std::string(name));
+    }
   } catch (const std::exception& e) {
     LogManager::LogError(std::string("SceneManager: event ") + name + " failed: " + e.what());
   }
@@ -209,7 +213,7 @@ void SceneManager::CloseLoading() {
     if (LoadingPanel* panel = LoadingPanel::Instance.get()) panel->EndLoading();
   IsLoading = false;
   if (const auto& net = NetWorkManager::Instance()) net->OnEndLoading();
-  if (CurSceneType == SceneType::Scene) FireEvent("NoticeInGame", 0);
+  if (CurSceneType == SceneType::Scene) FireEvent("NoticeInGame", std::nullopt);
 }
 
 void SceneManager::OnCheckLoading() {
