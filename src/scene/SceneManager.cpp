@@ -76,6 +76,11 @@ RoleObject* SceneManager::Live(const Registry<K>& registry, const K& key) {
   return ref ? ref->get() : nullptr;
 }
 
+// The registries' key types; the other files of the scene manager use these.
+template RoleObject* SceneManager::Live<uint32_t>(const Registry<uint32_t>&, const uint32_t&);
+template RoleObject* SceneManager::Live<uint64_t>(const Registry<uint64_t>&, const uint64_t&);
+template RoleObject* SceneManager::Live<int32_t>(const Registry<int32_t>&, const int32_t&);
+
 RoleObject* SceneManager::GetRoleObject(uint32_t roleId) const { return Live(allRole, roleId); }
 
 RoleObject* SceneManager::GetRoleObjByRoleId(uint64_t roleId) const { return Live(allPlayersRoleId, roleId); }
