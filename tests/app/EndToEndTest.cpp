@@ -241,7 +241,7 @@ TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFrom
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
-  EXPECT_NE(out.find("mmoclient: role loads: 5 roles, started 2 + 2 + 1 over three ticks, 1 path kept in cache\n"),
+  EXPECT_NE(out.find("mmoclient: role loads: 5 roles, started 1 + 1 + 2 + 1 over four ticks, 1 path kept in cache\n"),
             std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
