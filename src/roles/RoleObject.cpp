@@ -503,20 +503,24 @@ const BaseObjectTab* RoleObject::MetricsTab(int& which) const {
   return RoleTab.get();
 }
 
-float RoleObject::BodyWidth() const {
+// Half the description's extent along one axis (a horse's scaled by the mount), or the default for
+// whichever description is missing.
+float RoleObject::HalfBodyExtent(float Vector3::*axis, const float (&defaults)[3]) const {
   int which = 0;
   const BaseObjectTab* tab = MetricsTab(which);
+  if (!tab) return defaults[which];
+  const float half = tab->BodyRadius.*axis * 0.5f;
+  return which == 0 ? half * HorseScale : half;
+}
+
+float RoleObject::BodyWidth() const {
   static constexpr float kDefault[] = {0.8f, 4, 0.5f};
-  if (!tab) return kDefault[which];
-  return which == 0 ? tab->BodyRadius.x * HorseScale * 0.5f : tab->BodyRadius.x * 0.5f;
+  return HalfBodyExtent(&Vector3::x, kDefault);
 }
 
 float RoleObject::BodyRadius() const {
-  int which = 0;
-  const BaseObjectTab* tab = MetricsTab(which);
   static constexpr float kDefault[] = {1.5f, 4, 0.7f};
-  if (!tab) return kDefault[which];
-  return which == 0 ? tab->BodyRadius.z * HorseScale * 0.5f : tab->BodyRadius.z * 0.5f;
+  return HalfBodyExtent(&Vector3::z, kDefault);
 }
 
 float RoleObject::BodyHeight() const {

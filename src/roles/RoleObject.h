@@ -414,6 +414,7 @@ class RoleObject : public BaseObject, public PooledRole {
  private:
   // The description the body metrics read, or null.
   const BaseObjectTab* MetricsTab(int& which) const;
+  float HalfBodyExtent(float engine::Vector3::*axis, const float (&defaults)[3]) const;
   void ShowHideRoleRes(bool active);
   void SetAlpha();
   void ApplyColor(engine::Vector3 color);
