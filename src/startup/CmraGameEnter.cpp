@@ -9,9 +9,9 @@
 #include "resource/RoleResManager.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
-#include "startup/StartupPorts.h"
 
 void CmraGameEnter::Awake() {
   // Not the player's start-up: the end-of-start-up panels and objects are not made.

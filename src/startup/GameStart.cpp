@@ -15,8 +15,8 @@
 #include "startup/LoadingPanel.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
-#include "ui/UIManager.h"
 #include "startup/StartupPorts.h"
+#include "ui/UIManager.h"
 
 namespace {
 

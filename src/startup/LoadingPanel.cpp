@@ -21,6 +21,7 @@
 #include "startup/LoadingTipsConfig.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
@@ -28,7 +29,6 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPorts.h"
-#include "startup/StartupPorts.h"
 
 namespace {
 

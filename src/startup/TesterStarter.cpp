@@ -14,9 +14,9 @@
 #include "resource/ResourceManager.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
-#include "startup/StartupPorts.h"
 
 namespace {
 
