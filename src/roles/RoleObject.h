@@ -376,6 +376,8 @@ class RoleObject : public BaseObject, public PooledRole {
   void ShowCamp(int32_t side);
   void SetTitle(const std::string& path, const std::string& text, int32_t style, bool force);
   void SetTeamMark(const std::string& path);
+  // Stores the NPC's quest marker kind; a head display redraws its marker from it.
+  void SetNpcQuestType(int32_t type);
 
   // Steps of the movement, mount, vehicle, sound, fishing and state modules that the steps above
   // call; they do nothing until those modules are built.

@@ -368,6 +368,7 @@ void ReflectMembers() {
       .Method("ShowCamp", &R::ShowCamp)
       .Method("SetTitle", &R::SetTitle)
       .Method("SetTeamMark", &R::SetTeamMark)
+      .Method("SetNpcQuestType", &R::SetNpcQuestType)
       .Method("VisibilityTicks", &R::VisibilityTicks);
 }
 

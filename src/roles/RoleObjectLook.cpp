@@ -234,6 +234,11 @@ void RoleObject::SetTeamMark(const std::string& path) {
   if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetTeamMark(*headName, path);
 }
 
+void RoleObject::SetNpcQuestType(int32_t type) {
+  NpcQuestType = type;
+  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetQuestState(*headName);
+}
+
 // --- Fire trail and shaders ------------------------------------------------------------------
 
 void RoleObject::DestroyFireTrail() {

@@ -84,6 +84,7 @@ void IRoleHeadNames::SetTitle(engine::Component& c, const std::string& path, con
   Record(c, "SetTitle(" + path + "," + text + "," + std::to_string(style) + "," + (force ? "true" : "false") + ")");
 }
 void IRoleHeadNames::SetTeamMark(engine::Component& c, const std::string& path) { Record(c, "SetTeamMark(" + path + ")"); }
+void IRoleHeadNames::SetQuestState(engine::Component& c) { Record(c, "SetQuestState"); }
 engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
 
 engine::Component* IRolePresentation::AddStealthTrail(RoleObject& role, float) {

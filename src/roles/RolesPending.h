@@ -143,6 +143,8 @@ class IRoleHeadNames {
   virtual void SetTitle(engine::Component& headName, const std::string& path, const std::string& text, int32_t style,
                         bool force);
   virtual void SetTeamMark(engine::Component& headName, const std::string& path);
+  // Redraws the NPC quest marker from the role's `NpcQuestType`.
+  virtual void SetQuestState(engine::Component& headName);
   // The world position of the display's root.
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
 };

@@ -220,6 +220,7 @@ class SceneManager : public engine::Behaviour {
   void SetMonsterTabShowName(int32_t tabId, bool active);
   bool IsTabIdShowName(int32_t id) const { return allShowNameTabId.ContainsKey(id); }
   void SetMonsterTabName(int32_t tabId, const std::string& newName);
+  void SetNpcQuestType(uint32_t id, int32_t type);
   int32_t GetNpcQuestType(uint32_t id) const;
   bool IsRoleInBus(uint32_t busUserId) const;
   bool IsOtherPlayerUseLowModel() const;

@@ -300,6 +300,10 @@ void SceneManager::SetMonsterTabName(int32_t tabId, const std::string& newName) 
   }
 }
 
+void SceneManager::SetNpcQuestType(uint32_t id, int32_t type) {
+  if (RoleObject* ro = Live(allMonsters, id)) ro->SetNpcQuestType(type);
+}
+
 int32_t SceneManager::GetNpcQuestType(uint32_t id) const {
   RoleObject* ro = Live(allMonsters, id);
   return ro ? ro->NpcQuestType : -1;

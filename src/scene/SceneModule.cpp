@@ -198,6 +198,7 @@ void RegisterSceneManager() {
       .Method("SetMonsterTabShowName", &S::SetMonsterTabShowName)
       .Method("IsTabIdShowName", &S::IsTabIdShowName)
       .Method("SetMonsterTabName", &S::SetMonsterTabName)
+      .Method("SetNpcQuestType", &S::SetNpcQuestType)
       .Method("GetNpcQuestType", &S::GetNpcQuestType)
       .Method("IsRoleInBus", &S::IsRoleInBus)
       .Method("IsOtherPlayerUseLowModel", &S::IsOtherPlayerUseLowModel)

@@ -85,6 +85,22 @@ TEST_F(RoleObjectTest, MonsterRowsDecideTheHeadDisplayAndSelection) {
   EXPECT_FALSE(named->IsFighter);
 }
 
+TEST_F(RoleObjectTest, TheQuestTypeIsKeptAndOnlyAHeadDisplayRedrawsItsMarker) {
+  RoleObject* bare = Monster(Vector3(0, 0, 5), nullptr, ConstDefine::NpcType::Npc);
+  RoleObject* named = Monster(Vector3(0, 0, 5), Row(true, true), ConstDefine::NpcType::Npc);
+  ASSERT_FALSE(bare->HeadNameObj);
+  ASSERT_TRUE(named->HeadNameObj);
+  bare->SetNpcQuestType(3);
+  EXPECT_EQ(bare->NpcQuestType, 3);
+  const std::size_t before = CallsOf(named->HeadNameObj.get()).size();
+  named->SetNpcQuestType(2);
+  named->SetNpcQuestType(0);
+  EXPECT_EQ(named->NpcQuestType, 0);
+  const auto calls = CallsOf(named->HeadNameObj.get());
+  ASSERT_EQ(calls.size(), before + 2);
+  EXPECT_EQ(calls.back(), "SetQuestState");
+}
+
 TEST_F(RoleObjectTest, ADisplayModelLoadsAtOnceAndSkipsTheVisibilityTick) {
   int finished = 0;
   RoleObject* ro = RoleObject::Create3DShowPlayer(

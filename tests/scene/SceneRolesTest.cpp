@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "roles/RolesPending.h"
 #include "scene/SceneTestSupport.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 #include "walkmap/BattleMapFixture.h"
@@ -174,6 +175,20 @@ TEST_F(SceneTest, HideSettersAndQueriesFollowTheRegistries) {
   EXPECT_FALSE(sm->IsTabIdShowName(10));
   sm->SetMonsterName(91, "Wolf");
   EXPECT_EQ(ro->Name, "Wolf");
+}
+
+TEST_F(SceneTest, ScriptsSetAnNpcsQuestTypeThroughItsRegistryEntry) {
+  Row(10, "keeper")->ShowName = true;
+  RoleObject* npc = AddMonster(92, 10, 0, 0, 0, ConstDefine::NpcType::Npc);
+  AddPlayer(93, 930, 1, 1);
+  ASSERT_TRUE(npc && npc->HeadNameObj);
+  EXPECT_EQ(Lua("(function() local s = SceneManager.Instance s:SetNpcQuestType(92, 4) s:SetNpcQuestType(93, 5) "
+                "s:SetNpcQuestType(999, 6) return s:GetNpcQuestType(92) .. ' ' .. s:GetNpcQuestType(93) end)()"),
+            "4 -1");  // players and unknown ids are not in the monster registry
+  EXPECT_EQ(sm->GetRoleObject(93)->NpcQuestType, 0);
+  auto* marker = dynamic_cast<PendingRolePart*>(npc->HeadNameObj.get());
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(marker->Count("SetQuestState"), 1);
 }
 
 TEST_F(SceneTest, GatheringTurnsTheClickAndTheBodyEffectWithItsType) {
