@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/assets/Template.h"
 #include "resource/ResourcePorts.h"
 #include "scene/SceneTestSupport.h"
+#include "tools/fault_peer/FaultPeer.h"
 #include "ui/UIManager.h"
 
 using engine::Vector3;
@@ -14,12 +18,18 @@ using scenetest::SceneTest;
 
 namespace {
 
+constexpr const char* kLamp = "Prefab/Scene/lamp.prefab";
 constexpr const char* kMaps =
-    "ID\tClientPath\tClientPathNight\tareamapid\tareamapidnight\twidth\theight\tchange_type\r\n"
-    "1\tmaps/day.scene\tmaps/night.scene\t1|2\t3|4\t256\t128\t1\r\n"
-    "2\tmaps/day.scene\t\t5\t\t100\t100\t0\r\n"
-    "3\tmaps/day.scene\t\t6\t\t100\t100\t1\r\n"
-    "4\tmaps/day.scene\t\t7\t\t100\t100\t0\r\n";
+    "ID\tClientPath\tClientPathNight\tareamapid\tareamapidnight\twidth\theight\tchange_type\tclient_prefab\r\n"
+    "1\tmaps/day.scene\tmaps/night.scene\t1|2\t3|4\t256\t128\t1\t\r\n"
+    "2\tmaps/day.scene\t\t5\t\t100\t100\t0\t\r\n"
+    "3\tmaps/day.scene\t\t6\t\t100\t100\t1\tPrefab/Scene/lamp.prefab\r\n"
+    "4\tmaps/day.scene\t\t7\t\t100\t100\t0\t\r\n";
+
+// A device that keeps everything in memory.
+struct HighMemory : IScenePresentation {
+  bool IsHighMem() override { return true; }
+};
 
 }  // namespace
 
@@ -44,6 +54,12 @@ class SceneChangeTest : public SceneTest {
       Single(res, b.ToText());
     }
     UITools::Instance()->SetTimeArea(0);
+    engine::TemplateBuilder lamp("lamp");
+    Single(kLamp, lamp.ToText());
+  }
+  void TearDown() override {
+    ScenePending::SetPresentation(nullptr);
+    SceneTest::TearDown();
   }
   void PackageScene(const std::string& name) {
     std::filesystem::create_directories(root / "package" / "scenes");
@@ -59,6 +75,34 @@ class SceneChangeTest : public SceneTest {
   bool UntilFinish(int frames = 30) {
     return player->StepUntil([&] { return SceneCalls().find("finish") != std::string::npos; }, frames);
   }
+  // In map 3 by day, its client object loaded, the main player and a monster in, the loading
+  // screen closed.
+  void InMap() {
+    ServerHour(12, 0);
+    sm->EnterScene(3);
+    ASSERT_TRUE(UntilFinish());
+    sm->OnEnterScene();
+    Row(10);
+    AddMonster(91, 10, 2, 2);
+    ASSERT_TRUE(player->StepUntil([&] { return !sm->IsLoading && sm->ClientObjects.size() == 1; }, 60));
+    ClearSceneCalls();
+    ScenePending::Calls().clear();
+  }
+  // Frames of the main loop with the connection's step, a little real time apart for its worker.
+  bool NetFramesUntil(const std::function<bool()>& done, int frames = 300) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Step();
+      net->OnUpdate();
+    }
+    return done();
+  }
+  std::string ActiveScene() { return engine::SceneManager::GetActiveScene()->name(); }
+  // The scenes loaded from now on, in order.
+  void RecordSceneLoads() {
+    engine::SceneManager::sceneLoaded() += [this](engine::Scene* s, engine::LoadSceneMode) { loaded.push_back(s->name()); };
+  }
+  std::vector<std::string> loaded;
 };
 
 TEST_F(SceneChangeTest, TheServerHourPicksTheDayOrNightSceneAndAreas) {
@@ -173,4 +217,100 @@ TEST_F(SceneChangeTest, DisplayModelsStandAtTheOriginAndGoWithTheScene) {
   sm->EnterScene(3);
   EXPECT_TRUE(sm->allShowPlayer.Empty());
   EXPECT_FALSE(go.get());
+}
+
+TEST_F(SceneChangeTest, APausedGameMapOnALowMemoryDeviceIsUnloadedAndComesBackOnANewConnection) {
+  FaultPeer server(FaultScript::AcceptAndRecord());
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  net->Init();
+  net->ReConnect("127.0.0.1", server.port());
+  InMap();
+  ASSERT_TRUE(NetFramesUntil([&] { return net->IsSocketWorking(); }));
+  sm->needUnloadMemoryWhenPaused = true;  // a web page is being opened
+  RecordSceneLoads();
+
+  player->Pause(true);
+  EXPECT_FALSE(net->IsSocketWorking());
+  EXPECT_TRUE(sm->IsLoading && sm->IsLoadingScene);
+  EXPECT_EQ(SceneCalls(), "OnLeaveScene:3");  // the map is left for itself: no type change
+  EXPECT_FALSE(sm->MainPlayer);
+  EXPECT_TRUE(sm->allRole.Empty() && sm->allMonsters.Empty());
+  EXPECT_EQ(sm->MapId, 3);
+
+  player->Pause(false);
+  EXPECT_TRUE(sm->isReloadingMemory);
+  EXPECT_FALSE(sm->needUnloadMemoryWhenPaused);
+  EXPECT_EQ(sm->MapId, 3);
+  EXPECT_EQ(rm->LoadLevelPath, "maps/day.scene");  // loaded again, though it is the same map
+  ASSERT_TRUE(NetFramesUntil([&] { return ActiveScene() == "day" && server.connections() == 2; }))
+      << ActiveScene() << " " << server.connections();
+  // The paused frames run nothing; the first one after them drops the map for the empty scene,
+  // then the map's load passes through the empty scene as every scene load does.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"empty", "empty", "day"}));
+  EXPECT_FALSE(sm->isReloadingMemory);
+  EXPECT_TRUE(net->mVerifyBreak);
+  EXPECT_EQ(SceneCalls().find("finish"), std::string::npos) << SceneCalls();  // the reconnection leads on
+  EXPECT_TRUE(Called("AreaMapManager.OnSceneLoaded"));
+  EXPECT_TRUE(sm->IsLoading);  // until the scripts enter the map again
+
+  // The switch was used up: the next pause keeps the map.
+  ASSERT_TRUE(NetFramesUntil([&] { return net->IsSocketWorking(); }));
+  player->Pause(true);
+  EXPECT_TRUE(net->IsSocketWorking());
+  player->Pause(false);
+  EXPECT_FALSE(sm->isReloadingMemory);
+}
+
+TEST_F(SceneChangeTest, APauseKeepsTheSceneOnAHighMemoryDeviceWithoutTheSwitchOrOutsideAMap) {
+  InMap();
+  HighMemory highMemory;
+  struct Case {
+    const char* what;
+    bool highMem, unloadSwitch;
+    SceneManager::SceneType type;
+  };
+  for (const Case c : {Case{"high memory", true, true, SceneManager::SceneType::Scene},
+                       Case{"no switch", false, false, SceneManager::SceneType::Scene},
+                       Case{"create-role scene", false, true, SceneManager::SceneType::CreateRole}}) {
+    ScenePending::SetPresentation(c.highMem ? &highMemory : nullptr);
+    sm->needUnloadMemoryWhenPaused = c.unloadSwitch;
+    sm->CurSceneType = c.type;
+    player->Pause(true);
+    Step();
+    player->Pause(false);
+    Step();
+    EXPECT_EQ(ActiveScene(), "day") << c.what;
+    EXPECT_TRUE(sm->MainPlayer && sm->GetRoleObject(91)) << c.what;
+    EXPECT_FALSE(sm->IsLoading || sm->isReloadingMemory) << c.what;
+    EXPECT_EQ(sm->needUnloadMemoryWhenPaused, c.unloadSwitch) << c.what;
+    EXPECT_EQ(SceneCalls(), "") << c.what;
+  }
+}
+
+TEST_F(SceneChangeTest, ACutscenesOwnMapIsDressedByTheCutsceneWithoutTheMapsEntry) {
+  InMap();
+  ASSERT_FALSE(rm->ChangeScene);
+  // What the cutscene player does around its own map.
+  sm->IsCutSceneLoadLevel = true;
+  sm->ClearSceneData(true);
+  rm->LoadLevel("maps/night.scene", true);
+  ASSERT_TRUE(player->StepUntil([&] { return ActiveScene() == "night"; }, 30));
+  Step();
+  EXPECT_EQ(SceneCalls(), "");  // the scripts hear nothing of it
+  EXPECT_TRUE(ScenePending::Calls().empty() || !Called("SoundManager.OnChangeScene"));
+  EXPECT_FALSE(Called("SystemSetting.InitScene"));
+  EXPECT_FALSE(sm->ClientObjects.at(0).get());  // the map's lamp went with its scene
+  sm->OnCutSceneLoadLevel();
+  for (const char* call : {"SystemSetting.InitScene", "CameraManager.InitCamera", "AreaMapManager.OnSceneLoaded"})
+    EXPECT_TRUE(Called(call)) << call;
+  ASSERT_TRUE(player->StepUntil([&] { return sm->ClientObjects.size() == 1 && sm->ClientObjects[0].get(); }, 30));
+  EXPECT_EQ(sm->ClientObjectPaths, std::vector<std::string>{kLamp});
+  sm->IsCutSceneLoadLevel = false;
+  sm->LastChangeSceneLoad = false;
+  // Back from the cutscene the scripts enter once more: a main player, no new loading wait.
+  sm->OnEnterScene();
+  EXPECT_TRUE(sm->MainPlayer);
+  EXPECT_FALSE(sm->IsLoading || rm->ChangeScene);
+  EXPECT_EQ(SceneCalls(), "OnEnterSceneType:3");
 }
