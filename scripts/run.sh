@@ -13,7 +13,8 @@
 # The server also serves the sample resource packages and the head picture; the client updates
 # the packages (--res-packages) and draws the developer overlays (--overlays). Once the client
 # entered its map the game server announces the map's roles and, at its third heartbeat after,
-# a burst of 250 more (--crowd 250), which the scene lines of the summary count.
+# a burst of 250 more (--crowd 250), half of them walking, which the scene lines of the summary
+# count.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
 # the packages it needs, the second finds them current and fetches nothing.
 # "--scenario miniclient": the server offers no patch but lists the sample mini

@@ -70,8 +70,9 @@ struct RunReport {
   std::string groundReport;
   // The sample scripts' line on the field's walk map: "walk map: map <id>, <n> triangles; ...".
   std::string walkMapReport;
-  // The sample world's last scene lines: the map entered, the roles added and removed, the burst.
-  std::array<std::string, 3> sceneReports;
+  // The sample world's last scene lines: the map entered, the roles added and removed, the burst,
+  // the walkers.
+  std::array<std::string, 4> sceneReports;
   // The sample world's server-clock reports, the latest of each kind: the duration text, the
   // server-local date and the chat line without its markup (see kServerClockReports).
   std::array<std::string, 3> serverClockReports;

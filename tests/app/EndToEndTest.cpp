@@ -814,7 +814,8 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   const std::string serverLog = ReadText(dir / "server.log");
-  ASSERT_NE(serverLog.find("roles: 10 created (3 players, 5 monsters, an NPC, a teleport), 1 removed, burst 250"),
+  ASSERT_NE(serverLog.find("roles: 10 created (3 players, 5 monsters, an NPC, a teleport), 1 removed, burst 250, "
+                           "125 walking"),
             std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("mmoclient: scene: map 1001 entered by day, loading screen closed after "), std::string::npos)
       << Diagnosis(out);
@@ -825,6 +826,9 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
             std::string::npos) << Diagnosis(out);
   // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue shrinks.
   EXPECT_NE(out.find("mmoclient: scene: burst of 250 roles drained in 74 frames"), std::string::npos) << Diagnosis(out);
+  // Every second one of the burst walks over the walk map.
+  EXPECT_NE(out.find("mmoclient: scene: walks: 125 roles sent walking, 125 moved on the walk map"), std::string::npos)
+      << Diagnosis(out);
 }
 
 }  // namespace

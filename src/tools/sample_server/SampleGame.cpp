@@ -183,6 +183,13 @@ void SampleGame::Serve(int fd, int connection) {
             const SampleRole r{2, 40000 + k, 101 + k % 3, 2 + (k * 7) % 28, 2 + (k * 13) % 28};
             answer += Frame(54, CreateBody(r));
           }
+          // Every second one of them walks: half the field across and back, on and on.
+          for (int k = 0; k < crowd_; k += 2) {
+            const int x = 2 + (k * 7) % 28, y = 2 + (k * 13) % 28;
+            answer += Frame(57, std::to_string(40000 + k) + "|" + std::to_string(2 + (x - 2 + 14) % 28) + "|" +
+                                    std::to_string(y));
+            ++walks_;
+          }
           burst_ += crowd_;
         }
         if (!SendAll(fd, answer)) close = true;
@@ -206,6 +213,7 @@ std::string SampleGame::Report() const {
   return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
          std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
-                         std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load())
+                         std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
+                         ", " + std::to_string(walks_.load()) + " walking"
                    : std::string());
 }

@@ -15,9 +15,11 @@
 //   56 the client entered its map -> ten 54 role creates: three players, five monsters, an NPC
 //                                   and a dungeon teleport; at the second heartbeat after it a 55
 //                                   removes the first player, at the third the crowd's burst of
-//                                   monster creates follows in one write
+//                                   monster creates follows in one write, with a 57 walk for
+//                                   every second one of them
 //   54 body: "<kind>|<unique id>|<role id or monster type>|<x>|<y>", kind 0 a player, else the
-//      role kind (1 NPC, 2 monster, 4 teleport); 55 body: "<unique id>|<role id>"
+//      role kind (1 NPC, 2 monster, 4 teleport); 55 body: "<unique id>|<role id>"; 57 body:
+//      "<unique id>|<x>|<y>", the role walks to (x, y) and back to where it was, on and on
 // Bodies are decimal text. A fault, when named, happens on the first connection once it has
 // logged in; the connections after it are served normally:
 //   close-after-login  the server closes the connection
@@ -42,7 +44,7 @@ class SampleGame {
   int port() const { return port_; }
   // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"; once a client entered
   // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
-  // removed, burst <b>"
+  // removed, burst <b>, <w> walking"
   std::string Report() const;
 
  private:
@@ -62,6 +64,7 @@ class SampleGame {
   std::atomic<int> created_{0};
   std::atomic<int> removed_{0};
   std::atomic<int> burst_{0};
+  std::atomic<int> walks_{0};
   std::thread acceptThread_;
   std::mutex mutex_;  // guards the fields below
   std::vector<std::thread> threads_;

@@ -1,0 +1,212 @@
+// The whole client's CPU time per frame in the sample world with a crowd of 500 monsters (half
+// of them walking to and fro over the walk map) against the same world without the crowd. Both
+// run as users run them: sample-server and mmoclient as processes on the packed sample package,
+// on the fixed clock, so every run of a world plays the same frames.
+//
+// A run's CPU time holds its start-up and its end, which are no part of a frame in the map. So
+// each world runs twice, to frame kRolesIn (the crowd is in the registries by then) and to
+// kRolesIn + kFrames; the difference of the two CPU times (the client's user and system time,
+// every thread, from wait4) over kFrames is its time a frame with the roles in. The four runs of
+// an iteration alternate between the worlds, so a busy machine weighs on both alike.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCrowd = 500;
+constexpr int kRolesIn = 300;  // the burst is drained by frame 250
+constexpr int kFrames = 600;   // 20 s of game time
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A child process; its stdout goes to `out` (a file) or, without one, to a pipe kept open for
+// the caller, its stderr to `err`.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err) {
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out.empty()) {
+      if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    if (pipeFds[0] >= 0) stdout_ = fdopen(pipeFds[0], "r");
+  }
+  ~Process() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGTERM);
+      Wait();
+    }
+    if (stdout_) fclose(stdout_);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // One line of the piped stdout; false at its end.
+  bool ReadLine(std::string& line) {
+    line.clear();
+    if (!stdout_) return false;
+    int c;
+    while ((c = fgetc(stdout_)) != EOF && c != '\n') line += static_cast<char>(c);
+    return c != EOF || !line.empty();
+  }
+  // The exit status (128 + signal when killed) and the child's CPU time in seconds.
+  int Wait(double* cpuSeconds = nullptr) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid_, &status, 0, &usage) != pid_) return -1;
+    waited_ = true;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* stdout_ = nullptr;
+  bool waited_ = false;
+};
+
+// One sample world: sample-server (with or without the crowd) and a copy of the package whose
+// web configuration points at it. The server serves every client run of the world.
+class World {
+ public:
+  World(const fs::path& dir, int crowd) : dir_(dir), crowd_(crowd) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "served");
+    fs::copy(MM_PACKAGE_DIR, dir_ / "package", fs::copy_options::recursive);
+    std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", (dir_ / "served").string(), "--game-port", "0"};
+    if (crowd_ > 0) argv.insert(argv.end(), {"--crowd", std::to_string(crowd_)});
+    server_ = std::make_unique<Process>(argv, fs::path(), dir_ / "server.log");
+    std::string webPort, gamePort;
+    if (!server_->started() || !server_->ReadLine(webPort) || !server_->ReadLine(gamePort) || webPort.empty()) {
+      error_ = "sample-server did not start: " + ReadText(dir_ / "server.log");
+      return;
+    }
+    const fs::path config = dir_ / "package" / "GameConfig.txt";
+    std::string text = ReadText(config);
+    const std::string host = "http://127.0.0.1:";
+    std::size_t at = text.find(host);
+    if (at == std::string::npos) {
+      error_ = "GameConfig.txt has no loopback web configuration";
+      return;
+    }
+    std::size_t end = at + host.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    text.replace(at, end - at, host + webPort);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+  }
+  ~World() {
+    server_.reset();
+    fs::remove_all(dir_);
+  }
+
+  const std::string& error() const { return error_; }
+
+  // The client's CPU time of a run of `frames` frames on a fresh writable folder (a player who
+  // chose English before), or a negative number with `error` set.
+  double Run(int frames) {
+    const fs::path data = dir_ / "data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.json") << R"({"Language": {"s": "En"}})";
+    Process client({MM_CLIENT_EXE, "--package", (dir_ / "package").string(), "--data", data.string(), "--fixed-clock",
+                    "--frames", std::to_string(frames), "--log-level", "error"},
+                   dir_ / "summary.txt", dir_ / "client.log");
+    double cpu = -1;
+    const int status = client.started() ? client.Wait(&cpu) : -1;
+    const std::string summary = ReadText(dir_ / "summary.txt");
+    // Every role the server announced is in the registry: the main player, the map's ten less
+    // the one removed, and the crowd.
+    const std::string registry = "registry " + std::to_string(10 + crowd_) + " roles";
+    if (status != 0 || summary.find(registry) == std::string::npos) {
+      error_ = "the run of " + std::to_string(frames) + " frames with a crowd of " + std::to_string(crowd_) +
+               " ended with status " + std::to_string(status) + " before its roles were in:\n" + summary;
+      return -1;
+    }
+    return cpu;
+  }
+
+ private:
+  fs::path dir_;
+  int crowd_;
+  std::unique_ptr<Process> server_;
+  std::string error_;
+};
+
+// The benchmark's folder, gone with the worlds in it.
+struct Folder {
+  fs::path path;
+  ~Folder() { fs::remove_all(path); }
+};
+
+void BM_ClientFrameWithCrowdOverEmptyWorld(benchmark::State& state) {
+  const Folder base{fs::temp_directory_path() / ("mm_crowd_bench_" + std::to_string(getpid()))};
+  World crowd(base.path / "crowd", kCrowd), empty(base.path / "empty", 0);
+  for (const World* w : {&crowd, &empty})
+    if (!w->error().empty()) {
+      state.SkipWithError(w->error().c_str());
+      return;
+    }
+  double crowdCpu = 0, emptyCpu = 0;
+  for (auto _ : state) {
+    // Alternating, so that the machine's load falls on both worlds alike.
+    const double emptyShort = empty.Run(kRolesIn), crowdShort = crowd.Run(kRolesIn);
+    const double emptyLong = empty.Run(kRolesIn + kFrames), crowdLong = crowd.Run(kRolesIn + kFrames);
+    for (const World* w : {&crowd, &empty})
+      if (!w->error().empty()) {
+        state.SkipWithError(w->error().c_str());
+        return;
+      }
+    const double crowdFrame = (crowdLong - crowdShort) / kFrames, emptyFrame = (emptyLong - emptyShort) / kFrames;
+    state.SetIterationTime(crowdFrame);
+    crowdCpu += crowdFrame;
+    emptyCpu += emptyFrame;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["crowd_ms/frame"] = crowdCpu / n * 1e3;
+  state.counters["empty_ms/frame"] = emptyCpu / n * 1e3;
+  state.counters["crowd/empty"] = crowdCpu / emptyCpu;
+}
+
+// One iteration is four client runs of a few seconds each; the reported time is the crowd's CPU
+// time a frame.
+BENCHMARK(BM_ClientFrameWithCrowdOverEmptyWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
