@@ -10,14 +10,8 @@
 // an iteration alternate between the worlds, so a busy machine weighs on both alike.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ProcessSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -42,65 +36,6 @@ std::string ReadText(const fs::path& p) {
   return s.str();
 }
 
-// A child process; its stdout goes to `out` (a file) or, without one, to a pipe kept open for
-// the caller, its stderr to `err`.
-class Process {
- public:
-  Process(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err) {
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out.empty()) {
-      if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    if (pipeFds[0] >= 0) stdout_ = fdopen(pipeFds[0], "r");
-  }
-  ~Process() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGTERM);
-      Wait();
-    }
-    if (stdout_) fclose(stdout_);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  // One line of the piped stdout; false at its end.
-  bool ReadLine(std::string& line) {
-    line.clear();
-    if (!stdout_) return false;
-    int c;
-    while ((c = fgetc(stdout_)) != EOF && c != '\n') line += static_cast<char>(c);
-    return c != EOF || !line.empty();
-  }
-  // The exit status (128 + signal when killed) and the child's CPU time in seconds.
-  int Wait(double* cpuSeconds = nullptr) {
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid_, &status, 0, &usage) != pid_) return -1;
-    waited_ = true;
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* stdout_ = nullptr;
-  bool waited_ = false;
-};
-
 // One sample world: sample-server (with or without the crowd) and a copy of the package whose
 // web configuration points at it. The server serves every client run of the world.
 class World {
@@ -111,7 +46,7 @@ class World {
     fs::copy(MM_PACKAGE_DIR, dir_ / "package", fs::copy_options::recursive);
     std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", (dir_ / "served").string(), "--game-port", "0"};
     if (crowd_ > 0) argv.insert(argv.end(), {"--crowd", std::to_string(crowd_)});
-    server_ = std::make_unique<Process>(argv, fs::path(), dir_ / "server.log");
+    server_ = std::make_unique<apptest::ChildProcess>(argv, (dir_ / "server.log").string());
     std::string webPort, gamePort;
     if (!server_->started() || !server_->ReadLine(webPort) || !server_->ReadLine(gamePort) || webPort.empty()) {
       error_ = "sample-server did not start: " + ReadText(dir_ / "server.log");
@@ -144,12 +79,12 @@ class World {
     fs::remove_all(data);
     fs::create_directories(data);
     std::ofstream(data / "prefs.json") << R"({"Language": {"s": "En"}})";
-    Process client({MM_CLIENT_EXE, "--package", (dir_ / "package").string(), "--data", data.string(), "--fixed-clock",
-                    "--frames", std::to_string(frames), "--log-level", "error"},
-                   dir_ / "summary.txt", dir_ / "client.log");
+    apptest::ChildProcess client({MM_CLIENT_EXE, "--package", (dir_ / "package").string(), "--data", data.string(),
+                                  "--fixed-clock", "--frames", std::to_string(frames), "--log-level", "error"},
+                                 (dir_ / "client.log").string());
     double cpu = -1;
+    const std::string summary = client.ReadAll();
     const int status = client.started() ? client.Wait(&cpu) : -1;
-    const std::string summary = ReadText(dir_ / "summary.txt");
     // Every role the server announced is in the registry: the main player, the map's ten less
     // the one removed, and the crowd.
     const std::string registry = "registry " + std::to_string(10 + crowd_) + " roles";
@@ -164,7 +99,7 @@ class World {
  private:
   fs::path dir_;
   int crowd_;
-  std::unique_ptr<Process> server_;
+  std::unique_ptr<apptest::ChildProcess> server_;
   std::string error_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,12 +61,15 @@ class ChildProcess {
   void Signal(int sig) {
     if (pid_ > 0 && !waited_) kill(pid_, sig);
   }
-  // The exit status, or 128 + signal.
-  int Wait() {
+  // The exit status, or 128 + signal; with `cpuSeconds`, also the child's user and system time.
+  int Wait(double* cpuSeconds = nullptr) {
     if (waited_) return status_;
     int st = 0;
-    waitpid(pid_, &st, 0);
+    rusage usage{};
+    wait4(pid_, &st, 0, &usage);
     waited_ = true;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return status_;
   }
