@@ -4,10 +4,12 @@
 // on the fixed clock, so every run of a world plays the same frames.
 //
 // A run's CPU time holds its start-up and its end, which are no part of a frame in the map. So
-// each world runs twice, to frame kRolesIn (the crowd is in the registries by then) and to
-// kRolesIn + kFrames; the difference of the two CPU times (the client's user and system time,
-// every thread, from wait4) over kFrames is its time a frame with the roles in. The four runs of
-// an iteration alternate between the worlds, so a busy machine weighs on both alike.
+// each world runs twice, to frame kRolesIn (the crowd is in the registries by then) and that
+// many frames more; the difference of the two CPU times (the client's user and system time,
+// every thread, from wait4) over those frames is its time a frame with the roles in. A frame of
+// the empty world costs a few percent of the crowd's, so it runs five times as many frames, or
+// the noise of its start-up would swamp them. The four runs of an iteration alternate between
+// the worlds, so a busy machine weighs on both alike.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,8 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCrowd = 500;
-constexpr int kRolesIn = 300;  // the burst is drained by frame 250
-constexpr int kFrames = 600;   // 20 s of game time
+constexpr int kRolesIn = 300;       // the burst is drained by frame 250
+constexpr int kCrowdFrames = 600;   // 20 s of game time
+constexpr int kEmptyFrames = 3000;  // 100 s
 
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -121,13 +124,14 @@ void BM_ClientFrameWithCrowdOverEmptyWorld(benchmark::State& state) {
   for (auto _ : state) {
     // Alternating, so that the machine's load falls on both worlds alike.
     const double emptyShort = empty.Run(kRolesIn), crowdShort = crowd.Run(kRolesIn);
-    const double emptyLong = empty.Run(kRolesIn + kFrames), crowdLong = crowd.Run(kRolesIn + kFrames);
+    const double emptyLong = empty.Run(kRolesIn + kEmptyFrames), crowdLong = crowd.Run(kRolesIn + kCrowdFrames);
     for (const World* w : {&crowd, &empty})
       if (!w->error().empty()) {
         state.SkipWithError(w->error().c_str());
         return;
       }
-    const double crowdFrame = (crowdLong - crowdShort) / kFrames, emptyFrame = (emptyLong - emptyShort) / kFrames;
+    const double crowdFrame = (crowdLong - crowdShort) / kCrowdFrames;
+    const double emptyFrame = (emptyLong - emptyShort) / kEmptyFrames;
     state.SetIterationTime(crowdFrame);
     crowdCpu += crowdFrame;
     emptyCpu += emptyFrame;
