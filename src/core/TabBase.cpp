@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/ConfigBase.h"
 #include "core/CoreModule.h"
 #include "core/CorePorts.h"
@@ -15,63 +19,50 @@
 
 // ---- ConfigTitleMap ----
 
-namespace {
-// Titles are a few bytes long: compared inline, two overlapping words at most for up to 16.
-bool SameTitle(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n >= 8 && n <= 16) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a.data() + n - 8, 8);
-    std::memcpy(&b1, b.data() + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n < 8) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
-  return std::memcmp(a.data(), b.data(), n) == 0;
-}
-}  // namespace
-
 bool ConfigTitleMap::Add(std::string_view title, int32_t index) {
   if (Lookup(title) >= 0) return false;
   if ((order_.size() + 1) * 2 > slots_.size()) Grow();
-  const uint64_t h = HashOf(title);
+  const uint64_t h = HashOf(KeyOf(title));
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = h & mask;
   while (slots_[i].entry >= 0) i = (i + 1) & mask;
   slots_[i] = Slot{h, static_cast<int32_t>(order_.size())};
   order_.emplace_back(std::string(title), index);
-  next_.push_back(-1);
+  // A question that found nothing may find this title now.
+  predicted_.clear();
   return true;
 }
 
 int32_t ConfigTitleMap::Lookup(std::string_view title) const {
   if (slots_.empty()) return -1;
-  const uint64_t h = HashOf(title);
+  const TitleKey key = KeyOf(title);
+  const uint64_t h = HashOf(key);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = h & mask; slots_[i].entry >= 0; i = (i + 1) & mask) {
-    const auto& entry = order_[static_cast<std::size_t>(slots_[i].entry)];
-    if (slots_[i].hash == h && SameTitle(entry.first, title)) return slots_[i].entry;
+    if (slots_[i].hash == h && order_[static_cast<std::size_t>(slots_[i].entry)].first == title) return slots_[i].entry;
   }
   return -1;
 }
 
 int32_t ConfigTitleMap::Find(std::string_view title) const {
-  int32_t* guess = last_ >= 0 ? &next_[static_cast<std::size_t>(last_)] : nullptr;
-  if (guess && *guess >= 0 && SameTitle(order_[static_cast<std::size_t>(*guess)].first, title)) {
-    last_ = *guess;
-    return order_[static_cast<std::size_t>(last_)].second;
-  }
   const int32_t entry = Lookup(title);
-  if (entry < 0) return -1;
-  if (guess) *guess = entry;
-  last_ = entry;
-  return order_[static_cast<std::size_t>(entry)].second;
+  return entry < 0 ? -1 : order_[static_cast<std::size_t>(entry)].second;
+}
+
+bool ConfigTitleMap::SameLongTitle(int32_t entry, std::string_view title) const {
+  return entry >= 0 && order_[static_cast<std::size_t>(entry)].first == title;
+}
+
+int32_t ConfigTitleMap::FindAndRemember(std::size_t k, std::string_view title) const {
+  const int32_t entry = Lookup(title);
+  const int32_t column = entry < 0 ? -1 : order_[static_cast<std::size_t>(entry)].second;
+  // A row asks a bounded number of questions; a reader that asks without rows stops being
+  // remembered there.
+  constexpr std::size_t kMaxRemembered = 4096;
+  const Predicted p{KeyOf(title), entry, column};
+  if (k < predicted_.size()) predicted_[k] = p;
+  else if (k == predicted_.size() && k < kMaxRemembered) predicted_.push_back(p);
+  return column;
 }
 
 void ConfigTitleMap::Grow() {
@@ -89,53 +80,58 @@ void ConfigTitleMap::Grow() {
 void ConfigTitleMap::Clear() {
   slots_.clear();
   order_.clear();
-  next_.clear();
-  last_ = -1;
+  predicted_.clear();
+  asked_ = 0;
+  std::vector<std::string_view>().swap(cellBuffer_);
 }
 
 // ---- TabBase: row parse ----
 
 namespace {
-// The cell list of the row being parsed goes back here when its row is done, so a table's
-// rows share one buffer instead of allocating one each.
-thread_local std::vector<std::string_view> t_cellBuffer;
-
-// Cuts a line at TABs, eight bytes a step: cells are short, so a library search per cell costs
-// more than the scan.
+// Cuts a line at TABs, sixteen bytes a step (eight without SSE2): cells are short, so a library
+// search per cell costs more than the scan.
 static_assert(std::endian::native == std::endian::little, "the cell scan reads bytes in little-endian order");
 void CutCells(std::string_view line, std::vector<std::string_view>& out) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kTabs = kOnes * '\t';
   const char* p = line.data();
   const std::size_t n = line.size();
   std::size_t start = 0, i = 0;
+  const auto cutAt = [&](std::size_t at) {
+    out.emplace_back(p + start, at - start);
+    start = at + 1;
+  };
+#if defined(__SSE2__)
+  const __m128i tabs = _mm_set1_epi8('\t');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (auto hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tabs))); hits; hits &= hits - 1)
+      cutAt(i + static_cast<std::size_t>(__builtin_ctz(hits)));
+  }
+#else
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kTabs = kOnes * '\t';
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, p + i, 8);
     const uint64_t x = word ^ kTabs;
     // A high bit for each byte that is a TAB (exact for the lowest; the loop re-checks the rest).
-    uint64_t hits = (x - kOnes) & ~x & kHighs;
-    while (hits) {
+    for (uint64_t hits = (x - kOnes) & ~x & kHighs; hits; hits &= hits - 1) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(hits)) / 8;
-      hits &= hits - 1;
-      if (p[at] != '\t') continue;
-      out.emplace_back(p + start, at - start);
-      start = at + 1;
+      if (p[at] == '\t') cutAt(at);
     }
   }
-  for (; i < n; ++i) {
-    if (p[i] != '\t') continue;
-    out.emplace_back(p + start, i - start);
-    start = i + 1;
-  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\t') cutAt(i);
   out.emplace_back(p + start, n - start);
 }
 }  // namespace
 
 void TabBase::LoadFromText(std::string_view line, const ConfigTitleMap& titles) {
-  if (Data.capacity() == 0) Data.swap(t_cellBuffer);
+  // The cell list goes back to the title map when the row is done (DeleteTitle).
+  if (Data.capacity() == 0) Data.swap(titles.CellBuffer());
   Data.clear();
   CutCells(line, Data);
   Titles = &titles;
+  titles.StartRow();
   Id = ReadInt("ID");
   LoadText();
 }
@@ -158,25 +154,19 @@ void TabBase::LoadFromScript(std::string line, std::shared_ptr<engine::IScriptTa
 }
 
 void TabBase::DeleteTitle() {
+  Data.clear();
+  if (Titles && Data.capacity() > Titles->CellBuffer().capacity()) Data.swap(Titles->CellBuffer());
+  std::vector<std::string_view>().swap(Data);
   Titles = nullptr;
   scriptTitles_.reset();
-  Data.clear();
-  if (Data.capacity() > t_cellBuffer.capacity()) Data.swap(t_cellBuffer);
-  std::vector<std::string_view>().swap(Data);
   scriptLine_.clear();
   scriptLine_.shrink_to_fit();
 }
 
-std::optional<std::string_view> TabBase::Cell(std::string_view title) const {
-  int32_t index = -1;
-  if (Titles) {
-    index = Titles->Find(title);
-  } else if (scriptTitles_) {
-    engine::Variant v = scriptTitles_->GetField(std::string(title).c_str());
-    if (v.IsNumber()) index = v.ToInt32(-1);
-  }
-  if (index < 0 || static_cast<std::size_t>(index) >= Data.size()) return std::nullopt;
-  return Data[static_cast<std::size_t>(index)];
+int32_t TabBase::ScriptColumn(std::string_view title) const {
+  if (!scriptTitles_) return -1;
+  engine::Variant v = scriptTitles_->GetField(std::string(title).c_str());
+  return v.IsNumber() ? v.ToInt32(-1) : -1;
 }
 
 // ---- typed readers ----
@@ -193,6 +183,117 @@ std::string_view TrimAsciiBlanks(std::string_view s) {
   return s;
 }
 
+// Cells nearly always hold plain numbers. These read the plain forms in line and leave every
+// other text to the engine's full parse, which reads the plain forms to the same values.
+
+// An optional sign and one to nine digits.
+bool ReadPlainInt(std::string_view s, int32_t& out) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n == 0) return false;
+  const bool negative = p[0] == '-';
+  std::size_t i = negative || p[0] == '+' ? 1 : 0;
+  if (i == n || n - i > 9) return false;
+  uint32_t v = 0;
+  for (; i < n; ++i) {
+    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - uint32_t{'0'};
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+  return true;
+}
+
+// An optional sign, digits and an optional '.' followed by digits, fifteen digits at most: the
+// digits and the power of ten are exact doubles, so one division rounds as the full parse does,
+// and the double is narrowed as it narrows it.
+bool ReadPlainFloat(std::string_view s, float& out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n == 0) return false;
+  const bool negative = p[0] == '-';
+  std::size_t i = negative || p[0] == '+' ? 1 : 0;
+  const std::size_t intStart = i;
+  uint64_t mantissa = 0;
+  for (; i < n; ++i) {
+    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - uint32_t{'0'};
+    if (digit > 9) break;
+    mantissa = mantissa * 10 + digit;
+  }
+  std::size_t digits = i - intStart, fraction = 0;
+  if (digits == 0) return false;
+  if (i < n && p[i] == '.') {
+    const std::size_t fractionStart = ++i;
+    for (; i < n; ++i) {
+      const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - uint32_t{'0'};
+      if (digit > 9) break;
+      mantissa = mantissa * 10 + digit;
+    }
+    fraction = i - fractionStart;
+    if (fraction == 0) return false;
+    digits += fraction;
+  }
+  if (i != n || digits > 15) return false;
+  const double value = static_cast<double>(mantissa) / kPowers[fraction];
+  out = static_cast<float>(negative ? -value : value);
+  return true;
+}
+
+// Calls plain(value) for each piece of `text` cut at `a` or `b` (empty pieces included) that is a
+// plain integer as ReadPlainInt reads it, and other(piece) for every other piece; one pass reads
+// the digits and finds the separator.
+template <class Plain, class Other>
+void ForEachIntPiece(std::string_view text, char a, char b, Plain&& plain, Other&& other) {
+  const auto isDigitOrSign = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; };
+  if (isDigitOrSign(a) || isDigitOrSign(b)) {
+    // Separators that could be part of a number: cut first, then read.
+    const char seps[2] = {a, b};
+    config_text::ForEachPiece(text, std::string_view(seps, a == b ? 1 : 2), [&](std::string_view piece) {
+      int32_t v = 0;
+      if (ReadPlainInt(piece, v)) plain(v);
+      else other(piece);
+    });
+    return;
+  }
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t start = i;
+    const bool negative = i < n && p[i] == '-';
+    if (negative || (i < n && p[i] == '+')) ++i;
+    const std::size_t digitsStart = i;
+    uint32_t v = 0;
+    for (; i < n; ++i) {
+      const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - uint32_t{'0'};
+      if (digit > 9) break;
+      v = v * 10 + digit;
+    }
+    const std::size_t digits = i - digitsStart;
+    if ((i == n || p[i] == a || p[i] == b) && digits >= 1 && digits <= 9) {
+      plain(negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v));
+    } else {
+      while (i < n && p[i] != a && p[i] != b) ++i;
+      other(text.substr(start, i - start));
+    }
+    if (i == n) return;
+  }
+}
+
+// The lenient cell readers: a text that is no number reads as 0.
+int32_t IntOrZero(std::string_view s) {
+  int32_t v = 0;
+  if (!ReadPlainInt(s, v)) engine::TryParseInt32(s, v);
+  return v;
+}
+
+float FloatOrZero(std::string_view s) {
+  float v = 0;
+  if (!ReadPlainFloat(s, v)) engine::TryParseFloat(s, v);
+  return v;
+}
+
 bool EqualsTrueIgnoringCase(std::string_view s) {
   static constexpr std::string_view kTrue = "true";
   if (s.size() != kTrue.size()) return false;
@@ -207,7 +308,7 @@ bool EqualsTrueIgnoringCase(std::string_view s) {
 }  // namespace
 
 uint8_t TabBase::ReadByte(std::string_view title) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell) return 0;
   uint8_t v = 0;
   if (!engine::TryParseByte(*cell, v))
@@ -216,7 +317,7 @@ uint8_t TabBase::ReadByte(std::string_view title) const {
 }
 
 int16_t TabBase::ReadShort(std::string_view title) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell) return 0;
   int16_t v = 0;
   if (!engine::TryParseInt16(*cell, v))
@@ -225,28 +326,24 @@ int16_t TabBase::ReadShort(std::string_view title) const {
 }
 
 int32_t TabBase::ReadInt(std::string_view title) const {
-  auto cell = Cell(title);
-  int32_t v = 0;
-  if (cell && !cell->empty()) engine::TryParseInt32(*cell, v);  // failure leaves 0
-  return v;
+  const std::string_view* cell = CellOf(title);
+  return cell ? IntOrZero(*cell) : 0;
 }
 
 int64_t TabBase::ReadLong(std::string_view title) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   int64_t v = 0;
   if (cell && !cell->empty()) engine::TryParseInt64(*cell, v);
   return v;
 }
 
 float TabBase::ReadFloat(std::string_view title) const {
-  auto cell = Cell(title);
-  float v = 0;
-  if (cell && !cell->empty()) engine::TryParseFloat(*cell, v);
-  return v;
+  const std::string_view* cell = CellOf(title);
+  return cell ? FloatOrZero(*cell) : 0.0f;
 }
 
 bool TabBase::ReadBool(std::string_view title) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell) return false;
   if (*cell == "1") return true;
   std::string_view s = TrimAsciiBlanks(*cell);
@@ -260,7 +357,10 @@ bool TabBase::ReadBool(std::string_view title) const {
 
 std::string TabBase::ReadString(std::string_view title) const { return std::string(ReadView(title)); }
 
-std::string_view TabBase::ReadView(std::string_view title) const { return Cell(title).value_or(std::string_view{}); }
+std::string_view TabBase::ReadView(std::string_view title) const {
+  const std::string_view* cell = CellOf(title);
+  return cell ? *cell : std::string_view{};
+}
 
 std::optional<std::vector<std::string>> TabBase::CutList(std::string_view cell, char separator) {
   if (cell.empty()) return std::nullopt;
@@ -272,44 +372,38 @@ std::optional<std::vector<std::string>> TabBase::CutList(std::string_view cell, 
 }
 
 std::optional<std::vector<std::string>> TabBase::ReadStringList(std::string_view title, char separator) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell) return std::nullopt;
   return CutList(*cell, separator);
 }
 
 std::optional<std::vector<std::string>> TabBase::ReadStringList_multiLanguage(std::string_view title,
                                                                               char separator) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell) return std::nullopt;
   std::string text = CorePorts::LocalizedText().GetString(*cell);
   return CutList(text, separator);
 }
 
 std::optional<std::vector<int32_t>> TabBase::ReadIntList(std::string_view title, char separator) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell || cell->empty()) return std::nullopt;
   std::vector<int32_t> out;
   const char seps[1] = {separator};
   out.reserve(config_text::CountPieces(*cell, std::string_view(seps, 1)));
-  config_text::ForEachPiece(*cell, std::string_view(seps, 1), [&](std::string_view p) {
-    int32_t v = 0;
-    engine::TryParseInt32(p, v);
-    out.push_back(v);
-  });
+  ForEachIntPiece(
+      *cell, separator, separator, [&](int32_t v) { out.push_back(v); },
+      [&](std::string_view piece) { out.push_back(IntOrZero(piece)); });
   return out;
 }
 
 std::optional<std::vector<float>> TabBase::ReadFloatList(std::string_view title, char separator) const {
-  auto cell = Cell(title);
+  const std::string_view* cell = CellOf(title);
   if (!cell || cell->empty()) return std::nullopt;
   std::vector<float> out;
   const char seps[1] = {separator};
   out.reserve(config_text::CountPieces(*cell, std::string_view(seps, 1)));
-  config_text::ForEachPiece(*cell, std::string_view(seps, 1), [&](std::string_view p) {
-    float v = 0;
-    engine::TryParseFloat(p, v);
-    out.push_back(v);
-  });
+  config_text::ForEachPiece(*cell, std::string_view(seps, 1), [&](std::string_view p) { out.push_back(FloatOrZero(p)); });
   return out;
 }
 
@@ -321,12 +415,12 @@ T TabBase::StrictItem(std::string_view item) {
     return std::string(item);
   } else if constexpr (std::is_same_v<T, int32_t>) {
     int32_t v = 0;
-    if (!engine::TryParseInt32(item, v)) throw ConfigTableError("list item " + Quote(item) + " is not an integer");
+    if (!ReadPlainInt(item, v) && !engine::TryParseInt32(item, v)) throw ConfigTableError("list item " + Quote(item) + " is not an integer");
     return v;
   } else {
     static_assert(std::is_same_v<T, float>, "list items are int32_t, float or std::string");
     float v = 0;
-    if (!engine::TryParseFloat(item, v)) throw ConfigTableError("list item " + Quote(item) + " is not a number");
+    if (!ReadPlainFloat(item, v) && !engine::TryParseFloat(item, v)) throw ConfigTableError("list item " + Quote(item) + " is not a number");
     return v;
   }
 }
@@ -335,13 +429,20 @@ template <class T>
 void TabBase::AppendItems(std::string_view group, std::string_view separators, bool emptyIsZero,
                           std::vector<T>& out) {
   out.reserve(out.size() + config_text::CountPieces(group, separators));
-  config_text::ForEachPiece(group, separators, [&](std::string_view item) {
+  const auto other = [&](std::string_view item) {
     if (item.empty()) {
       if (!emptyIsZero) return;
       item = "0";
     }
     out.push_back(StrictItem<T>(item));
-  });
+  };
+  if constexpr (std::is_same_v<T, int32_t>) {
+    if (separators.size() == 1 || separators.size() == 2) {
+      ForEachIntPiece(group, separators.front(), separators.back(), [&](int32_t v) { out.push_back(v); }, other);
+      return;
+    }
+  }
+  config_text::ForEachPiece(group, separators, other);
 }
 
 template <class T>

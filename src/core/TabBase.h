@@ -22,46 +22,87 @@ class ConfigTableError : public std::runtime_error {
 };
 
 // Column title to column index, in column order; lookups take views and allocate nothing.
+// During a parse the map also serves as the parse's row context: the cell list each row borrows
+// and the column order rows ask for (FindInRow). Both are for one parse at a time.
 class ConfigTitleMap {
  public:
   // Enters a title not yet present; false (and nothing changes) when it is.
   bool Add(std::string_view title, int32_t index);
-  // The column index, or -1 when the title names no column. Rows read their columns in the
-  // same order, so the title that followed the last one found is tried before the table; the
-  // map is for one parse at a time.
+  // The column index, or -1 when the title names no column.
   int32_t Find(std::string_view title) const;
   void Clear();
   bool empty() const { return order_.empty(); }
   std::size_t size() const { return order_.size(); }
   const std::vector<std::pair<std::string, int32_t>>& entries() const { return order_; }
 
+  // Find for the row being read. Every row of a table asks for its columns in the same order,
+  // so the k-th question of a row is first checked (by content) against the column the k-th
+  // question of the row before found; anything else goes through the map and is remembered.
+  // StartRow begins a row's questions.
+  void StartRow() const { asked_ = 0; }
+  [[gnu::always_inline]] int32_t FindInRow(std::string_view title) const {
+    const std::size_t k = asked_++;
+    if (k < predicted_.size()) {
+      const Predicted& p = predicted_[k];
+      if (p.key == KeyOf(title) && (title.size() <= 16 || SameLongTitle(p.entry, title))) return p.column;
+    }
+    return FindAndRemember(k, title);
+  }
+
+  // The cell list a row borrows while it is parsed, so a table's rows share one buffer.
+  std::vector<std::string_view>& CellBuffer() const { return cellBuffer_; }
+
  private:
-  // Open addressing over a power-of-two table: every row reads each column by title, so the
-  // lookup is the parser's hottest step.
+  // A title's length and two words that, for titles up to 16 bytes, hold every byte: the first
+  // and last four or eight (overlapping), or for up to three bytes the first, middle and last.
+  struct TitleKey {
+    uint64_t head = 0, tail = 0;
+    std::size_t size = 0;
+    bool operator==(const TitleKey&) const = default;
+  };
+  static uint32_t Load32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static uint64_t Load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  [[gnu::always_inline]] static TitleKey KeyOf(std::string_view s) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 8) return {Load64(p), Load64(p + n - 8), n};
+    if (n >= 4) return {Load32(p), Load32(p + n - 4), n};
+    if (n == 0) return {};
+    const auto byte = [&](std::size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+    return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0, n};
+  }
+  struct Predicted {
+    TitleKey key;
+    int32_t entry = -1;   // index into order_; -1: the question found no column, never predicted
+    int32_t column = -1;
+  };
+  // Open addressing over a power-of-two table.
   struct Slot {
     uint64_t hash = 0;
     int32_t entry = -1;  // index into order_, -1 when free
   };
-  // Titles are short: the length and the first and last eight bytes, mixed.
-  static uint64_t HashOf(std::string_view s) {
-    uint64_t head = 0, tail = 0;
-    if (s.size() >= 8) {
-      std::memcpy(&head, s.data(), 8);
-      std::memcpy(&tail, s.data() + s.size() - 8, 8);
-    } else {
-      for (std::size_t i = 0; i < s.size(); ++i) head |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-    }
-    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ s.size()) * 0xD6E8FEB86659FD93ull;
+  static uint64_t HashOf(const TitleKey& k) {
+    const uint64_t h = (k.head ^ (k.tail * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xD6E8FEB86659FD93ull;
     return h ^ (h >> 32);
   }
+  bool SameLongTitle(int32_t entry, std::string_view title) const;
+  int32_t FindAndRemember(std::size_t k, std::string_view title) const;
   void Grow();
   int32_t Lookup(std::string_view title) const;
 
   std::vector<Slot> slots_;
   std::vector<std::pair<std::string, int32_t>> order_;
-  // next_[e]: the entry asked for right after entry e the last time; last_: the last entry found.
-  mutable std::vector<int32_t> next_;
-  mutable int32_t last_ = -1;
+  mutable std::vector<Predicted> predicted_;
+  mutable std::size_t asked_ = 0;
+  mutable std::vector<std::string_view> cellBuffer_;
 };
 
 // One row of a configuration table. A row class overrides LoadText and reads the columns it
@@ -118,7 +159,15 @@ class TabBase {
   static std::vector<std::vector<T>> ReadListList(std::string_view str, char sp);
 
   // The cell of the column, or nothing when the column is absent from the row.
-  std::optional<std::string_view> Cell(std::string_view title) const;
+  std::optional<std::string_view> Cell(std::string_view title) const {
+    const std::string_view* cell = CellOf(title);
+    return cell ? std::optional<std::string_view>(*cell) : std::nullopt;
+  }
+  // The same as a pointer into the row's cells, null when absent: the readers' form.
+  [[gnu::always_inline]] const std::string_view* CellOf(std::string_view title) const {
+    const int32_t index = Titles ? Titles->FindInRow(title) : ScriptColumn(title);
+    return index >= 0 && static_cast<std::size_t>(index) < Data.size() ? &Data[static_cast<std::size_t>(index)] : nullptr;
+  }
 
  private:
   template <class T>
@@ -126,6 +175,8 @@ class TabBase {
   template <class T>
   static void AppendItems(std::string_view group, std::string_view separators, bool emptyIsZero, std::vector<T>& out);
   static std::optional<std::vector<std::string>> CutList(std::string_view cell, char separator);
+  // The column the script form's title table gives, -1 when none.
+  int32_t ScriptColumn(std::string_view title) const;
 
   std::weak_ptr<ConfigBase> parentConfig_;
   // The script form keeps its line and its title table while the row is parsed.
