@@ -187,7 +187,7 @@ std::string_view TrimAsciiBlanks(std::string_view s) {
 // other text to the engine's full parse, which reads the plain forms to the same values.
 
 // An optional sign and one to nine digits.
-bool ReadPlainInt(std::string_view s, int32_t& out) {
+[[gnu::always_inline]] inline bool ReadPlainInt(std::string_view s, int32_t& out) {
   const char* p = s.data();
   const std::size_t n = s.size();
   if (n == 0) return false;
@@ -207,7 +207,7 @@ bool ReadPlainInt(std::string_view s, int32_t& out) {
 // An optional sign, digits and an optional '.' followed by digits, fifteen digits at most: the
 // digits and the power of ten are exact doubles, so one division rounds as the full parse does,
 // and the double is narrowed as it narrows it.
-bool ReadPlainFloat(std::string_view s, float& out) {
+[[gnu::always_inline]] inline bool ReadPlainFloat(std::string_view s, float& out) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* p = s.data();
@@ -241,26 +241,18 @@ bool ReadPlainFloat(std::string_view s, float& out) {
   return true;
 }
 
-// Calls plain(value) for each piece of `text` cut at `a` or `b` (empty pieces included) that is a
-// plain integer as ReadPlainInt reads it, and other(piece) for every other piece; one pass reads
-// the digits and finds the separator.
-template <class Plain, class Other>
-void ForEachIntPiece(std::string_view text, char a, char b, Plain&& plain, Other&& other) {
+// The integers of a list cell whose every piece, cut at `a` or `b`, is a plain integer as
+// ReadPlainInt reads it: one pass reads the digits and finds the separators. Returns the count,
+// or -1 when a piece is anything else (empty, not a number, too long) or there are more than
+// kMaxPlainItems pieces; the caller then reads the cell the general way.
+constexpr std::size_t kMaxPlainItems = 32;
+int ReadPlainInts(std::string_view text, char a, char b, int32_t (&out)[kMaxPlainItems]) {
   const auto isDigitOrSign = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; };
-  if (isDigitOrSign(a) || isDigitOrSign(b)) {
-    // Separators that could be part of a number: cut first, then read.
-    const char seps[2] = {a, b};
-    config_text::ForEachPiece(text, std::string_view(seps, a == b ? 1 : 2), [&](std::string_view piece) {
-      int32_t v = 0;
-      if (ReadPlainInt(piece, v)) plain(v);
-      else other(piece);
-    });
-    return;
-  }
+  if (isDigitOrSign(a) || isDigitOrSign(b)) return -1;
   const char* p = text.data();
   const std::size_t n = text.size();
-  for (std::size_t i = 0;; ++i) {
-    const std::size_t start = i;
+  std::size_t count = 0, i = 0;
+  for (;;) {
     const bool negative = i < n && p[i] == '-';
     if (negative || (i < n && p[i] == '+')) ++i;
     const std::size_t digitsStart = i;
@@ -271,24 +263,22 @@ void ForEachIntPiece(std::string_view text, char a, char b, Plain&& plain, Other
       v = v * 10 + digit;
     }
     const std::size_t digits = i - digitsStart;
-    if ((i == n || p[i] == a || p[i] == b) && digits >= 1 && digits <= 9) {
-      plain(negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v));
-    } else {
-      while (i < n && p[i] != a && p[i] != b) ++i;
-      other(text.substr(start, i - start));
-    }
-    if (i == n) return;
+    if (digits == 0 || digits > 9 || count == kMaxPlainItems) return -1;
+    out[count++] = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    if (i == n) return static_cast<int>(count);
+    if (p[i] != a && p[i] != b) return -1;
+    ++i;
   }
 }
 
 // The lenient cell readers: a text that is no number reads as 0.
-int32_t IntOrZero(std::string_view s) {
+[[gnu::always_inline]] inline int32_t IntOrZero(std::string_view s) {
   int32_t v = 0;
   if (!ReadPlainInt(s, v)) engine::TryParseInt32(s, v);
   return v;
 }
 
-float FloatOrZero(std::string_view s) {
+[[gnu::always_inline]] inline float FloatOrZero(std::string_view s) {
   float v = 0;
   if (!ReadPlainFloat(s, v)) engine::TryParseFloat(s, v);
   return v;
@@ -389,11 +379,14 @@ std::optional<std::vector<int32_t>> TabBase::ReadIntList(std::string_view title,
   const std::string_view* cell = CellOf(title);
   if (!cell || cell->empty()) return std::nullopt;
   std::vector<int32_t> out;
+  int32_t plain[kMaxPlainItems];
+  if (const int count = ReadPlainInts(*cell, separator, separator, plain); count >= 0) {
+    out.assign(plain, plain + count);
+    return out;
+  }
   const char seps[1] = {separator};
   out.reserve(config_text::CountPieces(*cell, std::string_view(seps, 1)));
-  ForEachIntPiece(
-      *cell, separator, separator, [&](int32_t v) { out.push_back(v); },
-      [&](std::string_view piece) { out.push_back(IntOrZero(piece)); });
+  config_text::ForEachPiece(*cell, std::string_view(seps, 1), [&](std::string_view p) { out.push_back(IntOrZero(p)); });
   return out;
 }
 
@@ -428,21 +421,23 @@ T TabBase::StrictItem(std::string_view item) {
 template <class T>
 void TabBase::AppendItems(std::string_view group, std::string_view separators, bool emptyIsZero,
                           std::vector<T>& out) {
+  if constexpr (std::is_same_v<T, int32_t>) {
+    int32_t plain[kMaxPlainItems];
+    if (separators.size() == 1 || separators.size() == 2) {
+      if (const int count = ReadPlainInts(group, separators.front(), separators.back(), plain); count >= 0) {
+        out.insert(out.end(), plain, plain + count);
+        return;
+      }
+    }
+  }
   out.reserve(out.size() + config_text::CountPieces(group, separators));
-  const auto other = [&](std::string_view item) {
+  config_text::ForEachPiece(group, separators, [&](std::string_view item) {
     if (item.empty()) {
       if (!emptyIsZero) return;
       item = "0";
     }
     out.push_back(StrictItem<T>(item));
-  };
-  if constexpr (std::is_same_v<T, int32_t>) {
-    if (separators.size() == 1 || separators.size() == 2) {
-      ForEachIntPiece(group, separators.front(), separators.back(), [&](int32_t v) { out.push_back(v); }, other);
-      return;
-    }
-  }
-  config_text::ForEachPiece(group, separators, other);
+  });
 }
 
 template <class T>
