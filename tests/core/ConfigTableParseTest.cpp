@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ConfigTestSupport.h"
 #include "engine/log/Log.h"
@@ -77,6 +79,48 @@ TEST(ConfigTableParseTest, LongRowsAreCutAtTabsOnlyWhateverOrderColumnsAreRead) 
     }
 }
 
+// Rows remember the column each of their questions found; whatever order a row asks in (the
+// same as the row before, another order, a title twice, a title the table lacks, titles that
+// share their first and last bytes), and in a second text with other columns, each question
+// gets its own column's cell.
+TEST(ConfigTableParseTest, ColumnsAreFoundWhateverOrderRowsAskIn) {
+  const std::vector<std::string> titles = {"a", "ab", "ba", "abc", "acb", "column__A__shared", "column__B__shared"};
+  const auto cellOf = [](const std::string& title, int row) { return title + "#" + std::to_string(row); };
+  const std::vector<std::vector<std::string>> asks = {
+      {"a", "ab", "ba", "abc", "acb", "column__A__shared", "column__B__shared"},
+      {"a", "ab", "ba", "abc", "acb", "column__A__shared", "column__B__shared"},
+      {"column__B__shared", "column__A__shared", "acb", "abc", "ba", "ab", "a"},
+      {"a", "a", "missing", "ab", "ab", "column__B__shared", "acb"},
+      {"ba", "missing", "abc"},
+      {"a", "ab", "ba", "abc", "acb", "column__A__shared", "column__B__shared"},
+  };
+  // The second text drops "ab" and lists the others in another order.
+  const std::vector<std::vector<std::string>> layouts = {
+      titles, {"column__B__shared", "acb", "a", "ba", "column__A__shared", "abc"}};
+  ProbeConfig t;
+  for (const auto& layout : layouts) {
+    std::string text = "ID";
+    for (const std::string& title : layout) text += "\t" + title;
+    text += "\r\n";
+    for (std::size_t r = 0; r < asks.size(); ++r) {
+      text += std::to_string(r + 1);
+      for (const std::string& title : layout) text += "\t" + cellOf(title, static_cast<int>(r + 1));
+      text += "\r\n";
+    }
+    std::vector<std::string> seen, expected;
+    t.probe = [&](ProbeTab& row) {
+      for (const std::string& title : asks[static_cast<std::size_t>(row.Id - 1)]) {
+        seen.push_back(row.ReadString(std::string(title)));
+        const bool present = std::find(layout.begin(), layout.end(), title) != layout.end();
+        expected.push_back(present ? cellOf(title, row.Id) : "");
+      }
+    };
+    t.LoadConfig(text);
+    EXPECT_EQ(seen, expected) << layout.size() << " columns";
+    EXPECT_EQ(t.GetAllTab().size(), asks.size());
+  }
+}
+
 TEST(ConfigTableParseTest, TitlesMatchExactlyAndTheFirstOfTwoCounts) {
   ProbeConfig t;
   std::vector<std::string> seen;
@@ -139,6 +183,14 @@ TEST(ConfigTableParseTest, NumberReadersGiveZeroForBadOrMissingCells) {
       {"+3", 3, 3, 3},
       {"", 0, 0, 0},
       {"1.5", 0, 0, 1.5f},
+      {"-1.125", 0, 0, -1.125f},
+      {"123456789", 123456789, 123456789, 123456789.0f},
+      {"-2147483648", std::numeric_limits<int32_t>::min(), -2147483648LL, -2147483648.0f},
+      {"0012", 12, 12, 12},
+      {"1.", 0, 0, 1},
+      {".5", 0, 0, 0.5f},
+      {"-", 0, 0, 0},
+      {"1,000", 0, 0, 1000},
       {"-2e3", 0, 0, -2000},
       {"1.5abc", 0, 0, 0},
       {"12x", 0, 0, 0},
@@ -184,6 +236,7 @@ TEST(ConfigTableParseTest, ArrayListReadersKeepEmptyItems) {
       {"a||b", SL({"a", "", "b"}), std::vector<int32_t>{0, 0, 0}},
       {"1||x", SL({"1", "", "x"}), std::vector<int32_t>{1, 0, 0}},
       {"5", SL({"5"}), std::vector<int32_t>{5}},
+      {"-1|+2|1234567890", SL({"-1", "+2", "1234567890"}), std::vector<int32_t>{-1, 2, 1234567890}},
   };
   for (const Case& c : cases) {
     WithCell(c.cell, [&](ProbeTab& r) {
@@ -191,6 +244,15 @@ TEST(ConfigTableParseTest, ArrayListReadersKeepEmptyItems) {
       EXPECT_EQ(r.ReadIntList("c", '|'), c.ints) << c.cell;
     });
   }
+  // Lists longer than the readers' stack buffer.
+  std::string longList;
+  std::vector<int32_t> longInts;
+  for (int i = 0; i < 40; ++i) {
+    longList += (i ? "|" : "") + std::to_string(i * 3);
+    longInts.push_back(i * 3);
+  }
+  WithCell(longList, [&](ProbeTab& r) { EXPECT_EQ(r.ReadIntList("c", '|'), longInts); });
+  EXPECT_EQ(ProbeTab::ReadList<int32_t>(longList), longInts);
   WithCell("1.5|x|-2", [](ProbeTab& r) {
     EXPECT_EQ(r.ReadFloatList("c", '|'), (std::vector<float>{1.5f, 0, -2}));
     EXPECT_EQ(r.ReadStringList("missing", '|'), std::nullopt);
@@ -212,6 +274,7 @@ TEST(ConfigTableParseTest, GenericListReadersSkipOrZeroEmptyItems) {
       {"1;;2|3", {1, 2, 3}, {{1, 0, 2}, {3}}},
       {"|1", {1}, {{1}}},
       {";;", {}, {{0, 0, 0}}},
+      {"-1;+2|1234567890", {-1, 2, 1234567890}, {{-1, 2}, {1234567890}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProbeTab::ReadList<int32_t>(c.text), c.list) << c.text;
