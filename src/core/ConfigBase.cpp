@@ -47,6 +47,7 @@ void ConfigBase::LoadConfig(std::string_view text) {
   if (!lines.Next(line)) return;
 
   TitleMap.Clear();
+  TitleMap.Reserve(config_text::CountPieces(line, "\t"));
   int32_t column = 0;
   config_text::ForEachPiece(line, "\t", [&](std::string_view title) {
     if (!title.empty()) TitleMap.Add(title, column);

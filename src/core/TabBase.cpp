@@ -19,9 +19,18 @@
 
 // ---- ConfigTitleMap ----
 
+void ConfigTitleMap::Reserve(std::size_t titles) {
+  order_.reserve(titles);
+  predicted_.reserve(titles + 1);
+  cellBuffer_.reserve(titles);
+  std::size_t slots = 16;
+  while (slots < titles * 2) slots *= 2;
+  if (slots > slots_.size()) Rehash(slots);
+}
+
 bool ConfigTitleMap::Add(std::string_view title, int32_t index) {
   if (Lookup(title) >= 0) return false;
-  if ((order_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((order_.size() + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(16, slots_.size() * 2));
   const uint64_t h = HashOf(KeyOf(title));
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = h & mask;
@@ -65,8 +74,8 @@ int32_t ConfigTitleMap::FindAndRemember(std::size_t k, std::string_view title) c
   return column;
 }
 
-void ConfigTitleMap::Grow() {
-  std::vector<Slot> next(std::max<std::size_t>(16, slots_.size() * 2));
+void ConfigTitleMap::Rehash(std::size_t size) {
+  std::vector<Slot> next(size);
   const std::size_t mask = next.size() - 1;
   for (const Slot& s : slots_) {
     if (s.entry < 0) continue;

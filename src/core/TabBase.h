@@ -26,6 +26,8 @@ class ConfigTableError : public std::runtime_error {
 // and the column order rows ask for (FindInRow). Both are for one parse at a time.
 class ConfigTitleMap {
  public:
+  // Makes room for `titles` titles, and for rows asking that many questions, at once.
+  void Reserve(std::size_t titles);
   // Enters a title not yet present; false (and nothing changes) when it is.
   bool Add(std::string_view title, int32_t index);
   // The column index, or -1 when the title names no column.
@@ -95,7 +97,8 @@ class ConfigTitleMap {
   }
   bool SameLongTitle(int32_t entry, std::string_view title) const;
   int32_t FindAndRemember(std::size_t k, std::string_view title) const;
-  void Grow();
+  // Re-enters every slot into a table of `size` slots (a power of two).
+  void Rehash(std::size_t size);
   int32_t Lookup(std::string_view title) const;
 
   std::vector<Slot> slots_;
