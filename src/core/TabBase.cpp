@@ -434,7 +434,8 @@ void TabBase::AppendItems(std::string_view group, std::string_view separators, b
     int32_t plain[kMaxPlainItems];
     if (separators.size() == 1 || separators.size() == 2) {
       if (const int count = ReadPlainInts(group, separators.front(), separators.back(), plain); count >= 0) {
-        out.insert(out.end(), plain, plain + count);
+        if (out.empty()) out.assign(plain, plain + count);
+        else out.insert(out.end(), plain, plain + count);
         return;
       }
     }
