@@ -354,8 +354,6 @@ bool TabBase::ReadBool(std::string_view title) const {
   return false;
 }
 
-std::string TabBase::ReadString(std::string_view title) const { return std::string(ReadView(title)); }
-
 std::string_view TabBase::ReadView(std::string_view title) const {
   const std::string_view* cell = CellOf(title);
   return cell ? *cell : std::string_view{};

@@ -142,7 +142,7 @@ class TabBase {
   int64_t ReadLong(std::string_view title) const;
   float ReadFloat(std::string_view title) const;
   bool ReadBool(std::string_view title) const;
-  std::string ReadString(std::string_view title) const;
+  std::string ReadString(std::string_view title) const { return std::string(ReadView(title)); }
   // The cell as a view into the text, "" when absent; valid while the row is parsed.
   std::string_view ReadView(std::string_view title) const;
   std::optional<std::vector<std::string>> ReadStringList(std::string_view title, char separator) const;
