@@ -411,6 +411,21 @@ void PushVariant(lua_State* L, Core& c, const Variant& v) {
       }
       return;
     }
+    case VariantKind::Pairs: {
+      // A key that converts to nil (or to NaN) cannot index a table: its entry is left out.
+      const auto& pairs = **v.As<std::shared_ptr<engine::VariantPairs>>();
+      lua_createtable(L, 0, static_cast<int>(pairs.size()));
+      for (const auto& [key, value] : pairs) {
+        PushVariant(L, c, key);
+        if (lua_isnil(L, -1) || (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != lua_tonumber(L, -1))) {
+          lua_pop(L, 1);
+          continue;
+        }
+        PushVariant(L, c, value);
+        lua_rawset(L, -3);
+      }
+      return;
+    }
     case VariantKind::Table: {
       const auto* t = dynamic_cast<const TableRef*>(v.As<std::shared_ptr<engine::IScriptTable>>()->get());
       if (t && t->IsValid() && t->value().core().get() == &c) lua_rawgeti(L, LUA_REGISTRYINDEX, t->value().ref());

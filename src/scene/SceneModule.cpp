@@ -33,13 +33,13 @@ using S = SceneManager;
 using Finish = SceneManager::OnObjectLoadFinish;
 constexpr auto RW = LuaRead | LuaWrite;
 
-// A registry as the scripts see it: its roles in insertion order (a removed role reads nil).
+// A registry as the scripts see it: a table of its roles by key (a removed role is left out).
 template <class R>
-VariantArray RolesOf(const R& registry) {
-  VariantArray out;
+Variant RolesOf(const R& registry) {
+  engine::VariantPairs out;
   out.reserve(registry.Count());
-  for (const auto& [key, ref] : registry) out.emplace_back(engine::ToVariantResult(ref.get()));
-  return out;
+  for (const auto& [key, ref] : registry) out.emplace_back(Variant(key), engine::ToVariantResult(ref.get()));
+  return Variant(std::move(out));
 }
 
 // A list argument the scripts may leave nil.

@@ -1,5 +1,7 @@
 // String-keyed dictionaries crossing into Lua: a copy as a table keyed by the strings, and back
-// from a table's string-keyed entries.
+// from a table's string-keyed entries. Entries under keys of any kind (maps keyed by ids) cross as
+// tables keyed by the numbers or strings.
+#include <cmath>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -20,6 +22,15 @@ class Ledger {
   std::map<std::string, double, std::less<>> weights;
   // Adds one row to the table the caller passes and hands it back.
   static void AddRow(std::map<std::string, int32_t>& table) { table["added"] = 1; }
+  // Entries by id, with two keys no table can hold.
+  static Variant ById() {
+    return Variant(engine::VariantPairs{{Variant(uint32_t{7}), Variant("seven")},
+                                        {Variant(), Variant("lost")},
+                                        {Variant(int32_t{-2}), Variant(2.5)},
+                                        {Variant(std::nan("")), Variant("lost")},
+                                        {Variant("name"), Variant(int32_t{3})},
+                                        {Variant(int32_t{9}), Variant()}});
+  }
 };
 
 void RegisterLedger() {
@@ -31,7 +42,8 @@ void RegisterLedger() {
       .Field("counts", &Ledger::counts)
       .Field("lists", &Ledger::lists)
       .Field("weights", &Ledger::weights)
-      .Static("AddRow", &Ledger::AddRow);
+      .Static("AddRow", &Ledger::AddRow)
+      .Static("ById", &Ledger::ById);
 }
 
 class MapValuesTest : public LuaTest {
@@ -119,6 +131,12 @@ TEST(MapValuesTestVariant, RoundTripsThroughVariants) {
   EXPECT_EQ(engine::FromVariantArg<decltype(source)>(v), source);
   EXPECT_EQ(v, engine::ToVariantResult(source));
   EXPECT_STREQ(engine::VariantKindName(v.kind()), "map");
+}
+
+TEST_F(MapValuesTest, EntriesByIdGiveATableKeyedByTheIds) {
+  EXPECT_TRUE(True("(function() local t = Ledger.ById() return t[7] == 'seven' and t[-2] == 2.5 and t.name == 3 end)()"));
+  // A nil or NaN key and a nil value leave their entries out.
+  EXPECT_TRUE(True("(function() local n = 0 for _ in pairs(Ledger.ById()) do n = n + 1 end return n end)() == 3"));
 }
 
 }  // namespace

@@ -191,6 +191,23 @@ TEST_F(SceneTest, ScriptsSetAnNpcsQuestTypeThroughItsRegistryEntry) {
   EXPECT_EQ(marker->Count("SetQuestState"), 1);
 }
 
+TEST_F(SceneTest, ScriptsSeeTheRegistriesAsTablesByUniqueId) {
+  Row(10);
+  AddMonster(92, 10, 0, 0);
+  AddMonster(94, 10, 1, 1);
+  AddPlayer(93, 930, 1, 1);
+  const std::string names = "(function() local s = SceneManager.Instance local out = {} "
+                            "for _, id in ipairs({92, 93, 94}) do "
+                            "out[#out + 1] = tostring(s.allRole[id] == s:GetRoleObject(id)) .. '/' .. "
+                            "tostring(s.allMonsters[id] ~= nil) .. '/' .. tostring(s:GetAllPlayer()[id] ~= nil) end "
+                            "return table.concat(out, ' ') end)()";
+  EXPECT_EQ(Lua(names), "true/true/false true/false/true true/true/false");
+  sm->OnRemoveMonster(92);
+  EXPECT_EQ(Lua("(function() local n = 0 for id in pairs(SceneManager.Instance.allRole) do n = n + id end "
+                "return tostring(n) .. ' ' .. tostring(SceneManager.Instance.allRole[92]) end)()"),
+            "187 nil");  // 93 + 94: the removed monster is gone from the table
+}
+
 TEST_F(SceneTest, GatheringTurnsTheClickAndTheBodyEffectWithItsType) {
   Row(10);
   RoleObject* ro = AddMonster(95, 10, 0, 0);

@@ -90,6 +90,7 @@ bool Variant::operator==(const Variant& o) const {
     }
     case VariantKind::Array: return **As<std::shared_ptr<VariantArray>>() == **o.As<std::shared_ptr<VariantArray>>();
     case VariantKind::Map: return **As<std::shared_ptr<VariantMap>>() == **o.As<std::shared_ptr<VariantMap>>();
+    case VariantKind::Pairs: return **As<std::shared_ptr<VariantPairs>>() == **o.As<std::shared_ptr<VariantPairs>>();
     case VariantKind::Vector2: {
       auto a = *As<Vector2>(), b = *o.As<Vector2>();
       return a.x == b.x && a.y == b.y;
@@ -135,7 +136,8 @@ std::vector<std::pair<Variant, Variant>> IScriptTable::Entries() const {
 const char* VariantKindName(VariantKind k) {
   static const char* const kNames[] = {"nil", "bool", "int32", "uint32", "int64", "uint64", "float", "double",
                                        "string", "bytes", "Vector2", "Vector3", "Vector4", "Quaternion", "Color",
-                                       "Rect", "Bounds", "object", "shared object", "array", "table", "function", "map"};
+                                       "Rect", "Bounds", "object", "shared object", "array", "table", "function", "map",
+                                       "pairs"};
   return kNames[static_cast<int>(k)];
 }
 

@@ -27,6 +27,8 @@ using Bytes = std::vector<uint8_t>;
 using VariantArray = std::vector<Variant>;
 // String-keyed values (a script table of named entries).
 using VariantMap = std::map<std::string, Variant, std::less<>>;
+// Entries under keys of any kind (a map keyed by ids, say), in the order they were listed.
+using VariantPairs = std::vector<std::pair<Variant, Variant>>;
 
 // An object that is not an engine object (table rows, facades): shared ownership plus its class.
 struct SharedObject {
@@ -38,7 +40,7 @@ struct SharedObject {
 enum class VariantKind : uint8_t {
   Nil, Bool, Int32, UInt32, Int64, UInt64, Float, Double, String, Bytes,
   Vector2, Vector3, Vector4, Quaternion, Color, Rect, Bounds,
-  Object, Shared, Array, Table, Function, Map,
+  Object, Shared, Array, Table, Function, Map, Pairs,
 };
 
 // The one dynamic value: templates, messages, script calls and reflection all go through it.
@@ -47,7 +49,8 @@ class Variant {
   using Storage = std::variant<std::monostate, bool, int32_t, uint32_t, int64_t, uint64_t, float, double,
                                std::string, Bytes, Vector2, Vector3, Vector4, Quaternion, Color, Rect, Bounds,
                                Ref<Object>, SharedObject, std::shared_ptr<VariantArray>,
-                               std::shared_ptr<IScriptTable>, std::shared_ptr<IScriptFunction>, std::shared_ptr<VariantMap>>;
+                               std::shared_ptr<IScriptTable>, std::shared_ptr<IScriptFunction>, std::shared_ptr<VariantMap>,
+                               std::shared_ptr<VariantPairs>>;
 
   Variant() = default;
   Variant(std::nullptr_t) {}
@@ -75,6 +78,7 @@ class Variant {
   Variant(SharedObject s) : v_(std::move(s)) {}
   Variant(VariantArray a) : v_(std::make_shared<VariantArray>(std::move(a))) {}
   Variant(VariantMap m) : v_(std::make_shared<VariantMap>(std::move(m))) {}
+  Variant(VariantPairs p) : v_(std::make_shared<VariantPairs>(std::move(p))) {}
   Variant(std::shared_ptr<IScriptTable> t) : v_(std::move(t)) {}
   Variant(std::shared_ptr<IScriptFunction> f) : v_(std::move(f)) {}
 
