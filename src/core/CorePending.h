@@ -1,11 +1,12 @@
 #pragma once
 
 // Pending stand-ins of the core runtime: services of subsystems not built yet. Each names its
-// subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
-// installs the real service; until then the stand-in behaves as if the service did not exist.
+// subsystem and the classes it waits for ("Pending <subsystem> (<Class>, ...):") and goes when
+// those classes land in src/<subsystem>, which then installs the real service; until then the
+// stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending platform: AndroidSDK.isNotchScreen and AndroidSDK.GetStatusBarHeight.
+// Pending platform (AndroidSDK): AndroidSDK.isNotchScreen and AndroidSDK.GetStatusBarHeight.
 class INotchScreen {
  public:
   virtual ~INotchScreen() = default;
@@ -13,7 +14,7 @@ class INotchScreen {
   virtual int GetStatusBarHeight() { return 0; }
 };
 
-// Pending presentation: SystemSetting.MaxWidth (the UI design width in pixels), and the
+// Pending presentation (SystemSetting): SystemSetting.MaxWidth (the UI design width in pixels), and the
 // UIAnchor.FullPhoneScreenOffset it sets.
 class IScreenInset {
  public:

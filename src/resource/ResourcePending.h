@@ -3,11 +3,12 @@
 #include <cstdint>
 
 // Pending stand-ins of the resource subsystem: services of subsystems not built yet. Each names its
-// subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
-// installs the real service; until then the stand-in behaves as if the service did not exist.
+// subsystem and the classes it waits for ("Pending <subsystem> (<Class>, ...):") and goes when
+// those classes land in src/<subsystem>, which then installs the real service; until then the
+// stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending hud: HeadNameManager.InitRes, the head-display textures and font loaded again
+// Pending hud (HeadNameManager): HeadNameManager.InitRes, the head-display textures and font loaded again
 // after a patch run. The stand-in has no head displays to load.
 class IHeadDisplayResources {
  public:
@@ -23,7 +24,7 @@ struct RolePlatformBudget {
   float ResourceCacheTime = 30.0f;
 };
 
-// Pending presentation: SystemSetting.GetCurPlatformSetting (RoleMemSize, ResourceCacheTime) and
+// Pending presentation (SystemSetting): SystemSetting.GetCurPlatformSetting (RoleMemSize, ResourceCacheTime) and
 // SystemSetting.GetCurPlayerCount. Until the settings exist the stand-in answers the budgets
 // above and the preference "PlayerCount" (20 when absent), which it keeps as the current count.
 class IRoleLoadSettings {

@@ -31,7 +31,8 @@ struct PlatformSettingTab {
   bool ModelQulity = true;
 };
 
-// Pending presentation: `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
+// Pending presentation (SystemSetting, ImageEffectController, SoundManager):
+// `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
 // of the image effects, the rotation keeper and the sound manager's effects volume and default
 // source settings. The stand-in answers the row set on it (tests set it; a run
 // reads row 2 of "Config/platformSetting.txt" once when the resource manager has it), volume 1,
@@ -71,7 +72,8 @@ class PendingRolePart : public engine::Behaviour {
   int32_t IndexOf(const std::string& call) const;
 };
 
-// Pending control: the role controllers (`MainPlayerController`, `PlayerController`,
+// Pending control (MainPlayerController, PlayerController, MonsterController, CBusMove): the role
+// controllers (`MainPlayerController`, `PlayerController`,
 // `MonsterController`) with their set-up, `OnCannotMove` and `OnDead`, the main player's selected
 // target and its selection marker, and the vehicle mover `CBusMove`. The stand-in adds a
 // recording part of that kind, selects nothing and makes a mover that does nothing.
@@ -94,8 +96,8 @@ class RoleBusMove {
   virtual ~RoleBusMove() = default;
 };
 
-// Pending role animation controllers (`AnimationController`, `AnimationControllerMonster`,
-// src/animation): the role's animation state machine. The stand-in adds a recording part and
+// Pending animation (AnimationController, AnimationControllerMonster): the role animation
+// controllers, the role's animation state machine. The stand-in adds a recording part and
 // plays nothing.
 class IRoleAnimation {
  public:
@@ -108,7 +110,7 @@ class IRoleAnimation {
   virtual void SetLoadFinishFirstAnim(engine::Component& controller, bool value);
 };
 
-// Pending skills: `SkillActionPlayer`, the player of one role's skill presentation actions.
+// Pending skills (SkillActionPlayer): `SkillActionPlayer`, the player of one role's skill presentation actions.
 // The stand-in makes a player that counts what it was asked.
 class RoleActionPlayer {
   MM_SHARED(RoleActionPlayer)
@@ -127,7 +129,7 @@ class IRoleSkills {
   virtual std::shared_ptr<RoleActionPlayer> MakeActionPlayer(RoleObject& role);
 };
 
-// Pending hud: the head display `HeadName` on a role's "HeadName" child, its set-up and setters.
+// Pending hud (HeadName): the head display `HeadName` on a role's "HeadName" child, its set-up and setters.
 // The stand-in adds a recording part that keeps each call as "Setter(value)".
 class IRoleHeadNames {
  public:
@@ -149,7 +151,8 @@ class IRoleHeadNames {
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
 };
 
-// Pending presentation: the follow camera's look target (`CameraManager.GetLookTarget`), role
+// Pending presentation (CameraManager, RoleLowQuality, SystemSetting, FootStep, CFootFireEffect):
+// the follow camera's look target (`CameraManager.GetLookTarget`), role
 // low quality (`RoleLowQuality.IsLowQuality`), the player model quality
 // (`SystemSetting.GetCurPlayerQulity`) and the footprint trails (`FootStep`, `CFootFireEffect`).
 // The stand-in has no look target, low quality off, high player quality, and trails that are
@@ -169,7 +172,7 @@ class IRolePresentation {
   virtual void SetDestroy(engine::Component& trail);
 };
 
-// Pending walk-map auto-move (`MainPlayerFindPathController`, src/walkmap): stopping the main
+// Pending walkmap (MainPlayerFindPathController): the walk map's auto-move, stopping the main
 // player's automatic path move. The stand-in counts the stops.
 class IRoleAutoMove {
  public:
@@ -178,7 +181,7 @@ class IRoleAutoMove {
   int32_t Stops = 0;
 };
 
-// Pending multi-seat mounts (`CMultiplayerHorse`, src/roles): a role's place on a multi-seat
+// Pending roles (CMultiplayerHorse): the multi-seat mounts, a role's place on a multi-seat
 // mount and the passengers' ride animation. The stand-in answers no place (0).
 class IRoleMounts {
  public:
@@ -190,7 +193,7 @@ class IRoleMounts {
   virtual void PlayRideAnimation(engine::Component& mount) { (void)mount; }
 };
 
-// Pending pets (`PetObject`, src/roles): the guard pet, a scene role the pool keeps apart.
+// Pending roles (PetObject): the pets, the guard pet, a scene role the pool keeps apart.
 class PendingPetObject : public RoleObject {
   MM_OBJECT(PendingPetObject, RoleObject)
 };

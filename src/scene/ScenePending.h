@@ -17,12 +17,13 @@ class MonsterTab;
 class RoleObject;
 
 // Pending stand-ins of the scene manager: services of subsystems not built yet. Each names what
-// it waits for ("Pending <subsystem>:") and goes when that lands, which then installs the real
-// service. Until then each stand-in does nothing and notes the call by name in the engine's
+// it waits for ("Pending <subsystem> (<Class>, ...):") and goes when those classes land in
+// src/<subsystem>, which then installs the real service. Until then each stand-in does nothing and notes the call by name in the engine's
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation: the effect pool (EffectManager), role low quality (RoleLowQuality), the
+// Pending presentation (EffectManager, RoleLowQuality, SystemSetting, CameraManager, SoundManager,
+// ImageEffectController): the effect pool (EffectManager), role low quality (RoleLowQuality), the
 // per-scene settings (SystemSetting.InitScene, IsHighMem, the drop-models switch), the follow
 // camera (CameraManager.InitCamera), sound (SoundManager.OnChangeScene, PlayMusic) and the main
 // camera's image effect (ImageEffectController). The stand-in is a low-memory device that keeps
@@ -47,8 +48,9 @@ class IScenePresentation {
   virtual bool DeleteModel() { return false; }
 };
 
-// Pending skills: the skill warning, client skill, client skill action and client area skill
-// managers the scene manager adds, the end of every client area skill, the damage labels' timers
+// Pending skills (SkillWarningManager, ClientSkillManager, ClientSkillActionManager,
+// ClientAoeSkillManager, UIDamageLabelMgr, SkillRangeManager): the skill warning, client skill,
+// client skill action and client area skill managers the scene manager adds, the end of every client area skill, the damage labels' timers
 // and the skill range shapes.
 class ISceneSkills {
  public:
@@ -59,7 +61,7 @@ class ISceneSkills {
   virtual void UpdateSkillRange() {}
 };
 
-// Pending control: MoveForceManager (added with the scene manager; every forced move ends at a
+// Pending control (MoveForceManager): MoveForceManager (added with the scene manager; every forced move ends at a
 // scene clearing).
 class ISceneControl {
  public:
@@ -68,15 +70,15 @@ class ISceneControl {
   virtual void RemoveAllForce();
 };
 
-// Pending auto-move (MainPlayerFindPathController.OnChangeScene), a later part of the walk map:
-// the main player's automatic path move continues or ends in the new map.
+// Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene, the
+// walk map's auto-move: the main player's automatic path move continues or ends in the new map.
 class ISceneAutoMove {
  public:
   virtual ~ISceneAutoMove() = default;
   virtual void OnChangeScene();
 };
 
-// Pending hud: the screen-edge arrows (UIArrowPromptMgr.UpdateArrowPrompt) and a role's head
+// Pending hud (UIArrowPromptMgr, HeadName): the screen-edge arrows (UIArrowPromptMgr.UpdateArrowPrompt) and a role's head
 // display (HeadName.ChangeName: its name lines are rebuilt from the role's names).
 class ISceneHud {
  public:
@@ -90,15 +92,15 @@ class ISceneHud {
   virtual void SetRangeVisible(engine::Component* headName, bool show);
 };
 
-// Pending role skills (RoleObject.OnSkillHit), a later part of the roles: a queued skill hit
-// played on its attacker.
+// Pending skills (SkillActionPlayer): RoleObject.OnSkillHit, the role's skill events, which it plays
+// through its skill-action player: a queued skill hit played on its attacker.
 class ISceneRoleSkills {
  public:
   virtual ~ISceneRoleSkills() = default;
   virtual void OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy, bool normalDamage);
 };
 
-// Pending gameplay: TaskActionManager (added with the scene manager), the quest areas'
+// Pending gameplay (TaskActionManager, TaskAreaManager, DupTeleport): TaskActionManager (added with the scene manager), the quest areas'
 // update (TaskAreaManager.UpdateTaskArea) and the dungeon-teleport report
 // (DupTeleport.SetInOrOut's Lua call "OnRunIntoDupTeleport"). The stand-in's report calls the
 // scripts itself.
@@ -110,7 +112,7 @@ class ISceneGameplay {
   virtual void ReportDupTeleport(bool inside, int32_t tabId, uint32_t uniqueId);
 };
 
-// Pending monster table (MonsterConfig.GetTab), a later part of the roles: the monster row of a
+// Pending roles (MonsterConfig): the monster table, MonsterConfig.GetTab: the monster row of a
 // type id, which the scripts keep. The stand-in asks the scripts' "GetMonsterTab"(id); none
 // without the function or a row.
 class ISceneMonsterTable {
@@ -119,7 +121,7 @@ class ISceneMonsterTable {
   virtual std::shared_ptr<MonsterTab> GetTab(int32_t id);
 };
 
-// Pending scene area map (AreaMapManager): the map dressing's areas of a map, its reaction to a
+// Pending scene (AreaMapManager): the area map, the map dressing's areas of a map, its reaction to a
 // loaded scene and its scene-music switch.
 class ISceneAreaMap {
  public:

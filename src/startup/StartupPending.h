@@ -13,12 +13,13 @@ class GameObject;
 }
 
 // Pending stand-ins of the start-up chain, the main loop and the loading screen: services of
-// subsystems not built yet. Each names its subsystem ("Pending <subsystem>:") and goes when that
-// subsystem's library lands, which then installs the real service; the stand-ins do the least the
+// subsystems not built yet. Each names its subsystem and the classes it waits for ("Pending
+// <subsystem> (<Class>, ...):") and goes when those classes land in src/<subsystem>, which then
+// installs the real service; the stand-ins do the least the
 // start-up and the loop need to go on. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
 
-// Pending presentation: SystemSetting: the settings initialisation, the frame it finished in, the
+// Pending presentation (SystemSetting): the settings initialisation, the frame it finished in, the
 // low-quality switch of the web configuration and the per-device budget choice.
 class IStartupSettings {
  public:
@@ -36,14 +37,14 @@ class IStartupSettings {
   bool lowQulity_ = false;
 };
 
-// Pending presentation: SoundManager.Instance.Init: the music object and the sound-limit lists.
+// Pending presentation (SoundManager): SoundManager.Instance.Init: the music object and the sound-limit lists.
 class ISoundService {
  public:
   virtual ~ISoundService() = default;
   virtual void Init() {}
 };
 
-// Pending control: KeyboardMsg.Instance.CreateQwKeyboardOperation: settles the PC-assistant flag
+// Pending control (KeyboardMsg): KeyboardMsg.Instance.CreateQwKeyboardOperation: settles the PC-assistant flag
 // (off).
 class IKeyboardOperation {
  public:
@@ -51,7 +52,7 @@ class IKeyboardOperation {
   virtual void CreateQwKeyboardOperation() {}
 };
 
-// Pending presentation: the start-up video player of the first scene (CGPlayer). There is no
+// Pending presentation (CGPlayer): the start-up video player of the first scene. There is no
 // stand-in: without a player the start-up plays no videos. Scripts reach it as GameEnter.cgPlayer;
 // the real player declares itself derived from this class.
 class ICGPlayer {
@@ -72,7 +73,8 @@ class ICGPlayer {
   virtual void Deactivate() {}
 };
 
-// Pending platform: the SDK and voice components the start-up adds to its own object: OmbraSDKMgr,
+// Pending platform (OmbraSDKMgr, KD707SDKMgr, MurMexManager, PlatformSDKRecevier): the SDK and voice
+// components the start-up adds to its own object: OmbraSDKMgr,
 // KD707SDKMgr (their creation only makes them the instance), MurMexManager (voice SDK set-up) and
 // PlatformSDKRecevier (forwards SDK messages to Lua). The stand-ins add nothing.
 class IPlatformComponents {
@@ -84,7 +86,7 @@ class IPlatformComponents {
   virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
 };
 
-// Pending hud: HeadNameManager, the head-display manager the start-up adds to its object, and the
+// Pending hud (HeadNameManager): HeadNameManager, the head-display manager the start-up adds to its object, and the
 // developer tools' role-object tester (RoleObjsTester) the tester entry adds. The stand-ins add
 // nothing.
 class ISceneLayers {
@@ -94,7 +96,7 @@ class ISceneLayers {
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
 };
 
-// Pending platform: GameSleep.Instance: idle dimming. The stand-in never dims.
+// Pending platform (GameSleep): GameSleep.Instance: idle dimming. The stand-in never dims.
 class IGameSleep {
  public:
   virtual ~IGameSleep() = default;
@@ -103,7 +105,7 @@ class IGameSleep {
   virtual void SetState(bool state) { (void)state; }
 };
 
-// Pending scene area map (AreaMapManager): AreaMapManager.Instance.Update, the area map's
+// Pending scene (AreaMapManager): AreaMapManager.Instance.Update, the area map's
 // per-frame step.
 class IAreaMap {
  public:
@@ -111,7 +113,7 @@ class IAreaMap {
   virtual void Update() {}
 };
 
-// Pending presentation: SoundManager.Instance: the default roll-off set-up at the end of start-up
+// Pending presentation (SoundManager): SoundManager.Instance: the default roll-off set-up at the end of start-up
 // and the sound service's per-frame step.
 class ISoundSteps {
  public:
@@ -128,7 +130,7 @@ class IImmersiveMode {
   virtual void AddTo(engine::GameObject& go) { (void)go; }
 };
 
-// Pending platform: QuorvexPlexoMgr.ShowAfterLoginNotice(isManual): the publisher's notice after
+// Pending platform (QuorvexPlexoMgr): QuorvexPlexoMgr.ShowAfterLoginNotice(isManual): the publisher's notice after
 // login, which the mini-client panel's notice button asks for. The publisher's call does nothing
 // on its own either.
 class IPublisherNotice {

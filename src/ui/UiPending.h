@@ -33,11 +33,12 @@ class UIWidget;
 class GenericConfig;
 
 // Pending stand-ins of the UI framework: services of subsystems not built yet. Each names its
-// subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
-// installs the real service; until then the stand-in behaves as if the service did not exist.
+// subsystem and the classes it waits for ("Pending <subsystem> (<Class>, ...):") and goes when
+// those classes land in src/<subsystem>, which then installs the real service; until then the
+// stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending control: QZUIInput: the touch input model's per-frame sampling.
+// Pending control (QZUIInput): QZUIInput: the touch input model's per-frame sampling.
 class IUiInput {
  public:
   virtual ~IUiInput() = default;
@@ -45,16 +46,16 @@ class IUiInput {
   virtual void Sample() {}
 };
 
-// Pending control: KeyboardMsg.IsQwGameAssistant.
+// Pending control (KeyboardMsg): KeyboardMsg.IsQwGameAssistant.
 class IKeyboardMsg {
  public:
   virtual ~IKeyboardMsg() = default;
   virtual bool IsQwGameAssistant() { return false; }
 };
 
-// Pending scene presentation commands (SceneManager.BeginBlur / EndBlur, the quest blur around a
-// role) and CameraManager.bPlayCutScene; the scene manager itself exists, its blur commands do
-// not yet.
+// Pending presentation (ImageEffectController, CameraManager): the scene presentation commands
+// (SceneManager.BeginBlur / EndBlur, the quest blur around a role, which does nothing without the
+// image-effect controller) and CameraManager.bPlayCutScene.
 class ISceneBlur {
  public:
   virtual ~ISceneBlur() = default;
@@ -67,7 +68,7 @@ class ISceneBlur {
   virtual void EndBlur(uint32_t uniqueId) { (void)uniqueId; }
 };
 
-// Pending presentation: SystemSetting.GetCurUIEffectQulity: the panels' open animation runs only at
+// Pending presentation (SystemSetting): SystemSetting.GetCurUIEffectQulity: the panels' open animation runs only at
 // quality 1.
 class IUiEffectSetting {
  public:
@@ -76,7 +77,7 @@ class IUiEffectSetting {
   virtual int32_t GetCurUIEffectQulity() { return 0; }
 };
 
-// Pending widgets: TweenLite.MoveTo(obj, from, to, duration, delay, onEnd, eType). The stand-in
+// Pending widgets (TweenLite): TweenLite.MoveTo(obj, from, to, duration, delay, onEnd, eType). The stand-in
 // starts no tween, so the object stays where it is.
 class ITweenLite {
  public:
@@ -95,7 +96,7 @@ class ITweenLite {
   }
 };
 
-// Pending presentation: the LoadAndPlayEffect component on the panel manager's object.
+// Pending presentation (LoadAndPlayEffect): the LoadAndPlayEffect component on the panel manager's object.
 class ILoadAndPlayEffect {
  public:
   virtual ~ILoadAndPlayEffect() = default;
@@ -114,7 +115,7 @@ class ILoadAndPlayEffect {
   }
 };
 
-// Pending monster table (src/roles): MonsterConfig.Instance.GetTab(id).Name: the text key of a
+// Pending roles (MonsterConfig): the monster table, MonsterConfig.Instance.GetTab(id).Name: the text key of a
 // monster's name.
 class IMonsterNames {
  public:
@@ -124,7 +125,7 @@ class IMonsterNames {
   virtual std::optional<std::string> MonsterName(int32_t id);
 };
 
-// Pending widgets: the table layout (UITable) the dialog panels use.
+// Pending widgets (UITable): the table layout (UITable) the dialog panels use.
 class IDialogWidgets {
  public:
   virtual ~IDialogWidgets() = default;
@@ -134,7 +135,7 @@ class IDialogWidgets {
   virtual void Reposition(engine::GameObject* table) { (void)table; }
 };
 
-// Pending widgets: the UIEffectBinder component, which draws an effect's particle and mesh
+// Pending widgets (UIEffectBinder): the UIEffectBinder component, which draws an effect's particle and mesh
 // renderers right after a widget of its panel, clipped to a world rectangle. The stand-in keeps
 // each effect object's binder as data (the widget it follows, its clip) and moves no renderer.
 class IUIEffectBinder {
@@ -162,8 +163,8 @@ class IUIEffectBinder {
   std::vector<Binder> binders_;
 };
 
-// Pending widgets: the components ResizeBoxCollider, UIContainerBack, TweenSliderChange and
-// PlayEffect that the facade drives. The stand-in has none of them, so nothing changes.
+// Pending widgets (ResizeBoxCollider, UIContainerBack, TweenSliderChange, PlayEffect): the
+// components ResizeBoxCollider, UIContainerBack, TweenSliderChange and PlayEffect that the facade drives. The stand-in has none of them, so nothing changes.
 class IPanelWidgets {
  public:
   virtual ~IPanelWidgets() = default;
@@ -191,7 +192,7 @@ class IPanelWidgets {
   }
 };
 
-// Pending presentation: CameraManager.Instance's view angles (CameraAngleX, CameraAngleY) and
+// Pending presentation (CameraManager): CameraManager.Instance's view angles (CameraAngleX, CameraAngleY) and
 // their half-ranges in first-person view (FirstPersonAngleX, FirstPersonAngleY), in degrees. The
 // stand-in's camera looks straight ahead with half-ranges of 1 degree.
 class IFirstPersonCamera {
@@ -205,7 +206,7 @@ class IFirstPersonCamera {
   virtual float FirstPersonAngleY() { return 1; }
 };
 
-// Pending presentation: ImageEffectController.Instance's open-ended mask blur. The stand-in blurs
+// Pending presentation (ImageEffectController): ImageEffectController.Instance's open-ended mask blur. The stand-in blurs
 // nothing; it counts the calls, which the run summary reports.
 class IMaskBlur {
  public:
@@ -223,7 +224,7 @@ class IMaskBlur {
   std::string lastMask;
 };
 
-// Pending widgets: RichLabelSupport, the rich-label component of a label's object (taken or
+// Pending widgets (RichLabelSupport): RichLabelSupport, the rich-label component of a label's object (taken or
 // added by the caller): FillMulteLabelText(text), and FillEmotionLabelText(text, rightLabel,
 // mainShow) after its background sprite `spriteBg` is set. The stand-in fills nothing.
 class IRichLabelSupport {
@@ -243,7 +244,7 @@ class IRichLabelSupport {
   }
 };
 
-// Pending widgets: UIExpressionConfig.Instance.GetTab(id): a chat emoticon row. The stand-in has
+// Pending widgets (UIExpressionConfig): UIExpressionConfig.Instance.GetTab(id): a chat emoticon row. The stand-in has
 // no rows.
 struct UIExpressionRow {
   std::string SpriteName;
@@ -258,7 +259,7 @@ class IUIExpressionConfig {
   }
 };
 
-// Pending platform: PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The
+// Pending platform (PlayerHeaderInfo): PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The
 // stand-in keeps it itself, for the run.
 class IPlayerHeadPicture {
  public:
@@ -270,7 +271,7 @@ class IPlayerHeadPicture {
   engine::Ref<engine::Texture2D> texture_;
 };
 
-// Pending platform: GameSleep.Instance.setFullTouchState: arms or disarms the one-shot Lua call
+// Pending platform (GameSleep): GameSleep.Instance.setFullTouchState: arms or disarms the one-shot Lua call
 // "SystemCallBackFunction.OnTouchScreen" on the next touch. The stand-in only remembers the state.
 class IFullScreenTouch {
  public:
@@ -279,7 +280,7 @@ class IFullScreenTouch {
   bool armed = false;
 };
 
-// Pending hud: VerticalMsgManager.Instance.AddVerticalMsg(key, args), a floating toast. The
+// Pending hud (VerticalMsgManager): VerticalMsgManager.Instance.AddVerticalMsg(key, args), a floating toast. The
 // stand-in shows nothing.
 class IVerticalMessages {
  public:
@@ -290,7 +291,7 @@ class IVerticalMessages {
   }
 };
 
-// Pending widgets: NewMailMsg.Instance.isShowNewMailMsg; the stand-in has no indicator.
+// Pending widgets (NewMailMsg): NewMailMsg.Instance.isShowNewMailMsg; the stand-in has no indicator.
 class INewMailMsg {
  public:
   virtual ~INewMailMsg() = default;
@@ -298,7 +299,7 @@ class INewMailMsg {
   virtual void isShowNewMailMsg(bool isShow) { (void)isShow; }
 };
 
-// Pending skills: SkillActionConfig.GetTab and the roles' skill-action players
+// Pending skills (SkillActionConfig, SkillActionPlayer): SkillActionConfig.GetTab and the roles' skill-action players
 // (RoleObject.ActionPlayer.Play(row, timing, target, position zero)). The stand-in has no table.
 class ISkillActions {
  public:
@@ -316,7 +317,7 @@ class ISkillActions {
   }
 };
 
-// Pending presentation: CutScenePlayController.Begin on the "cut scene" object, and the stop of
+// Pending presentation (CutScenePlayController): CutScenePlayController.Begin on the "cut scene" object, and the stop of
 // the timeline cutscene on "playCutScne". The stand-in plays and stops nothing.
 class ICutScenes {
  public:
@@ -328,7 +329,7 @@ class ICutScenes {
   virtual void StopTimeline(engine::GameObject* playCutScne) { (void)playCutScne; }
 };
 
-// Pending presentation: AutoSystemSetting.Instance.GetRecommendSetting. The stand-in recommends
+// Pending presentation (AutoSystemSetting): AutoSystemSetting.Instance.GetRecommendSetting. The stand-in recommends
 // nothing.
 class IRecommendSetting {
  public:
@@ -336,7 +337,7 @@ class IRecommendSetting {
   virtual void GetRecommendSetting() {}
 };
 
-// Pending gameplay: the BoxStarEffect component (Begin(configId) once added to the main camera's
+// Pending gameplay (BoxStarEffect): the BoxStarEffect component (Begin(configId) once added to the main camera's
 // object; Instance.Close()). The stand-in shows no effect.
 class IBoxStarEffect {
  public:
@@ -368,7 +369,7 @@ struct LabelStyleRow {
   int32_t u3dStyle = 0;
 };
 
-// Pending widgets: FontStyleConfig.Instance.GetTab(id): the label style table. The stand-in
+// Pending widgets (FontStyleConfig): FontStyleConfig.Instance.GetTab(id): the label style table. The stand-in
 // answers from the rows of "Config/fontstyle.txt" the configuration loader keeps as generic
 // rows, read as the style table reads them; none without a table or a row.
 class IFontStyles {

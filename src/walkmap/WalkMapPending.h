@@ -9,8 +9,9 @@
 #include "engine/math/Vector3.h"
 
 // Pending stand-ins of the walk map: services of subsystems not built yet. Each names its
-// subsystem ("Pending <subsystem>:") and goes when that subsystem's library lands, which then
-// installs the real service; until then the stand-in behaves as if the service did not exist.
+// subsystem and the classes it waits for ("Pending <subsystem> (<Class>, ...):") and goes when
+// those classes land in src/<subsystem>, which then installs the real service; until then the
+// stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
 // A fishable-cell map: one bit per unit cell of the map.
@@ -20,7 +21,7 @@ class IFishingMap {
   virtual bool GetPosFishing(engine::Vector2 pos) const = 0;
 };
 
-// Pending gameplay: FishingData, the reader of a map's fishable-cell map. It refuses a file
+// Pending gameplay (FishingData): FishingData, the reader of a map's fishable-cell map. It refuses a file
 // shorter than its header announces (none, as for a failed load). The stand-in reads nothing:
 // no map has fishing data.
 class IFishingDataReader {
