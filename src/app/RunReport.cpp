@@ -41,6 +41,7 @@ namespace {
 
 constexpr std::string_view kGroundReport = "ground at y = ";
 constexpr std::string_view kWalkMapReport = "walk map: map ";
+constexpr std::string_view kCameraPathReport = "camera-path mover: ";
 // The beginnings of the sample world's server-clock lines, in the order the summary shows them.
 constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
                                                     "server clock: chat line "};
@@ -99,6 +100,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kGroundReport, groundReport);
   TakeSampleReport(type, message, kRedPointReport, redPointReport);
   TakeSampleReport(type, message, kWalkMapReport, walkMapReport);
+  TakeSampleReport(type, message, kCameraPathReport, cameraPathReport);
   if (type == engine::LogType::Log)
     for (std::size_t k = 0; k < sceneReports.size(); ++k)
       if (std::size_t at = message.find(kSceneReports[k]); at != std::string_view::npos)
@@ -248,6 +250,7 @@ std::string RunReport::Summary() const {
   }
   if (!groundReport.empty()) s += "mmoclient: " + groundReport + "\n";
   if (!walkMapReport.empty()) s += "mmoclient: " + walkMapReport + "\n";
+  if (!cameraPathReport.empty()) s += "mmoclient: " + cameraPathReport + "\n";
   for (const std::string& r : serverClockReports)
     if (!r.empty()) s += "mmoclient: " + r + "\n";
   if (!rolesReport.empty()) s += "mmoclient: " + rolesReport + "\n";

@@ -70,6 +70,8 @@ struct RunReport {
   std::string groundReport;
   // The sample scripts' line on the field's walk map: "walk map: map <id>, <n> triangles; ...".
   std::string walkMapReport;
+  // The sample scripts' line on the field's flag: "camera-path mover: flag at t=<s> s, <x>, <z>".
+  std::string cameraPathReport;
   // The sample world's last scene lines: the map entered, the roles added and removed, the burst,
   // the walkers.
   std::array<std::string, 4> sceneReports;

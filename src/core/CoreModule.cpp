@@ -8,6 +8,8 @@
 #include "engine/font/FontTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/timeline/TimelineTypes.h"
+#include "engine/video/VideoTypes.h"
 #include "engine/web/WebTypes.h"
 #include "lua/LuaModule.h"
 #include "toolkit/ToolkitModule.h"
@@ -16,7 +18,8 @@ const engine::Module& CoreModule() {
   static const engine::Module m{"core",
                                 {&engine::EngineCoreModule(), &engine::AssetsModule(), &engine::RenderModule(),
                                  &engine::PhysicsModule(), &engine::WebModule(), &engine::AnimModule(),
-                                 &engine::CameraModule(), &engine::FontModule(), &engine::AudioModule(), &toolkit::ToolkitModule(),
+                                 &engine::CameraModule(), &engine::FontModule(), &engine::AudioModule(), &engine::VideoModule(),
+                                 &engine::TimelineModule(), &toolkit::ToolkitModule(),
                                  &lua::LuaModule()},
                                 &RegisterCoreTypes};
   return m;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -172,6 +173,33 @@ TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
   EXPECT_NE(out.find("mmoclient: ground at y = 3.5 under (10, 10)\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] ground at y = 3.5 under (10, 10)"), std::string::npos);
+}
+
+TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "5"}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    const std::string marker = "mmoclient: camera-path mover: flag at t=";
+    const std::size_t at = out.find(marker);
+    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string line = run();
+  ASSERT_FALSE(line.empty());
+  // "... flag at t=<s> s, <x>, <z>": the path runs from (2, 20) to (10, 24) in a loop of 4 s.
+  float t = 0, x = 0, z = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "mmoclient: camera-path mover: flag at t=%f s, %f, %f", &t, &x, &z), 3) << line;
+  EXPECT_NEAR(t, 10, 0.1) << "reported 10 s after the map's load, the mover playing since";
+  const float u = std::fmod(t, 4.0f) / 4.0f;
+  EXPECT_NEAR(x, 2 + 8 * u, 0.011) << line;
+  EXPECT_NEAR(z, 20 + 4 * u, 0.011) << line;
+  EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
 }
 
 TEST_F(EndToEndTest, TheFieldsWalkMapLoadsAndGivesAPathAroundTheHouse) {

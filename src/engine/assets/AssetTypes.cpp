@@ -20,7 +20,6 @@
 #include "engine/log/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/VariantArgs.h"
-#include "engine/video/VideoClip.h"
 #include "engine/core/RegisterEngineTypes.h"
 
 namespace engine {
@@ -70,12 +69,6 @@ Object* LoadAudio(const AssetLoadContext& ctx, std::string& error) {
   AudioHeader h;
   if (!Read(ctx.bytes, h, error)) return nullptr;
   return Object::New<AudioClip>(h);
-}
-
-Object* LoadVideo(const AssetLoadContext& ctx, std::string& error) {
-  double seconds = 0;
-  if (!ReadMp4Length(ctx.bytes, seconds, error)) return nullptr;
-  return Object::New<VideoClip>(seconds);
 }
 
 std::unordered_map<std::string, DataAssetFactory>& DataClasses() {
@@ -139,7 +132,6 @@ Bundle* BuiltinBundle() {
 void DeclareMembers() {
   ReflectTextAsset();
   ReflectAudioClip();
-  ReflectVideoClip();
   Reflect<ScriptableObject>();
   ReflectAsyncOperation();
   ReflectBundle();
@@ -173,8 +165,7 @@ void RegisterAssetTypes() {
     RegisterAssetLoader(".wav", &LoadAudio<&ReadWavHeader>);
     RegisterAssetLoader(".ogg", &LoadAudio<&ReadOggHeader>);
     RegisterAssetLoader(".mp3", &LoadAudio<&ReadMp3Header>);
-    RegisterAssetLoader(".mp4", &LoadVideo);
-    // ".ttf" and ".otf" are registered by the font module.
+    // ".ttf" and ".otf" are registered by the font module, ".mp4" by the video module.
     RegisterAssetCloner(TextAsset::StaticClass(), &CloneText);
     DeclareMembers();
   });

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameBoundary.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiRecord.h"
@@ -44,6 +45,15 @@ void Player::Step(double realDt) {
   if (!running_) return;
   Engine& e = engine_;
   TimeState& t = e.time;
+  if (FrameBoundary* boundary = e.services.Find<FrameBoundary>()) {
+    for (std::size_t i = 0; i < boundary->handlers.size(); ++i) {
+      try {
+        boundary->handlers[i](*this);
+      } catch (const std::exception& ex) {
+        LogMessage(LogType::Exception, ex.what(), "");
+      }
+    }
+  }
   if (e.app.paused) {
     t.realtimeSinceStartup += realDt;
     e.SyncWallClock();

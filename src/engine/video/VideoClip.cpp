@@ -1,8 +1,11 @@
 #include "engine/video/VideoClip.h"
 
-#include "engine/core/Reflect.h"
-
+#include <fstream>
 #include <string_view>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+#include "engine/video/VideoTypes.h"
 
 namespace engine {
 
@@ -80,8 +83,54 @@ bool ReadMp4Length(std::span<const uint8_t> b, double& seconds, std::string& err
     error = "mvhd time scale is 0";
     return false;
   }
-  seconds = static_cast<double>(duration) / timescale;
+  double length = static_cast<double>(duration) / timescale;
+  if (length > kLongestVideoSeconds) {
+    error = "mvhd length of " + std::to_string(length) + " s is above 24 hours";
+    return false;
+  }
+  seconds = length;
   return true;
+}
+
+bool ReadMp4FileLength(const std::string& path, double& seconds, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open '" + path + "'";
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+  uint64_t pos = 0;
+  while (pos + 8 <= fileSize) {
+    uint8_t head[16];
+    in.seekg(static_cast<std::streamoff>(pos));
+    std::size_t headSize = pos + 16 <= fileSize ? 16 : 8;
+    if (!in.read(reinterpret_cast<char*>(head), static_cast<std::streamsize>(headSize))) break;
+    uint64_t size = Be32(head);
+    if (size == 1) {
+      if (headSize < 16) break;
+      size = Be64(head + 8);
+    } else if (size == 0) {
+      size = fileSize - pos;
+    }
+    if (size < 8 || size > fileSize - pos) {
+      error = "box size beyond the file";
+      return false;
+    }
+    if (std::string_view(reinterpret_cast<const char*>(head + 4), 4) == "moov") {
+      if (size > kLargestMovieBox) {
+        error = "the movie box is larger than " + std::to_string(kLargestMovieBox) + " bytes";
+        return false;
+      }
+      std::vector<uint8_t> box(static_cast<std::size_t>(size));
+      in.seekg(static_cast<std::streamoff>(pos));
+      if (!in.read(reinterpret_cast<char*>(box.data()), static_cast<std::streamsize>(size))) break;
+      return ReadMp4Length(box, seconds, error);
+    }
+    pos += size;
+  }
+  error = "no 'moov' box";
+  return false;
 }
 
 void ReflectVideoClip() {
