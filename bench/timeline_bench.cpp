@@ -87,7 +87,7 @@ struct SortedWalk {
   float time = 0;
 
   explicit SortedWalk(Cutscene& c) {
-    for (TimelineItem* item : c.GetComponentsInChildren<TimelineItem>()) {
+    for (TimelineItem* item : c.gameObject()->GetComponentsInChildren<TimelineItem>()) {
       float end = item->firetime + item->spanDuration();
       items.push_back({item->firetime, end, item->isAction(), item});
     }
