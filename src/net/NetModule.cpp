@@ -50,7 +50,9 @@ void RegisterTypes() {
       .Method("OnUpdate", &M::OnUpdate)
       .Method("RegistProtocol", static_cast<void (M::*)(int32_t, const std::string&)>(&M::RegistProtocol))
       .Method("RegistProtocol", static_cast<void (M::*)(int32_t, const std::string&, bool)>(&M::RegistProtocol))
+      // Scripts call it on the instance as well as on the class.
       .Static("GetNewVersionUrl", &M::GetNewVersionUrl)
+      .Method("GetNewVersionUrl", [](M&, const std::string& version) { return M::GetNewVersionUrl(version); })
       .Method("SetServerListUrlAfterLogin", &M::SetServerListUrlAfterLogin)
       .Method("Send", [](M& m, int32_t code, const engine::Bytes& text) { m.Send(code, text); })
       .Method("IsSocketWorking", &M::IsSocketWorking)

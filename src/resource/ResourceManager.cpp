@@ -522,7 +522,9 @@ void ReflectResourceManager() {
       .Method("AddShaderTextureName", &R::AddShaderTextureName)
       // The table comes back filled: the one passed (or a new one) with the built-in rows added.
       .Static("GetAllShaderTextureNames", &R::GetAllShaderTextureNames)
-      .Static("GetResoucePath", [](const std::string& path) { return R::GetResoucePath(path); });
+      // Scripts call it on the instance as well as on the class.
+      .Static("GetResoucePath", [](const std::string& path) { return R::GetResoucePath(path); })
+      .Method("GetResoucePath", [](R&, const std::string& path) { return R::GetResoucePath(path); });
   using TextCb = AsyncLoadUrlTextCallBack;
   Reflect<R>()
       .StaticField("NoCacheBusterHost", &R::NoCacheBusterHost)

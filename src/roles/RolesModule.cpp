@@ -143,7 +143,9 @@ void RegisterAnimationAndSound() {
       .Method("SetScale", &B::SetScale)
       .Method("FindBone", &B::FindBone)
       .Method("FindBoneWithLoading", &B::FindBoneWithLoading)
+      // Scripts call it on a role as well as on the class.
       .Static("FindTrans", &B::FindTrans)
+      .Method("FindTrans", [](B&, const std::string& name, Transform* t) { return B::FindTrans(name, t); })
       .Method("SaveBoneDic", [](B& b) { b.SaveBoneDic(); })
       .Method("SaveBoneDic", [](B& b, Transform* t) { b.SaveBoneDic(t); })
       .Method("GetBoneDic", [](B& b) {

@@ -170,3 +170,17 @@ TEST(DispatchTestNewVersionUrl, AndroidPicksTheEntryOfTheVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, ScriptsAskTheNewVersionUrlOnTheInstanceAndOnTheClass) {
+  engine->profile.platform = engine::RuntimePlatform::Android;
+  const auto saved = NetWorkManager::androidNewVersionUrl;
+  NetWorkManager::androidNewVersionUrl = "a|1.1|u1;b|1.2|u2";
+  EXPECT_EQ(Lua("NetWorkManager.Instance:GetNewVersionUrl('1.2')"), "u2");
+  EXPECT_EQ(Lua("NetWorkManager.GetNewVersionUrl('1.1')"), "u1");
+  EXPECT_EQ(Lua("NetWorkManager.Instance:GetNewVersionUrl('1.3')"), "");
+  NetWorkManager::androidNewVersionUrl = saved;
+}
+
+}  // namespace

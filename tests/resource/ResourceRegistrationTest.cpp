@@ -42,3 +42,16 @@ TEST_F(ResourceRegistrationTestResource, ScriptsReadAndWriteTheModelMemoryTable)
   EXPECT_EQ(rm->modelMemPath,
             (std::map<std::string, LoadModelType>{{"ui/bag", LoadModelType::UI}, {"fx/hit", LoadModelType::Other}}));
 }
+
+TEST_F(ResourceRegistrationTestResource, ScriptsAskAResourcesFileOnTheInstanceAndOnTheClass) {
+  auto state = lua::State::Create();
+  state->Bind();
+  const std::string expected = ResourceManager::GetResoucePath("ui/bag.bytes");
+  ASSERT_FALSE(expected.empty());
+  lua::Results r = state->DoString(R"(
+    return ResourceManager.Instance:GetResoucePath('ui/bag.bytes'), ResourceManager.GetResoucePath('ui/bag.bytes')
+  )");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].ToString(), expected);
+  EXPECT_EQ(r[1].ToString(), expected);
+}

@@ -286,6 +286,29 @@ TEST_F(RoleObjectTest, TheCleanUpLeavesTheSharedSelectionMarkerAliveDetachedAndI
   RolesPending::SetControl(nullptr);
 }
 
+TEST_F(RoleObjectTest, ScriptsFindATransformByNameOnARoleAndOnTheClass) {
+  coretest::FakeResources lua;
+  lua.texts["ulua/lua/Main.bytes"] = "function Main() end";
+  CorePorts::SetTextSource(&lua);
+  CorePorts::SetFolderList(&lua);
+  LuaManager* host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
+  engine::GameObject* bones = engine::GameObject::Create("bones");
+  engine::GameObject* chest = engine::GameObject::Create("chest");
+  chest->transform()->SetParent(engine::GameObject::Create("hips")->transform(), false);
+  chest->transform()->parent()->SetParent(bones->transform(), false);
+  host->luaState->DoString("me = RoleObject.CreatePlayer('hero.txt', 0, {}, true)");
+  lua::Results r = host->luaState->DoString(R"(
+    local bones = GameObject.Find('bones').transform
+    return me:FindTrans('chest', bones), BaseObject.FindTrans('chest', bones), me:FindTrans('neck', bones)
+  )");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].ToObject(), chest->transform());
+  EXPECT_EQ(r[1].ToObject(), chest->transform());
+  EXPECT_EQ(r[2].ToObject(), nullptr);
+  CorePorts::SetTextSource(nullptr);
+  CorePorts::SetFolderList(nullptr);
+}
+
 TEST_F(RoleObjectTest, ScriptsCreateRolesAndReachEveryKindOfMemberByName) {
   coretest::FakeResources lua;
   lua.texts["ulua/lua/Main.bytes"] = "function Main() end";
