@@ -58,6 +58,9 @@ class GrayFix : public std::enable_shared_from_this<GrayFix> {
   std::optional<std::string> curMD5;
   std::optional<std::string> curPlatform;
   int32_t ReDownLoadCount = 0;
+  // The step (its version) whose download errors ReDownLoadCount counts: only that step's own
+  // good package ends the count, not the fast-fix package a retry fetches on the way to it.
+  std::string ReDownLoadVersion;
   int32_t NeedFixCount = 0;
   int32_t FinishFixCount = 0;
 

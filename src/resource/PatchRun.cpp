@@ -98,6 +98,7 @@ void GrayFix::BeginFix(const std::string& version) {
   Host().BenginFix();
   IsFastFix = !FastFixTargetVersion.empty() && app == fix && CompareVersion(version, FastFixTargetVersion);
   ReDownLoadCount = 0;
+  ReDownLoadVersion.clear();
   TargetVersion = version;
   NeedFixCount = GetFixCount();
   FinishFixCount = 0;
@@ -210,7 +211,7 @@ void GrayFix::DownLoadCallback(int64_t cursize, int64_t allsize) {
     Host().ShowNaTil(1, true, [this] { Retry(); }, nullptr, Text("tmp_key_112_autoFix_2"), "ok", "");
     return;
   }
-  ReDownLoadCount = 0;
+  if (NextVersion == ReDownLoadVersion || ReDownLoadVersion.empty()) ReDownLoadCount = 0;
   if (std::string error = UnpackPackage(package); !error.empty()) {
     LogManager::LogError("GrayFix: unpack of " + package + " for " + NextVersion + " failed: " + error);
     Host().ShowNaTil(1, true, [this] { Retry(); }, nullptr, Text("tmp_key_112_autoFix_3"), "ok", "");
@@ -260,6 +261,11 @@ void GrayFix::SpeedCallBack(float speed) { DownLoadSpeed = speed; }
 
 void GrayFix::ErrorCallBack(const CustomDownloader::DownloadUnit& unit, const std::string& errorInfo) {
   LogManager::LogWarning("GrayFix: download of " + unit.downUrl + " failed: " + errorInfo);
+  // Errors in a row of one step: another step's error starts the count again.
+  if (NextVersion != ReDownLoadVersion) {
+    ReDownLoadVersion = NextVersion;
+    ReDownLoadCount = 0;
+  }
   if (++ReDownLoadCount <= kSilentRetries) {
     Retry();
     return;

@@ -351,6 +351,29 @@ TEST_F(PatchRunTest, DownloadErrorsRetryFourTimesSilentlyThenAsk) {
   EXPECT_TRUE(fs::exists(Folder(kB) + "/b.txt"));
 }
 
+TEST_F(PatchRunTest, AFastFixRunWhoseLaterPackageKeepsFailingAsksAfterItsFifthError) {
+  // The fast-fix package is good; the next step's package is not on the server. Each silent
+  // retry goes back through the fast fix, whose good package does not end the failing step's
+  // count: its fifth error in a row asks.
+  const std::string f = "1.0.0.5", x = "1.0.0.6";
+  const std::string pf = Serve({{"f.txt", "f"}});
+  const std::string missing = "a_0123456789abcdef0123456789abcdef";
+  Graph(Edge(kA, f, Serve({})) + ";" + Edge(f, x, missing), Edge(kA, f, pf));
+  Fix().BeginFix(x);
+  ASSERT_TRUE(Fix().IsFastFix);
+  ASSERT_TRUE(RunToDialog(1));
+  EXPECT_TRUE(events.Has("dialog 2 tmp_key_112_autoFix_8 tmp_key_112_autoFix_9 tmp_key_112_autoFix_10"));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {"/" + pf + ".bytes", "/" + missing + ".bytes"});
+  EXPECT_EQ(Requests(), expected);
+  EXPECT_EQ(versions.fix, f);
+  EXPECT_TRUE(fs::exists(Folder(f) + "/f.txt"));
+  // A press on retry starts the count again: five more errors, then the dialog again.
+  host.dialogs[0].yes();
+  ASSERT_TRUE(RunToDialog(2));
+  EXPECT_EQ(Requests().size(), 20u);
+}
+
 TEST_F(PatchRunTest, AWrongMd5DeletesThePackageAndRetriesFromNothing) {
   std::string pb = Serve({{"b.txt", "b"}});
   Graph(Edge(kA, kB, "a_0123456789abcdef0123456789abcdef"));
