@@ -143,7 +143,7 @@ void SceneManager::AddDynaGameObject(float time, GameObject* obj) {
   if (time > 0) {
     DynaGameObjectList.push_back({time, obj, ""});
   } else if (obj) {
-    engine::Object::Destroy(obj);
+    engine::Object::DestroyImmediate(obj);
   }
 }
 
@@ -168,7 +168,7 @@ void SceneManager::UpdateDynaObjList(float deltaTime) {
   // Ended after the walk: destroying may run code that adds to the list.
   for (DyanGameObject& e : ended) {
     if (e.releaseRes.empty()) {
-      if (GameObject* go = e.obj.get()) engine::Object::Destroy(go);
+      if (GameObject* go = e.obj.get()) engine::Object::DestroyImmediate(go);
     } else {
       ScenePending::Presentation().DeleteEffect(e.releaseRes, e.obj.get());
     }

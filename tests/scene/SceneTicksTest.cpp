@@ -65,6 +65,21 @@ TEST_F(SceneTest, TimedObjectsEndWhenTheirLifeIsUsedUp) {
   EXPECT_TRUE(sm->DynaGameObjectList.empty());
 }
 
+TEST_F(SceneTest, TimedObjectsWithoutAResourceGoAtOnceNotAtTheEndOfTheFrame) {
+  // No life left, and a timed entry without a resource to release whose life ends: both objects
+  // are gone as the call returns, as the scene clearing's are.
+  engine::Ref<engine::GameObject> now(engine::GameObject::Create("now"));
+  sm->AddDynaGameObject(0, now.get());
+  EXPECT_FALSE(now.get());
+  engine::Ref<engine::GameObject> timed(engine::GameObject::Create("timed"));
+  sm->AddDynaGameObject(0.25f, timed.get());
+  sm->UpdateDynaObjList(0.125f);
+  EXPECT_TRUE(timed.get());
+  sm->UpdateDynaObjList(0.125f);
+  EXPECT_FALSE(timed.get());
+  EXPECT_TRUE(sm->DynaGameObjectList.empty());
+}
+
 TEST_F(SceneTest, DelayedObjectsShowAtTheirGameTime) {
   engine::Ref<engine::GameObject> obj(engine::GameObject::Create("late"));
   obj->SetActive(false);
