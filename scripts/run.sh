@@ -8,7 +8,8 @@
 # server with at least three heartbeats answered.
 # Extra arguments go to the client after the generated ones; without a bound of their own the
 # run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
-# the same world deterministically and as fast as the machine allows), and without a log level
+# the same world deterministically and as fast as the machine allows; the server's clock then runs
+# on the client's, from its start time, so two such runs print the same lines), and without a log level
 # the log shows from "info" up; the end of the run's screen goes to build/run-screenshot.png.
 # The server also serves the sample resource packages and the head picture; the client updates
 # the packages (--res-packages) and draws the developer overlays (--overlays). Once the client
@@ -66,6 +67,20 @@ else
   cp -r "$build/mini" "$work/mini"
   server_args+=(--mini-client "$work/mini")
 fi
+
+# Under --fixed-clock the server's clock runs on the client's: from the client's start time (its
+# --start-time, else the client's default) plus the client's elapsed time its requests carry, so
+# two fixed-clock runs print the same lines.
+for ((i = 0; i < ${#args[@]}; ++i)); do
+  if [ "${args[i]}" = --fixed-clock ]; then
+    start_time=2025-01-01
+    for ((j = 0; j + 1 < ${#args[@]}; ++j)); do
+      [ "${args[j]}" != --start-time ] || start_time=${args[j + 1]}
+    done
+    server_args+=(--start-time "$start_time")
+    break
+  fi
+done
 
 # The server prints its web port as its first line and its game port as its second.
 mkfifo "$work/port"

@@ -2,6 +2,7 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <utility>
 
 LockstepReceive::LockstepReceive(engine::Handover& handover, const engine::NetStrand& strand, Release release,
@@ -14,6 +15,7 @@ void LockstepReceive::ExpectAnswer(std::int32_t id) {
     if (ended_) return;  // nothing more comes: no frame waits
     lastSend_ = Clock::now();
     answered_ = false;
+    ++endsAwaited_;
     if (!answer_) answer_ = handover_.Begin("game server answer to message id " + std::to_string(id));
   }
   asio::post(strand_, [self = shared_from_this()] { self->Arm(); });
@@ -26,21 +28,25 @@ void LockstepReceive::Hold(SocketEvent event) {
   {
     std::lock_guard lock(mutex_);
     if (ended_) return;
-    held_.push_back(std::move(event));
     lastRead_ = Clock::now();
     awaited = answer_.has_value();
-    if (awaited) answered_ = true;
-    if (end) {
-      ended_ = true;
-      if (awaited) taken = TakeLocked();
+    if (!end && event.id == kAnswerEndId) {
+      // The end of one answer: not handed over; the last one awaited completes the ticket.
+      closesAnswers_ = true;
+      if (awaited && endsAwaited_ > 0 && --endsAwaited_ == 0) taken = TakeLocked();
+    } else {
+      held_.push_back(std::move(event));
+      if (awaited) answered_ = true;
+      if (end) {
+        ended_ = true;
+        if (awaited) taken = TakeLocked();
+      }
     }
   }
-  if (end) {
-    if (taken.ticket) Complete(std::move(taken));
-    timer_.cancel();
-  } else if (awaited) {
-    Arm();
-  }
+  const bool completed = static_cast<bool>(taken.ticket);
+  if (completed) Complete(std::move(taken));
+  if (end) timer_.cancel();
+  else if (awaited && !completed) Arm();
 }
 
 void LockstepReceive::ReleaseUnasked() {
@@ -66,6 +72,7 @@ void LockstepReceive::Abandon() {
 }
 
 LockstepReceive::Clock::time_point LockstepReceive::DeadlineLocked() const {
+  if (closesAnswers_) return std::max(lastSend_, lastRead_) + waits_.answer;
   return answered_ ? lastRead_ + waits_.settle : lastSend_ + waits_.answer;
 }
 
@@ -97,6 +104,7 @@ void LockstepReceive::OnTimer() {
 LockstepReceive::Taken LockstepReceive::TakeLocked() {
   Taken taken{std::move(*answer_), {}};
   answer_.reset();
+  endsAwaited_ = 0;
   taken.events.swap(held_);
   return taken;
 }

@@ -34,13 +34,18 @@ struct SocketEvent {
 // server was.
 //
 // The server answers what the client sends; each sent frame makes the frames that follow wait for
-// the answer. A burst of sends shares one ticket, which completes once the answer has arrived and
-// the socket then stayed quiet for `settle` of real time, or once `answer` of real time has passed
-// since the last send without a byte (a server that does not answer holds no frame longer than
-// that). The end of the stream or a failed write completes it at once. What arrives while no answer is awaited is
-// released by the main thread's next step (ReleaseUnasked), in order behind the answers.
+// the answer. A burst of sends shares one ticket. A server that closes each answer with the end
+// frame (id kAnswerEndId, which is not handed over) says when the answer is whole: the ticket
+// completes when the end of every answer awaited has arrived. Until a server has sent one end
+// frame, the ticket completes once the answer has arrived and the socket then stayed quiet for
+// `settle` of real time. Either way it completes once `answer` of real time has passed since the
+// last send or byte (a server that does not answer holds no frame longer than that), and the end
+// of the stream or a failed write completes it at once. What arrives while no answer is awaited
+// is released by the main thread's next step (ReleaseUnasked), in order behind the answers.
 class LockstepReceive : public std::enable_shared_from_this<LockstepReceive> {
  public:
+  // The frame that closes one answer of a server that says so (the sample game on a fixed clock).
+  static constexpr std::int32_t kAnswerEndId = 32767;
   struct Waits {
     std::chrono::milliseconds answer{500};
     std::chrono::milliseconds settle{10};
@@ -88,4 +93,6 @@ class LockstepReceive : public std::enable_shared_from_this<LockstepReceive> {
   Clock::time_point lastRead_{};
   bool answered_ = false;  // bytes arrived after the last send
   bool ended_ = false;     // nothing more comes on this socket
+  bool closesAnswers_ = false;  // the server has sent an end frame: its answers say when they are whole
+  int endsAwaited_ = 0;         // sends of the awaited answer whose end frame has not arrived
 };

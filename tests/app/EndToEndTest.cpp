@@ -464,23 +464,21 @@ TEST_F(EndToEndTest, ClientRefusesBadOptionsAndMissingPackages) {
   EXPECT_NE(out.find("--log-level"), std::string::npos);
 }
 
-// What a fixed-clock run printed, made comparable: the server's ports masked, and the one line
-// that measures the machine (the speed) dropped.
-// The server's ports and clock are outside input: its time, the date from it and the offset of
-// the game server's clock from the run's read the same.
-std::string Comparable(std::string text, const std::vector<int>& ports) {
+// What a fixed-clock run printed, made comparable: the ports the system picked and the test's
+// temporary folder masked, and the one line that measures the machine (the speed) dropped.
+// Nothing else: the server runs on the client's fixed clock (--start-time), so its time, the
+// date from it and the offset of the game server's clock read the same every run.
+std::string Comparable(std::string text, const std::vector<int>& ports, const fs::path& folder) {
+  const std::string dir = folder.string();
+  for (std::size_t at = text.find(dir); at != std::string::npos; at = text.find(dir, at)) text.replace(at, dir.size(), "DIR");
   for (int port : ports) {
     const std::string p = ":" + std::to_string(port);
     for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at)) text.replace(at, p.size(), ":PORT");
   }
   std::string out, line;
   std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (line.rfind("mmoclient: speed: ", 0) == 0) continue;
-    for (const char* clock : {"serverUtc   ", "server clock: server-local date ", "server clock offset: "})
-      if (std::size_t at = line.find(clock); at != std::string::npos) line = line.substr(0, at) + clock + "SERVER";
-    out += line + "\n";
-  }
+  while (std::getline(in, line))
+    if (line.rfind("mmoclient: speed: ", 0) != 0) out += line + "\n";
   return out;
 }
 
@@ -533,20 +531,23 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFr
   auto run = [&](const std::string& seed) {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
-    StartServer();
+    StartServer({}, {"--start-time", "2025-01-01"});
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--seed", seed, "--input", WriteTaps()}, out), 0)
         << Diagnosis(out);
     server->Signal(SIGTERM);
     server->Wait();
-    return Printed{Comparable(out, {port}), Comparable(ReadText(dir / "client.log"), {port}),
-                   Comparable(ReadText(dir / "server.log"), {port})};
+    return Printed{Comparable(out, {port}, dir), Comparable(ReadText(dir / "client.log"), {port}, dir),
+                   Comparable(ReadText(dir / "server.log"), {port}, dir)};
   };
   const Printed a = run("7"), b = run("7"), c = run("8");
   EXPECT_EQ(a.summary, b.summary);
   EXPECT_EQ(a.log, b.log);
   EXPECT_EQ(a.server, b.server);
   EXPECT_NE(a.log.find("[sample] Main: this run draws"), std::string::npos) << a.log;
+  // The server's clock is the run's: its UTC seconds and its zone's date are the fixed clock's.
+  EXPECT_NE(a.log.find("serverUtc   17356896"), std::string::npos) << a.log;
+  EXPECT_NE(a.log.find("[sample] server clock: server-local date 2025-01-01\n"), std::string::npos) << a.log;
 
   // Another seed: the lines that draw from it differ, and nothing else.
   std::vector<std::string> changed;
@@ -571,7 +572,7 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatTheGameServersTrafficExactly) {
       fs::remove_all(dir / "data");
       fs::create_directories(dir / "data");
       std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
-      std::vector<std::string> extra{"--game-port", "0"};
+      std::vector<std::string> extra{"--game-port", "0", "--start-time", "2025-01-01"};
       if (*fault) extra.insert(extra.end(), {"--game-fault", fault});
       StartServer({}, extra);
       std::string gameLine, out;
@@ -580,15 +581,19 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatTheGameServersTrafficExactly) {
       server->Signal(SIGTERM);
       server->Wait();
       const std::vector<int> ports{port, std::atoi(gameLine.c_str())};
-      return std::pair{Comparable(out, ports), Comparable(ReadText(dir / "client.log"), ports)};
+      return std::pair{Comparable(out, ports, dir), Comparable(ReadText(dir / "client.log"), ports, dir)};
     };
     const auto [summary, log] = run();
     const auto [again, logAgain] = run();
     EXPECT_EQ(summary, again);
     EXPECT_EQ(log, logAgain);
     for (const char* line : {"mmoclient: connection: 127.0.0.1:PORT, ", "mmoclient: login: player 10001 on map 1001\n",
-                             "mmoclient: server clock offset: SERVER\n", "mmoclient: overlay: Revc : ("})
+                             "mmoclient: overlay: Revc : ("})
       EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    // The game server's clock is the run's: its offset from the device clock is a frame's worth.
+    const std::size_t offset = summary.find("mmoclient: server clock offset: ");
+    ASSERT_NE(offset, std::string::npos) << summary;
+    EXPECT_LT(std::abs(std::atof(summary.c_str() + offset + 32)), 0.5) << summary.substr(offset, 80);
     EXPECT_NE(summary.find(*fault ? "disconnects: 1, reconnects: 1\n" : "disconnects: 0, reconnects: 0\n"),
               std::string::npos)
         << summary;

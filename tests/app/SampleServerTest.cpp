@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <httplib.h>
 
 #include <chrono>
+#include <cstring>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -10,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/sample_server/PatchFolder.h"
+#include "tools/sample_server/SampleGame.h"
 #include "tools/sample_server/SampleServer.h"
 #include "tools/sample_server/ServerOptions.h"
 
@@ -32,9 +39,10 @@ class SampleServerTest : public ::testing::Test {
     if (thread.joinable()) thread.join();
     fs::remove_all(root);
   }
-  void Start(long long cutAfter = -1, const std::string& miniClient = {}) {
+  void Start(long long cutAfter = -1, const std::string& miniClient = {}, std::optional<std::int64_t> startTimeMs = {}) {
     SampleServerOptions o;
     o.port = 0;
+    o.startTimeMs = startTimeMs;
     o.cutAfter = cutAfter;
     o.miniClient = miniClient;
     o.root = root.string();
@@ -86,6 +94,21 @@ TEST_F(SampleServerTest, ServerTimeIsItsUtcSecondsAsText) {
   const long long seconds = std::stoll(res->body);
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
+}
+
+TEST_F(SampleServerTest, OnAFixedClockTheServerTimeIsTheStartPlusTheClientsClock) {
+  constexpr std::int64_t kStart = 1735689600000;  // 2025-01-01 00:00:00 UTC
+  Start(-1, {}, kStart);
+  struct Case {
+    const char* query;
+    const char* seconds;
+  };
+  for (const Case c : {Case{"?clock=0", "1735689600"}, Case{"?clock=90500&abc=3", "1735689690"},
+                       Case{"?abc=3", "1735689600"}, Case{"?clock=-5", "1735689600"}, Case{"?clock=x", "1735689600"}}) {
+    auto res = client->Get(std::string("/servertime") + c.query);
+    ASSERT_TRUE(res) << c.query;
+    EXPECT_EQ(res->body, c.seconds) << c.query;
+  }
 }
 
 TEST_F(SampleServerTest, PatchListSaysNoPatchesUnlessTheFolderHasOne) {
@@ -205,6 +228,8 @@ TEST(SampleServerTestOptions, ParsesAndRefusesWhatIsNotLoopback) {
   EXPECT_TRUE(ParseServerOptions({"--help"}).options->help);
   EXPECT_EQ(p.options->cutAfter, -1) << "nothing is cut unless asked for";
   EXPECT_EQ(ParseServerOptions({"--cut-after", "100"}).options->cutAfter, 100);
+  EXPECT_FALSE(p.options->startTimeMs) << "the machine's clock unless a start time is given";
+  EXPECT_EQ(ParseServerOptions({"--start-time", "2025-01-01T00:00:01Z"}).options->startTimeMs, 1735689601000);
 
   struct Case {
     std::vector<std::string> args;
@@ -223,6 +248,8 @@ TEST(SampleServerTestOptions, ParsesAndRefusesWhatIsNotLoopback) {
       {{"--cut-after"}, "--cut-after needs a byte count"}, {{"--cut-after", "-1"}, "whole number of bytes"},
       {{"--cut-after", "1k"}, "whole number of bytes"},     {{"--mini-client"}, "--mini-client needs a folder"},
       {{"--mini-client", "/no/such/folder/here"}, "is not a folder"},
+      {{"--start-time"}, "--start-time needs a UTC date"}, {{"--start-time", "1969-12-31"}, "from 1970 on"},
+      {{"--start-time", "2025-02-30"}, "not '2025-02-30'"},
   };
   for (const Case& c : cases) {
     ParsedServerOptions r = ParseServerOptions(c.args);
@@ -259,3 +286,101 @@ TEST(SampleServerTestStop, AStopBeforeOrWhileRunStartsAlwaysEndsIt) {
   stoppedFirst.Stop();
   stoppedFirst.Run();  // already stopped: returns at once
 }
+
+namespace {
+
+// A blocking loopback client of the sample game speaking its frames.
+class GameClient {
+ public:
+  explicit GameClient(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~GameClient() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(std::int16_t id, const std::string& body) {
+    const auto length = static_cast<std::int32_t>(body.size() + 6);
+    std::string frame(6, '\0');
+    std::memcpy(frame.data(), &id, 2);
+    std::memcpy(frame.data() + 2, &length, 4);
+    frame += body;
+    ASSERT_EQ(::send(fd_, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  }
+  // The next frame as "<id>:<body>".
+  std::string Next() {
+    std::string header = Read(6);
+    if (header.size() < 6) return "closed";
+    std::int16_t id;
+    std::int32_t length;
+    std::memcpy(&id, header.data(), 2);
+    std::memcpy(&length, header.data() + 2, 4);
+    return std::to_string(id) + ":" + Read(static_cast<std::size_t>(length - 6));
+  }
+
+ private:
+  std::string Read(std::size_t n) {
+    std::string out(n, '\0');
+    std::size_t at = 0;
+    while (at < n) {
+      const ssize_t got = ::recv(fd_, out.data() + at, n - at, 0);
+      if (got <= 0) break;
+      at += static_cast<std::size_t>(got);
+    }
+    out.resize(at);
+    return out;
+  }
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheEndFrame) {
+  constexpr std::int64_t kStart = 1735689600000;
+  SampleGame game("", 0, ServerClock(kStart));
+  std::string error;
+  ASSERT_TRUE(game.Start(error, 0)) << error;
+  GameClient c(game.port());
+  ASSERT_TRUE(c.connected());
+  const std::string end = std::to_string(SampleGame::kAnswerEndId) + ":";
+  c.Send(1, "sample-player|1500");
+  EXPECT_EQ(c.Next(), "2:10001|1001");
+  EXPECT_EQ(c.Next(), "51:" + std::to_string(kStart + 1500));
+  EXPECT_EQ(c.Next(), end + "1");
+  c.Send(3, "2533");
+  EXPECT_EQ(c.Next(), "4:" + std::to_string(kStart + 2533));
+  EXPECT_EQ(c.Next(), end + "3");
+  // A heartbeat without the clock reads the last one the connection sent.
+  c.Send(3, "");
+  EXPECT_EQ(c.Next(), "4:" + std::to_string(kStart + 2533));
+  EXPECT_EQ(c.Next(), end + "3");
+  // Nothing to answer but the end of the answer.
+  c.Send(7, "");
+  EXPECT_EQ(c.Next(), end + "7");
+  c.Send(56, "");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(c.Next().substr(0, 3), "54:") << i;
+  EXPECT_EQ(c.Next(), end + "56");
+  game.Stop();
+}
+
+TEST(SampleServerTestGame, OnTheMachinesClockAnswersCarryNoEndFrame) {
+  SampleGame game("");
+  std::string error;
+  ASSERT_TRUE(game.Start(error, 0)) << error;
+  GameClient c(game.port());
+  ASSERT_TRUE(c.connected());
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  c.Send(1, "sample-player|1500");
+  EXPECT_EQ(c.Next(), "2:10001|1001");
+  const std::string clock = c.Next();
+  ASSERT_EQ(clock.substr(0, 3), "51:");
+  EXPECT_GE(std::stoll(clock.substr(3)), before) << "the machine's time, not the client's clock";
+  c.Send(3, "2533");
+  EXPECT_EQ(c.Next().substr(0, 2), "4:");
+  game.Stop();
+}
+
+}  // namespace

@@ -60,6 +60,32 @@ TEST_F(LockstepTest, AnAnswerIsHandedOverOnTheNextFrameHoweverLateOrCutUpItComes
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(LockstepTest, AServerThatClosesItsAnswersIsWaitedForUntilTheEndOfEveryAnswerAsked) {
+  const std::string end = FrameHex(LockstepReceive::kAnswerEndId, "3");
+  // The first answer says the server closes its answers; the second pauses well past a quiet
+  // window before its last frame; the third and fourth answer one burst of two sends.
+  auto peer = StartPeer("read 6\nsend hex:" + FrameHex(9, "a") + end + "\nread 6\nsend hex:" + FrameHex(9, "b") +
+                        "\ndelay 150\nsend hex:" + FrameHex(4, "1000") + end + "\nread 12\nsend hex:" + FrameHex(9, "c") +
+                        end + "\ndelay 150\nsend hex:" + FrameHex(9, "d") + end + "\nstop-reading\n");
+  ASSERT_TRUE(Connect(peer->port()));
+  const int received = nm->GetRevcMsgCount();
+  nm->Send(3, {});
+  Frame(0.1);
+  EXPECT_EQ(Got(), "a");
+  nm->Send(3, {});
+  Frame(0.1);
+  EXPECT_EQ(Got(), "a,b,1000");
+  nm->Send(3, {});
+  nm->Send(3, {});
+  Frame(0.1);
+  EXPECT_EQ(Got(), "a,b,1000,c,d");
+  // The end frames are the connection's own: neither handed to the scripts nor counted.
+  EXPECT_EQ(nm->GetRevcMsgCount(), received + 5);
+  EXPECT_FALSE(AwaitsTheServer());
+  nm->Close();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(LockstepTest, NoFrameWaitsLongForAnAnswerThatDoesNotComeAndALateOneStillArrives) {
   auto peer = StartPeer("read 6\ndelay 1500\nsend hex:" + FrameHex(9, "late") + "\nstop-reading\n");
   ASSERT_TRUE(Connect(peer->port()));

@@ -7,18 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <optional>
+#include <string_view>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int kPollMs = 50;
 constexpr std::int32_t kMaxBody = 1 << 16;  // the client sends small bodies only
-
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // One role create: kind 0 a player (with its role id), else the role kind (with its type id).
 struct SampleRole {
@@ -67,7 +64,8 @@ const std::vector<std::string>& SampleGame::Faults() {
   return faults;
 }
 
-SampleGame::SampleGame(std::string fault, int crowd) : fault_(std::move(fault)), crowd_(crowd) {}
+SampleGame::SampleGame(std::string fault, int crowd, ServerClock clock)
+    : fault_(std::move(fault)), clock_(clock), crowd_(crowd) {}
 
 SampleGame::~SampleGame() { Stop(); }
 
@@ -137,6 +135,17 @@ void SampleGame::Serve(int fd, int connection) {
   const bool faulty = connection == 1 && !fault_.empty();
   bool silent = false;
   int beatsSinceEntered = -1;  // -1: the client has not entered its map on this connection
+  std::int64_t lastClientMs = 0;  // the client's clock as its last request carried it
+  // The server's time for a request whose client clock is `text`; a fixed clock reads the last
+  // one known when the request carries none.
+  auto serverMs = [&](std::string_view text) {
+    const std::optional<std::int64_t> clientMs = ServerClock::ParseClientMs(text);
+    if (clientMs) lastClientMs = *clientMs;
+    else if (clock_.fixed())
+      std::fprintf(stderr, "sample-server: game connection %d: a request without the client's clock ('%.*s'); its "
+                   "answer reads the last one known\n", connection, static_cast<int>(text.size()), text.data());
+    return std::to_string(clock_.NowMs(clientMs, lastClientMs));
+  };
   std::string in;
   char buf[4096];
   while (!stopping_) {
@@ -156,24 +165,30 @@ void SampleGame::Serve(int fd, int connection) {
         break;
       }
       if (in.size() < static_cast<std::size_t>(length)) break;
+      const std::string body = in.substr(6, static_cast<std::size_t>(length) - 6);
       in.erase(0, static_cast<std::size_t>(length));
       if (silent) continue;
+      // On a fixed clock the end frame closes every answer, also an empty one.
+      const std::string end = clock_.fixed() ? Frame(kAnswerEndId, std::to_string(id)) : std::string();
       if (id == 1) {
         ++logins_;
-        std::string answer = Frame(2, std::to_string(kPlayerId) + "|" + std::to_string(kMapId)) +
-                             Frame(51, std::to_string(NowMs()));
-        if (!SendAll(fd, answer)) close = true;
+        const std::size_t bar = body.rfind('|');
+        std::string answer =
+            Frame(2, std::to_string(kPlayerId) + "|" + std::to_string(kMapId)) +
+            Frame(51, serverMs(bar == std::string::npos ? std::string_view() : std::string_view(body).substr(bar + 1)));
+        // A fault's frame is part of the answer, in the same write.
+        if (faulty && fault_ == "garbage-frame") answer += Frame(999, "\x13\x37 noise \xff\xfe");
+        else if (faulty && fault_ == "long-frame") answer += Frame(5, "").substr(0, 2) + std::string("\x40\x0d\x03\x00", 4);
+        if (!SendAll(fd, answer + end)) close = true;
         if (!faulty) continue;
         if (fault_ == "close-after-login") close = true;
         else if (fault_ == "refuse-reconnects") {
           CloseListener();
           close = true;
-        } else if (fault_ == "garbage-frame") SendAll(fd, Frame(999, "\x13\x37 noise \xff\xfe"));
-        else if (fault_ == "long-frame") SendAll(fd, Frame(5, "").substr(0, 2) + std::string("\x40\x0d\x03\x00", 4));
-        else if (fault_ == "silence") silent = true;
+        } else if (fault_ == "silence") silent = true;
       } else if (id == 3) {
         ++heartbeats_;
-        std::string answer = Frame(4, std::to_string(NowMs()));
+        std::string answer = Frame(4, serverMs(body));
         if (beatsSinceEntered >= 0) ++beatsSinceEntered;
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
@@ -192,14 +207,16 @@ void SampleGame::Serve(int fd, int connection) {
           }
           burst_ += crowd_;
         }
-        if (!SendAll(fd, answer)) close = true;
+        if (!SendAll(fd, answer + end)) close = true;
       } else if (id == 56 && beatsSinceEntered < 0) {
         beatsSinceEntered = 0;
         entered_ = true;
         std::string creates;
         for (const SampleRole& r : kMapRoles) creates += Frame(54, CreateBody(r));
         created_ += static_cast<int>(std::size(kMapRoles));
-        if (!SendAll(fd, creates)) close = true;
+        if (!SendAll(fd, creates + end)) close = true;
+      } else if (!end.empty() && !SendAll(fd, end)) {
+        close = true;  // nothing to answer but the answer's end
       }
     }
     if (close) break;

@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "tools/sample_server/ServerClock.h"
+
 // The sample game's server on the game port: a tiny scripted game over the client's frames
 // (int16 id, int32 whole length, body; little-endian). Protocol ids:
-//   1 login (body: the account)  -> 2 "<player id>|<map id>", then 51 the server's ms
-//   3 heartbeat                  -> 4 the server's ms
+//   1 login (body: "<account>|<client ms>") -> 2 "<player id>|<map id>", then 51 the server's ms
+//   3 heartbeat (body: "<client ms>")       -> 4 the server's ms
 //   56 the client entered its map -> ten 54 role creates: three players, five monsters, an NPC
 //                                   and a dungeon teleport; at the second heartbeat after it a 55
 //                                   removes the first player, at the third the crowd's burst of
@@ -20,7 +22,10 @@
 //   54 body: "<kind>|<unique id>|<role id or monster type>|<x>|<y>", kind 0 a player, else the
 //      role kind (1 NPC, 2 monster, 4 teleport); 55 body: "<unique id>|<role id>"; 57 body:
 //      "<unique id>|<x>|<y>", the role walks to (x, y) and back to where it was, on and on
-// Bodies are decimal text. A fault, when named, happens on the first connection once it has
+// Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
+// reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
+// with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
+// without waiting for a quiet pause. A fault, when named, happens on the first connection once it has
 // logged in; the connections after it are served normally:
 //   close-after-login  the server closes the connection
 //   garbage-frame      a frame of an id the client has no handler for, with bytes of noise
@@ -33,7 +38,9 @@ class SampleGame {
   static constexpr std::int32_t kMapId = 1001;
   static const std::vector<std::string>& Faults();
 
-  explicit SampleGame(std::string fault, int crowd = 0);
+  static constexpr std::int16_t kAnswerEndId = 32767;
+
+  explicit SampleGame(std::string fault, int crowd = 0, ServerClock clock = {});
   ~SampleGame();
   SampleGame(const SampleGame&) = delete;
   SampleGame& operator=(const SampleGame&) = delete;
@@ -53,6 +60,7 @@ class SampleGame {
   void CloseListener();
 
   std::string fault_;
+  ServerClock clock_;
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "tools/sample_server/ServerClock.h"
 #include "tools/sample_server/WebConfig.h"
 
 SampleServer::SampleServer(SampleServerOptions options)
@@ -15,6 +16,9 @@ SampleServer::SampleServer(SampleServerOptions options)
       images_(options_.images),
       mini_(options_.miniClient),
       http_(std::make_unique<httplib::Server>()) {
+  // Headers and body go out in separate writes; without this the body waits for the client's
+  // delayed acknowledgement of the headers (some 40 ms a request on loopback).
+  http_->set_tcp_nodelay(true);
   AddSampleRoutes();
 }
 
@@ -46,11 +50,15 @@ void SampleServer::AddSampleRoutes() {
               res.set_content(patches_.FixList(), "text/plain");
             }});
   // The server's clock: its UTC seconds as text, which the sample scripts set the client's
-  // server clock from.
-  AddRoute({"GET", "/servertime", [](const httplib::Request&, httplib::Response& res) {
-              const auto now = std::chrono::system_clock::now().time_since_epoch();
-              res.set_content(std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()),
-                              "text/plain");
+  // server clock from. The request carries the client's elapsed ms (?clock=<ms>), which a fixed
+  // clock reads.
+  AddRoute({"GET", "/servertime", [this](const httplib::Request& req, httplib::Response& res) {
+              const ServerClock clock(options_.startTimeMs);
+              const std::optional<std::int64_t> clientMs = ServerClock::ParseClientMs(req.get_param_value("clock"));
+              if (clock.fixed() && !clientMs)
+                std::fprintf(stderr, "sample-server: /servertime without the client's clock (?clock=<ms>): the fixed "
+                                     "clock reads its start\n");
+              res.set_content(std::to_string(clock.NowMs(clientMs) / 1000), "text/plain");
             }});
   AddRoute({"GET", "/compress/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
               std::optional<std::string> bytes = packages_.Package(req.matches[1].str());

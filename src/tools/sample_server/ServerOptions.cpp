@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/sys/UtcText.h"
 #include "tools/sample_server/SampleGame.h"
 
 #include <charconv>
@@ -39,6 +40,10 @@ const char* ServerUsage() {
          "  --cut-after <bytes>\n"
          "                  cut the connection of the first package answer after that many\n"
          "                  bytes of its body (later answers are whole, ranges included)\n"
+         "  --start-time <t> run the server's clock on a fixed-clock client's: its time is t (UTC:\n"
+         "                  2025-01-01, 2025-01-01T08:30:00Z or \"2025-01-01 08:30:00\") plus the\n"
+         "                  client's elapsed time its requests carry, never the machine's; the\n"
+         "                  sample game then ends each answer with an end frame (id 32767)\n"
          "  --help          this text\n";
 }
 
@@ -94,6 +99,14 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       if (ec != std::errc() || ptr != v.data() + v.size() || bytes < 0)
         return fail("--cut-after needs a whole number of bytes, not '" + v + "'");
       o.cutAfter = bytes;
+    } else if (a == "--start-time") {
+      if (!hasValue) return fail("--start-time needs a UTC date");
+      const std::string& v = args[++i];
+      const std::optional<std::int64_t> ms = engine::ParseUtcText(v);
+      if (!ms)
+        return fail("--start-time needs a UTC date from 1970 on (2025-01-01, 2025-01-01T08:30:00Z or \"2025-01-01 "
+                    "08:30:00\"), not '" + v + "'");
+      o.startTimeMs = *ms;
     } else if (a == "--host") {
       if (!hasValue) return fail("--host needs a value");
       o.host = args[++i];

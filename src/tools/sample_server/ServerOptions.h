@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct SampleServerOptions {
   int crowd = 0;           // the sample game's burst of extra monsters once the map is entered
   std::string miniClient;  // the mini client's packages, listed in the web configuration; empty: none
   long long cutAfter = -1;  // the first package answer ends after this many bytes; -1: none is cut
+  // The client's fixed-clock start (Unix ms): the server's clock then reads it plus the client's
+  // elapsed time its requests carry, never the machine's; unset: the machine's clock.
+  std::optional<std::int64_t> startTimeMs;
   bool help = false;
 };
 

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     }
     server.SetGamePort(game->port());
   } else if (parsed.options->gamePort >= 0) {
-    sampleGame = std::make_unique<SampleGame>(parsed.options->gameFault, parsed.options->crowd);
+    sampleGame = std::make_unique<SampleGame>(parsed.options->gameFault, parsed.options->crowd,
+                                              ServerClock(parsed.options->startTimeMs));
     if (!sampleGame->Start(error, parsed.options->gamePort)) {
       std::fprintf(stderr, "sample-server: %s\n", error.c_str());
       return 1;
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
   const std::string& root = server.options().root;
   std::fprintf(stderr, "sample-server: serving %s at %s\n", root.empty() ? "no folder" : root.c_str(),
                server.baseUrl().c_str());
+  if (const auto& start = parsed.options->startTimeMs)
+    std::fprintf(stderr, "sample-server: clock: fixed, from %lld ms (Unix) plus the client's elapsed time\n",
+                 static_cast<long long>(*start));
 
   std::thread waiter([&] {
     int signal = 0;
