@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -138,10 +139,16 @@ bool SampleServer::Bind(std::string& error) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
   });
-  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     const std::string range = req.has_header("Range") ? " (Range " + req.get_header_value("Range") + ")" : "";
-    std::fprintf(stderr, "sample-server: %s %s%s -> %d\n", req.method.c_str(), req.path.c_str(), range.c_str(),
-                 res.status);
+    const std::string line = "sample-server: " + req.method + " " + req.path + range + " -> " +
+                             std::to_string(res.status) + "\n";
+    if (!options_.startTimeMs) {
+      std::fputs(line.c_str(), stderr);
+      return;
+    }
+    std::lock_guard lock(requestLogMutex_);
+    requestLog_.push_back(line);
   });
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(options_.host);
@@ -167,6 +174,12 @@ void SampleServer::Run() {
   running_.store(true);
   if (!stopping_.load()) http_->listen_after_bind();
   running_.store(false);
+  // On a fixed clock the client's requests of one frame are in flight together and are handled
+  // in either order: the log lists them once, at the stop, in name order.
+  std::lock_guard lock(requestLogMutex_);
+  std::sort(requestLog_.begin(), requestLog_.end());
+  for (const std::string& line : requestLog_) std::fputs(line.c_str(), stderr);
+  requestLog_.clear();
 }
 
 void SampleServer::Stop() {

@@ -77,4 +77,7 @@ class SampleServer {
   std::condition_variable stallWake_;
   std::atomic<int> gamePort_{0};
   std::atomic<bool> cutDone_{false};  // the one package answer --cut-after cuts has gone out
+  // On a fixed clock (--start-time): the request lines, printed in name order once Run ends.
+  std::mutex requestLogMutex_;
+  std::vector<std::string> requestLog_;
 };

@@ -43,7 +43,8 @@ const char* ServerUsage() {
          "  --start-time <t> run the server's clock on a fixed-clock client's: its time is t (UTC:\n"
          "                  2025-01-01, 2025-01-01T08:30:00Z or \"2025-01-01 08:30:00\") plus the\n"
          "                  client's elapsed time its requests carry, never the machine's; the\n"
-         "                  sample game then ends each answer with an end frame (id 32767)\n"
+         "                  sample game then ends each answer with an end frame (id 32767),\n"
+         "                  and the requests are logged at the stop, in name order\n"
          "  --help          this text\n";
 }
 
