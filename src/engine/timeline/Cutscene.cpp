@@ -201,9 +201,11 @@ void Cutscene::StepItems(float dt) {
 }
 
 void Cutscene::CallItem(const Entry& e, Call call, float dt) {
-  TimelineItem* item = e.item.get();
+  const ObjectStore* store = ObjectStore::Current();
+  auto live = [store](detail::RefKey k) { return k.slot == 0 ? nullptr : store->Get(k.slot, k.generation); };
+  auto* item = static_cast<TimelineItem*>(live(e.item.key()));
   if (!item) return;
-  GameObject* actor = e.actor.get();
+  auto* actor = static_cast<GameObject*>(live(e.actor.key()));
   try {
     switch (call) {
       case Call::Trigger: item->PlayTrigger(actor); break;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/Reflect.h"
 #include "engine/input/InputFeed.h"
+#include "engine/sys/Threads.h"
 #include "engine/video/Video.h"
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoTypes.h"
@@ -189,6 +191,26 @@ TEST_F(FullScreenVideoTest, RequestsPlayOneAfterAnother) {
   EXPECT_EQ(StepsUntilAFrameRuns(200), 90);
   EXPECT_EQ(StepsUntilAFrameRuns(200), 91) << "the second starts at the next boundary";
   EXPECT_EQ(std::count(watcher->seen.begin(), watcher->seen.end(), "Pause"), 2);
+}
+
+TEST(FullScreenVideoFixedClockTest, APauseLastsTheClipsLengthOfTheVirtualClock) {
+  RegisterVideoTypes();
+  EngineConfig config;
+  config.profile.videoLengths = {{"videos/cg_login.mp4", 3.0}};
+  config.virtualClockStartMs = 1'700'000'000'000;
+  Engine engine(config);
+  Player player(engine);
+  auto* watcher = GameObject::Create("Watcher")->AddComponent<Watcher>();
+  player.RunFixedClock(kFrame, 0, 1);
+  Video::PlayFullScreen("videos/cg_login.mp4", Color(0, 0, 0, 1), FullScreenMovieControlMode::CancelOnInput,
+                        FullScreenMovieScalingMode::AspectFill);
+  RunEnd end = player.RunFixedClock(kFrame, 0, 100);
+  EXPECT_EQ(end.frames, 100);
+  // 90 of the 100 steps are the video's 3 s; the game stepped the other 10.
+  EXPECT_EQ(engine.time.frameCount, 1 + 10);
+  EXPECT_EQ(std::count(watcher->seen.begin(), watcher->seen.end(), "Update"), 1 + 10);
+  EXPECT_EQ(DeviceClock::NowMs(), *config.virtualClockStartMs + std::llround(101 * kFrame * 1000))
+      << "the wall clock moved with the run's virtual time, paused steps included";
 }
 
 }  // namespace
