@@ -35,6 +35,8 @@ void RegisterTypes() {
   ReflectTweenHeight();
   ReflectUIScrollView();
   ReflectUIDragScrollView();
+  ReflectUISpringPanel();
+  ReflectUISpringPosition();
   ReflectUIGrid();
   ReflectUIAnchor();
   ReflectUIMath();

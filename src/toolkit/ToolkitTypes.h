@@ -26,6 +26,8 @@ void ReflectTweenWidth();
 void ReflectTweenHeight();
 void ReflectUIScrollView();
 void ReflectUIDragScrollView();
+void ReflectUISpringPanel();
+void ReflectUISpringPosition();
 void ReflectUIGrid();
 void ReflectUIAnchor();
 void ReflectUIMath();

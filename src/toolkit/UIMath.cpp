@@ -1,5 +1,6 @@
 #include "toolkit/UIMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -109,6 +110,12 @@ float UIMath::SpringLerp(float strength, float deltaTime) { return 1.0f - std::e
 Vector3 UIMath::SpringLerp(Vector3 from, Vector3 to, float strength, float deltaTime) {
   float k = SpringLerp(strength, deltaTime);
   return from + (to - from) * k;
+}
+
+Vector3 UIMath::SpringStep(Vector3 from, Vector3 to, float strength, float deltaTime, bool& arrived) {
+  Vector3 next = SpringLerp(from, to, strength, std::min(deltaTime, 1.0f));
+  arrived = (next - to).sqrMagnitude() < kSpringArrival * kSpringArrival;
+  return arrived ? to : next;
 }
 
 Vector3 UIMath::SpringDampen(Vector3& velocity, float strength, float deltaTime) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/core/Transform.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector2.h"
@@ -40,6 +42,15 @@ class UIMath {
   // The fraction 1 − e^(−strength × dt) from `from` toward `to`.
   static float SpringLerp(float strength, float deltaTime);
   static engine::Vector3 SpringLerp(engine::Vector3 from, engine::Vector3 to, float strength, float deltaTime);
+  // Springs land on their target once less than this is left.
+  static constexpr float kSpringArrival = 0.01f;
+  // One frame of a spring toward `to`: the SpringLerp fraction of the way, a frame counting for
+  // at most 1 s so that a hitch cannot carry it off; `to` itself (and `arrived`) once less than
+  // kSpringArrival is left.
+  static engine::Vector3 SpringStep(engine::Vector3 from, engine::Vector3 to, float strength, float deltaTime,
+                                    bool& arrived);
+  // Strengths a spring can run at: finite and not negative (others would fling it off).
+  static bool IsSpringStrength(float strength) { return std::isfinite(strength) && strength >= 0; }
   // How far a rectangle (min, max) must move to lie inside (areaMin, areaMax).
   static engine::Vector2 ConstrainRect(engine::Vector2 minRect, engine::Vector2 maxRect, engine::Vector2 minArea,
                                        engine::Vector2 maxArea);

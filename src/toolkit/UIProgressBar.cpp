@@ -108,13 +108,21 @@ float UIProgressBar::ValueAt(engine::Vector2 screenPos) const {
   return engine::Mathf::Clamp01(v);
 }
 
-void UISlider::OnPress(bool pressed) {
-  if (pressed && UIEventCamera::currentTouch) set_value(ValueAt(UIEventCamera::currentTouch->pos));
-}
-
-void UISlider::OnDrag(engine::Vector2) {
+void UIProgressBar::FollowTouch() {
   if (UIEventCamera::currentTouch) set_value(ValueAt(UIEventCamera::currentTouch->pos));
 }
+
+void UISlider::OnPress(bool pressed) {
+  if (pressed) FollowTouch();
+}
+
+void UISlider::OnDrag(engine::Vector2) { FollowTouch(); }
+
+void UIScrollBar::OnPress(bool pressed) {
+  if (pressed) FollowTouch();
+}
+
+void UIScrollBar::OnDrag(engine::Vector2) { FollowTouch(); }
 
 void UIScrollBar::set_barSize(float s) {
   s = engine::Mathf::Clamp01(s);
@@ -148,7 +156,10 @@ void ReflectUISlider() {
 // The members templates, messages and scripts reach.
 void ReflectUIScrollBar() {
   using engine::Reflect;
-  Reflect<UIScrollBar>().Prop("barSize", &UIScrollBar::barSize, &UIScrollBar::set_barSize);
+  Reflect<UIScrollBar>()
+      .Prop("barSize", &UIScrollBar::barSize, &UIScrollBar::set_barSize)
+      .Method("OnPress", &UIScrollBar::OnPress)
+      .Method("OnDrag", &UIScrollBar::OnDrag);
 }
 
 }  // namespace toolkit

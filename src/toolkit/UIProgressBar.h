@@ -37,6 +37,8 @@ class UIProgressBar : public engine::Behaviour {
  protected:
   // The value at a screen point (along the fill direction over the background).
   float ValueAt(engine::Vector2 screenPos) const;
+  // Takes the value under the current touch (a press or drag on the bar).
+  void FollowTouch();
   float value_ = 1;
   engine::Vector2 fullSize_{0, 0};
   bool sized_ = false;
@@ -51,13 +53,16 @@ class UISlider : public UIProgressBar {
   void OnDrag(engine::Vector2 delta);
 };
 
-// A bar that shows and drives a scroll view's position; barSize is the visible fraction.
+// A bar that shows and drives a scroll view's position; barSize is the visible fraction. A press
+// or drag on it puts the thumb under the finger, and the view it belongs to follows the value.
 class UIScrollBar : public UIProgressBar {
   MM_OBJECT(UIScrollBar, UIProgressBar)
  public:
   UIScrollBar() = default;
   float barSize() const { return barSize_; }
   void set_barSize(float s);
+  void OnPress(bool pressed);
+  void OnDrag(engine::Vector2 delta);
 
  private:
   float barSize_ = 1;

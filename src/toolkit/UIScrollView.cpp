@@ -10,7 +10,9 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UIRoot.h"
+#include "toolkit/UISpringPanel.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace toolkit {
@@ -18,6 +20,34 @@ namespace toolkit {
 using engine::Vector2;
 using engine::Vector3;
 using engine::Vector4;
+
+namespace {
+
+// Momentum below this (squared) has died out.
+constexpr float kMomentumRest = 1e-8f;
+// How hard momentum is damped, and the strength of the spring that brings content back inside.
+constexpr float kMomentumDamping = 9;
+constexpr float kRestrictStrength = 8;
+
+// The view's edges in the panel's space, inside the softness of a soft clip.
+struct ViewRect {
+  float left, right, bottom, top;
+};
+ViewRect ViewOf(const UIPanel& p) {
+  const Vector4 clip = p.finalClipRegion();
+  float hx = clip.z * 0.5f, hy = clip.w * 0.5f;
+  if (p.clipping() == UIPanel::Clipping::SoftClip) hx -= p.clipSoftness().x, hy -= p.clipSoftness().y;
+  return {clip.x - hx, clip.x + hx, clip.y - hy, clip.y + hy};
+}
+
+// Clears a flag when the scope ends, whatever a handler in it throws.
+struct FlagScope {
+  explicit FlagScope(bool& f) : flag(f) { flag = true; }
+  ~FlagScope() { flag = false; }
+  bool& flag;
+};
+
+}  // namespace
 
 UIPanel* UIScrollView::panel() const { return panel_.get(); }
 
@@ -39,9 +69,45 @@ void UIScrollView::Awake() {
 void UIScrollView::Start() { UpdateScrollbars(true); }
 
 void UIScrollView::LateUpdate() {
-  if (!repositionNextUpdate) return;
-  repositionNextUpdate = false;
-  ResetPosition();
+  if (repositionNextUpdate) {
+    repositionNextUpdate = false;
+    ResetPosition();
+    return;
+  }
+  UIPanel* p = panel_.get();
+  if (!p) return;
+  const float dt = engine::Time::unscaledDeltaTime();
+  if (pressed_) {
+    // A finger that holds still bleeds the momentum off: only a moving release flings.
+    UIMath::SpringDampen(currentMomentum, kMomentumDamping, dt);
+    return;
+  }
+  if (currentMomentum.sqrMagnitude() > kMomentumRest) {
+    const engine::Ref<UIScrollView> self(this);
+    MoveRelative(UIMath::SpringDampen(currentMomentum, kMomentumDamping, dt));
+    if (restrictWithinPanel && p->clipping() != UIPanel::Clipping::None)
+      RestrictWithinBounds(false, canMoveHorizontally(), canMoveVertically());
+    UpdateScrollbars(false);
+    onMomentumMove.Execute();
+    if (!self.get() || currentMomentum.sqrMagnitude() > kMomentumRest) return;
+  }
+  currentMomentum = Vector3(0, 0, 0);
+  if (stopPending_) NoteStopped();
+}
+
+bool UIScrollView::SpringRunning() const {
+  const UISpringPanel* sp = gameObject()->GetComponent<UISpringPanel>();
+  return sp && sp->enabled();
+}
+
+void UIScrollView::NoteStopped() {
+  if (!stopPending_ || pressed_ || currentMomentum.sqrMagnitude() > kMomentumRest || SpringRunning()) return;
+  stopPending_ = false;
+  onStoppedMoving.Execute();
+}
+
+void UIScrollView::DisableSpring() {
+  if (UISpringPanel* sp = gameObject()->GetComponent<UISpringPanel>()) sp->set_enabled(false);
 }
 
 const engine::Bounds& UIScrollView::bounds() {
@@ -74,18 +140,25 @@ bool UIScrollView::shouldMove() {
 void UIScrollView::Press(bool pressed) {
   if (!panel_.get()) return;
   if (pressed) {
+    // The finger holds the content: it stops where it is.
     pressed_ = true;
     currentMomentum = Vector3(0, 0, 0);
+    DisableSpring();
     InvalidateBounds();
     return;
   }
   pressed_ = false;
-  if (restrictWithinPanel && panel_->clipping() != UIPanel::Clipping::None) RestrictWithinBounds(true);
+  if (restrictWithinPanel && panel_->clipping() != UIPanel::Clipping::None)
+    RestrictWithinBounds(dragEffect == DragEffect::None, canMoveHorizontally(), canMoveVertically());
   if (dragging_) {
     dragging_ = false;
+    stopPending_ = true;
+    const engine::Ref<UIScrollView> self(this);
     onDragFinished.Execute();
+    if (!self.get()) return;
   }
-  onStoppedMoving.Execute();
+  // Told now when nothing carries the content on, else once momentum and spring are done.
+  NoteStopped();
 }
 
 void UIScrollView::Drag() {
@@ -116,6 +189,8 @@ void UIScrollView::Drag(Vector2 screenDelta) {
   if (movement == Movement::Vertical &&
       ((offset.y > 0 && mSlowDownDragUp) || (offset.y < 0 && mSlowDownDragDown)))
     offset.y *= mSlowDownScale;
+  // Each step adds to the velocity the release flings with.
+  if (dragEffect != DragEffect::None) currentMomentum += offset * (0.01f * momentumAmount * 0.67f);
   MoveRelative(offset);
   UpdateScrollbars(false);
   if (onDragOutRange) {
@@ -139,7 +214,6 @@ void UIScrollView::MoveRelative(Vector3 relative) {
   t->set_localPosition(t->localPosition() + relative);
   Vector2 co = p->clipOffset();
   p->set_clipOffset(Vector2(co.x - relative.x, co.y - relative.y));
-  InvalidateBounds();
 }
 
 void UIScrollView::MoveAbsolute(Vector3 absolute) {
@@ -150,22 +224,46 @@ void UIScrollView::MoveAbsolute(Vector3 absolute) {
 }
 
 void UIScrollView::SetDragAmount(float x, float y, bool updateScrollbars) {
+  if (!panel_.get()) return;
+  InvalidateBounds();
+  MoveToDragAmount(x, y, movement != Movement::Vertical, movement != Movement::Horizontal);
+  if (updateScrollbars) UpdateScrollbars(false);
+}
+
+void UIScrollView::MoveToDragAmount(float x, float y, bool onX, bool onY) {
   UIPanel* p = panel_.get();
   if (!p) return;
-  InvalidateBounds();
   const engine::Bounds& b = bounds();
-  Vector4 clip = p->finalClipRegion();
-  Vector2 soft = p->clipSoftness();
-  float hx = clip.z * 0.5f, hy = clip.w * 0.5f;
-  if (p->clipping() == UIPanel::Clipping::SoftClip) hx -= soft.x, hy -= soft.y;
-  const float viewLeft = clip.x - hx, viewRight = clip.x + hx, viewBottom = clip.y - hy, viewTop = clip.y + hy;
+  const ViewRect view = ViewOf(*p);
   Vector3 move(0, 0, 0);
-  if (movement != Movement::Vertical)
-    move.x = engine::Mathf::Lerp(viewLeft - b.min().x, viewRight - b.max().x, x);
-  if (movement != Movement::Horizontal)
-    move.y = engine::Mathf::Lerp(viewTop - b.max().y, viewBottom - b.min().y, y);
+  if (onX) move.x = engine::Mathf::Lerp(view.left - b.min().x, view.right - b.max().x, x);
+  if (onY) move.y = engine::Mathf::Lerp(view.top - b.max().y, view.bottom - b.min().y, y);
   MoveRelative(move);
-  if (updateScrollbars) UpdateScrollbars(false);
+}
+
+void UIScrollView::OnScrollBar() {
+  if (ignoreBarChanges_ || !panel_.get()) return;
+  UIProgressBar* h = horizontalScrollBar.get();
+  UIProgressBar* v = verticalScrollBar.get();
+  // The bar holds the content now: no momentum or spring pulls it elsewhere.
+  currentMomentum = Vector3(0, 0, 0);
+  DisableSpring();
+  FlagScope moving(ignoreBarChanges_);
+  MoveToDragAmount(h ? h->value() : 0, v ? v->value() : 0, h && movement != Movement::Vertical,
+                   v && movement != Movement::Horizontal);
+}
+
+void UIScrollView::LinkScrollBars() {
+  UIProgressBar* h = horizontalScrollBar.get();
+  UIProgressBar* v = verticalScrollBar.get();
+  if (h == linkedHorizontal_.get() && v == linkedVertical_.get()) return;
+  const UICallbackList::Callback follow = UICallbackList::Callback::Member(this, &UIScrollView::OnScrollBar);
+  for (UIProgressBar* old : {linkedHorizontal_.get(), linkedVertical_.get()})
+    if (old && old != h && old != v) old->onChange.Remove(follow);
+  for (UIProgressBar* bar : {h, v})
+    if (bar && !bar->onChange.Contains(follow)) bar->onChange.Add(follow);
+  linkedHorizontal_ = h;
+  linkedVertical_ = v;
 }
 
 void UIScrollView::ResetPosition() {
@@ -174,17 +272,29 @@ void UIScrollView::ResetPosition() {
   SetDragAmount(po.x, 1.0f - po.y, true);
 }
 
-bool UIScrollView::RestrictWithinBounds(bool, bool horizontal, bool vertical) {
+bool UIScrollView::RestrictWithinBounds(bool instant, bool horizontal, bool vertical) {
   UIPanel* p = panel_.get();
   if (!p) return false;
   const engine::Bounds& b = bounds();
+  const bool onX = horizontal && movement != Movement::Vertical;
+  const bool onY = vertical && movement != Movement::Horizontal;
   Vector3 c = p->CalculateConstrainOffset(Vector2(b.min().x, b.min().y), Vector2(b.max().x, b.max().y));
-  if (!horizontal || movement == Movement::Vertical) c.x = 0;
-  if (!vertical || movement == Movement::Horizontal) c.y = 0;
+  if (anchorOnSide) {
+    // Content smaller than the view rests against its left and top edges.
+    const Vector4 clip = p->finalClipRegion();
+    const Vector2 soft = p->clipping() == UIPanel::Clipping::None ? Vector2(0, 0) : p->clipSoftness();
+    const float left = clip.x - clip.z * 0.5f + soft.x, top = clip.y + clip.w * 0.5f - soft.y;
+    if (onX && b.size().x < clip.z - 2 * soft.x && left != b.min().x) c.x = left - b.min().x;
+    if (onY && b.size().y < clip.w - 2 * soft.y && top != b.max().y) c.y = top - b.max().y;
+  }
+  if (!onX) c.x = 0;
+  if (!onY) c.y = 0;
   if (c.sqrMagnitude() <= 0.1f) return false;
-  // Springs come with momentum; without them the content snaps back at once.
-  MoveRelative(c);
-  currentMomentum = Vector3(0, 0, 0);
+  if (!instant && dragEffect != DragEffect::None) UISpringPanel::Begin(gameObject(), transform()->localPosition() + c, kRestrictStrength);
+  else MoveRelative(c);
+  // What pushed the content out stops on the axes it is brought back on.
+  if (c.x != 0) currentMomentum.x = 0;
+  if (c.y != 0) currentMomentum.y = 0;
   return true;
 }
 
@@ -192,17 +302,22 @@ void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
   if (recalculateBounds) InvalidateBounds();
   UIPanel* p = panel_.get();
   if (!p) return;
+  LinkScrollBars();
+  UIProgressBar* h = horizontalScrollBar.get();
+  UIProgressBar* v = verticalScrollBar.get();
+  if (!h && !v) return;
   const engine::Bounds& b = bounds();
-  Vector4 clip = p->finalClipRegion();
+  // The same view edges as SetDragAmount, so a bar's value moves the content to where it reads it.
+  const ViewRect view = ViewOf(*p);
   auto amount = [](float contentMin, float contentMax, float viewMin, float viewMax) {
     float room = (contentMax - contentMin) - (viewMax - viewMin);
     if (room <= 0) return 0.0f;
     return engine::Mathf::Clamp01((viewMin - contentMin) / room);
   };
-  if (UIProgressBar* h = horizontalScrollBar.get())
-    SetScrollBarValue(h, amount(b.min().x, b.max().x, clip.x - clip.z * 0.5f, clip.x + clip.z * 0.5f));
-  if (UIProgressBar* v = verticalScrollBar.get())
-    SetScrollBarValue(v, 1.0f - amount(b.min().y, b.max().y, clip.y - clip.w * 0.5f, clip.y + clip.w * 0.5f));
+  // Setting the bars tells their listeners, this view among them: it is where they say already.
+  FlagScope setting(ignoreBarChanges_);
+  if (h) SetScrollBarValue(h, amount(b.min().x, b.max().x, view.left, view.right));
+  if (v) SetScrollBarValue(v, 1.0f - amount(b.min().y, b.max().y, view.bottom, view.top));
 }
 
 void UIScrollView::SetScrollBarValue(UIProgressBar* bar, float value) {
@@ -220,8 +335,8 @@ void UIScrollView::SetScrollVal(float val) {
   Vector3 local = transform()->localPosition();
   float target = mPosition.y + val * 2 * b.extents.y;
   MoveRelative(Vector3(0, target - local.y, 0));
-  // Ends as a release does: the content comes back inside the view when it must.
-  if (restrictWithinPanel && p->clipping() != UIPanel::Clipping::None) RestrictWithinBounds(true);
+  // Ends as a release does: the content springs back inside the view when it must.
+  if (restrictWithinPanel && p->clipping() != UIPanel::Clipping::None) RestrictWithinBounds(false);
 }
 
 void UIScrollView::SetToEnd() {
@@ -284,6 +399,9 @@ void ReflectUIScrollView() {
       .Field("momentumAmount", &UIScrollView::momentumAmount)
       .Field("contentPivot", &UIScrollView::contentPivot)
       .Field("customMovement", &UIScrollView::customMovement)
+      .Field("horizontalScrollBar", &UIScrollView::horizontalScrollBar)
+      .Field("verticalScrollBar", &UIScrollView::verticalScrollBar)
+      .Field("currentMomentum", &UIScrollView::currentMomentum, engine::LuaRead | engine::LuaWrite)
       .Field("onDragStarted", &UIScrollView::onDragStarted, engine::LuaRead | engine::LuaWrite)
       .Field("onDragOutRange", &UIScrollView::onDragOutRange, engine::LuaRead | engine::LuaWrite)
       .Field("mSlowDownScale", &UIScrollView::mSlowDownScale)
@@ -296,6 +414,13 @@ void ReflectUIScrollView() {
       .Field("bIngoreBounds", &UIScrollView::bIngoreBounds, engine::Serialized)
       .Prop("panel", &UIScrollView::panel)
       .Prop("isDragging", &UIScrollView::isDragging)
+      // Assigning a handler replaces the list.
+      .Prop("onDragFinished", [](UIScrollView&) { return UICallbackList::Callback(); },
+            [](UIScrollView& v, UICallbackList::Callback d) { v.onDragFinished.Set(std::move(d)); })
+      .Prop("onMomentumMove", [](UIScrollView&) { return UICallbackList::Callback(); },
+            [](UIScrollView& v, UICallbackList::Callback d) { v.onMomentumMove.Set(std::move(d)); })
+      .Prop("onStoppedMoving", [](UIScrollView&) { return UICallbackList::Callback(); },
+            [](UIScrollView& v, UICallbackList::Callback d) { v.onStoppedMoving.Set(std::move(d)); })
       .Prop("bounds", [](UIScrollView& v) { return v.bounds(); })
       .Method("InvalidateBounds", &UIScrollView::InvalidateBounds)
       .Method("Press", &UIScrollView::Press)
@@ -305,7 +430,7 @@ void ReflectUIScrollView() {
       .Method("MoveAbsolute", &UIScrollView::MoveAbsolute)
       .Method("SetDragAmount", &UIScrollView::SetDragAmount)
       .Method("ResetPosition", &UIScrollView::ResetPosition)
-      .Method("RestrictWithinBounds", [](UIScrollView& v, bool instant) { return v.RestrictWithinBounds(instant); })
+      .Method("RestrictWithinBounds", &UIScrollView::RestrictWithinBounds, {engine::Variant(true), engine::Variant(true)})
       .Method("DisableSpring", &UIScrollView::DisableSpring)
       .Method("UpdateScrollbars", &UIScrollView::UpdateScrollbars)
       .Method("UpdatePosition", &UIScrollView::UpdatePosition)
@@ -321,7 +446,10 @@ void ReflectUIScrollView() {
       .Enum<UIScrollView::Movement>("Movement", {{"Horizontal", UIScrollView::Movement::Horizontal},
                                                 {"Vertical", UIScrollView::Movement::Vertical},
                                                 {"Unrestricted", UIScrollView::Movement::Unrestricted},
-                                                {"Custom", UIScrollView::Movement::Custom}});
+                                                {"Custom", UIScrollView::Movement::Custom}})
+      .Enum<UIScrollView::DragEffect>("DragEffect", {{"None", UIScrollView::DragEffect::None},
+                                                    {"Momentum", UIScrollView::DragEffect::Momentum},
+                                                    {"MomentumAndSpring", UIScrollView::DragEffect::MomentumAndSpring}});
 }
 
 // The members templates, messages and scripts reach.

@@ -48,13 +48,18 @@ class UIScrollView : public engine::Behaviour {
   UICallbackList onDragFinished, onMomentumMove, onStoppedMoving;
 
   UIPanel* panel() const;
-  // The content's box in the panel's space; cached until InvalidateBounds.
+  // The content's box in the panel's space; cached until InvalidateBounds (moving the view does
+  // not change it: the content moves with the view).
   const engine::Bounds& bounds();
   void InvalidateBounds() { boundsValid_ = false; }
   bool isDragging() const { return dragging_; }
+  // The velocity drag steps build up (Momentum, MomentumAndSpring); after release each late step
+  // moves the content by its damped amount until it dies out.
   engine::Vector3 currentMomentum{0, 0, 0};
   bool shouldMove();
 
+  // A press stops the content where it is (momentum and spring); its release restricts the
+  // content into the view, springing unless dragEffect is None.
   void Press(bool pressed);
   // Moves by the current touch's delta (from the event camera).
   void Drag();
@@ -65,8 +70,11 @@ class UIScrollView : public engine::Behaviour {
   // 0..1 along each axis: 0 shows the content's left/top edge, 1 its right/bottom edge.
   void SetDragAmount(float x, float y, bool updateScrollbars);
   void ResetPosition();
+  // Brings the content inside the view: at once when instant or with DragEffect::None, else by
+  // a spring panel of strength 8. False when it is inside already.
   bool RestrictWithinBounds(bool instant, bool horizontal = true, bool vertical = true);
-  void DisableSpring() {}
+  // Stops a running spring panel where the content is.
+  void DisableSpring();
   void UpdateScrollbars(bool recalculateBounds);
   void UpdatePosition();
 
@@ -100,13 +108,32 @@ class UIScrollView : public engine::Behaviour {
   void LateUpdate() override;
 
  private:
+  bool canMoveHorizontally() const {
+    return movement == Movement::Horizontal || movement == Movement::Unrestricted ||
+           (movement == Movement::Custom && customMovement.x != 0);
+  }
+  bool canMoveVertically() const {
+    return movement == Movement::Vertical || movement == Movement::Unrestricted ||
+           (movement == Movement::Custom && customMovement.y != 0);
+  }
   void SetScrollBarValue(UIProgressBar* bar, float value);
+  // Moves the content to drag amounts on the axes asked for.
+  void MoveToDragAmount(float x, float y, bool onX, bool onY);
+  // A scroll bar's value changed (its press or drag, or a script): the content follows.
+  void OnScrollBar();
+  void LinkScrollBars();
+  bool SpringRunning() const;
+  // Raises onStoppedMoving once a released drag has come to rest (no momentum, no spring).
+  void NoteStopped();
 
   engine::Ref<UIPanel> panel_;
   engine::Bounds bounds_;
   bool boundsValid_ = false;
   bool pressed_ = false;
   bool dragging_ = false;
+  bool stopPending_ = false;       // a released drag still moves
+  bool ignoreBarChanges_ = false;  // the view is setting its bars itself
+  engine::Ref<UIProgressBar> linkedHorizontal_, linkedVertical_;
 };
 
 // Hands an item's press, drag and scroll to its scroll view.

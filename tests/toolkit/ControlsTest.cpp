@@ -99,11 +99,12 @@ TEST_F(ControlsTest, ScrollViewDragsContentAndSnapsBackInside) {
   Touch(TouchPhase::Ended, Pixel(-100, 0));
   EXPECT_EQ(finished, 1);
 
-  // Dragged right past the start, the release snaps the content back to the left edge.
+  // Dragged right past the start, the release springs the content back to the left edge.
   Touch(TouchPhase::Began, Pixel(0, 0));
   Touch(TouchPhase::Moved, Pixel(100, 0));
   Touch(TouchPhase::Moved, Pixel(200, 0));
   Touch(TouchPhase::Ended, Pixel(200, 0));
+  Step(20);
   view->InvalidateBounds();
   Vector4 clip = panel->finalClipRegion();
   EXPECT_NEAR(view->bounds().min().x, clip.x - clip.z / 2, 1e-3f);
