@@ -107,6 +107,20 @@ for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$frame touch 0 began 960 540"
   echo "@$((frame + 2)) touch 0 ended 960 540"
 done >"$work/taps.txt"
+# The sample list at the screen's right edge (it opens once the field map is in): every 60 frames
+# from frame 150 a second finger alternately pulls it (five moves of 20 px down: past the drag
+# threshold they take its top 60 units into the view) and flings it (three moves of 20 px up and
+# a release), so that a run of any speed sees it spring back and glide.
+for ((frame = 150, n = 0; frame < 1800; frame += 60, n++)); do
+  echo "@$frame touch 1 began 1760 540"
+  if ((n % 2 == 0)); then
+    for k in 1 2 3 4 5; do echo "@$((frame + k)) touch 1 moved 1760 $((540 - 20 * k))"; done
+    echo "@$((frame + 6)) touch 1 ended 1760 440"
+  else
+    for k in 1 2 3; do echo "@$((frame + k)) touch 1 moved 1760 $((540 + 20 * k))"; done
+    echo "@$((frame + 4)) touch 1 ended 1760 600"
+  fi
+done >>"$work/taps.txt"
 
 given=" ${args[*]} "
 [[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)

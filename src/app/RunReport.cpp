@@ -53,6 +53,7 @@ constexpr std::string_view kNoteReport = "the note reads back: ";
 constexpr std::string_view kLoginReport = "[sample] logged in: ";
 constexpr std::string_view kPatchNote = "[sample] patch note: ";
 constexpr std::string_view kRedPointReport = "red point at (";
+constexpr std::string_view kScrollReport = "[sample] scroll: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -116,6 +117,10 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     noteReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (std::size_t at = message.find(kLoginReport); type == engine::LogType::Log && at != std::string_view::npos)
     loginReport = std::string(message.substr(at + kLoginReport.size(), message.find('\n', at) - at - kLoginReport.size()));
+  if (std::size_t at = message.find(kScrollReport); type == engine::LogType::Log && at != std::string_view::npos) {
+    const std::size_t from = at + std::string_view("[sample] ").size();
+    scrollReport = std::string(message.substr(from, message.find('\n', from) - from));
+  }
   if (std::size_t at = message.find(kPatchNote); type == engine::LogType::Log && at != std::string_view::npos) {
     const std::size_t from = at + kPatchNote.size();
     patchNote = std::string(message.substr(from, message.find('\n', from) - from));
@@ -288,6 +293,7 @@ std::string RunReport::Summary() const {
          std::to_string(std::max(0, c.connects - 1)) + "\n";
   }
   if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
+  if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +
          (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)

@@ -154,6 +154,9 @@ struct RunReport {
   bool patchApplied() const { return patch.offered && patch.reached == patch.target && patch.reloaded; }
   // The sample world's report of the red point on its notice label ("red point at (x, y, z) on lb_msg").
   std::string redPointReport;
+  // The sample list's last "scroll: ..." line: its flings, where the last left it, how long it
+  // glided and how long the last pull took to spring back.
+  std::string scrollReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
 

@@ -325,6 +325,48 @@ TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
 }
 
+TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
+  // The list opens with the field map, well before frame 200 on the fixed clock. A second finger
+  // pulls it at frame 200 (five moves of 20 px down: past the 40 px drag threshold its top comes
+  // 60 units into the view) and flings it at frame 260 (three moves of 20 px up: one drag step).
+  std::string script = "@200 touch 1 began 1760 540\n";
+  for (int k = 1; k <= 5; ++k) script += "@" + std::to_string(200 + k) + " touch 1 moved 1760 " + std::to_string(540 - 20 * k) + "\n";
+  script += "@206 touch 1 ended 1760 440\n@260 touch 1 began 1760 540\n";
+  for (int k = 1; k <= 3; ++k) script += "@" + std::to_string(260 + k) + " touch 1 moved 1760 " + std::to_string(540 + 20 * k) + "\n";
+  script += "@264 touch 1 ended 1760 600\n";
+  std::ofstream(dir / "list.txt") << script;
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12", "--seed", "3", "--input", (dir / "list.txt").string()}, out), 0)
+        << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    EXPECT_NE(out.find("SampleList"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::size_t at = out.find("mmoclient: scroll: ");
+    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string first = run(), second = run();
+  int flings = 0, y = 0, stopped = 0, sprang = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "mmoclient: scroll: %d flings, last flung to %d, stopped after %d frames, sprang back in %d frames",
+                        &flings, &y, &stopped, &sprang),
+            4)
+      << first;
+  EXPECT_EQ(flings, 2) << first;
+  EXPECT_GT(stopped, 0) << first;
+  EXPECT_GT(sprang, 0) << first;
+  // The fling left the content inside the view: scrolled down from its top by the drag step (20)
+  // and the glide after it, and far from the end of its 600-unit range.
+  EXPECT_GT(y, 20) << first;
+  EXPECT_LT(y, 600) << first;
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   // No preference file: the language choice opens. The English button sits at the centre of the
   // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
