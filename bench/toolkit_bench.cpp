@@ -1,6 +1,8 @@
 // Printing and wrapping a 2,000-character mixed Chinese and Latin text with colour codes, against
 // the plain loop that sums FreeType advances over the same characters, and against a printer over
 // a cached advance table that does the same wrap and vertex output. The ratios are the figures.
+// A fling frame of a scroll view over 500 widgets against moving the same transform and clip
+// offset by hand.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -14,10 +16,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
 #include "engine/font/Font.h"
 #include "engine/text/Utf.h"
 #include "toolkit/TextPrinter.h"
+#include "toolkit/UIMath.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
+#include "toolkit/UIWidget.h"
 
 namespace {
 
@@ -241,5 +250,63 @@ void BM_CachedAdvancePrinter(benchmark::State& state) {
 BENCHMARK(BM_CachedAdvancePrinter);
 
 }  // namespace
+
+// A fling frame: the scroll view's late step with momentum (the damped step, the clip move, the
+// restriction check on the cached content bounds, the momentum listeners) against the same
+// transform and clip offset moved by hand by the same amount. Each frame's momentum is set again
+// and its sign flips, so the content stays in the middle of its 20,000-unit range.
+void BM_FlingFrameOverDirectMove(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Player player{engine};
+  engine::GameObject* viewGo = engine::GameObject::Create("View");
+  auto* panel = viewGo->AddComponent<toolkit::UIPanel>();
+  panel->set_clipping(toolkit::UIPanel::Clipping::SoftClip);
+  panel->set_baseClipRegion(engine::Vector4(0, 0, 240, 600));
+  auto* view = viewGo->AddComponent<toolkit::UIScrollView>();
+  view->movement = toolkit::UIScrollView::Movement::Vertical;
+  for (int i = 0; i < 500; ++i) {
+    engine::GameObject* row = engine::GameObject::Create("Row");
+    row->transform()->SetParent(viewGo->transform(), false);
+    row->transform()->set_localPosition(engine::Vector3(0, 280.0f - 40.0f * static_cast<float>(i), 0));
+    row->AddComponent<toolkit::UIWidget>()->SetDimensions(220, 40);
+  }
+  player.Step(1.0 / 60);  // the frame time the late steps damp over
+  view->SetDragAmount(0, 0.5f, false);
+  engine::Transform* t = viewGo->transform();
+  const engine::Vector3 momentum(0, 5, 0);
+  const engine::Vector3 moved = [&] {
+    engine::Vector3 m = momentum;
+    return toolkit::UIMath::SpringDampen(m, 9, 1.0f / 60);
+  }();
+  bench::Clock::duration fling{}, direct{};
+  float sign = 1;
+  auto flingFrame = [&] {
+    view->currentMomentum = momentum * sign;
+    view->LateUpdate();
+    sign = -sign;
+    return t->localPosition().y;
+  };
+  auto directMove = [&] {
+    const engine::Vector3 step = moved * sign;
+    t->set_localPosition(t->localPosition() + step);
+    const engine::Vector2 clip = panel->clipOffset();
+    panel->set_clipOffset(engine::Vector2(clip.x - step.x, clip.y - step.y));
+    sign = -sign;
+    return t->localPosition().y;
+  };
+  flingFrame();
+  flingFrame();  // the content bounds are cached from here on
+  int64_t flingAllocs = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(direct, 64, directMove);
+    const int64_t a = bench::AllocationCount();
+    bench::TimeBatch(fling, 64, flingFrame);
+    flingAllocs += bench::AllocationCount() - a;
+  }
+  state.counters["fling/direct"] = bench::Ratio(fling, direct);
+  state.counters["fling allocs/frame"] =
+      static_cast<double>(flingAllocs) / static_cast<double>(std::max<int64_t>(1, state.iterations() * 64));
+}
+BENCHMARK(BM_FlingFrameOverDirectMove);
 
 BENCHMARK_MAIN();
