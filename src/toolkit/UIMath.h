@@ -49,8 +49,12 @@ class UIMath {
   // kSpringArrival is left.
   static engine::Vector3 SpringStep(engine::Vector3 from, engine::Vector3 to, float strength, float deltaTime,
                                     bool& arrived);
-  // Strengths a spring can run at: finite and not negative (others would fling it off).
-  static bool IsSpringStrength(float strength) { return std::isfinite(strength) && strength >= 0; }
+  // What a spring can run at: a finite, non-negative strength toward a finite target (anything
+  // else would fling its object off or fill it with NaN).
+  static bool CanSpring(float strength, engine::Vector3 target) {
+    return std::isfinite(strength) && strength >= 0 && std::isfinite(target.x) && std::isfinite(target.y) &&
+           std::isfinite(target.z);
+  }
   // How far a rectangle (min, max) must move to lie inside (areaMin, areaMax).
   static engine::Vector2 ConstrainRect(engine::Vector2 minRect, engine::Vector2 maxRect, engine::Vector2 minArea,
                                        engine::Vector2 maxArea);

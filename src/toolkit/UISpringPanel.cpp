@@ -1,6 +1,5 @@
 #include "toolkit/UISpringPanel.h"
 
-#include <cmath>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -17,12 +16,6 @@ namespace toolkit {
 using engine::Vector2;
 using engine::Vector3;
 
-namespace {
-
-bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
-
 UISpringPanel* UISpringPanel::Begin(engine::GameObject* go, Vector3 pos, float strength) {
   if (!go) {
     engine::LogError("UISpringPanel.Begin: no object to spring");
@@ -33,7 +26,7 @@ UISpringPanel* UISpringPanel::Begin(engine::GameObject* go, Vector3 pos, float s
     engine::LogError("UISpringPanel.Begin: '" + go->name() + "' has no panel");
     return nullptr;
   }
-  if (!UIMath::IsSpringStrength(strength) || !IsFinite(pos)) {
+  if (!UIMath::CanSpring(strength, pos)) {
     engine::LogError("UISpringPanel.Begin: '" + go->name() + "' cannot spring at strength " + std::to_string(strength) +
                      " toward (" + std::to_string(pos.x) + ", " + std::to_string(pos.y) + ", " + std::to_string(pos.z) +
                      ")");
@@ -62,7 +55,7 @@ void UISpringPanel::Update() {
     set_enabled(false);
     return;
   }
-  if (!UIMath::IsSpringStrength(strength) || !IsFinite(target)) {
+  if (!UIMath::CanSpring(strength, target)) {
     engine::LogError("UISpringPanel on '" + name() + "': strength " + std::to_string(strength) +
                      " or its target cannot be sprung at; the spring stops");
     set_enabled(false);

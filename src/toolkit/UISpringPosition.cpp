@@ -1,6 +1,5 @@
 #include "toolkit/UISpringPosition.h"
 
-#include <cmath>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -14,18 +13,12 @@ namespace toolkit {
 
 using engine::Vector3;
 
-namespace {
-
-bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
-
 UISpringPosition* UISpringPosition::Begin(engine::GameObject* go, Vector3 pos, float strength) {
   if (!go) {
     engine::LogError("UISpringPosition.Begin: no object to spring");
     return nullptr;
   }
-  if (!UIMath::IsSpringStrength(strength) || !IsFinite(pos)) {
+  if (!UIMath::CanSpring(strength, pos)) {
     engine::LogError("UISpringPosition.Begin: '" + go->name() + "' cannot spring at strength " +
                      std::to_string(strength) + " toward (" + std::to_string(pos.x) + ", " + std::to_string(pos.y) +
                      ", " + std::to_string(pos.z) + ")");
@@ -41,7 +34,7 @@ UISpringPosition* UISpringPosition::Begin(engine::GameObject* go, Vector3 pos, f
 }
 
 void UISpringPosition::Update() {
-  if (!UIMath::IsSpringStrength(strength) || !IsFinite(target)) {
+  if (!UIMath::CanSpring(strength, target)) {
     engine::LogError("UISpringPosition on '" + name() + "': strength " + std::to_string(strength) +
                      " or its target cannot be sprung at; the spring stops");
     set_enabled(false);
