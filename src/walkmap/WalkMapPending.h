@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
+
+#include "engine/math/Color.h"
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -47,10 +50,33 @@ class IAutoMoveState {
   virtual std::optional<int32_t> State() { return None; }
 };
 
+// Pending engine debug lines (Debug.DrawLine): the engine draws no debug lines yet. The stand-in
+// records each line the baker's inspection drawing asks for, so tests (and a tool) can read them.
+struct DebugLine {
+  engine::Vector3 start, end;
+  engine::Color color;
+  float duration = 0;
+  bool depthTest = true;
+};
+
+class IDebugLines {
+ public:
+  virtual ~IDebugLines() = default;
+  virtual void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration, bool depthTest) {
+    lines_.push_back({start, end, color, duration, depthTest});
+  }
+  const std::vector<DebugLine>& Lines() const { return lines_; }
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<DebugLine> lines_;
+};
+
 class WalkMapPending {
  public:
   static IFishingDataReader& FishingData();
   static IAutoMoveState& AutoMove();
+  static IDebugLines& DebugLines();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFishingData(IFishingDataReader* s);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Builds walk map files byte by byte in the file's layout: the tests' fixtures and the sample
-// package's field map (walkmap_gen).
+// Builds walk map files byte by byte in the file's layout: the tests' fixtures, the fuzz seeds
+// and the sample package's baked field map (walkmap_bake).
 
 #include <algorithm>
 #include <array>
@@ -21,6 +21,7 @@ struct TriangleRecord {
   std::array<Vector2, 3> v;
   uint8_t type = 0;
   std::array<uint16_t, 3> neighbours = {0xFFFF, 0xFFFF, 0xFFFF};
+  std::array<Vector2, 3> normals = {};  // corner normals: the baker's, zero for hand-made meshes
 };
 
 struct AreaRecord {
@@ -145,7 +146,7 @@ class WalkMapWriter {
     u16(static_cast<uint16_t>(triangles.size()));
     for (const auto& t : triangles) {
       for (const Vector2& p : t.v) vec(p);
-      for (int k = 0; k < 3; ++k) vec(Vector2(0, 0));
+      for (const Vector2& n : t.normals) vec(n);
       u8(t.type);
     }
     for (const auto& t : triangles)
