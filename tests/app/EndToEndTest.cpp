@@ -202,21 +202,26 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
 }
 
-TEST_F(EndToEndTest, TheFieldsWalkMapLoadsAndGivesAPathAroundTheHouse) {
+TEST_F(EndToEndTest, TheFieldsBakedWalkMapLoadsAndGivesAPathAroundTheHouse) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
-  std::string out;
-  int status = RunClient({"--fixed-clock"}, out);
-  EXPECT_EQ(status, 0) << Diagnosis(out);
-  // 48 squares of 4 around the house, two triangles each; the house's floor is 0.5 high.
-  const std::size_t at = out.find("mmoclient: walk map: map 1001, 96 triangles; path: ");
-  ASSERT_NE(at, std::string::npos) << Diagnosis(out);
-  const std::string line = out.substr(at, out.find('\n', at) - at);
-  EXPECT_TRUE(line.ends_with(" points; height: 0.5")) << line;
-  // Around the house, not through it: more than the two ends.
-  const int points = std::stoi(line.substr(line.find("path: ") + 6));
-  EXPECT_GT(points, 2) << line;
-  EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  std::string lines[2];
+  for (std::string& line : lines) {
+    std::string out;
+    int status = RunClient({"--fixed-clock"}, out);
+    EXPECT_EQ(status, 0) << Diagnosis(out);
+    // Baked from the field's outlines: 9 walkable triangles around the house and 2 under its
+    // walls; the house's floor is 0.5 high.
+    const std::size_t at = out.find("mmoclient: walk map: map 1001, 11 triangles; path: ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with(" points; height: 0.5")) << line;
+    // Around the house, not through it: more than the two ends.
+    const int points = std::stoi(line.substr(line.find("path: ") + 6));
+    EXPECT_GT(points, 2) << line;
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
 }
 
 // The UTC+1 date of this machine's clock, which sample-server's clock is.
