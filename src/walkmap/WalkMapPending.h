@@ -50,8 +50,10 @@ class IAutoMoveState {
   virtual std::optional<int32_t> State() { return None; }
 };
 
-// Pending engine debug lines (Debug.DrawLine): the engine draws no debug lines yet. The stand-in
-// records each line the baker's inspection drawing asks for, so tests (and a tool) can read them.
+// Pending engine (DebugLines): the engine's debug line drawing (Debug.DrawLine), which the engine
+// does not have yet. The stand-in records each line the baker's inspection drawing asks for (ends,
+// colour, duration, depth test), so tests can read them; whoever adds the engine's debug lines
+// installs them here and deletes the stand-in.
 struct DebugLine {
   engine::Vector3 start, end;
   engine::Color color;
