@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "engine/anim/Animation.h"
 #include "engine/core/Debug.h"
@@ -116,8 +118,9 @@ void AnimationSystem::Advance(Animation& animation, const std::shared_ptr<AnimSt
   if (!clip->eventsInOrder().empty()) steppedEvents_ = true;
   const WrapMode mode = animation.EffectiveWrapMode(s);
   const double length = clip->length();
-  if (!(length > 0)) {
+  if (!(length > kShortestClip)) {
     // Nothing to wrap: the state holds time 0, and its events fire once per Play.
+    if (length > 0) ReportTooShort(*clip);
     s.time = 0;
     s.sampleTime = 0;
     if (!s.zeroLengthDone) {
@@ -147,7 +150,9 @@ void AnimationSystem::Advance(Animation& animation, const std::shared_ptr<AnimSt
         if (to >= length || (to <= 0 && to < from)) endings_.push_back({state, s.serial});
         break;
     }
-    s.time = static_cast<float>(to);
+    // A play head past the float range (a huge speed over many frames) stops at its end.
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    s.time = static_cast<float>(std::clamp(to, -kFloatMax, kFloatMax));
     s.sampleTime = static_cast<float>(sample);
   }
   s.fromStart = false;
@@ -161,6 +166,16 @@ void AnimationSystem::Advance(Animation& animation, const std::shared_ptr<AnimSt
       if (s.stopWhenFaded && s.weight <= 0) endings_.push_back({state, s.serial});
     }
   }
+}
+
+void AnimationSystem::ReportTooShort(const AnimationClip& clip) {
+  const int id = clip.GetInstanceID();
+  if (std::find(shortClipsReported_.begin(), shortClipsReported_.end(), id) != shortClipsReported_.end()) return;
+  shortClipsReported_.push_back(id);
+  char length[32];
+  std::snprintf(length, sizeof length, "%g", static_cast<double>(clip.length()));
+  Debug::LogWarning("Animation clip '" + clip.name() + "' is " + length +
+                    " s long, no longer than the shortest clip that wraps (0.0001 s); it plays as a still clip");
 }
 
 void AnimationSystem::QueueEvent(const std::shared_ptr<AnimState>& state, const AnimationClip& clip,
@@ -198,14 +213,20 @@ void AnimationSystem::QueueCrossed(const std::shared_ptr<AnimState>& state, cons
     return;
   }
   // Unwrapped time runs through cycles of one length each; a ping-pong's odd cycles run backwards.
+  // Cycle numbers stay doubles: a long play head or a short clip takes them past any integer.
   const bool forward = to >= from;
-  const long last = static_cast<long>(std::floor(to / length));
-  for (long k = static_cast<long>(std::floor(from / length));; k += forward ? 1 : -1) {
+  const double first = std::floor(from / length), last = std::floor(to / length);
+  if (std::fabs(last - first) > 1) {
+    // More than one wrap in one frame: the clip's events fire once, in the direction of play.
+    span(forward ? 0 : length, forward ? length : 0, true);
+    return;
+  }
+  for (double k = first;; k += forward ? 1 : -1) {
     const double s0 = k * length, s1 = s0 + length;
     const double u0 = forward ? std::max(from, s0) : std::min(from, s1);
     const double u1 = forward ? std::min(to, s1) : std::max(to, s0);
     double a = u0 - s0, b = u1 - s0;
-    if (mode == WrapMode::PingPong && (k % 2 != 0)) {
+    if (mode == WrapMode::PingPong && std::fmod(k, 2.0) != 0) {
       a = length - a;
       b = length - b;
     }

@@ -34,6 +34,9 @@ class AnimationSystem : public Object {
   MM_OBJECT(AnimationSystem, Object)
  public:
   static constexpr std::size_t kTraceSize = 256;
+  // A clip this short or shorter plays as a still clip (time 0, its events once per Play): a
+  // frame would cross thousands of its wraps.
+  static constexpr double kShortestClip = 1e-4;
 
   AnimationSystem() : Object("AnimationSystem") {}
 
@@ -79,6 +82,7 @@ class AnimationSystem : public Object {
   };
 
   void Advance(Animation& animation, const std::shared_ptr<AnimState>& state, float deltaTime);
+  void ReportTooShort(const AnimationClip& clip);
   void QueueEvent(const std::shared_ptr<AnimState>& state, const AnimationClip& clip, const AnimationEvent& e);
   void QueueCrossed(const std::shared_ptr<AnimState>& state, const AnimationClip& clip, WrapMode mode, double from,
                     double to, double length);
@@ -99,6 +103,7 @@ class AnimationSystem : public Object {
   std::vector<Ref<Component>> receivers_;
   bool steppedEvents_ = false;
   bool firing_ = false;
+  std::vector<int> shortClipsReported_;  // instance ids of the too-short clips already logged
 
   std::size_t eventCount_ = 0;
   double eventSeconds_ = 0;

@@ -284,4 +284,62 @@ TEST_F(AnimationPlaybackTest, AClipOfLengthZeroSamplesOnceAndFiresItsEventsOnceP
   EXPECT_TRUE(errors.empty());
 }
 
+// A frame that crosses many wraps fires the clip's events once; a clip too short to wrap plays
+// still, with one warning, whatever its wrap mode.
+TEST_F(AnimationPlaybackTest, AFrameAcrossManyWrapsFiresOnePassAndATooShortClipPlaysStill) {
+  struct Case {
+    const char* what;
+    WrapMode mode;
+    float speed;
+    double step;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"one wrap, as before", WrapMode::Loop, 1, 0.7, {"OnHit b", "OnHit a"}},  // 0.7 → 1.4: b, then a again
+      {"ten wraps forward", WrapMode::Loop, 10, 1.0, {"OnHit a", "OnHit b"}},
+      {"ten wraps backward", WrapMode::Loop, -10, 1.0, {"OnHit b", "OnHit a"}},
+      {"ping-pong, ten wraps", WrapMode::PingPong, 10, 1.0, {"OnHit a", "OnHit b"}},
+  };
+  for (const Case& c : cases) {
+    AnimationClip* clip = Clip("swing", WrapMode::Once);
+    clip->AddEvent(Event(0.25f, "OnHit", "a"));
+    clip->AddEvent(Event(0.75f, "OnHit", "b"));
+    Animation* a = Animated(c.what, {clip});
+    a->Play();
+    AnimState* s = (*a)["swing"];
+    s->wrapMode = c.mode;
+    s->speed = c.speed;
+    if (c.speed == 1) player.Step(0.7);  // to 0.7, past a
+    receiver->calls.clear();
+    player.Step(c.step);
+    EXPECT_EQ(receiver->calls, c.calls) << c.what;
+  }
+
+  // The clip of 56 bytes that once queued 3.3e7 events in a frame.
+  std::vector<std::string> warnings;
+  engine.logMessageReceived += [&](const std::string& m, const std::string&, LogType t) {
+    if (t == LogType::Warning) warnings.push_back(m);
+  };
+  for (float length : {1e-9f, 1e-30f, 1e-4f}) {
+    for (WrapMode mode : {WrapMode::Loop, WrapMode::PingPong}) {
+      auto* tiny = Object::New<AnimationClip>();
+      tiny->set_name("tiny");
+      tiny->set_length(length);
+      tiny->wrapMode = mode;
+      tiny->AddEvent(Event(0, "OnBare"));
+      Animation* a = Animated("still", {tiny});
+      a->Play();
+      receiver->calls.clear();
+      player.RunFrames(5, 1.0 / 30);
+      EXPECT_EQ(receiver->calls, std::vector<std::string>{"OnBare"}) << length;
+      EXPECT_FLOAT_EQ((*a)["tiny"]->time, 0);
+    }
+  }
+  // One line per clip, naming it.
+  ASSERT_EQ(warnings.size(), 6u);
+  EXPECT_NE(warnings[0].find("Animation clip 'tiny'"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("is 1e-09 s long"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("plays as a still clip"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
