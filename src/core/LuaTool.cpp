@@ -124,7 +124,7 @@ int LuaTool::BitOr(int value, int bit) const {
 
 std::optional<std::string> LuaTool::GetCode(std::string_view text, std::string_view type, int layer) {
   if (!type.empty() && type[0] == '[') {
-    if (type.size() < 2) return std::nullopt;
+    if (type.size() < 2 || layer >= kMaxListNesting) return std::nullopt;
     std::string_view element = type.substr(1, type.size() - 2);
     const char sep = layer == 1 ? ';' : layer == 2 ? '&' : '|';
     auto parts = Split(text, sep);
@@ -162,6 +162,10 @@ std::string LuaTool::BuildHotFixSource(const std::string& config, const std::str
   }
   const auto titles = Split(title, '\t');
   const auto types = Split(type, '\t');
+  // A type nesting lists too deep would take one call frame a bracket: its rows are refused.
+  std::vector<bool> tooDeep(types.size());
+  for (std::size_t c = 0; c < types.size(); ++c)
+    tooDeep[c] = std::min(types[c].find_first_not_of('['), types[c].size()) > static_cast<std::size_t>(kMaxListNesting);
   std::string out;
   for (std::size_t r = 0; r < value.size(); ++r) {
     const std::string& row = value[r];
@@ -177,6 +181,13 @@ std::string LuaTool::BuildHotFixSource(const std::string& config, const std::str
     std::string line = config + "Config_fix[" + std::to_string(id) + "] = {";
     bool good = true;
     for (std::size_t c = 0; c < cells.size() && good; ++c) {
+      if (tooDeep[c]) {
+        LogManager::LogError("LuaTool.HotFixLuaConfig: " + config + " row " + std::to_string(r + 1) + " column " +
+                             std::string(titles[c]) + " has a type nesting lists deeper than " +
+                             std::to_string(kMaxListNesting) + "; the row is skipped");
+        good = false;
+        break;
+      }
       auto code = GetCode(cells[c], types[c], 0);
       if (!code) {
         LogManager::LogError("LuaTool.HotFixLuaConfig: " + config + " row " + std::to_string(r + 1) + " column " +

@@ -32,6 +32,8 @@ class LuaTool {
   static std::string BuildHotFixSource(const std::string& config, const std::string& title, const std::string& type,
                                        const std::vector<std::string>& value);
   // The Lua source of one cell of the given type on a list layer; nothing when the text is not
-  // of that type.
+  // of that type or its type nests lists deeper than kMaxListNesting.
   static std::optional<std::string> GetCode(std::string_view text, std::string_view type, int layer);
+  // The deepest list type a cell may have ("[[number]]" nests two).
+  static constexpr int kMaxListNesting = 64;
 };

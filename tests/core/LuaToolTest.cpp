@@ -84,6 +84,38 @@ TEST(LuaToolTest, CellsCannotBreakOutOfTheirLiterals) {
             "ItemConfig_fix[1] = {ID = 1,[\"end\"] = 2}\r\n");
 }
 
+TEST(LuaToolTest, ListTypesNestAtMostSixtyFourDeep) {
+  engine::Engine engine;
+  std::vector<std::string> errors;
+  engine.logMessageReceived += [&](const std::string& m, const std::string&, engine::LogType t) {
+    if (t == engine::LogType::Error) errors.push_back(m);
+  };
+  auto nested = [](int depth) { return std::string(depth, '[') + "number" + std::string(depth, ']'); };
+  auto cell = [](int depth) { return std::string(depth, '{') + "7" + std::string(depth, '}'); };
+  // 64 lists deep is read; 65, and the 16,000 that once overflowed the stack, refuse their rows,
+  // each named, and the rows after them are still read.
+  EXPECT_EQ(LuaTool::BuildHotFixSource("Item", "ID\tDeep", "number\t" + nested(64), {"1\t7", "2\t7"}),
+            "ItemConfig_fix[1] = {ID = 1,Deep = " + cell(64) + "}\r\nItemConfig_fix[2] = {ID = 2,Deep = " + cell(64) +
+                "}\r\n");
+  EXPECT_TRUE(errors.empty());
+  for (int depth : {65, 16000}) {
+    errors.clear();
+    EXPECT_EQ(LuaTool::BuildHotFixSource("Item", "ID\tDeep", "number\t" + nested(depth), {"1\t7", "", "3\t7"}), "")
+        << depth;
+    ASSERT_EQ(errors.size(), 2u) << depth;
+    EXPECT_EQ(errors[0], "LuaTool.HotFixLuaConfig: Item row 1 column Deep has a type nesting lists deeper than 64; "
+                         "the row is skipped");
+    EXPECT_NE(errors[1].find("row 3 column Deep"), std::string::npos) << errors[1];
+  }
+  // A column of ordinary type beside a deep one is read as before.
+  errors.clear();
+  EXPECT_EQ(LuaTool::BuildHotFixSource("Item", "ID\tOn", "number\tbool", {"4\ttrue"}),
+            "ItemConfig_fix[4] = {ID = 4,On = true}\r\n");
+  // Called on its own, GetCode refuses the depth too.
+  EXPECT_FALSE(LuaTool::GetCode("7", nested(16000), 0));
+  EXPECT_TRUE(LuaTool::GetCode("7", nested(64), 0));
+}
+
 TEST_F(LuaToolTestHost, HotFixRunsTheRowsInTheState) {
   StartHost();
   Eval(R"(
