@@ -107,6 +107,11 @@ int main(int argc, char** argv) {
       font_test::TinyFont(16, U'A', {{{-16000, -16000}, {-16000, 16000}, {16000, 16000}, {16000, -16000}},
                                      {{5, 0}, {5, 10}, {5, 5}}}).Bytes();
   Write("font", "huge-and-blank-glyphs.ttf", std::string("\x10\x00", 2), hostile);
+  // 'A' is 3319 x 3647 units at 16 units per em: under the largest font texture at size 16, but
+  // over two hundred ems a side.
+  const std::vector<uint8_t> outOfProportion =
+      font_test::TinyFont(16, U'A', {{{0, 0}, {0, 3647}, {3319, 3647}, {3319, 0}}}).Bytes();
+  Write("font", "glyph-3319x3647-at-size-16.ttf", std::string("\x10\x00", 2), outOfProportion);
 
   for (char kind : {'p', 'j', 't'}) {
     std::vector<uint8_t> img = Image(kind, 5, 3);

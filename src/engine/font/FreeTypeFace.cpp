@@ -25,6 +25,9 @@ struct FreeTypeFace::Handles {
 namespace {
 // Oblique slant of about 12 degrees (tan = 0.2126), in 16.16.
 constexpr FT_Fixed kItalicShear = 0x0366A;
+// A glyph's box may be this many times the pixel size a side, plus the margin in pixels.
+constexpr int kMostEms = 4;
+constexpr int kBoxMargin = 16;
 
 std::string Hex(char32_t ch) {
   char buf[16];
@@ -120,6 +123,15 @@ bool FreeTypeFace::Render(char32_t ch, int size, FontStyle style, GlyphBitmap& o
     if (w > FontAtlasOptions::kLargestSize || h > FontAtlasOptions::kLargestSize) {
       LogError("font glyph U+" + Hex(ch) + " at size " + std::to_string(size) + " is " + std::to_string(w) + "x" +
                std::to_string(h) + " pixels, larger than the largest font texture");
+      return false;
+    }
+    // No real glyph is several ems across: a box out of proportion to the size is a damaged or
+    // hostile outline, whose rendering and copy into the font texture would take seconds.
+    const int64_t largest = int64_t{kMostEms} * size + kBoxMargin;
+    if (w > largest || h > largest) {
+      LogError("font glyph U+" + Hex(ch) + " at size " + std::to_string(size) + " is " + std::to_string(w) + "x" +
+               std::to_string(h) + " pixels, out of proportion to its size (at most " + std::to_string(largest) +
+               " a side)");
       return false;
     }
   }

@@ -65,3 +65,41 @@ TEST(HostileFontTest, AGlyphWithoutWidthRendersAsAnEmptyBitmap) {
   EXPECT_TRUE(font->GetCharacterInfo('C', info, 16, FontStyle::Normal));
   EXPECT_EQ(info.glyphWidth, 10);
 }
+
+// A glyph under the largest font texture but hundreds of ems a side: refused before rendering at
+// every size, while a glyph of a few ems renders.
+TEST(HostileFontTest, AGlyphOutOfProportionToItsSizeIsRefusedBeforeItIsRendered) {
+  Engine e;
+  std::string error;
+  // 'A' is 3319 x 3647 units, 'B' 60 x 60 (3.75 em), 'C' 100 x 10 (6.25 em wide), at 16 units per em.
+  const std::vector<uint8_t> bytes =
+      TinyFont(16, U'A', {{{0, 0}, {0, 3647}, {3319, 3647}, {3319, 0}},
+                          {{0, 0}, {0, 60}, {60, 60}, {60, 0}},
+                          {{0, 0}, {0, 10}, {100, 10}, {100, 0}}})
+          .Bytes();
+  auto face = FreeTypeFace::Open(bytes, error);
+  ASSERT_NE(face, nullptr) << error;
+  std::vector<std::string> errors;
+  e.logMessageReceived += [&](const std::string& m, const std::string&, LogType t) {
+    if (t == LogType::Error) errors.push_back(m);
+  };
+  PeakMemory::Start();
+  GlyphBitmap out;
+  for (int size : {16, 1, 1024}) EXPECT_FALSE(face->Render(U'A', size, FontStyle::Normal, out)) << size;
+  EXPECT_FALSE(face->Render(U'C', 16, FontStyle::Normal, out));
+  EXPECT_LT(PeakMemory::Peak(), 8u << 20);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[0], "font glyph U+0041 at size 16 is 3319x3647 pixels, out of proportion to its size (at most 80 a side)");
+
+  ASSERT_TRUE(face->Render(U'B', 16, FontStyle::BoldAndItalic, out));
+  EXPECT_GE(out.width, 60);
+
+  // Through a font the request places the others and leaves the huge one out.
+  Font* font = Font::FromBytes("proportion", bytes, error);
+  ASSERT_NE(font, nullptr) << error;
+  font->RequestCharactersInTexture("AB", 16, FontStyle::Normal);
+  CharacterInfo info;
+  EXPECT_FALSE(font->GetCharacterInfo('A', info, 16, FontStyle::Normal));
+  EXPECT_TRUE(font->GetCharacterInfo('B', info, 16, FontStyle::Normal));
+  EXPECT_EQ(info.glyphWidth, 60);
+}
