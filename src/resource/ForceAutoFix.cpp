@@ -186,9 +186,17 @@ void ForceAutoFix::OnLoadConfig(engine::Variant contex, engine::Bytes bytes) {
 
 void ForceAutoFix::CompareVersion() {
   LogManager::Log("开始对比文件");
-  compared_ = true;
   if (!config_) config_ = ResPackageConfig::Instance.value();
   if (!config_) config_ = ResPackageConfig::Create();
+  for (int id : config_->RowOrder()) {
+    const int64_t size = config_->allTabs.at(id).Size;
+    if (size >= 0 && size <= kLargestPackage) continue;
+    // Nothing is compared or fetched: the pass ends as after an unreadable list.
+    LogManager::LogError("ForceAutoFix: the package list is corrupt: package " + std::to_string(id) + " has size " +
+                         std::to_string(size) + " (at most " + std::to_string(kLargestPackage) + " bytes)");
+    return;
+  }
+  compared_ = true;
   for (int id : config_->RowOrder()) {
     const ResPackageTab& row = config_->allTabs.at(id);
     const std::string key = PackageKey(id);
@@ -305,7 +313,7 @@ void ForceAutoFix::OnDownLoadRes(engine::Variant obj1, engine::Bytes bytes) {
     engine::Prefs::SetInt(TempKey(id), row->Version);
     engine::Prefs::Save();
     state->second = kDone;
-    DownLenght += static_cast<int>(bytes.size());
+    DownLenght += static_cast<int64_t>(bytes.size());
     ++DownCount;
     return;
   }

@@ -40,6 +40,9 @@ class ForceAutoFix : public engine::Behaviour {
   // The list's retry waits start here and double up to the cap.
   static constexpr float kListRetryFirst = 1.0f;
   static constexpr float kListRetryCap = 60.0f;
+  // A package comes in one answer held in memory, which the downloader caps at 512 MiB: a list
+  // row of a larger (or negative) size is corrupt.
+  static constexpr int64_t kLargestPackage = int64_t{512} << 20;
 
   int Point = 1;
   bool IsUpdate = false;
@@ -47,8 +50,10 @@ class ForceAutoFix : public engine::Behaviour {
   Action EndCallBack;
   std::map<int, int> needUpdateTab;
   int notUpdateTabCount = 0;
-  int NeedDownCount = 0, NeedDownLenght = 0;
-  int DownCount = 0, DownLenght = 0;
+  int NeedDownCount = 0;
+  int64_t NeedDownLenght = 0;
+  int DownCount = 0;
+  int64_t DownLenght = 0;
   bool HoldOn = false;
 
   void Awake() override;

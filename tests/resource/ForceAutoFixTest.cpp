@@ -378,4 +378,44 @@ TEST_F(ForceAutoFixTestMobile, AMobileNetworkAsksFirstAndNoEndsWithoutCompleting
   EXPECT_EQ(ForceAutoFix::GetDownloadSize(), 0.0f);
 }
 
+// Listed sizes add up in 64 bits; a negative size, or one larger than any package answer can
+// be, makes the list corrupt: nothing is asked, fetched or marked, and the pass ends.
+TEST_F(ForceAutoFixTestMobile, ListedSizesSumInSixtyFourBitsAndAnAbsurdSizeIsACorruptList) {
+  const int kMiB500 = 500 * 1048576;
+  struct Case {
+    const char* what;
+    std::vector<int> sizes;
+    std::string prompt;  // empty: the list is refused
+  } cases[] = {
+      {"five packages of 500 MiB", {kMiB500, kMiB500, kMiB500, kMiB500, kMiB500}, "Download 2500 MB?"},
+      {"two rows of 2,000,000,000 bytes", {2000000000, 2000000000}, ""},
+      {"a negative size", {1000, -5}, ""},
+  };
+  for (const Case& c : cases) {
+    host.dialogs.clear();
+    ended = 0;
+    const int corruptBefore = log.Count(engine::LogType::Error, "the package list is corrupt");
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i)
+      rows.push_back({static_cast<int>(i) + 1, 1, 0, 0, 1, "x", "", c.sizes[i] - 1});
+    Serve(rows);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return !host.dialogs.empty() || ended > 0; })) << c.what;
+    if (!c.prompt.empty()) {
+      ASSERT_EQ(host.dialogs.size(), 1u) << c.what;
+      EXPECT_EQ(host.dialogs[0].text, c.prompt) << c.what;
+      EXPECT_EQ(fix->NeedDownLenght, int64_t{5} * kMiB500);
+      host.dialogs[0].no();
+    } else {
+      EXPECT_TRUE(host.dialogs.empty()) << c.what;
+      EXPECT_EQ(log.Count(engine::LogType::Error, "the package list is corrupt") - corruptBefore, 1) << c.what;
+      EXPECT_EQ(fix->NeedDownCount, 0) << c.what;
+      EXPECT_TRUE(fix->needUpdateTab.empty()) << c.what;
+    }
+    EXPECT_EQ(ended, 1) << c.what;
+    EXPECT_TRUE(PackageRequests().empty()) << c.what;
+    EXPECT_EQ(engine::Prefs::GetString("FixVersion", "none"), "none") << c.what;
+  }
+}
+
 }  // namespace
