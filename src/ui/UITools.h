@@ -185,7 +185,10 @@ class UITools {
   // Measures the server's clock against the device's UTC clock once; later reads add the
   // difference to the device clock.
   void InitUtcTime(int32_t serverUtc);
-  void SetTimeArea(int32_t serverArea) { TimeArea = serverArea; }
+  // The server's zone in hours from UTC; a zone beyond ±24 hours is refused with an error and the
+  // last good zone stays.
+  void SetTimeArea(int32_t serverArea);
+  static constexpr int32_t kFarthestZoneHours = 24;
   // Server UTC seconds since UtcStart. Computed in 64 bits; past the int32 range the result
   // saturates at its bounds (logged once).
   int32_t GetServerUtcNow();

@@ -4,6 +4,7 @@
 // 2038; only the members that hand out an int32 saturate at its bounds.
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "core/LogManager.h"
@@ -214,12 +215,26 @@ int64_t ServerUtcSeconds(const UITools& t) {
   return ticks / kTicksPerSecond;
 }
 
-// `utcStart` + (`utcSecond` + the zone's hours) seconds; out-of-range dates throw.
+// `utcStart` + (`utcSecond` + the zone's hours) seconds; out-of-range dates throw, as does a
+// zone written past SetTimeArea's check whose ticks would not fit 64 bits.
 DateTime ServerLocal(const UITools& t, int64_t utcSecond) {
-  return t.UtcStart.AddTicks((utcSecond + int64_t{t.TimeArea} * 3600) * kTicksPerSecond);
+  int64_t ticks = 0;
+  if (__builtin_mul_overflow(utcSecond + int64_t{t.TimeArea} * 3600, kTicksPerSecond, &ticks))
+    throw std::out_of_range("UITools: the server zone of " + std::to_string(t.TimeArea) + " hours is out of range");
+  return t.UtcStart.AddTicks(ticks);
 }
 
 }  // namespace
+
+void UITools::SetTimeArea(int32_t serverArea) {
+  if (serverArea < -kFarthestZoneHours || serverArea > kFarthestZoneHours) {
+    LogManager::LogError("UITools.SetTimeArea: " + std::to_string(serverArea) +
+                         " hours is no time zone (at most 24 either side of UTC); the zone stays " +
+                         std::to_string(TimeArea));
+    return;
+  }
+  TimeArea = serverArea;
+}
 
 void UITools::InitUtcTime(int32_t serverUtc) {
   engine::Log("serverUtc   " + std::to_string(serverUtc));

@@ -226,6 +226,35 @@ TEST_F(UIToolsTimeTest, TheClockRunsPast2038AndSaturatesOnlyItsInt32Results) {
   EXPECT_NE(errors[0].find("GetServerUtcNow"), std::string::npos) << errors[0];
 }
 
+TEST_F(UIToolsTimeTest, AZoneBeyondADayIsRefusedAndTheLastGoodZoneStays) {
+  DeviceAtMs(0);
+  tools().SetTimeArea(8);
+  struct Case {
+    int32_t hours;
+    int32_t kept;
+  } cases[] = {{268435456, 8}, {25, 8}, {-25, 8}, {std::numeric_limits<int32_t>::min(), 8}, {24, 24}, {-24, -24}};
+  for (const Case& c : cases) {
+    errors.clear();
+    tools().SetTimeArea(8);
+    tools().SetTimeArea(c.hours);
+    EXPECT_EQ(tools().TimeArea, c.kept) << c.hours;
+    if (c.kept == c.hours) {
+      EXPECT_TRUE(errors.empty()) << c.hours;
+    } else {
+      ASSERT_EQ(errors.size(), 1u) << c.hours;
+      EXPECT_EQ(errors[0], "UITools.SetTimeArea: " + std::to_string(c.hours) +
+                               " hours is no time zone (at most 24 either side of UTC); the zone stays 8");
+    }
+  }
+  tools().SetTimeArea(8);
+  tools().SetTimeArea(268435456);
+  EXPECT_EQ(tools().GetDataTimeFromUtc(0, "yyyy-MM-dd HH:mm"), "1970-01-01 08:00");
+  // A zone written straight into the field is out of range for every date, not a wrapped sum.
+  tools().TimeArea = 268435456;
+  EXPECT_THROW(tools().GetDataTimeFromUtc(), std::out_of_range);
+  EXPECT_THROW(tools().GetDataTimeFromUtc(0, "HH:mm"), std::out_of_range);
+}
+
 TEST_F(UIToolsTimeTest, ScriptsReachTheClockOnTheInstance) {
   DeviceAtMs(0);
   auto lua = lua::State::Create();
