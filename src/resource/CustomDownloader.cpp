@@ -236,19 +236,36 @@ std::string Fetch(const Unit& unit, uint64_t gen, engine::http::Client& client, 
   options.onHeaderField = [&](std::string_view name, std::string_view value) {
     if (EqualsNoCase(name, "Content-Range")) contentRange = value;
   };
+  bool startOver = false;  // the partial file cannot be trusted: the next attempt starts at byte 0
   auto onHeaders = [&](long status, int64_t length) {
     if (status == 206) {
-      // A resume: the body continues the partial file.
+      // A resume: the body continues the partial file, from the byte the range names.
       auto range = ParseContentRange(contentRange);
-      if (!contentRange.empty() && !range) {
-        problem = "unreadable Content-Range \"" + contentRange + "\"";
+      if (contentRange.empty() || !range) {
+        problem = contentRange.empty() ? std::string("a partial answer without a Content-Range")
+                                       : "unreadable Content-Range \"" + contentRange + "\"";
+        startOver = true;
         return;
       }
-      if (range && range->first >= 0 && range->first != offset) {
-        problem = "the server resumed at byte " + std::to_string(range->first) + " instead of " + std::to_string(offset);
+      if (range->first != offset || (range->total >= 0 && range->total <= range->first)) {
+        problem = range->first == offset ? "a partial answer past the file's end (\"" + contentRange + "\")"
+                  : range->first < 0     ? "a partial answer without its first byte (\"" + contentRange + "\")"
+                                         : "the server resumed at byte " + std::to_string(range->first) +
+                                               " instead of " + std::to_string(offset);
+        startOver = true;
         return;
       }
-      total = range && range->total >= 0 ? range->total : (length >= 0 ? offset + length : -1);
+      if (range->total >= 0) {
+        total = range->total;
+      } else if (length >= 0) {
+        if (__builtin_add_overflow(offset, length, &total)) {
+          problem = "a partial answer of " + std::to_string(length) + " bytes past byte " + std::to_string(offset);
+          startOver = true;
+          return;
+        }
+      } else {
+        total = -1;
+      }
       if (!file.Open(temp, false)) problem = "cannot open " + temp;
     } else if (status == 200) {
       // The whole file: what an earlier attempt left is dropped first.
@@ -262,7 +279,7 @@ std::string Fetch(const Unit& unit, uint64_t gen, engine::http::Client& client, 
   };
   auto onBlock = [&](std::span<const uint8_t> block) {
     if (stop.stop_requested() || !problem.empty() || !file.isOpen()) return false;
-    if (total >= 0 && current + static_cast<int64_t>(block.size()) > total) {
+    if (total >= 0 && static_cast<int64_t>(block.size()) > total - current) {
       problem = "the server sent more than " + std::to_string(total) + " bytes";
       return false;
     }
@@ -281,6 +298,7 @@ std::string Fetch(const Unit& unit, uint64_t gen, engine::http::Client& client, 
 
   engine::http::Result result = client.Get(unit.downUrl, options, onHeaders, onBlock);
   file.Close();
+  if (startOver) fs::remove(temp, ec);
   if (stop.stop_requested() || client.cancelled()) return {};
   if (!problem.empty()) return problem;
   if (result.status == 416) {

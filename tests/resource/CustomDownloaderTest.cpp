@@ -120,6 +120,27 @@ class CustomDownloaderTest : public ::testing::Test {
                                  return sink.write(tail.data() + offset, std::min(length, tail.size() - offset));
                                });
     });
+    // A resume answered 206 with the Content-Range `badRange` holds (none when empty) and a body
+    // declared `badLength` bytes long, of which 500 come before the connection drops.
+    server.server.Get("/bad-resume.bytes", [this](const httplib::Request& req, httplib::Response& res) {
+      Note(req);
+      const_cast<httplib::Request&>(req).ranges.clear();
+      res.status = 206;
+      std::string range;
+      size_t length = 0;
+      {
+        std::lock_guard lock(mutex);
+        range = badRange;
+        length = badLength;
+      }
+      if (!range.empty()) res.set_header("Content-Range", range);
+      res.set_content_provider(length, "application/octet-stream",
+                               [](size_t offset, size_t want, httplib::DataSink& sink) {
+                                 static const std::string tail = Payload(500, 'R');
+                                 if (offset >= tail.size()) return false;
+                                 return sink.write(tail.data() + offset, std::min(want, tail.size() - offset));
+                               });
+    });
     server.Start();
     engine::GameObject::Create("Downloader")->AddComponent<CustomDownloader>();
   }
@@ -171,6 +192,8 @@ class CustomDownloaderTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<std::string> ranges;
   std::atomic<bool> cut{false};
+  std::string badRange;  // under `mutex`
+  size_t badLength = 0;
   web_test::LoopbackServer server;  // last, so that it stops before what its handlers use
 };
 
@@ -370,6 +393,50 @@ TEST_F(CustomDownloaderTest, ABodyWithoutALengthIsReadToItsEnd) {
   EXPECT_EQ(r.progress.back(), Pair(1500, 1500));
   for (std::size_t i = 0; i + 1 < r.progress.size(); ++i) EXPECT_EQ(r.progress[i].second, 0);  // total unknown
   EXPECT_EQ(ReadFile(unit.savePath), Payload(kSize));
+}
+
+// A partial answer is taken only with a Content-Range that starts at the requested byte and
+// ends inside its file; any other fails the attempt, and the next one starts from byte 0.
+TEST_F(CustomDownloaderTest, APartialAnswerWithoutAMatchingRangeFailsAndTheNextAttemptStartsOver) {
+  struct Case {
+    const char* range;
+    size_t length;
+    const char* error;
+  } cases[] = {
+      {"", 9223372036854775807u, "a partial answer without a Content-Range"},
+      {"", 500, "a partial answer without a Content-Range"},
+      {"bytes 0-1499/1500", 500, "the server resumed at byte 0 instead of 1000"},
+      {"bytes */1500", 500, "a partial answer without its first byte (\"bytes */1500\")"},
+      {"bytes 1000-1499/900", 500, "a partial answer past the file's end (\"bytes 1000-1499/900\")"},
+      {"items 1000-1499/1500", 500, "unreadable Content-Range \"items 1000-1499/1500\""},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(mutex);
+      badRange = c.range;
+      badLength = c.length;
+    }
+    Unit unit = UnitFor("/bad-resume.bytes");
+    WriteFile(unit.savePath + ".temp", Payload(kSize).substr(0, 1000));
+    Reports r;
+    Start(unit, r);
+    ASSERT_TRUE(StepUntil([&] { return r.Ended(); })) << c.range;
+    EXPECT_EQ(r.errors, std::vector<std::string>{c.error}) << c.range;
+    EXPECT_FALSE(r.Complete()) << c.range;
+    EXPECT_EQ(Ranges().back(), "bytes=1000-") << c.range;
+    EXPECT_FALSE(fs::exists(unit.savePath)) << c.range;
+    EXPECT_FALSE(fs::exists(unit.savePath + ".temp")) << c.range;
+
+    // The next attempt asks for the whole file and gets it.
+    Unit again = UnitFor("/file.bytes");
+    Reports whole;
+    Start(again, whole);
+    ASSERT_TRUE(StepUntil([&] { return whole.Ended(); })) << c.range;
+    EXPECT_EQ(Ranges().back(), "") << c.range;
+    ASSERT_TRUE(whole.Complete()) << c.range;
+    EXPECT_EQ(ReadFile(again.savePath), Payload(kSize));
+    fs::remove(again.savePath);
+  }
 }
 
 TEST_F(CustomDownloaderTest, ACutConnectionReportsOnceAndTheNextDownloadResumes) {
