@@ -182,7 +182,7 @@ lua::Function* LuaClient::Lookup(std::string_view name) {
   const auto address = reinterpret_cast<std::uintptr_t>(name.data());
   Memo& memo = memo_[((address >> 3) ^ name.size()) % kMemoSlots];
   if (memo.fn && memo.data == name.data() && memo.size == name.size() &&
-      std::memcmp(memo.key->data(), name.data(), name.size()) == 0 && memo.fn->IsValid())
+      (name.empty() || std::memcmp(memo.key->data(), name.data(), name.size()) == 0) && memo.fn->IsValid())
     return memo.fn;
   auto it = functions_.find(name);
   if (it == functions_.end() || !it->second->IsValid()) {

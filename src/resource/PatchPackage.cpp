@@ -108,7 +108,7 @@ std::string PatchPackage::Parse(std::span<const uint8_t> bytes, std::vector<Memb
   members.clear();
   std::size_t at = 0;
   auto copy = [&bytes, &at](void* out, std::size_t n) {
-    std::memcpy(out, bytes.data() + at, n);
+    if (n > 0) std::memcpy(out, bytes.data() + at, n);
     at += n;
     return true;
   };

@@ -118,6 +118,8 @@ void ResourceConfig::LoadConfig(std::string_view text) {
   std::vector<std::string_view> cells;
   CutCells(lines[0], cells);
   const ResourceTab::Columns columns = ResourceTab::Columns::Of(cells);
+  // Rows are found by their path: an index without the column can place none of them.
+  if (columns.path < 0 && lines.size() > 1) throw ConfigTableError("Config/Resource.txt has no \"Path\" column");
   StringHashKeys keys("Config/Resource.txt");
   for (std::size_t i = 1; i < lines.size(); ++i) {
     CutCells(lines[i], cells);
@@ -128,7 +130,7 @@ void ResourceConfig::LoadConfig(std::string_view text) {
       throw ConfigTableError("Config/Resource.txt line " + std::to_string(i + 1) + ": " + e.what());
     }
     const std::string_view stem = resource_path::WithoutExtension(CellAt(cells, columns.path));
-    if (columns.path >= 0) keys.Key(stem);
+    keys.Key(stem);
     allTabsPath.Put(stem, row->PathHash, row);
     if (!row->Path.empty() && !allTabs.count(row->Id)) pathRowOrder.push_back(row->Id);
     allTabs[row->Id] = std::move(row);

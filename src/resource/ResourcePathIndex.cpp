@@ -155,7 +155,7 @@ void ResourcePathIndex::Put(std::string_view stem, int32_t hash, std::shared_ptr
   const std::size_t at = entries_.size();
   entries_.resize(at + kEntryWords + (stem.size() + 7) / 8, 0);
   std::memcpy(entries_.data() + at, &entry, sizeof entry);
-  std::memcpy(entries_.data() + at + kEntryWords, stem.data(), stem.size());
+  if (!stem.empty()) std::memcpy(entries_.data() + at + kEntryWords, stem.data(), stem.size());
   slot->hash = h;
   slot->entry = static_cast<uint32_t>(at);
 }
@@ -165,7 +165,8 @@ const ResourcePathIndex::Entry* ResourcePathIndex::Match(uint32_t at, std::strin
   if (!at) return nullptr;
   std::memcpy(&entry, entries_.data() + at, sizeof entry);
   const char* stored = reinterpret_cast<const char*>(entries_.data() + at + kEntryWords);
-  if (entry.stemLength == lowerStem.size() && std::memcmp(stored, lowerStem.data(), lowerStem.size()) == 0)
+  if (entry.stemLength == lowerStem.size() &&
+      (lowerStem.empty() || std::memcmp(stored, lowerStem.data(), lowerStem.size()) == 0))
     return &entry;
   if (!reportedMismatch_) {
     reportedMismatch_ = true;

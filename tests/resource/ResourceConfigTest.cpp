@@ -139,6 +139,17 @@ TEST(ResourceConfigTest, LineEndsAndBadCells) {
   EXPECT_EQ(index->allTabs.size(), 1u);  // the rows before the bad one stay
   EXPECT_THROW(ResourceConfig::New()->LoadConfig("ID\tPath\r\n1\tnoextension\r\n"), ConfigTableError);
   EXPECT_THROW(ResourceConfig::New()->LoadConfig("ID\tMemSize\tPath\r\n1\tlots\ta.txt\r\n"), ConfigTableError);
+  // An index without its path column can place no row: refused whole, saying what it lacks.
+  for (const char* text : {"ID\r\n1\r\n", "ID\tMemSize\r\n1\t2\r\n2\t3\r\n"}) {
+    index = ResourceConfig::New();
+    try {
+      index->LoadConfig(text);
+      ADD_FAILURE() << text;
+    } catch (const ConfigTableError& e) {
+      EXPECT_STREQ(e.what(), "Config/Resource.txt has no \"Path\" column") << text;
+    }
+    EXPECT_TRUE(index->allTabs.empty()) << text;
+  }
 
   // A later row with the same key replaces the earlier one.
   index = ResourceConfig::New();

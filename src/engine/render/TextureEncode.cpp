@@ -107,7 +107,7 @@ std::vector<uint8_t> Texture2D::Encode(const char* what, int quality) {
     const Color32* from = pixels_.data() + static_cast<std::size_t>(height_ - 1 - y) * static_cast<std::size_t>(width_);
     uint8_t* to = packed.data() + rowBytes * static_cast<std::size_t>(y);
     if (channels == 4) {
-      std::memcpy(to, from, rowBytes);
+      if (rowBytes > 0) std::memcpy(to, from, rowBytes);
     } else {
       for (int x = 0; x < width_; ++x, to += 3) {
         to[0] = from[x].r;
