@@ -106,4 +106,17 @@ printf '\x09HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */50\r\n\
 { printf '\x02HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n' \
     "$(wc -c <"$fixtures/startup/enter/webconfig.json")"; cat "$fixtures/startup/enter/webconfig.json"; } | seed http webconfig
 
+# Legacy clips: the sample's, in each wrap mode byte.
+from legacy_clip '\x00' "$sample"/maps/*.anim
+printf '\x84{"length":1,"wrapMode":"Loop","events":[{"time":0.5,"functionName":"OnInt","intParameter":3}]}' | seed legacy_clip loop
+# Hot-fix rows: table name, titles, types, then the rows.
+{ printf 'Item\0ID\tName\tOn\tDrops\0number\tstring\tbool\t[[number]]\0'; printf '4\tShield\tTRUE\t1;2|3\n5\tBow\tfalse\t'; } |
+  seed hotfix_rows item
+printf 'ID\tLoadPoint\tPriority\tForceUpdate\tVersion\tSize\tMd5\tPaths\r\n1\t1\t2\t1\t3\t1500\t0123456789abcdef0123456789abcdef\tui/a.bytes|ui/b.bytes\r\n2\t2\t0\t0\t1\t20\tfedcba9876543210fedcba9876543210\t\r\n' |
+  seed package_list list
+# The server clock: server UTC second, zone hours, a UTC second (big-endian int32 each), a pattern.
+printf '\x65\x5a\x0b\x80\x00\x00\x00\x08\x65\x5a\x0b\x80yyyy-MM-dd HH:mm:ss ddd' | seed server_clock zone8
+# Role messages as framed on the wire: adds of each kind, a remove of each.
+printf '\x36\x00\x11\x00\x00\x000|5|500|1|2\x36\x00\x12\x00\x00\x002|6|101|-3|4\x36\x00\x0f\x00\x00\x004|7|7|9|9\x37\x00\x0b\x00\x00\x005|500\x3a\x00\x07\x00\x00\x006' |
+  seed scene_messages adds-and-removes
 echo "fuzz_seeds.sh: $(find "$out" -type f | wc -l) seeds for $(ls "$out" | wc -l) targets in $out"

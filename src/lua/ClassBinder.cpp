@@ -1,5 +1,7 @@
 #include "lua/ClassBinder.h"
 
+#include <cmath>
+#include <limits>
 #include <new>
 #include <set>
 #include <string>
@@ -154,6 +156,22 @@ int Score(lua_State* L, Core& c, int idx, const TypeDesc& p) {
   return -1;
 }
 
+// A finite number past the float range has no float value (its conversion is undefined): a
+// float parameter or field refuses it, as an integer one refuses a number out of its range.
+bool PastFloat(double d) {
+  return std::isfinite(d) && (d > std::numeric_limits<float>::max() || d < -std::numeric_limits<float>::max());
+}
+
+void CheckFloat(const TypeDesc& p, double d, int i) {
+  if (p.kind == TypeDesc::Kind::Number && p.isFloat && PastFloat(d))
+    throw ReflectError("argument " + std::to_string(i + 1) + ": number out of float range");
+}
+
+void CheckFloats(lua_State* L, const MethodInfo& m, int first, int argc) {
+  for (int i = 0; i < argc && i < static_cast<int>(m.params.size()); ++i)
+    if (lua_type(L, first + i) == LUA_TNUMBER) CheckFloat(m.params[static_cast<std::size_t>(i)], lua_tonumber(L, first + i), i);
+}
+
 std::string ArgTypes(lua_State* L, Core& c, int first, int argc) {
   std::string s;
   for (int i = 0; i < argc; ++i) {
@@ -195,6 +213,7 @@ int RunNumbers(lua_State* L, BoundMethods& bm, const double* args) {
   }
   double result;
   try {
+    for (int i = 0; i < bm.numberArgs; ++i) CheckFloat(bm.numbers->params[static_cast<std::size_t>(i)], args[i], i);
     result = bm.numbers->callNumbers(self, args);
   } catch (const ReflectError& e) {
     throw ReflectError(bm.cls->name() + "." + bm.name + ": " + e.what());
@@ -234,6 +253,7 @@ int InvokeMethods(lua_State* L, BoundMethods& bm) {
   LuaArgReader args(L, *bm.core, first, argc);
   LuaResultWriter out(L, *bm.core);
   try {
+    CheckFloats(L, m, first, argc);
     m.call(self, args, out);
   } catch (const ReflectError& e) {
     throw ReflectError(bm.cls->name() + "." + bm.name + ": " + e.what());
@@ -280,6 +300,7 @@ int SetField(lua_State* L) {
     if (!(bf->field->flags & engine::Static)) self = SelfAt(L, 1, *bf->cls, bf->field->name);
     LuaArgReader in(L, *bf->core, 2, 1);
     try {
+      if (lua_type(L, 2) == LUA_TNUMBER) CheckFloat(bf->field->type, lua_tonumber(L, 2), 0);
       bf->field->set(self, in, 0);
     } catch (const ReflectError& e) {
       throw ReflectError(bf->cls->name() + "." + bf->field->name + ": " + e.what());

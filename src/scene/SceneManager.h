@@ -282,6 +282,8 @@ class SceneManager : public engine::Behaviour {
   void UnloadMemory();
   void RemoveMonster(uint32_t id);
   void RemoveDupTeleport(uint32_t id);
+  // Whether a live role of another registry holds `id` (logged for the add named).
+  bool TakenByOtherKind(uint32_t id, const char* add) const;
   void RegisterShowModel(RoleObject* role);
   // "EventListener.FireEvent"(name[, scene type]).
   void FireEvent(const char* name, std::optional<int32_t> sceneType);

@@ -67,10 +67,20 @@ Vector3 SceneManager::PlaceRole(bool player, float x, float y, float h, bool fly
 
 // ---- adds and removes ----
 
+// Unique ids are shared by every kind of role: an add under an id a role of another kind holds
+// would take that role's place in the registry of all roles, and its remove would drop the other.
+bool SceneManager::TakenByOtherKind(uint32_t id, const char* add) const {
+  if (!Live(allRole, id)) return false;
+  LogManager::LogError(std::string("SceneManager.") + add + ": role " + std::to_string(id) +
+                       " is already in the scene as another kind of role; the add is ignored");
+  return true;
+}
+
 void SceneManager::OnAddPlayer(uint32_t id, uint64_t roleid, const std::string& surface, int32_t transid,
                                const std::optional<std::vector<std::string>>& equip, int32_t qmode, float x, float y,
                                float h, float dir, float speed, int32_t aliveType, bool IsFly) {
   if (allPlayers.ContainsKey(id)) return;
+  if (TakenByOtherKind(id, "OnAddPlayer")) return;
   auto parts = std::make_shared<const RoleObject::StringList>(equip.value_or(RoleObject::StringList{}));
   RoleObject* ro = RoleObject::CreatePlayer(surface, transid, std::move(parts), false);
   if (!ro) {
@@ -106,6 +116,7 @@ void SceneManager::OnAddMonster(int32_t type, uint32_t id, int32_t tabId, const 
                                 uint64_t master, int32_t masterqmode, float x, float y, float h, float dir, float speed,
                                 int32_t aliveType, bool isfirst, float scale, float tabscale) {
   if (allMonsters.ContainsKey(id)) return;
+  if (TakenByOtherKind(id, "OnAddMonster")) return;
   const std::shared_ptr<MonsterTab> row = ScenePending::MonsterTable().GetTab(tabId);
   if (!row) {
     // Without its row the role is made with the defaults: no low-hide, summon surface or parts.

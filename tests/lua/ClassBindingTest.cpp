@@ -70,6 +70,25 @@ TEST_F(ClassBindingTest, BindingErrorsNameTheMember) {
   EXPECT_EQ(Eval("return p.count").ToInt32(), 0);
 }
 
+// A finite number past the float range reaches no float parameter or field (its conversion is
+// undefined); infinities and the largest float pass.
+TEST_F(ClassBindingTest, NumbersPastTheFloatRangeAreRefusedForFloats) {
+  state->DoString("go = GameObject.New('m') m = go:AddComponent(typeof(Mover))");
+  for (const char* code : {"m.speed = 1e40", "m.speed = -3.5e38", "return m:Step(1e40)", "return m.Step(m, -1e39)",
+                           "return pcall(m.Step, m, 1e300) or error(select(2, pcall(m.Step, m, 1e300)))"}) {
+    try {
+      state->DoString(code);
+      ADD_FAILURE() << "no error for " << code;
+    } catch (const lua::LuaError& e) {
+      EXPECT_NE(std::string(e.what()).find("number out of float range"), std::string::npos) << code << " gave " << e.what();
+    }
+  }
+  EXPECT_TRUE(True("m.speed == 1"));
+  EXPECT_TRUE(True("m:Step(1/0) == 1/0"));
+  state->DoString("m.speed = 3.4028234663852886e38");
+  EXPECT_TRUE(True("m.speed == 3.4028234663852886e38 and m:Step(1) == m.speed"));
+}
+
 TEST_F(ClassBindingTest, NumbersToIntegersTruncateTowardZero) {
   state->DoString("p = Probe.New() p.count = 2.9 a = p.count p.count = -2.9 b = p.count");
   EXPECT_EQ(Eval("return a").ToInt32(), 2);

@@ -97,6 +97,60 @@ TEST_F(SceneTest, AddsRegisterOnceAndRemovesLeaveEveryRegistry) {
   EXPECT_TRUE(sm->allRole.Empty());
 }
 
+// A unique id names one role whatever its kind: an add under an id another kind holds is
+// refused, so no remove can drop the other role from the registry of all roles.
+TEST_F(SceneTest, AnAddUnderAnIdAnotherKindHoldsIsRefusedAndLogged) {
+  Row(101, "wolf");
+  RoleObject* player = AddPlayer(5, 500, 1, 2);
+  RoleObject* monster = AddMonster(6, 101, 3, 4);
+  ASSERT_TRUE(player && monster);
+  EXPECT_EQ(AddMonster(5, 101, 9, 9), player) << "the player keeps its id";
+  EXPECT_EQ(AddPlayer(6, 600, 9, 9), monster) << "the monster keeps its id";
+  EXPECT_TRUE(HasError("SceneManager.OnAddMonster: role 5 is already in the scene as another kind of role"));
+  EXPECT_TRUE(HasError("SceneManager.OnAddPlayer: role 6 is already in the scene as another kind of role"));
+  EXPECT_EQ(sm->allMonsters.Count(), 1u);
+  EXPECT_EQ(sm->allPlayers.Count(), 1u);
+  EXPECT_EQ(sm->GetRoleObjByRoleId(600), nullptr);
+  // Each remove takes its own role only.
+  sm->OnRemovePlayer(5, 500);
+  sm->OnRemoveMonster(5);
+  EXPECT_EQ(sm->GetRoleObject(6), monster);
+  sm->OnRemovePlayer(6, 600);
+  EXPECT_EQ(sm->GetRoleObject(6), monster);
+  EXPECT_EQ(sm->allRole.Count(), 1u);
+  // Once the player is gone, its id is free for a monster.
+  EXPECT_NE(AddMonster(5, 101, 1, 1), nullptr);
+  EXPECT_EQ(sm->allRole.Count(), 2u);
+}
+
+// What scripts hand on from the server's messages: numbers that no id, kind or float position
+// can hold are refused by the binding with an error naming the argument, and nothing is added.
+TEST_F(SceneTest, ServerNumbersPastTheirTypesAreRefusedBeforeAnyRoleIsAdded) {
+  Row(101, "wolf");
+  struct Case {
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"2, 9, 101, '', 0, 0, 0, 1e40, 0", "argument 8: number out of float range"},
+      {"2, 9, 101, '', 0, 0, 0, 0, -1e39", "argument 9: number out of float range"},
+      {"2, 99999999999, 101, '', 0, 0, 0, 0, 0", "argument 2: number out of range"},
+      {"99999999999, 9, 101, '', 0, 0, 0, 0, 0", "argument 1: number out of range"},
+      {"2, -1, 101, '', 0, 0, 0, 0, 0", "argument 2: number out of range"},
+      {"2, 1e300, 101, '', 0, 0, 0, 0, 0", "number out of integer range"},
+  };
+  for (const Case& c : cases) {
+    const std::string code = std::string("(function() local s = SceneManager.Instance return select(2, pcall(s.OnAddMonster, s, ") +
+                             c.args + ", 0, 180, 3, 1, true, 1, 1)) end)()";
+    const std::string error = Lua(code);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.args << " gave " << error;
+  }
+  EXPECT_TRUE(sm->allRole.Empty());
+  // Infinite positions are floats: the role is added where the server put it.
+  Lua("(function() local s = SceneManager.Instance s:OnAddMonster(2, 9, 101, '', 0, 0, 0, 1e999, 0, 0, 180, 3, 1, "
+      "true, 1, 1) end)()");
+  EXPECT_NE(sm->GetRoleObject(9), nullptr);
+}
+
 TEST_F(SceneTest, ATeleportIsNamedByItsTypeAndListedAsACircle) {
   Row(7);
   RoleObject* tp = AddMonster(61, 7, 3, 4, 0, ConstDefine::NpcType::Teleport);
