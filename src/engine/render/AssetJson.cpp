@@ -27,7 +27,7 @@ void NeedArray(const Json& v, std::string_view what, std::size_t least, std::siz
 bool ParseObject(std::span<const uint8_t> bytes, Json& out, std::string& error) {
   try {
     out = Json::parse(bytes.begin(), bytes.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number past the double range
     error = std::string("malformed JSON: ") + e.what();
     return false;
   }

@@ -88,6 +88,7 @@ TEST(AnimationTest, EventsAreCopiedOnReadAndReplacedOnWrite) {
 TEST(AnimationTest, BadClipsAndControllersAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
       {"{", "malformed JSON"},
+      {R"({"length": 1e400})", "malformed JSON"},  // a number past the double range
       {R"({"wrapMode": "Sideways"})", "Sideways"},
       {R"({"curves": [{"property": "localPosition.x", "keys": [[0]]}]})", "key"},
       {R"({"curves": [{"path": "a"}]})", "property"},
