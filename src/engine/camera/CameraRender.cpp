@@ -16,6 +16,7 @@
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererList.h"
 
 namespace engine {
 
@@ -49,11 +50,13 @@ bool BoundsInFrustum(const Bounds& b, const Matrix4x4& m) {
   return true;
 }
 
+// Every live renderer of the running engine, from its renderer list.
 template <typename Fn>
 void ForEachRenderer(Fn&& fn) {
-  Engine::Require().store.ForEach([&](Object* o) {
-    if (auto* r = dynamic_cast<Renderer*>(o); r && !r->destroyMarked()) fn(*r);
-  });
+  const RendererList* list = RendererList::Find();
+  if (!list) return;
+  for (Renderer* r : list->renderers())
+    if (!r->destroyMarked()) fn(*r);
 }
 
 // The world-to-camera matrix of a view from `pos` along `rotation`'s +z, z flipped as GL expects.

@@ -6,6 +6,7 @@
 #include "engine/render/BoundsTransform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RendererList.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderTypes.h"
 
@@ -18,6 +19,12 @@ Bounds PointBounds(const Transform* t) {
   return b;
 }
 }  // namespace
+
+Renderer::Renderer() { RendererList::Join(this); }
+
+Renderer::~Renderer() {
+  if (list_) list_->Remove(this);
+}
 
 Material* Renderer::sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0].get(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace engine {
 
 class Material;
 class Mesh;
+class RendererList;
 
 enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 
@@ -22,6 +24,7 @@ enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 class Renderer : public Component {
   MM_OBJECT(Renderer, Component)
  public:
+  ~Renderer() override;
   bool enabled() const { return enabled_; }
   void set_enabled(bool on) { enabled_ = on; }
 
@@ -49,7 +52,8 @@ class Renderer : public Component {
   bool isPartOfStaticBatch = false;
 
  protected:
-  Renderer() = default;
+  // Joins the running engine's RendererList; the destructor leaves it.
+  Renderer();
   // Instance on first access; the shared one is replaced in the slot.
   Material* InstanceAt(std::size_t i);
 
@@ -57,6 +61,11 @@ class Renderer : public Component {
   bool isVisible_ = false;
   std::vector<Ref<Material>> materials_;
   std::vector<bool> instanced_;
+
+ private:
+  friend class RendererList;
+  RendererList* list_ = nullptr;
+  int32_t listIndex_ = -1;
 };
 
 class MeshRenderer : public Renderer {

@@ -10,6 +10,7 @@
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererList.h"
 
 using namespace engine;
 
@@ -102,6 +103,49 @@ TEST_F(CameraRenderTest, VisibilityFollowsMaskFrustumAndTarget) {
   player.Step(1.0 / 30);
   EXPECT_TRUE(CurrentRenderLog().cameras.empty());
   EXPECT_FALSE(masked->isVisible());
+}
+
+// The render step reads the engine's renderer list: renderers of every kind join it when made
+// and leave it when deleted, wherever they sit in the object store.
+TEST_F(CameraRenderTest, TheRenderStepFollowsRenderersAsTheyComeAndGo) {
+  MakeCamera("Main", Color(0, 0, 0, 1), 0);
+  Renderer* first = MakeCube("First", Vector3(0, 0, 10));
+  Renderer* doomed = MakeCube("Doomed", Vector3(1, 0, 10));
+  player.Step(1.0 / 30);
+  EXPECT_EQ(CurrentRenderLog().cameras.at(0).visibleCount, 2);
+
+  // Made between frames, in slots freed by the cube's destruction or new ones.
+  Object::DestroyImmediate(doomed->gameObject());
+  GameObject* line = GameObject::Create("Line");
+  auto* lineRenderer = line->AddComponent<LineRenderer>();
+  lineRenderer->SetPositions({Vector3(-1, 0, 10), Vector3(1, 0, 10)});
+  GameObject* skinned = GameObject::Create("Skinned");
+  auto* skin = skinned->AddComponent<SkinnedMeshRenderer>();
+  skinned->transform()->set_position(Vector3(0, 1, 10));
+  Renderer* hidden = MakeCube("Hidden", Vector3(0, -1, 10));
+  hidden->gameObject()->SetActive(false);
+  Renderer* off = MakeCube("Off", Vector3(0, 2, 10));
+  off->set_enabled(false);
+  player.Step(1.0 / 30);
+  EXPECT_EQ(CurrentRenderLog().cameras.at(0).visibleCount, 3);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(lineRenderer->isVisible());
+  EXPECT_TRUE(skin->isVisible());
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_FALSE(off->isVisible());
+  ASSERT_NE(RendererList::Find(), nullptr);
+  EXPECT_EQ(RendererList::Find()->size(), 5u);
+
+  // Marked for destruction: left out of the frame that marks it, gone from the list after it.
+  Object::Destroy(first);
+  player.Step(1.0 / 30);
+  EXPECT_EQ(CurrentRenderLog().cameras.at(0).visibleCount, 2);
+  EXPECT_EQ(RendererList::Find()->size(), 4u);
+  Object::DestroyImmediate(skin);
+  EXPECT_EQ(RendererList::Find()->size(), 3u);
+  player.Step(1.0 / 30);
+  EXPECT_EQ(CurrentRenderLog().cameras.at(0).visibleCount, 1);
+  EXPECT_TRUE(lineRenderer->isVisible());
 }
 
 TEST_F(CameraRenderTest, KeepingFlagsLeaveTheColourAndSkyboxFallsBackToTheBackground) {
