@@ -6,18 +6,52 @@
 namespace engine {
 
 namespace {
+
 constexpr int32_t kLeafSize = 4;
+// A refit that grows the nodes' summed area past this factor of the built tree's asks for a build.
+constexpr float kRefitGrowthLimit = 2;
+
+float SurfaceArea(const geom::Aabb& b) {
+  const Vector3 d = b.max - b.min;
+  return 2 * (d.x * d.y + d.y * d.z + d.z * d.x);
 }
+
+}  // namespace
 
 void Bvh::Build(std::span<const geom::Aabb> boxes) {
   nodes_.clear();
   items_.resize(boxes.size());
   std::iota(items_.begin(), items_.end(), 0);
+  builtArea_ = 0;
   if (boxes.empty()) return;
   std::vector<Vector3> centers(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) centers[i] = boxes[i].center();
   nodes_.reserve(boxes.size() / 2 + 1);
   BuildRange(boxes, centers, 0, static_cast<int32_t>(boxes.size()));
+  for (const Node& n : nodes_) builtArea_ += SurfaceArea(n.box);
+}
+
+bool Bvh::Refit(std::span<const geom::Aabb> boxes) {
+  if (boxes.size() != items_.size()) return false;
+  // Children lie after their parent, so one pass from the back fits every child first.
+  refitted_.resize(nodes_.size());
+  float area = 0;
+  for (std::size_t i = nodes_.size(); i-- > 0;) {
+    const Node& n = nodes_[i];
+    geom::Aabb box = geom::Aabb::Empty();
+    if (n.right < 0) {
+      for (int32_t k = n.first; k < n.first + n.count; ++k)
+        box.Grow(boxes[static_cast<std::size_t>(items_[static_cast<std::size_t>(k)])]);
+    } else {
+      box.Grow(refitted_[i + 1]);
+      box.Grow(refitted_[static_cast<std::size_t>(n.right)]);
+    }
+    area += SurfaceArea(box);
+    refitted_[i] = box;
+  }
+  if (area > kRefitGrowthLimit * builtArea_) return false;
+  for (std::size_t i = 0; i < nodes_.size(); ++i) nodes_[i].box = refitted_[i];
+  return true;
 }
 
 int32_t Bvh::BuildRange(std::span<const geom::Aabb> boxes, std::vector<Vector3>& centers, int32_t first,

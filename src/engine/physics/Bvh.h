@@ -14,8 +14,15 @@ namespace engine {
 class Bvh {
  public:
   void Build(std::span<const geom::Aabb> boxes);
+  // Keeps the tree's shape and fits every node to the items' new boxes (the same items as built,
+  // by index). False, with the tree left as it was, when the nodes' summed surface area (what a
+  // walk is likely to visit) would grow past twice the built tree's, the items having moved
+  // apart from where they were split: the caller then builds the tree again.
+  bool Refit(std::span<const geom::Aabb> boxes);
   bool empty() const { return nodes_.empty(); }
   std::size_t size() const { return items_.size(); }
+  // The box around every item; empty for an empty tree.
+  geom::Aabb bounds() const { return nodes_.empty() ? geom::Aabb::Empty() : nodes_.front().box; }
 
   // Calls visit(item, maxT&) for every item whose box, grown by `grow` on each side, the ray
   // (origin, 1/dir) meets within maxT; the visitor may shorten maxT to prune the rest.
@@ -36,6 +43,8 @@ class Bvh {
 
   std::vector<Node> nodes_;
   std::vector<int32_t> items_;
+  std::vector<geom::Aabb> refitted_;  // Refit's scratch, kept
+  float builtArea_ = 0;  // the nodes' summed surface area when built
 };
 
 template <class Visit>

@@ -110,9 +110,10 @@ void PhysicsWorld::Refresh() {
   Engine& e = Engine::Require();
   const int64_t frame = e.time.frameCount;
   if (!dirty_ && e.transformChanges == seenTransformChanges_ && frame == seenFrame_) return;
-  bool rebuild = dirty_;
+  bool rebuild = dirty_, moved = false;
   if (!rebuild) {
-    // Did any box move or change? Colliders without a box stay out of the tree until they get one.
+    // Which boxes moved or changed? Colliders without a box stay out of the tree until they get
+    // one; one that gains or loses its box changes the tree's items, so the tree is built again.
     std::size_t leaf = 0;
     for (const Collider* c : colliders_) {
       geom::Aabb b;
@@ -122,16 +123,27 @@ void PhysicsWorld::Refresh() {
         break;
       }
       if (!has) continue;
-      const geom::Aabb& was = boxes_[leaf++];
+      geom::Aabb& was = boxes_[leaf++];
       if (!(b.min == was.min) || !(b.max == was.max)) {
-        rebuild = true;
-        break;
+        was = b;
+        moved = true;
       }
     }
+    rebuild = rebuild || leaf != leaves_.size();
   }
   seenTransformChanges_ = e.transformChanges;
   seenFrame_ = frame;
-  if (rebuild) Rebuild();
+  if (rebuild) {
+    Rebuild();
+  } else if (moved) {
+    // The same colliders with moved boxes: the tree keeps its shape unless the moves spread it.
+    if (!tree_.Refit(boxes_)) {
+      Rebuild();
+      return;
+    }
+    worldBox_ = tree_.bounds();
+    ++counters.treeRefits;
+  }
 }
 
 void PhysicsWorld::Rebuild() {

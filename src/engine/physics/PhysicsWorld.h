@@ -14,9 +14,10 @@ namespace engine {
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 // The colliders of one engine run and the queries over them. A hidden engine object, made on
-// first use. A tree over the colliders' boxes is rebuilt lazily, before a query, when the set of
-// colliders changed or a collider's box moved (checked when any transform changed, and once a
-// frame for shape fields). Results are sorted by distance, ties by collider instance id; a full
+// first use. A tree over the colliders' boxes is kept lazily, before a query: built again when the
+// set of colliders changed, refitted to the new boxes when only boxes moved (checked when any
+// transform changed, and once a frame for shape fields), and built again when the moves spread
+// the tree's nodes. Results are sorted by distance, ties by collider instance id; a full
 // buffer keeps the nearest. Every query allocates nothing once its scratch has grown, except the
 // forms that return a list.
 class PhysicsWorld : public Object {
@@ -34,6 +35,7 @@ class PhysicsWorld : public Object {
   struct Counters {
     uint64_t queries = 0;
     uint64_t treeBuilds = 0;
+    uint64_t treeRefits = 0;  // moved boxes fitted into the tree as it was
     uint64_t colliderTests = 0;  // narrow-phase tests of one collider
   };
   Counters counters;

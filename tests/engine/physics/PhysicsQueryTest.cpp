@@ -289,15 +289,23 @@ TEST_F(PhysicsQueryTest, TheTreeFollowsMovesAndDestruction) {
   PhysicsWorld& world = PhysicsWorld::Get();
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), kDown, hit));
-  const uint64_t builds = world.counters.treeBuilds;
+  const uint64_t builds = world.counters.treeBuilds, refits = world.counters.treeRefits;
   EXPECT_TRUE(Physics::Raycast(Vector3(0, 10, 0), kDown, hit));
   EXPECT_EQ(world.counters.treeBuilds, builds) << "an unchanged world keeps its tree";
+  EXPECT_EQ(world.counters.treeRefits, refits);
 
+  // A move far from where the tree split the boxes builds it again; a small one refits it.
   box->transform()->set_position({50, 0, 0});
   EXPECT_FALSE(Physics::Raycast(Vector3(0, 10, 0), kDown, hit));
   ASSERT_TRUE(Physics::Raycast(Vector3(50, 10, 0), kDown, hit));
   EXPECT_EQ(hit.collider(), box);
   EXPECT_EQ(world.counters.treeBuilds, builds + 1);
+  box->transform()->set_position({50.5f, 0, 0});
+  EXPECT_FALSE(Physics::Raycast(Vector3(49.9f, 10, 0), kDown, hit)) << "the box left the ray";
+  ASSERT_TRUE(Physics::Raycast(Vector3(50.9f, 10, 0), kDown, hit));
+  EXPECT_EQ(hit.collider(), box);
+  EXPECT_EQ(world.counters.treeBuilds, builds + 1);
+  EXPECT_EQ(world.counters.treeRefits, refits + 1);
 
   // A shape field changed without a move is seen from the next frame.
   box->size = {1, 1, 30};
