@@ -1,5 +1,7 @@
-// The whole client's CPU time per frame in the sample world with a crowd of 500 monsters (half
-// of them walking to and fro over the walk map) against the same world without the crowd. Both
+// The whole client's CPU time per frame in the sample world with a crowd of monsters (250, 500,
+// 750 and 1,000, half of them walking to and fro over the walk map) against the same world
+// without the crowd; "us/role" is the crowd's time a frame over the empty world's, per role,
+// which stays flat while the frame's work grows in step with the crowd. Both
 // run as users run them: sample-server and mmoclient as processes on the packed sample package,
 // on the fixed clock, so every run of a world plays the same frames.
 //
@@ -27,8 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCrowd = 500;
-constexpr int kRolesIn = 300;       // the burst is drained by frame 250
+constexpr int kRolesIn = 300;       // a burst of 1,000 is drained by frame 250
 constexpr int kCrowdFrames = 600;   // 20 s of game time
 constexpr int kEmptyFrames = 3000;  // 100 s
 
@@ -114,7 +115,8 @@ struct Folder {
 
 void BM_ClientFrameWithCrowdOverEmptyWorld(benchmark::State& state) {
   const Folder base{fs::temp_directory_path() / ("mm_crowd_bench_" + std::to_string(getpid()))};
-  World crowd(base.path / "crowd", kCrowd), empty(base.path / "empty", 0);
+  const int crowdSize = static_cast<int>(state.range(0));
+  World crowd(base.path / "crowd", crowdSize), empty(base.path / "empty", 0);
   for (const World* w : {&crowd, &empty})
     if (!w->error().empty()) {
       state.SkipWithError(w->error().c_str());
@@ -140,11 +142,19 @@ void BM_ClientFrameWithCrowdOverEmptyWorld(benchmark::State& state) {
   state.counters["crowd_ms/frame"] = crowdCpu / n * 1e3;
   state.counters["empty_ms/frame"] = emptyCpu / n * 1e3;
   state.counters["crowd/empty"] = crowdCpu / emptyCpu;
+  state.counters["us/role"] = (crowdCpu - emptyCpu) / n / crowdSize * 1e6;
 }
 
 // One iteration is four client runs of a few seconds each; the reported time is the crowd's CPU
 // time a frame.
-BENCHMARK(BM_ClientFrameWithCrowdOverEmptyWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientFrameWithCrowdOverEmptyWorld)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(750)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
