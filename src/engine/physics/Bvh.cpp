@@ -10,6 +10,8 @@ namespace {
 constexpr int32_t kLeafSize = 4;
 // A refit that grows the nodes' summed area past this factor of the built tree's asks for a build.
 constexpr float kRefitGrowthLimit = 2;
+// So does the refit after this many.
+constexpr int kRefitsPerBuild = 30;
 
 float SurfaceArea(const geom::Aabb& b) {
   const Vector3 d = b.max - b.min;
@@ -23,6 +25,7 @@ void Bvh::Build(std::span<const geom::Aabb> boxes) {
   items_.resize(boxes.size());
   std::iota(items_.begin(), items_.end(), 0);
   builtArea_ = 0;
+  refits_ = 0;
   if (boxes.empty()) return;
   std::vector<Vector3> centers(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) centers[i] = boxes[i].center();
@@ -32,7 +35,7 @@ void Bvh::Build(std::span<const geom::Aabb> boxes) {
 }
 
 bool Bvh::Refit(std::span<const geom::Aabb> boxes) {
-  if (boxes.size() != items_.size()) return false;
+  if (boxes.size() != items_.size() || refits_ >= kRefitsPerBuild) return false;
   // Children lie after their parent, so one pass from the back fits every child first.
   refitted_.resize(nodes_.size());
   float area = 0;
@@ -51,6 +54,7 @@ bool Bvh::Refit(std::span<const geom::Aabb> boxes) {
   }
   if (area > kRefitGrowthLimit * builtArea_) return false;
   for (std::size_t i = 0; i < nodes_.size(); ++i) nodes_[i].box = refitted_[i];
+  ++refits_;
   return true;
 }
 

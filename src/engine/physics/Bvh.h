@@ -15,9 +15,11 @@ class Bvh {
  public:
   void Build(std::span<const geom::Aabb> boxes);
   // Keeps the tree's shape and fits every node to the items' new boxes (the same items as built,
-  // by index). False, with the tree left as it was, when the nodes' summed surface area (what a
-  // walk is likely to visit) would grow past twice the built tree's, the items having moved
-  // apart from where they were split: the caller then builds the tree again.
+  // by index). False, with the tree left as it was, once the items have likely moved too far
+  // from where they were split, so that the caller builds the tree again: when the nodes' summed
+  // surface area (what a walk is likely to visit) would grow past twice the built tree's, or
+  // after 30 refits (one second of frames), since a large box such as a terrain's can hide the
+  // growth of the small ones from the sum.
   bool Refit(std::span<const geom::Aabb> boxes);
   bool empty() const { return nodes_.empty(); }
   std::size_t size() const { return items_.size(); }
@@ -45,6 +47,7 @@ class Bvh {
   std::vector<int32_t> items_;
   std::vector<geom::Aabb> refitted_;  // Refit's scratch, kept
   float builtArea_ = 0;  // the nodes' summed surface area when built
+  int refits_ = 0;       // since the build
 };
 
 template <class Visit>

@@ -85,23 +85,6 @@ void Aabb::Grow(const Aabb& b) {
   max = Vector3::Max(max, b.max);
 }
 
-bool Aabb::Slab(const Vector3& o, const Vector3& inv, float maxT, float& t0, float& t1) const {
-  t0 = 0;
-  t1 = maxT;
-  for (int i = 0; i < 3; ++i) {
-    float a = (min[i] - o[i]) * inv[i], b = (max[i] - o[i]) * inv[i];
-    if (std::isnan(a) || std::isnan(b)) {  // parallel to the slab and on its plane
-      if (o[i] < min[i] || o[i] > max[i]) return false;
-      continue;
-    }
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
 Obb Obb::From(const Vector3& center, const Quaternion& rotation, const Vector3& half) {
   Obb b;
   b.center = center;

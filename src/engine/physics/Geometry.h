@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -21,6 +24,24 @@ struct Aabb {
   // Where a ray (origin, 1/direction) is inside the box, clipped to [0, maxT]; false when nowhere.
   bool Slab(const Vector3& origin, const Vector3& invDir, float maxT, float& t0, float& t1) const;
 };
+
+// Here, so that the trees' walks, which test a box per node, inline it.
+inline bool Aabb::Slab(const Vector3& o, const Vector3& inv, float maxT, float& t0, float& t1) const {
+  t0 = 0;
+  t1 = maxT;
+  for (int i = 0; i < 3; ++i) {
+    float a = (min[i] - o[i]) * inv[i], b = (max[i] - o[i]) * inv[i];
+    if (std::isnan(a) || std::isnan(b)) {  // parallel to the slab and on its plane
+      if (o[i] < min[i] || o[i] > max[i]) return false;
+      continue;
+    }
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
 
 // Oriented box: centre, unit axes and half sizes along them.
 struct Obb {

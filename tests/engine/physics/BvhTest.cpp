@@ -73,7 +73,8 @@ TEST(BvhTest, ARefittedTreeFindsWhatAFreshTreeFinds) {
         ASSERT_EQ(Inside(tree, boxes, probe, stack), Inside(fresh, boxes, probe, stack)) << "frame " << frame;
       }
   }
-  EXPECT_GT(refits, 30) << "steps this small keep the tree's shape";
+  EXPECT_GE(refits, 50) << "steps this small keep the tree's shape for a while";
+  EXPECT_LT(refits, 60) << "and a tree refitted 30 times is built again";
 }
 
 // Cases of moves: what the tree does with them and what it finds afterwards.
