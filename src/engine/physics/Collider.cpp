@@ -158,6 +158,20 @@ bool BoxCollider::Primitive(geom::Shape& out) const {
   return geom::IsFinite(out.box.center) && geom::IsFinite(out.box.half);
 }
 
+bool BoxCollider::QueryBounds(geom::Aabb& out) const {
+  const uint32_t version = transform()->version();
+  auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (!kept_.valid || kept_.version != version || !same(kept_.center, center) || !same(kept_.size, size)) {
+    kept_.has = Collider::QueryBounds(kept_.box);
+    kept_.version = version;
+    kept_.center = center;
+    kept_.size = size;
+    kept_.valid = true;
+  }
+  out = kept_.box;
+  return kept_.has;
+}
+
 Vector3 SphereCollider::worldCenter() const { return transform()->TransformPoint(center); }
 
 float SphereCollider::worldRadius() const {

@@ -75,9 +75,21 @@ class BoxCollider : public Collider {
   BoxCollider() = default;
   Bounds bounds() const override;
   bool Primitive(geom::Shape& out) const override;
+  // Kept from the last call while the transform's version, center and size stay the same: the
+  // world asks every box each frame, and most of a crowd's click boxes stand still.
+  bool QueryBounds(geom::Aabb& out) const override;
 
   Vector3 center{0, 0, 0};
   Vector3 size{1, 1, 1};
+
+ private:
+  struct KeptBox {
+    bool valid = false, has = false;
+    uint32_t version = 0;
+    Vector3 center, size;
+    geom::Aabb box;
+  };
+  mutable KeptBox kept_;
 };
 
 class SphereCollider : public Collider {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Mesh.h"
@@ -61,6 +64,49 @@ TEST(ColliderTest, WorldBoundsFollowTheTransformWithLossyScale) {
   go->transform()->set_localEulerAngles({0, 0, 90});
   ExpectNear(capsule->bounds().size(), {12, 2, 2}, "turned capsule");
   ExpectNear(box->bounds().size(), {6, 2, 2}, "turned box");
+}
+
+// A box collider keeps its query box between calls; every change it depends on shows at once.
+TEST(ColliderTest, AKeptQueryBoxFollowsEveryChangeItDependsOn) {
+  Engine engine;
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* go = GameObject::Create("box");
+  go->transform()->SetParent(parent->transform(), false);
+  auto* box = go->AddComponent<BoxCollider>();
+  struct Case {
+    const char* what;
+    void (*change)(GameObject& parent, GameObject& go, BoxCollider& box);
+    Vector3 min, max;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](GameObject&, GameObject&, BoxCollider&) {}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"its size", [](GameObject&, GameObject&, BoxCollider& b) { b.size = {2, 1, 1}; }, {-1, -0.5f, -0.5f},
+       {1, 0.5f, 0.5f}},
+      {"its centre", [](GameObject&, GameObject&, BoxCollider& b) { b.center = {0, 1, 0}; }, {-1, 0.5f, -0.5f},
+       {1, 1.5f, 0.5f}},
+      {"its own move", [](GameObject&, GameObject& g, BoxCollider&) { g.transform()->set_localPosition({3, 0, 0}); },
+       {2, 0.5f, -0.5f}, {4, 1.5f, 0.5f}},
+      {"its parent's scale", [](GameObject& p, GameObject&, BoxCollider&) { p.transform()->set_localScale({1, 2, 1}); },
+       {2, 1, -0.5f}, {4, 3, 0.5f}},
+      {"its parent's turn",
+       [](GameObject& p, GameObject&, BoxCollider&) {
+         p.transform()->set_localScale({1, 1, 1});
+         p.transform()->set_localRotation(Quaternion::Euler(0, 90, 0));
+       },
+       {-0.5f, 0.5f, -4}, {0.5f, 1.5f, -2}},
+  };
+  for (const Case& c : cases) {
+    c.change(*parent, *go, *box);
+    geom::Aabb b;
+    ASSERT_TRUE(box->QueryBounds(b)) << c.what;
+    ExpectNear(b.min, c.min, c.what);
+    ExpectNear(b.max, c.max, c.what);
+  }
+  box->size = {std::nanf(""), 1, 1};
+  geom::Aabb b;
+  EXPECT_FALSE(box->QueryBounds(b)) << "a box that is not a number has no query box";
+  box->size = {1, 1, 1};
+  EXPECT_TRUE(box->QueryBounds(b));
 }
 
 TEST(ColliderTest, PrimitivesGetTheirColliderAndTemplatesSetFields) {
