@@ -1,7 +1,9 @@
 // The scene role's frame: N roles (60, 200, 500) with their models loaded, half in front of the
 // main camera and half behind it, stepped by the engine (per-frame and late steps, visibility
 // ticks every 0.5 s), against N behaviours with empty per-frame and late steps stepped by an
-// engine of their own the same way. The ratio of the two is the figure.
+// engine of their own the same way. The ratio of the two is the figure. Neither world has a
+// renderer (the bench model is bones only) and the render step walks only the engine's renderer
+// list, so the figure is the roles' own step: their per-frame and late steps and ticks.
 // Also: 500 roles made in one frame, then each frame's visibility ticks timed over the next
 // 0.75 s: "max_over_mean" is the costliest frame's ticks over the mean of the frames (1 for
 // perfectly even ticks; all 500 in one frame of 25 would give 25).
