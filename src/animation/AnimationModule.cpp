@@ -1,6 +1,7 @@
 #include "animation/AnimationModule.h"
 
 #include "animation/AnimationClipEx.h"
+#include "animation/AnimationStateConfig.h"
 #include "animation/AnimationEx.h"
 #include "animation/AnimationStateEx.h"
 #include "engine/anim/AnimTypes.h"
@@ -8,9 +9,12 @@
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Engine.h"
+#include "core/ConfigTableFactory.h"
+#include "core/CoreModule.h"
 #include "engine/core/RegisterEngineTypes.h"
 #include "resource/ResourceModule.h"
 #include "resource/ResourcePorts.h"
+#include "ui/UiModule.h"
 
 namespace {
 
@@ -74,6 +78,10 @@ void RegisterTypes() {
       .Method("Stop", static_cast<void (AnimationEx::*)(const std::string&)>(&AnimationEx::Stop))
       .Method("IsPlaying", &AnimationEx::IsPlaying)
       .Method("RefreshAllStateEnable", &AnimationEx::RefreshAllStateEnable);
+
+  ReflectAnimationControllerBase();
+  ReflectAnimationController();
+  ConfigTableFactory::SetTable("AnimationStateConfig", [] { return NewConfigInstance<AnimationStateConfig>(); });
 }
 
 // Loaded clips build their frame-index caches before their first use, a bone at a time.
@@ -100,7 +108,7 @@ void InstallServices(engine::Engine& engine) {
 const engine::Module& AnimationModule() {
   static const engine::Module m{"animation",
                                 {&engine::EngineCoreModule(), &engine::AssetsModule(), &engine::AnimModule(),
-                                 &ResourceModule()},
+                                 &CoreModule(), &ResourceModule(), &UiModule()},
                                 &RegisterTypes,
                                 &InstallServices};
   return m;

@@ -2,6 +2,11 @@
 
 #include "engine/core/Module.h"
 
-// Compressed clips and the skeletal player, declared to the reflection registry (templates,
-// messages, Lua); installs the resource layer's clip preparation for loaded clips.
+// Compressed clips, the skeletal player and the role animation controllers, declared to the
+// reflection registry (templates, messages, Lua); installs the resource layer's clip preparation
+// for loaded clips and the configuration loader's animation-state table.
 const engine::Module& AnimationModule();
+
+// Each class's declarations to the reflection registry, at the end of its own .cpp.
+void ReflectAnimationControllerBase();
+void ReflectAnimationController();

@@ -1,10 +1,13 @@
 #include "app/RunReport.h"
 
+#include "animation/AnimationController.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <map>
 
+#include "animation/AnimationController.h"
 #include "app/PackageUpdate.h"
 #include "core/CorePorts.h"
 #include "core/LuaClient.h"
@@ -96,6 +99,11 @@ void TakeSampleReport(engine::LogType type, std::string_view message, std::strin
 std::string TimesText(std::int32_t n) { return n == 1 ? "once" : std::to_string(n) + " times"; }
 
 }  // namespace
+
+void RunReport::NoteMainPlayerAnimationRow(int row) {
+  if (row > 0 && (mainPlayerAnimationRows.empty() || mainPlayerAnimationRows.back() != row))
+    mainPlayerAnimationRows.push_back(row);
+}
 
 void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kGroundReport, groundReport);
@@ -279,6 +287,11 @@ std::string RunReport::Summary() const {
     s += "mmoclient: main player: load state " + mainPlayerState + ", " +
          Plural(mainPlayerParts, "part", "parts") + " bound, " +
          Plural(mainPlayerTicks, "visibility tick", "visibility ticks") + " run\n";
+  if (!mainPlayerAnimationRows.empty()) {
+    std::string rows;
+    for (int row : mainPlayerAnimationRows) rows += (rows.empty() ? "" : " ") + std::to_string(row);
+    s += "mmoclient: animation: main player states " + rows + "\n";
+  }
   if (!connection.address.empty()) {
     const Connection& c = connection;
     s += "mmoclient: connection: " + c.address + ", " + std::to_string(c.attempts) + " attempts, " +
@@ -458,6 +471,20 @@ void NoteMainPlayer(RunReport& report) {
   }
 }
 
+// The row the main player's animation controller runs now, when it has one.
+void NoteMainPlayerAnimation(RunReport& report) {
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    if (!ro || !ro->IsMainPlayer) continue;
+    if (const auto* controller = dynamic_cast<const AnimationController*>(ro->AnimationController.get()))
+      if (const AnimationController::AnimationStateBase* state = controller->CurrentState())
+        report.NoteMainPlayerAnimationRow(state->RowId());
+    return;
+  }
+}
+
 void NotePatch(RunReport& report) {
   const std::shared_ptr<GrayFix>& run = GrayFix::Instance();
   report.NotePatchRun(run->TargetVersion, CorePorts::GameVersions().FixVersion(), run->FinishFixCount,
@@ -473,6 +500,7 @@ void RunMonitor::LateUpdate() {
   NotePatch(*report);
   NoteMiniClient(*report);
   NoteMiniClientPanel(*report);
+  NoteMainPlayerAnimation(*report);
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 

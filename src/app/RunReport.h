@@ -96,6 +96,10 @@ struct RunReport {
   std::string mainPlayerState;
   long mainPlayerParts = 0;
   long mainPlayerTicks = 0;
+  // The rows of the animation-state table the main player's controller went through, in order
+  // (a row again only after another one), as the frames saw them.
+  std::vector<int> mainPlayerAnimationRows;
+  void NoteMainPlayerAnimationRow(int row);
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

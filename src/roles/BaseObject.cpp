@@ -7,14 +7,17 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "core/LogManager.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
 #include "engine/core/Time.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/CTweenMoveRotation.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
+#include "ui/UiPending.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -94,7 +97,7 @@ int32_t BaseObject::RoleId() const { return gameObject() ? gameObject()->GetInst
 void BaseObject::Update() {
   CheckLoadFinish();
   SweepClipCache();
-  // The timed scale blends join here once they are built.
+  UpdateScaleBlends();
 }
 
 // --- Load start ------------------------------------------------------------------------------
@@ -295,7 +298,12 @@ void BaseObject::OnBoneLoaded(const engine::Variant& context, engine::Object* re
     c->set_localScale(copyScale);
     c->set_localRotation(engine::Quaternion::identity());
   }
-  // The idle spin and bob of the skeleton root join here once the movement tweens are built.
+  if (RoleTab->bOpenMove || RoleTab->bOpenRotation) {
+    auto* tween = skeleton->GetComponent<CTweenMoveRotation>();
+    if (!tween) tween = skeleton->AddComponent<CTweenMoveRotation>();
+    tween->SetMoveRotationData(RoleTab->bOpenRotation, RoleTab->bOpenMove, RoleTab->fRotationTime, RoleTab->fMoveTime,
+                               RoleTab->fMoveOffset);
+  }
 
   AnimationEx* player = skeleton->AddComponent<AnimationEx>();
   player->IsRenderUpdate = false;
@@ -709,5 +717,69 @@ void BaseObject::ChangeRoleMaterial() {
 
 void BaseObject::SetModelEffectActive(bool active) {
   for (const auto& part : AllMeshRender)
-    if (part && part->EffectModel && part->templateInstance) part->templateInstance->SetActive(active);
+    if (part && part->EffectModel) RolesPending::Effects().SetEffectActive(part->templateInstance.get(), active);
+}
+
+// --- Scale blends and translation ------------------------------------------------------------
+
+void BaseObject::SetRoleScaleBase(float fscale, float fTime) {
+  roleScaleStartTime = engine::Time::time();
+  roleScaleTime = fTime;
+  roleScaleBegin = roleScale;
+  roleScaleTarget = fscale;
+}
+
+void BaseObject::SetActionScaleBase(float fscale, float fTime, bool begin) {
+  if (!(fscale > 0)) {
+    LogManager::LogError("BaseObject.SetActionScaleBase: the factor " + std::to_string(fscale) +
+                         " is not above 0; the action scale stays as it is");
+    return;
+  }
+  actionScaleTarget = begin ? actionScaleTarget * fscale : actionScaleTarget / fscale;
+  actionScaleBegin = actionScale;
+  actionScaleStartTime = engine::Time::time();
+  actionScaleTime = fTime;
+}
+
+namespace {
+
+// One blend's step at `now`: true when the factor changed. A blend of duration 0 completes at
+// the first step after its start.
+bool StepBlend(float now, float& value, float begin, float target, float& startTime, float duration) {
+  if (now > startTime + duration) {
+    value = target;
+    startTime = std::numeric_limits<float>::max();
+    return true;
+  }
+  if (!(now > startTime)) return false;
+  const float t = std::clamp((now - startTime) / duration, 0.0f, 1.0f);
+  value = begin + (target - begin) * t;
+  return true;
+}
+
+}  // namespace
+
+void BaseObject::UpdateScaleBlends() {
+  if (IsLoading != LoadingType::Finish) return;
+  const float now = engine::Time::time();
+  if (StepBlend(now, roleScale, roleScaleBegin, roleScaleTarget, roleScaleStartTime, roleScaleTime)) SetScale();
+  if (StepBlend(now, actionScale, actionScaleBegin, actionScaleTarget, actionScaleStartTime, actionScaleTime)) SetScale();
+}
+
+void BaseObject::SetRoleTranslate(Transform* tPos, Vector3 deviation, float fTime, bool bBack) {
+  if (IsLoading != LoadingType::Finish || !BoneRootTransform) return;
+  if (!bBack && !tPos) {
+    LogManager::LogError("BaseObject.SetRoleTranslate: no target to move to");
+    return;
+  }
+  GameObject* skeleton = BoneRootTransform->gameObject();
+  ITweenLite& tween = UiPending::Tween();
+  tween.Clear(skeleton);
+  if (bBack) {
+    tween.MoveTo(skeleton, BoneRootTransform->localPosition(), Vector3(0, 0, 0), fTime, 0, nullptr, ITweenLite::eLocalLine);
+    return;
+  }
+  const Vector3 end = tPos->position();
+  tween.BesselMove(skeleton, {BoneRootTransform->position(), end + tPos->rotation() * deviation, end}, fTime, 0, nullptr,
+                   ITweenLite::eBessel);
 }

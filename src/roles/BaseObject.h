@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/RoleObjectAnimationLayer.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/GameObject.h"
@@ -28,10 +29,6 @@ class AudioClip;
 class AudioSource;
 }  // namespace engine
 
-// Layers of the role's clips; higher layers win.
-enum class RoleObjectAnimationLayer : int32_t {
-  Stand = 1, Run = 1, Relax = 1, ChangeState = 2, Wounded = 2, Anim = 3, Dead = 4
-};
 
 // The model base of every loadable character or model: turns a role description into a visible,
 // animated model in stages (description, part descriptions, skeleton, parts, clips, sounds),
@@ -222,10 +219,15 @@ class BaseObject : public engine::Behaviour {
   void ChangeRoleMaterial();
   // Shows or hides the effect templates of every rigid part.
   void SetModelEffectActive(bool active);
-  // Timed scale blends and translation tweens are not built yet: these change nothing.
-  void SetRoleScaleBase(float, float) {}
-  void SetActionScaleBase(float, float, bool) {}
-  void SetRoleTranslate(engine::Transform*, engine::Vector3, float, bool) {}
+  // Blends `roleScale` to `fscale` over `fTime` seconds from now.
+  void SetRoleScaleBase(float fscale, float fTime);
+  // Blends `actionScale` over `fTime` seconds to the previous target multiplied by `fscale`
+  // (`begin`) or divided by it, so a skill's begin and end with one factor cancel, also when
+  // skills overlap. A factor that is not above 0 is refused (logged).
+  void SetActionScaleBase(float fscale, float fTime, bool begin);
+  // Moves the skeleton away from the role's root along a curve to `tPos` (the curve pulled
+  // towards `tPos` turned by `deviation`), or back to the root (`bBack`), over `fTime` seconds.
+  void SetRoleTranslate(engine::Transform* tPos, engine::Vector3 deviation, float fTime, bool bBack);
   const ModelList& GetAllModel() const { return AllModel; }
   engine::Transform* GetCloneBoneTransform() const { return CloneBoneTransform.get(); }
 
@@ -257,4 +259,6 @@ class BaseObject : public engine::Behaviour {
   // The path of the on-demand clip `name`, or empty.
   std::string OnDemandClipPath(const std::string& name) const;
   void RegisterBones(engine::Transform* trans);
+  // The third part of the per-frame step: the running scale blends, once the model is finished.
+  void UpdateScaleBlends();
 };

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/LogManager.h"
+#include "animation/AnimationControllerBase.h"
 #include "core/LuaClient.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Services.h"
@@ -395,7 +396,7 @@ void RoleObject::InitMainPlayer() {
   IsForceShowModelEffect = true;
   monsterTabScale = 1;
   MainPlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::MainPlayer);
-  AnimationController = RolesPending::Animation().AddController(*this, false);
+  AddAnimationController(false);
   begindropheight = transform()->position().y;
   nextUpdateTime = std::numeric_limits<float>::lowest();
 }
@@ -417,7 +418,7 @@ void RoleObject::InitOtherPlayer() {
     IsLowModel = !RolesPending::Presentation().PlayerQualityHigh();
   }
   PlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Player);
-  AnimationController = RolesPending::Animation().AddController(*this, false);
+  AddAnimationController(false);
   nextUpdateTime = Now() + engine::Random::Range(0.0f, kShowTickSeconds);
   CreateBoxCollider();
 }
@@ -436,7 +437,7 @@ void RoleObject::InitShowPlayer() {
   IsForceShowModelEffect = true;
   monsterTabScale = 1;
   PlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Player);
-  AnimationController = RolesPending::Animation().AddController(*this, false);
+  AddAnimationController(false);
 }
 
 void RoleObject::InitMonster(std::shared_ptr<MonsterTab> tab, ConstDefine::NpcType type, float scale, float tabscale) {
@@ -452,7 +453,7 @@ void RoleObject::InitMonster(std::shared_ptr<MonsterTab> tab, ConstDefine::NpcTy
   IsShowModel = false;
   IsLowModel = !RolesPending::Settings().GetCurPlatformSetting().ModelQulity;
   MonsterController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Monster);
-  AnimationController = RolesPending::Animation().AddController(*this, true);
+  AddAnimationController(true);
   nextUpdateTime = Now() + engine::Random::Range(0.0f, kShowTickSeconds);
   CreateBoxCollider();
 }
@@ -556,7 +557,7 @@ void RoleObject::OnAlive() {
   RefreshBoxCollider();
   SetModelEffectActive(true);
   PlayCreateAction();
-  if (AnimationController) RolesPending::Animation().Call(*AnimationController, "Alive");
+  RaiseAnimation("Alive", &AnimationControllerBase::Alive);
   PlayStandLoopAudio();
   if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, true);
 }
@@ -583,7 +584,7 @@ void RoleObject::OnDead() {
   RefreshMeshShowHide(true);
   RefreshBoxCollider();
   if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, true);
-  if (!PlayDestroyAction() && AnimationController) RolesPending::Animation().Call(*AnimationController, "Dead");
+  if (!PlayDestroyAction()) RaiseAnimation("Dead", &AnimationControllerBase::Dead);
   StopRoleAudio("stand");
   PlayAudio("die", false);
   if (ActionPlayer) ActionPlayer->StopAllCastBuffAction();
@@ -600,6 +601,12 @@ void RoleObject::OnDisappear() {
   RefreshBoxCollider();
   if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, false);
   ShowGatherFlag(0);
+}
+
+void RoleObject::PlayRoleAudio(const std::string& name, bool loop) {
+  if (IsRideHorse && Horse) Horse->PlayAudio(name, loop);
+  else if (CurBusState == BusState::Sit && BusRole) BusRole->PlayAudio(name, loop);
+  else PlayAudio(name, loop);
 }
 
 // The role's own sound; the horse's and the vehicle's sounds are theirs to stop.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/AnimatedRole.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Quaternion.h"
@@ -18,6 +19,7 @@
 #include "roles/PooledRole.h"
 
 class TabBase;
+class AnimationControllerBase;
 class RoleActionPlayer;
 class RoleBusMove;
 namespace engine {
@@ -31,7 +33,7 @@ class Component;
 // main player, its controllers and head display, its visibility and hide state, its click box and
 // tints, and the movement, mount, vehicle, fishing and skill state the other role modules drive.
 // Pooled roles come from `RoleObjectPool`; every public field and member is bound for scripts.
-class RoleObject : public BaseObject, public PooledRole {
+class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   MM_OBJECT(RoleObject, BaseObject)
  public:
   enum class Relation : int32_t { Neutral = 0, Friend = 1, Enemy = 2 };
@@ -259,7 +261,7 @@ class RoleObject : public BaseObject, public PooledRole {
   bool Friend() const { return RelationVal == Relation::Friend; }
   bool IsMasterMainPlayer() const;
   bool IsFly() const;
-  float MoveSpeed() const;
+  float MoveSpeed() const override;
   bool CanMove() const;
   float BodyWidth() const;
   float BodyRadius() const;
@@ -274,7 +276,7 @@ class RoleObject : public BaseObject, public PooledRole {
   EFishState ECurrentFishState() const { return m_ECurrentFishState; }
   void set_ECurrentFishState(EFishState v) { m_ECurrentFishState = v; }
   engine::Quaternion TargetRotation() const { return m_TargetRotation; }
-  void set_TargetRotation(const engine::Quaternion& q) { m_TargetRotation = q; }
+  void set_TargetRotation(const engine::Quaternion& q) override { m_TargetRotation = q; }
   uint32_t ChainSkillAttackUserID() const { return m_iChainSkillAttackUserID; }
   void set_ChainSkillAttackUserID(uint32_t v) { m_iChainSkillAttackUserID = v; }
   bool LandHorseFlyJump() const { return m_bLandHorseFlyJump; }
@@ -336,7 +338,7 @@ class RoleObject : public BaseObject, public PooledRole {
 
   // Visibility and hide state.
   void ForceUpdateShowType();
-  bool IsShowRole() const { return IsInScreen && ShowRole && !Disappear && !AllHide; }
+  bool IsShowRole() const override { return IsInScreen && ShowRole && !Disappear && !AllHide; }
   bool IsShowName() const { return IsInScreen && ShowHeadName && ShowName; }
   bool IsShowBusName() const;
   bool IsShowBeHit() const { return showBeHit; }
@@ -399,6 +401,18 @@ class RoleObject : public BaseObject, public PooledRole {
   void PlayCreateAction() {}
   bool PlayDestroyAction() { return false; }
   void PlayStandLoopAudio() {}
+  // A role sound on the role, or on its mount while riding, or on its vehicle while seated.
+  void PlayRoleAudio(const std::string& name, bool loop) override;
+  // Relax actions and phrases, and attached models' clips: a role without relax actions or voices
+  // until those modules are built (relax shown, no relax action, nothing played).
+  bool IsShowRelax() const override { return true; }
+  bool PlayRelaxAction() override { return false; }
+  // Whether the role's clip "relax" plays; false before the model has loaded.
+  bool IsPlayingRelax() const override;
+  // The length of the clip "relax"; 0 before the model has loaded.
+  float GetRelaxTime() const override;
+  void PlayRelaxSound(bool) override {}
+  void ExRolePlayAnim(const std::string&) override {}
   void StopRoleAudio(const std::string& name);
   void RideHorse(bool, bool, bool) {}
   void GetOffHorse(engine::Vector3, bool) {}
@@ -409,6 +423,64 @@ class RoleObject : public BaseObject, public PooledRole {
   void BeginStateAnim(bool) {}
   void DestroyAnimationScript() {}
   void ForcePlayerDrop() {}
+
+  // The players' animation controller, or null (no controller, or the monsters' stand-in).
+  AnimationControllerBase* AnimController() const;
+
+  // What the animation controllers read and call (RoleObjectAnimation.cpp).
+  bool IsDeadRole() const override { return Dead; }
+  bool IsHiddenRole() const override { return IsHide; }
+  bool IsInBattleRole() const override { return InBattle; }
+  bool UsesWalkClips() const override { return IsWalkAnim; }
+  bool IsFastSpeedModeRole() const override { return FastSpeedMode; }
+  bool IsMovingRole() const override { return IsMove; }
+  engine::Vector3 MoveDirection() const override { return MoveDir; }
+  float RoleScale() const override { return BaseObject::RoleScale(); }
+  int32_t LoadTicket() const override { return LoadCount; }
+  bool RidesLoadedHorse() const override;
+  bool IsMountPassenger() const override;
+  void PlayMountRideAnimation() override;
+  bool IsTwoSeatMount() const override;
+  bool IsSeated() const override { return CurBusState == BusState::Sit; }
+  const std::string& SeatAnim() const override { return BusAnim; }
+  bool HasDescription() const override { return RoleTab != nullptr; }
+  bool DescriptionNoRotation() const override;
+  bool DescriptionNoMix() const override;
+  const std::string& DescriptionMixBone() const override;
+  float DescriptionMoveAnimSpeed() const override;
+  float DescriptionMoveAnimWalk() const override;
+  float DescriptionMoveAnimSpeedRun() const override;
+  using BaseObject::PlayAnim;
+  using BaseObject::PlayAnimWithoutLoad;
+  using BaseObject::StopAnim;
+  bool HasAnim(const std::string& name) const override { return BaseObject::HasAnim(name); }
+  bool IsPlaying(const std::string& name) const override { return BaseObject::IsPlaying(name); }
+  float GetAnimTime(const std::string& name) const override { return BaseObject::GetAnimTime(name); }
+  float GetAnimLength(const std::string& name) const override { return BaseObject::GetAnimLength(name); }
+  void SetAnimTime(const std::string& name, float time) override { BaseObject::SetAnimTime(name, time); }
+  void SetAnimSpeed(const std::string& name, float speed) override { BaseObject::SetAnimSpeed(name, speed); }
+  void PlayAnim(const std::string& name, float speed, int32_t layer, engine::WrapMode wrapmode, bool cross,
+                float fcrossTime) override {
+    BaseObject::PlayAnim(name, speed, layer, wrapmode, cross, fcrossTime);
+  }
+  bool PlayAnimWithoutLoad(const std::string& name, float speed, int32_t layer, engine::WrapMode wrapmode, bool cross,
+                           float fcrossTime) override {
+    return BaseObject::PlayAnimWithoutLoad(name, speed, layer, wrapmode, cross, fcrossTime);
+  }
+  void LoadAnim(const std::string& name, int32_t layer, std::function<void()> callback) override {
+    BaseObject::LoadAnim(name, layer, std::move(callback));
+  }
+  void StopAnim(const std::string& name, bool stopsub) override { BaseObject::StopAnim(name, stopsub); }
+  void StopAllAnim() override { BaseObject::StopAllAnim(); }
+  void DePause() override { BaseObject::DePause(); }
+  void AddAnimTrans(const std::string& name, engine::Transform* trans) override { BaseObject::AddAnimTrans(name, trans); }
+  void RemoveAnimTrans(const std::string& name, engine::Transform* trans) override {
+    BaseObject::RemoveAnimTrans(name, trans);
+  }
+  engine::Transform* FindBone(const std::string& name) const override { return BaseObject::FindBone(name); }
+  engine::Transform* FindBoneWithLoading(const std::string& name) const override {
+    return BaseObject::FindBoneWithLoading(name);
+  }
 
   // How many visibility ticks this role ran; the run summary and the benchmarks read it.
   int64_t VisibilityTicks() const { return visibilityTicks_; }
@@ -426,6 +498,11 @@ class RoleObject : public BaseObject, public PooledRole {
   void DestroyFireTrail();
   void ReleaseRoleRes();
   void DestroyControllers();
+  // Adds the role's animation controller: the players' state machine, or the monsters' stand-in.
+  void AddAnimationController(bool monster);
+  // Raises an event on the animation controller: `event` on the players' controller, or the call
+  // `what` on the monsters' stand-in.
+  void RaiseAnimation(const char* what, void (AnimationControllerBase::*event)());
   // Runs one step under the role's guard: an exception is logged with its text and ends the step.
   template <class F>
   void Guarded(F&& f);

@@ -1,6 +1,7 @@
 // The role's visibility: the twice-a-second show tick, the hide types with their alpha fade, the
 // model's show and hide, and the loader's hooks.
 
+#include "animation/AnimationControllerBase.h"
 #include "animation/AnimationEx.h"
 #include "core/TransformConfig.h"
 #include "engine/camera/Camera.h"
@@ -116,7 +117,8 @@ void RoleObject::UpdateShowType() {
     DestroyRes();
     ShowHideRoleRes(false);
     IsLoadFinishHide = false;
-    if (AnimationController) RolesPending::Animation().SetLoadFinishFirstAnim(*AnimationController, true);
+    if (AnimationControllerBase* controller = AnimController()) controller->LoadFinishFirstAnim = true;
+    else if (AnimationController) RolesPending::Animation().SetLoadFinishFirstAnim(*AnimationController, true);
     if (MonsterAnimStateId > 0) DestroyAnimationScript();
   }
 
@@ -198,7 +200,8 @@ void RoleObject::SetHideType(int32_t type) {
     if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, false);
     Pause(true);
   }
-  if (AnimationController) RolesPending::Animation().Call(*AnimationController, IsHide ? "OnHide" : "OnShow");
+  if (IsHide) RaiseAnimation("OnHide", &AnimationControllerBase::OnHide);
+  else RaiseAnimation("OnShow", &AnimationControllerBase::OnShow);
   SetModelEffectActive(!IsHide);
   ChangeAlphaMaterial = true;
   ChangeRoleMaterial();
@@ -279,16 +282,15 @@ void RoleObject::RefreshMeshShowHide(bool bStopAnim) {
   if (BoneRootTransform) BoneRootTransform->gameObject()->SetActive(shown);
   if (shown && AnimationController) {
     if (!lastShow && bStopAnim) StopAllAnim();
-    IRoleAnimation& anim = RolesPending::Animation();
-    if (IsRideHorse && Horse && Horse->IsLoading == LoadingType::Finish) {
-      anim.RideHorse(*AnimationController, HorseAnim);
-    } else if (m_MultiplayerHorse && GetMultiplayerHorseIdentity() == 1) {
-      RolesPending::Mounts().PlayRideAnimation(*m_MultiplayerHorse);
-    } else if (CurBusState == BusState::Sit) {
-      anim.RideHorse(*AnimationController, BusAnim);
-    } else {
-      anim.Call(*AnimationController, "OnStand");
-    }
+    AnimationControllerBase* controller = AnimController();
+    auto ride = [&](const std::string& anim) {
+      if (controller) controller->RideHorse(anim);
+      else RolesPending::Animation().RideHorse(*AnimationController, anim);
+    };
+    if (RidesLoadedHorse()) ride(HorseAnim);
+    else if (IsMountPassenger()) PlayMountRideAnimation();
+    else if (IsSeated()) ride(BusAnim);
+    else RaiseAnimation("OnStand", &AnimationControllerBase::OnStand);
   }
   lastShow = shown;
 }
@@ -298,7 +300,7 @@ void RoleObject::OnBeginLoadCall() { BaseObject::OnBeginLoadCall(); }
 void RoleObject::OnLoadBodyCall() {
   BaseObject::OnLoadBodyCall();
   if (RootTransform) RootTransform->gameObject()->set_layer(GetLayer());
-  if (AnimationController) RolesPending::Animation().Call(*AnimationController, "OnLoadBody");
+  RaiseAnimation("OnLoadBody", &AnimationControllerBase::OnLoadBody);
 }
 
 void RoleObject::OnLoadFinishCall() {
@@ -308,7 +310,7 @@ void RoleObject::OnLoadFinishCall() {
   for (const auto& part : AllMeshRender)
     if (part) part->SetLayer();
   SetAlpha();
-  if (AnimationController) RolesPending::Animation().Call(*AnimationController, "OnLoadFinish");
+  RaiseAnimation("OnLoadFinish", &AnimationControllerBase::OnLoadFinish);
   if (MonsterAnimStateId > 0) BeginStateAnim(true);
   if (IsRideHorse) {
     if (!Horse) CreateHorse(HorsePath, HorseScale, HorseHeight, HorseOffset, HorseAnim, isHorseGroundFly);

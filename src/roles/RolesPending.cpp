@@ -96,6 +96,10 @@ engine::Component* IRolePresentation::AddFireTrail(RoleObject& role, const std::
   return part;
 }
 void IRolePresentation::OnAddStep(engine::Component& c, bool left) { Record(c, Flag("OnAddStep", left)); }
+void IRoleEffects::SetEffectActive(engine::GameObject* go, bool active) {
+  if (go) go->SetActive(active);
+}
+
 void IRolePresentation::SetDestroy(engine::Component& c) { Record(c, "SetDestroy"); }
 
 const PlatformSettingTab& IRoleSettings::GetCurPlatformSetting() {
@@ -121,6 +125,7 @@ struct Slots {
   engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleAutoMove> autoMove;
   engine::ServiceSlot<IRoleMounts> mounts;
+  engine::ServiceSlot<IRoleEffects> effects;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -134,6 +139,7 @@ IRoleHeadNames& RolesPending::HeadNames() { return Pending().headNames.get(); }
 IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
 IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
 IRoleMounts& RolesPending::Mounts() { return Pending().mounts.get(); }
+IRoleEffects& RolesPending::Effects() { return Pending().effects.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
 void RolesPending::SetAnimation(IRoleAnimation* s) { Pending().animation.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
@@ -141,6 +147,7 @@ void RolesPending::SetHeadNames(IRoleHeadNames* s) { Pending().headNames.set(s);
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
 void RolesPending::SetMounts(IRoleMounts* s) { Pending().mounts.set(s); }
+void RolesPending::SetEffects(IRoleEffects* s) { Pending().effects.set(s); }
 
 IRoleSettings& RolesPending::Settings() {
   return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();

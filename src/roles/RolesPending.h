@@ -96,8 +96,8 @@ class RoleBusMove {
   virtual ~RoleBusMove() = default;
 };
 
-// Pending animation (AnimationController, AnimationControllerMonster): the role animation
-// controllers, the role's animation state machine. The stand-in adds a recording part and
+// Pending animation (AnimationControllerMonster): the monsters' and NPCs' animation state
+// machine (players have theirs, `AnimationController`). The stand-in adds a recording part and
 // plays nothing.
 class IRoleAnimation {
  public:
@@ -182,15 +182,32 @@ class IRoleAutoMove {
 };
 
 // Pending roles (CMultiplayerHorse): the multi-seat mounts, a role's place on a multi-seat
-// mount and the passengers' ride animation. The stand-in answers no place (0).
+// mount, its form and the passengers' ride animation. The stand-in answers no place (0) and a
+// mount that does not change form.
 class IRoleMounts {
  public:
+  // The mount's form (`EHorseType`): not a changing mount, one rider, two riders.
+  static constexpr int32_t TypeNone = 0, TypeSingle = 1, TypeDouble = 2;
   virtual ~IRoleMounts() = default;
+  // The stand-in's mounts never change form.
+  virtual int32_t HorseType(engine::Component& mount) {
+    (void)mount;
+    return TypeNone;
+  }
   virtual int32_t Identity(engine::Component& mount) {
     (void)mount;
     return 0;
   }
   virtual void PlayRideAnimation(engine::Component& mount) { (void)mount; }
+};
+
+// Pending presentation (EffectManager): `EffectManager.SetEffectActive(go, active)`, which
+// switches the particle emission and the mesh renderers under an effect object. The stand-in
+// switches the object itself on or off; nothing for none.
+class IRoleEffects {
+ public:
+  virtual ~IRoleEffects() = default;
+  virtual void SetEffectActive(engine::GameObject* go, bool active);
 };
 
 // Pending roles (PetObject): the pets, the guard pet, a scene role the pool keeps apart.
@@ -208,6 +225,7 @@ class RolesPending {
   static IRolePresentation& Presentation();
   static IRoleAutoMove& AutoMove();
   static IRoleMounts& Mounts();
+  static IRoleEffects& Effects();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
@@ -217,4 +235,5 @@ class RolesPending {
   static void SetPresentation(IRolePresentation* s);
   static void SetAutoMove(IRoleAutoMove* s);
   static void SetMounts(IRoleMounts* s);
+  static void SetEffects(IRoleEffects* s);
 };

@@ -77,23 +77,37 @@ class IUiEffectSetting {
   virtual int32_t GetCurUIEffectQulity() { return 0; }
 };
 
-// Pending widgets (TweenLite): TweenLite.MoveTo(obj, from, to, duration, delay, onEnd, eType). The stand-in
-// starts no tween, so the object stays where it is.
+// Pending widgets (TweenLite): TweenLite.MoveTo(obj, from, to, duration, delay, onEnd, eType),
+// TweenLite.BesselMove(obj, path, duration, delay, onEnd, eType) and TweenLite.Clear(obj). The
+// stand-in starts no tween, so the object stays where it is; it keeps each call in `calls`.
 class ITweenLite {
  public:
-  // Move type: the local position moves linearly from `from` to `to`.
+  // Move types: the local position moves linearly from `from` to `to`; the world position along
+  // the quadratic curve of three points.
+  static constexpr int32_t eBessel = 2;
   static constexpr int32_t eLocalLine = 5;
+  // One call: "MoveTo" (points from and to), "BesselMove" (the path) or "Clear".
+  struct Call {
+    std::string kind;
+    engine::GameObject* obj = nullptr;
+    std::vector<engine::Vector3> points;
+    float duration = 0, delay = 0;
+    int32_t eType = 0;
+  };
+  std::vector<Call> calls;
+
   virtual ~ITweenLite() = default;
   virtual void MoveTo(engine::GameObject* obj, const engine::Vector3& from, const engine::Vector3& to, float duration,
                       float delay, std::function<void()> onEnd, int32_t eType) {
-    (void)obj;
-    (void)from;
-    (void)to;
-    (void)duration;
-    (void)delay;
     (void)onEnd;
-    (void)eType;
+    calls.push_back({"MoveTo", obj, {from, to}, duration, delay, eType});
   }
+  virtual void BesselMove(engine::GameObject* obj, const std::vector<engine::Vector3>& path, float duration, float delay,
+                          std::function<void()> onEnd, int32_t eType) {
+    (void)onEnd;
+    calls.push_back({"BesselMove", obj, path, duration, delay, eType});
+  }
+  virtual void Clear(engine::GameObject* obj) { calls.push_back({"Clear", obj, {}, 0, 0, 0}); }
 };
 
 // Pending presentation (LoadAndPlayEffect): the LoadAndPlayEffect component on the panel manager's object.

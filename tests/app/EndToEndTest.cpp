@@ -879,6 +879,38 @@ TEST_F(EndToEndTest, OnceTheMapIsEnteredTheSceneManagersMainPlayerFinishesLoadin
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
 }
 
+// The sample script drives the main player's animation controller once it has loaded: run, a
+// jump mixed over the run, stop, the battle change. Two fixed-clock runs walk the same rows.
+TEST_F(EndToEndTest, TheMainPlayersAnimationControllerWalksTheSameRowsInEveryFixedClockRun) {
+  server = std::make_unique<apptest::ChildProcess>(
+      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
+      (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  PointAt(std::stoi(httpLine));
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::string out;
+    const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
+    EXPECT_EQ(status, 0) << Diagnosis(out);
+    // Stand, run, the mixed jump, run again when it ends, stand, the battle change, stand.
+    const std::size_t at = out.find("mmoclient: animation: main player states ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1") << Diagnosis(out);
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(ReadText(dir / "client.log").find("[sample] animation: the main player changes to battle"),
+              std::string::npos);
+  }
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
 TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget) {
   std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0",
                                 "--crowd", "250"};

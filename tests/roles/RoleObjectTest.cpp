@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "animation/AnimationController.h"
+
 #include "RoleTestWorld.h"
 #include "core/LuaManager.h"
 #include "engine/physics/Collider.h"
@@ -33,7 +35,8 @@ TEST_F(RoleObjectTest, TheMainPlayerHasItsControllerNoClickBoxAndTicksInItsFirst
   RoleObject* ro = RoleObject::CreatePlayer("hero.txt", 0, nullptr, true);
   ASSERT_TRUE(ro);
   EXPECT_EQ(PartOf(ro->MainPlayerController.get())->Kind, "MainPlayerController");
-  EXPECT_EQ(PartOf(ro->AnimationController.get())->Kind, "AnimationController");
+  // Players animate through their table-driven state machine.
+  EXPECT_TRUE(dynamic_cast<AnimationController*>(ro->AnimationController.get()));
   EXPECT_FALSE(ro->BoxCollider);
   ASSERT_TRUE(ro->HeadNameObj);
   EXPECT_EQ(ro->HeadNameObj->gameObject()->name(), "HeadName");
