@@ -1,6 +1,9 @@
 // Skeletal playback cost: 100 roles of 60 bones with 3 states each, sampled from compressed clips
 // and blended, against the same keys stored as plain floats with the same lerp and slerp.
 // Counters report heap allocations per frame (operator new calls inside the timed loop).
+// Also the players' animation controller: 100 player roles switching between standing, running
+// and a requested clip every second, controller and clip player each frame, against the clip
+// player alone switching the same clips on the same bones.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,8 +18,15 @@
 #include "animation/AnimationStateEx.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "animation/AnimationController.h"
+#include "animation/AnimationStateConfig.h"
 #include "engine/math/Mathf.h"
+#include "roles/BaseObjectTab.h"
+#include "roles/RoleModelConfig.h"
+#include "roles/RoleObject.h"
+#include "roles/RolesPorts.h"
 #include "BenchSupport.h"
+#include "RoleBenchAssets.h"
 
 namespace {
 
@@ -290,6 +300,167 @@ void BM_Sample3States_Uncompressed(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRoles * kBones * 3);
 }
 BENCHMARK(BM_Sample3States_Uncompressed);
+
+// --- The players' animation controller ------------------------------------------------------
+
+constexpr int kPlayers = 100;
+constexpr int kSwitchFrames = 30;  // one switch a second at 30 frames a second
+
+// No part descriptions: the roles are skeletons with clips.
+class NoParts : public RoleModelConfig {
+ public:
+  void LoadModelTab(const std::string&, int32_t count, ModelTabCallback cb) override { cb(nullptr, count); }
+  std::shared_ptr<ModelObjectTab> GetModelTab(const std::string&) override { return nullptr; }
+};
+
+// The three clips of each role on the 60-bone skeleton.
+const char* kPlayerClips[3] = {"normalstand", "normalrun", "attack"};
+
+struct PlayerWorld {
+  engine::Engine engine;
+  rolebench::Assets assets;
+  NoParts parts;
+  std::vector<RoleObject*> roles;
+  std::vector<AnimationController*> controllers;
+  std::vector<AnimationEx*> rolePlayers;
+  std::vector<AnimationEx*> bare;  // the baseline: players on the same skeletons and clips
+  long frame = 0;
+
+  static engine::GameObject* Skeleton(const char* name) {
+    engine::GameObject* root = engine::GameObject::Create(name);
+    std::vector<Transform*> list;
+    for (int b = 0; b < kBones; ++b) {
+      engine::GameObject* go = engine::GameObject::Create("b" + std::to_string(b));
+      go->transform()->SetParent(b == 0 ? root->transform() : list[static_cast<std::size_t>((b - 1) / 2)], false);
+      list.push_back(go->transform());
+    }
+    return root;
+  }
+
+  PlayerWorld() {
+    RolesPorts::SetRoleRes(&assets);
+    RoleModelConfig::Install(&parts);
+    assets.byPath["bone.prefab"] = Skeleton("bone");
+    for (const char* name : kPlayerClips) {
+      AnimationClipEx* clip = AnimationClipEx::Create(MakeClip(), name);
+      clip->InitDataAll();
+      assets.byPath[std::string(name) + ".clip"] = clip;
+    }
+    auto table = NewConfigInstance<AnimationStateConfig>();
+    table->LoadConfig(
+        "ID\tAnimType\tAnimBody\tAnimUp\tSpeedTypeBody\tSpeedTypeUp\tWrapModeBody\tWrapMode\tAnimLayer\tMove\t"
+        "StopMove\tAnim\tUpdateEnd\r\n"
+        "1\t1\tnormalstand\t\t1\t\t2\t\t\t2\t\t3\t\r\n"
+        "2\t1\tnormalrun\t\t4\t\t2\t\t\t\t1\t3\t\r\n"
+        "3\t2\tnormalstand\tanim\t1\t2\t2\t3\t3\t2\t1\t3\t1\r\n");
+    auto description = std::make_shared<BaseObjectTab>();
+    description->ReadText("player\tbone.prefab\tb0\tnormalstand|normalrun|attack\t"
+                          "normalstand.clip|normalrun.clip|attack.clip\t\tb1");
+    for (int i = 0; i < kPlayers; ++i) {
+      auto* ro = engine::GameObject::Create("player")->AddComponent<RoleObject>();
+      ro->InitShowPlayer();  // shown and in the screen, with the players' controller
+      ro->IsShowModel = false;
+      ro->RoleSpeed = 6;
+      ro->LoadSurface(description);
+      ro->BaseObject::Update();
+      roles.push_back(ro);
+      controllers.push_back(dynamic_cast<AnimationController*>(ro->AnimationController.get()));
+      rolePlayers.push_back(ro->AnimationPlayer());
+
+      auto* player = Skeleton("bare")->AddComponent<AnimationEx>();
+      for (const char* name : kPlayerClips) player->AddClip(static_cast<AnimationClipEx*>(assets.byPath[std::string(name) + ".clip"]), name);
+      Play(*player, "normalstand", 1, engine::WrapMode::Loop, false);
+      bare.push_back(player);
+    }
+  }
+  ~PlayerWorld() {
+    RolesPorts::SetRoleRes(nullptr);
+    RoleModelConfig::Install(nullptr);
+  }
+  bool Ready() const {
+    for (std::size_t i = 0; i < roles.size(); ++i)
+      if (roles[i]->IsLoading != BaseObject::LoadingType::Finish || !controllers[i] || !rolePlayers[i]) return false;
+    return true;
+  }
+
+  // What the model base does for a clip that is not the current one.
+  static void Play(AnimationEx& player, const char* name, int32_t layer, engine::WrapMode wrap, bool cross) {
+    AnimationStateEx* s = player[name];
+    s->time = 0;
+    s->speed = 1;
+    s->wrapMode = wrap;
+    s->layer = layer;
+    if (cross) player.CrossFade(name, 0.2f);
+    else player.Play(name);
+  }
+
+  void Advance() {
+    ++frame;
+    engine.time.deltaTime = kDt;
+    engine.time.time += kDt;
+  }
+  // Role i switches on its own frame of the second: run, a requested clip, stand.
+  int Switch(int i) const { return (frame + i) % kSwitchFrames == 0 ? static_cast<int>((frame + i) / kSwitchFrames % 3) : -1; }
+
+  void ControllerFrame() {
+    Advance();
+    for (int i = 0; i < kPlayers; ++i) {
+      AnimationController* c = controllers[static_cast<std::size_t>(i)];
+      switch (Switch(i)) {
+        case 0: c->Move(Vector3(0, 0, 1)); break;
+        case 1: c->PlayAnim("attack", 1, false, false, false, false, false, true, false); break;
+        case 2: c->StopMove(); break;
+        default: break;
+      }
+      c->LateUpdate();
+      rolePlayers[static_cast<std::size_t>(i)]->LateUpdate();
+    }
+  }
+  void PlayerFrame() {
+    Advance();
+    for (int i = 0; i < kPlayers; ++i) {
+      AnimationEx& p = *bare[static_cast<std::size_t>(i)];
+      switch (Switch(i)) {
+        case 0: Play(p, "normalrun", 1, engine::WrapMode::Loop, true); break;
+        case 1: Play(p, "attack", 3, engine::WrapMode::Once, true); break;
+        case 2: Play(p, "normalstand", 1, engine::WrapMode::Loop, true); break;
+        default: break;
+      }
+      p.LateUpdate();
+    }
+  }
+  uint64_t Refreshes(const std::vector<AnimationEx*>& players) const {
+    uint64_t n = 0;
+    for (const AnimationEx* p : players) n += p->RefreshCount();
+    return n;
+  }
+};
+
+// Alternating batches of 30 frames (a second) of each form on one world; "ratio" is the
+// controller's time over the clip player's alone.
+void BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& state) {
+  PlayerWorld w;
+  if (!w.Ready()) return state.SkipWithError("the player roles did not load");
+  bench::Clock::duration controller{}, alone{};
+  long frames = 0, controllerAllocs = 0, aloneAllocs = 0;
+  const uint64_t refreshesBefore[2] = {w.Refreshes(w.rolePlayers), w.Refreshes(w.bare)};
+  for (auto _ : state) {
+    long before = bench::AllocationCount();
+    bench::TimeBatch(controller, kSwitchFrames, [&] { w.ControllerFrame(); return 0; });
+    controllerAllocs += bench::AllocationCount() - before;
+    before = bench::AllocationCount();
+    bench::TimeBatch(alone, kSwitchFrames, [&] { w.PlayerFrame(); return 0; });
+    aloneAllocs += bench::AllocationCount() - before;
+    frames += kSwitchFrames;
+  }
+  const double f = static_cast<double>(frames);
+  state.counters["ratio"] = bench::Ratio(controller, alone);
+  state.counters["allocs_per_frame"] = static_cast<double>(controllerAllocs) / f;
+  state.counters["baseline_allocs_per_frame"] = static_cast<double>(aloneAllocs) / f;
+  state.counters["refreshes_per_frame"] = static_cast<double>(w.Refreshes(w.rolePlayers) - refreshesBefore[0]) / f;
+  state.counters["baseline_refreshes_per_frame"] = static_cast<double>(w.Refreshes(w.bare) - refreshesBefore[1]) / f;
+}
+BENCHMARK(BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -161,6 +161,7 @@ bool AnimationEx::BoneEndCrossFade(const std::string& bone, float& weight) const
 void AnimationEx::RefreshAllStateEnable() {
   const float now = engine::Time::time();
   ++ownerVersion_;
+  ++refreshCount_;
   tempListState.clear();
   for (auto& s : AllStates)
     if (s->Enable) tempListState.push_back(s.get());

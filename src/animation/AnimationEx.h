@@ -69,6 +69,8 @@ class AnimationEx : public engine::Behaviour {
   bool IsPlaying(const std::string& name) const;
   // Decides which enabled state writes which bone.
   void RefreshAllStateEnable();
+  // How many times the bones were given out again (`RefreshAllStateEnable`) on this player.
+  uint64_t RefreshCount() const { return refreshCount_; }
 
   // Name of the state that writes the bone; empty for none or an unknown bone.
   const std::string& BoneControllState(const std::string& bone) const;
@@ -89,6 +91,7 @@ class AnimationEx : public engine::Behaviour {
   std::unordered_map<std::string, int32_t> boneIndex_;  // name -> index in AllTrans
   std::vector<std::string> boneOwner_;                  // per bone: the writing state's name
   uint64_t ownerVersion_ = 1;                           // counts changes of boneOwner_
+  uint64_t refreshCount_ = 0;
   std::vector<float> boneEndCrossFade_;                 // per bone: hand-back weight, < 0 for none
   std::vector<AnimationStateEx*> tempListState;
   std::vector<int32_t> tempListBone;
