@@ -270,6 +270,31 @@ TEST_F(AnimationControllerTest, ARowThatNamesNoRowKeepsTheStateOrEndsInTheStandR
   EXPECT_TRUE(ro->IsPlaying("normalstand"));
 }
 
+TEST_F(AnimationControllerTest, ARelaxRowPlaysTheRelaxClipWithinFourToSevenSecondsAndThenStandsAgain) {
+  auto table = NewConfigInstance<AnimationStateConfig>();
+  table->LoadConfig("ID\tAnimType\tAnimBody\tSpeedTypeBody\tWrapModeBody\tRelax\r\n1\t1\tnormalstand\t1\t2\t1");
+  RoleObject* ro = LoadedPlayer();
+  const AnimationState* s = State(ro);
+  ASSERT_TRUE(s);
+  const float started = s->StartTime;
+  EXPECT_GE(s->relaxStartTime, started + 4);
+  EXPECT_LE(s->relaxStartTime, started + 7);
+  engine.time.time = s->relaxStartTime - 0.05;
+  Step();
+  EXPECT_TRUE(ro->IsPlaying("normalstand"));
+  Step(3);
+  EXPECT_TRUE(ro->IsPlaying("relax"));
+  EXPECT_EQ(Clip(ro, "relax")->wrapMode, engine::WrapMode::Once);
+  Step();
+  EXPECT_NEAR(s->relaxEndTime, engine::Time::time() + 1, 0.05);  // the relax clip's length
+  const float relaxEnd = s->relaxEndTime;
+  while (engine::Time::time() <= relaxEnd) Step();  // the clip plays to its end
+  EXPECT_TRUE(ro->IsPlaying("normalstand"));
+  EXPECT_EQ(ro->CurAnimName, "normalstand");
+  EXPECT_GE(s->relaxStartTime, engine::Time::time() + 4 - 0.05);  // the next relax is due
+  EXPECT_EQ(State(ro), s);
+}
+
 TEST_F(AnimationControllerTest, StartRowsThatLeadRoundInACircleStopAndPlayTheRow) {
   const std::string titles = std::string(kTitles) + "\tStartBattle";
   auto table = NewConfigInstance<AnimationStateConfig>();
