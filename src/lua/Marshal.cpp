@@ -1,5 +1,6 @@
 #include "lua/Marshal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -743,7 +744,125 @@ Variant LuaArgReader::ReadVariant(int i, const TypeDesc& type) {
   }
 }
 
+// Containers go entry by entry straight between the table and the native container: each entry
+// is read or written through a reader or writer over the one stack slot it occupies.
+//
+// The stack index of a container argument; 0 for a missing or nil one (no entries), -1 for a
+// value that is no table (the caller's variant path decides).
+static int ContainerAt(lua_State* L, int base, int count, int i) {
+  if (i >= count) return 0;
+  const int idx = base + i;
+  const int t = lua_type(L, idx);
+  if (t == LUA_TNIL) return 0;
+  if (t != LUA_TTABLE) return -1;
+  if (!lua_checkstack(L, 4)) throw ReflectError(ArgLabel(i) + ": nested too deep");
+  return idx;
+}
+
+bool LuaArgReader::ReadList(int i, engine::EntrySink& sink) {
+  const int idx = ContainerAt(L_, base_, count_, i);
+  if (idx <= 0) return idx == 0;
+  const int n = static_cast<int>(lua_objlen(L_, idx));
+  sink.Reserve(static_cast<std::size_t>(n));
+  const int top = lua_gettop(L_);
+  LuaArgReader entry(L_, c_, top + 1, 1);
+  // Runs of plain numbers go over in batches; a batch the sink refuses, and every other entry,
+  // goes through Add.
+  constexpr int kBatch = 64;
+  double batch[kBatch];
+  int batchFirst = 1, batched = 0;
+  auto flush = [&] {
+    if (batched && !sink.AddNumbers(batch, static_cast<std::size_t>(batched)))
+      for (int k = batchFirst; k < batchFirst + batched; ++k) {
+        lua_rawgeti(L_, idx, k);
+        sink.Add(entry);
+        lua_settop(L_, top);
+      }
+    batched = 0;
+  };
+  for (int k = 1; k <= n; ++k) {
+    lua_rawgeti(L_, idx, k);
+    if (lua_type(L_, -1) == LUA_TNUMBER) {
+      if (batched == 0) batchFirst = k;
+      batch[batched++] = lua_tonumber(L_, -1);
+      lua_settop(L_, top);
+      if (batched == kBatch) flush();
+      continue;
+    }
+    lua_settop(L_, top);  // the batch before it goes first
+    flush();
+    lua_rawgeti(L_, idx, k);
+    sink.Add(entry);
+    lua_settop(L_, top);
+  }
+  flush();
+  return true;
+}
+
+bool LuaArgReader::ReadMap(int i, engine::KeyedEntrySink& sink) {
+  const int idx = ContainerAt(L_, base_, count_, i);
+  if (idx <= 0) return idx == 0;
+  const int top = lua_gettop(L_);
+  LuaArgReader value(L_, c_, top + 2, 1);
+  lua_pushnil(L_);
+  while (lua_next(L_, idx)) {
+    if (lua_type(L_, -2) != LUA_TSTRING) {
+      const Variant key = ToVariant(L_, c_, -2);
+      throw ReflectError(ArgLabel(i) + ": map keys must be strings, got " + engine::VariantKindName(key.kind()) +
+                         " key " + key.ToString());
+    }
+    size_t n = 0;
+    const char* key = lua_tolstring(L_, -2, &n);
+    sink.Add(std::string_view(key, n), value);
+    lua_settop(L_, top + 1);
+  }
+  return true;
+}
+
 // --- result writer ---------------------------------------------------------------------------
+
+bool LuaResultWriter::WriteList(engine::EntrySource& source) {
+  Room();
+  if (!lua_checkstack(L_, 4)) throw ReflectError("list nested too deep");
+  const std::size_t n = source.Size();
+  lua_createtable(L_, static_cast<int>(n), 0);
+  const int table = lua_gettop(L_);
+  if (source.HoldsNumbers()) {
+    constexpr std::size_t kBatch = 64;
+    double batch[kBatch];
+    for (std::size_t k = 0; k < n; k += kBatch) {
+      const std::size_t count = std::min(kBatch, n - k);
+      source.NextNumbers(batch, count);
+      for (std::size_t j = 0; j < count; ++j) {
+        lua_pushnumber(L_, batch[j]);
+        lua_rawseti(L_, table, static_cast<int>(k + j + 1));
+      }
+    }
+    return true;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    LuaResultWriter entry(L_, c_);
+    source.WriteNext(entry);
+    lua_settop(L_, table + 1);  // an entry that wrote nothing is nil
+    lua_rawseti(L_, table, static_cast<int>(k + 1));
+  }
+  return true;
+}
+
+bool LuaResultWriter::WriteMap(engine::EntrySource& source) {
+  Room();
+  if (!lua_checkstack(L_, 4)) throw ReflectError("map nested too deep");
+  const std::size_t n = source.Size();
+  lua_createtable(L_, 0, static_cast<int>(n));
+  const int table = lua_gettop(L_);
+  for (std::size_t k = 0; k < n; ++k) {
+    LuaResultWriter entry(L_, c_);
+    source.WriteNext(entry);  // the key, always a string, then the value
+    lua_settop(L_, table + 2);
+    lua_rawset(L_, table);
+  }
+  return true;
+}
 
 void LuaResultWriter::Room() {
   // A C function always has LUA_MINSTACK free slots; beyond that the stack must grow.

@@ -81,6 +81,8 @@ class LuaArgReader : public engine::ArgReader {
   engine::Vector3 ReadVector3(int i) override;
   engine::Object* ReadObject(int i, const engine::ClassInfo& cls, bool optional) override;
   engine::Variant ReadVariant(int i, const engine::TypeDesc& type) override;
+  bool ReadList(int i, engine::EntrySink& sink) override;
+  bool ReadMap(int i, engine::KeyedEntrySink& sink) override;
 
  private:
   int At(int i) const;
@@ -102,6 +104,8 @@ class LuaResultWriter : public engine::ResultWriter {
   void WriteVector3(const engine::Vector3& v) override;
   void WriteObject(engine::Object* obj) override;
   void WriteVariant(const engine::Variant& v) override;
+  bool WriteList(engine::EntrySource& source) override;
+  bool WriteMap(engine::EntrySource& source) override;
   int count() const { return count_; }
 
  private:

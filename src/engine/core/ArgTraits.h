@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -41,6 +42,18 @@ TypeDesc Desc(TypeDesc::Kind k, const char* name) {
 }
 
 void* UpcastShared(void* p, const ClassInfo* from, const ClassInfo* to);
+
+// Integers that cross as plain numbers both ways (64-bit ones keep their own kind).
+template <class T>
+constexpr bool kPlainInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 4;
+
+// A map that iterates in plain string order.
+template <class M, class = void>
+struct KeyOrdered : std::false_type {};
+template <class M>
+struct KeyOrdered<M, std::void_t<typename M::key_compare>>
+    : std::bool_constant<std::is_same_v<typename M::key_compare, std::less<std::string>> ||
+                         std::is_same_v<typename M::key_compare, std::less<>>> {};
 }  // namespace detail
 
 // Converts a variant through the same rules as a reflected argument.
@@ -299,8 +312,36 @@ struct ArgTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, uint8_t>>> 
     return d;
   }
   static std::vector<E> Read(ArgReader& r, int i) {
-    Variant v = r.ReadVariant(i, Desc());
     std::vector<E> out;
+    struct Sink final : EntrySink {
+      std::vector<E>& out;
+      explicit Sink(std::vector<E>& o) : out(o) {}
+      void Reserve(std::size_t n) override { out.reserve(n); }
+      void Add(ArgReader& entry) override { out.push_back(ArgTraits<E>::Read(entry, 0)); }
+      bool AddNumbers(const double* numbers, std::size_t count) override {
+        if constexpr (std::is_floating_point_v<E> || detail::kPlainInteger<E>) {
+          const std::size_t at = out.size();
+          out.resize(at + count);
+          E* to = out.data() + at;
+          for (std::size_t k = 0; k < count; ++k) {
+            if constexpr (detail::kPlainInteger<E>) {
+              // In range, truncated as an integer argument is; anything else goes the checked way.
+              if (!(numbers[k] > static_cast<double>(std::numeric_limits<E>::min()) - 1 &&
+                    numbers[k] < static_cast<double>(std::numeric_limits<E>::max()) + 1)) {
+                out.resize(at);
+                return false;
+              }
+            }
+            to[k] = static_cast<E>(numbers[k]);
+          }
+          return true;
+        } else {
+          return false;
+        }
+      }
+    } sink(out);
+    if (r.ReadList(i, sink)) return out;
+    Variant v = r.ReadVariant(i, Desc());
     if (v.kind() == VariantKind::Nil) return out;
     if (const auto* arr = v.As<std::shared_ptr<VariantArray>>()) {
       out.reserve((*arr)->size());
@@ -316,6 +357,19 @@ struct ArgTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, uint8_t>>> 
     throw ReflectError("argument " + std::to_string(i + 1) + ": expected array");
   }
   static void Write(ResultWriter& w, const std::vector<E>& v) {
+    struct Source final : EntrySource {
+      const std::vector<E>& v;
+      std::size_t next = 0;
+      explicit Source(const std::vector<E>& list) : v(list) {}
+      std::size_t Size() const override { return v.size(); }
+      void WriteNext(ResultWriter& out) override { ArgTraits<E>::Write(out, v[next++]); }
+      bool HoldsNumbers() const override { return std::is_floating_point_v<E> || detail::kPlainInteger<E>; }
+      void NextNumbers(double* numbers, std::size_t count) override {
+        if constexpr (std::is_floating_point_v<E> || detail::kPlainInteger<E>)
+          for (std::size_t k = 0; k < count; ++k) numbers[k] = static_cast<double>(v[next++]);
+      }
+    } source(v);
+    if (w.WriteList(source)) return;
     VariantArray arr;
     arr.reserve(v.size());
     for (const E& e : v) arr.push_back(ToVariantResult<E>(e));
@@ -334,8 +388,24 @@ struct MapArgTraits {
     return d;
   }
   static M Read(ArgReader& r, int i) {
-    Variant v = r.ReadVariant(i, Desc());
     M out;
+    struct Sink final : KeyedEntrySink {
+      M& out;
+      int i;
+      Sink(M& o, int index) : out(o), i(index) {}
+      void Add(std::string_view key, ArgReader& value) override {
+        auto read = [&]() -> Value {
+          try {
+            return ArgTraits<Value>::Read(value, 0);
+          } catch (const ReflectError& e) {
+            throw ReflectError("argument " + std::to_string(i + 1) + ", entry '" + std::string(key) + "': " + e.what());
+          }
+        };
+        out.insert_or_assign(std::string(key), read());
+      }
+    } sink(out, i);
+    if (r.ReadMap(i, sink)) return out;
+    Variant v = r.ReadVariant(i, Desc());
     if (v.kind() == VariantKind::Nil) return out;
     if (const auto* m = v.As<std::shared_ptr<VariantMap>>()) {
       for (const auto& [key, value] : **m) out.emplace(key, ReadValue(value, i, key));
@@ -356,12 +426,42 @@ struct MapArgTraits {
     throw ReflectError("argument " + std::to_string(i + 1) + ": expected map");
   }
   static void Write(ResultWriter& w, const M& v) {
+    // In key order, as the variant form has always filled the table: a table's layout, and so
+    // the order pairs() walks it in, follows the order of insertion.
+    if constexpr (detail::KeyOrdered<M>::value) {
+      EntriesOf<typename M::const_iterator> source(v.begin(), v.size());
+      if (w.WriteMap(source)) return;
+    } else {
+      std::vector<const typename M::value_type*> sorted;
+      sorted.reserve(v.size());
+      for (const auto& entry : v) sorted.push_back(&entry);
+      std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+      EntriesOf<typename std::vector<const typename M::value_type*>::const_iterator> source(sorted.begin(), sorted.size());
+      if (w.WriteMap(source)) return;
+    }
     VariantMap map;
     for (const auto& [key, value] : v) map.emplace(key, ToVariantResult<Value>(value));
     w.WriteVariant(Variant(std::move(map)));
   }
 
  private:
+  // Entries from an iterator over (key, value) pairs or over pointers to them.
+  template <class It>
+  struct EntriesOf final : EntrySource {
+    It next;
+    std::size_t size;
+    EntriesOf(It first, std::size_t n) : next(first), size(n) {}
+    std::size_t Size() const override { return size; }
+    void WriteNext(ResultWriter& out) override {
+      const auto& entry = Deref(*next++);
+      out.WriteString(entry.first);
+      ArgTraits<Value>::Write(out, entry.second);
+    }
+    template <class P>
+    static const P& Deref(const P& p) { return p; }
+    template <class P>
+    static const P& Deref(const P* p) { return *p; }
+  };
   static Value ReadValue(const Variant& value, int i, const std::string& key) {
     try {
       return FromVariantArg<Value>(value);

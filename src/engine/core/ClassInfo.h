@@ -39,6 +39,48 @@ struct TypeDesc {
   const char* name = "";
 };
 
+class ArgReader;
+class ResultWriter;
+
+// Takes the entries of a list argument one at a time (ArgReader::ReadList): each is argument 0
+// of `entry`.
+class EntrySink {
+ public:
+  virtual void Reserve(std::size_t) {}
+  virtual void Add(ArgReader& entry) = 0;
+  // A run of plain number entries taken directly, all or none: false leaves them to Add, which
+  // also reports bad values.
+  virtual bool AddNumbers(const double*, std::size_t) { return false; }
+
+ protected:
+  ~EntrySink() = default;
+};
+
+// Takes the entries of a string-keyed map argument one at a time (ArgReader::ReadMap): the
+// value is argument 0 of `value`.
+class KeyedEntrySink {
+ public:
+  virtual void Add(std::string_view key, ArgReader& value) = 0;
+
+ protected:
+  ~KeyedEntrySink() = default;
+};
+
+// Hands out the entries of a list or map result one at a time (ResultWriter::WriteList, WriteMap).
+class EntrySource {
+ public:
+  virtual std::size_t Size() const = 0;
+  // Writes the next entry: its value (a list), or its key then its value (a map).
+  virtual void WriteNext(ResultWriter& out) = 0;
+  // A list of plain numbers hands them out directly: true when NextNumbers serves every entry.
+  virtual bool HoldsNumbers() const { return false; }
+  // The next `count` entries as numbers.
+  virtual void NextNumbers(double*, std::size_t) {}
+
+ protected:
+  ~EntrySource() = default;
+};
+
 // Reads the arguments of one reflected call (Lua stack, variant list, template JSON).
 class ArgReader {
  public:
@@ -56,6 +98,11 @@ class ArgReader {
   virtual Vector3 ReadVector3(int i) { return ReadValueAs<Vector3>(i, VariantKind::Vector3); }
   virtual Object* ReadObject(int i, const ClassInfo& cls, bool optional) = 0;
   virtual Variant ReadVariant(int i, const TypeDesc& type) = 0;
+  // A list (or string-keyed map) argument read entry by entry, without a variant of the whole.
+  // True when read (nil gives no entries); false when this reader has no such form for the
+  // value, and the caller reads it with ReadVariant.
+  virtual bool ReadList(int, EntrySink&) { return false; }
+  virtual bool ReadMap(int, KeyedEntrySink&) { return false; }
 
  protected:
   template <class T>
@@ -81,6 +128,10 @@ class ResultWriter {
   virtual void WriteVector3(const Vector3& v) { WriteVariant(Variant(v)); }
   virtual void WriteObject(Object* obj) = 0;
   virtual void WriteVariant(const Variant& v) = 0;
+  // A list (or string-keyed map) written entry by entry, as one result. False when this writer
+  // has no such form, and the caller writes a variant of the whole.
+  virtual bool WriteList(EntrySource&) { return false; }
+  virtual bool WriteMap(EntrySource&) { return false; }
 };
 
 // self is an Object* for engine-object classes, otherwise a pointer to the declaring class.
