@@ -85,16 +85,25 @@ void Lifecycle::Merge(CallbackList& list) {
     Behaviour* b = e.ref.get();
     return !b || b->epoch_ != e.epoch || !b->active_;
   };
+  bool changed = false;
   if (list.seenDeactivations != deactivations_) {
     list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(), stale), list.entries.end());
     list.seenDeactivations = deactivations_;
+    changed = true;
   }
-  if (list.pending.empty()) return;
-  for (Entry& e : list.pending)
-    if (!stale(e)) list.entries.push_back(e);
-  list.pending.clear();
-  std::sort(list.entries.begin(), list.entries.end(),
-            [](const Entry& a, const Entry& b) { return EntryLess(a.order, a.id, b.order, b.id); });
+  if (!list.pending.empty()) {
+    for (Entry& e : list.pending)
+      if (!stale(e)) list.entries.push_back(e);
+    list.pending.clear();
+    std::sort(list.entries.begin(), list.entries.end(),
+              [](const Entry& a, const Entry& b) { return EntryLess(a.order, a.id, b.order, b.id); });
+    changed = true;
+  }
+  if (!changed && list.seenStarts == starts_) return;
+  list.seenStarts = starts_;
+  list.started.clear();
+  for (std::size_t i = 0; i < list.entries.size(); ++i)
+    if (Behaviour* b = list.entries[i].ref.get(); b->started_) list.started.push_back({b, i});
 }
 
 void Lifecycle::RunPendingStarts() {
@@ -109,26 +118,42 @@ void Lifecycle::RunPendingStarts() {
       continue;
     }
     b->started_ = true;
+    ++starts_;
     if (b->callbacks_ & kStart) Call(b, "Start", [b] { b->Start(); });
+  }
+}
+
+template <class Callback>
+void Lifecycle::RunEntries(const CallbackList& list, const char* name, Callback callback) {
+  // New entries go to `pending`, so `entries` is stable while it is walked. After Merge every
+  // entry is live, active and of its current epoch, and `started` lists those that have
+  // started; while no behaviour is deactivated (which destruction does first) that stays so,
+  // and the started ones are called as listed. Starts happen between phases only.
+  const uint64_t deactivations = deactivations_;
+  std::size_t i = 0;
+  for (; i < list.started.size() && deactivations_ == deactivations; ++i) {
+    Behaviour* b = list.started[i].behaviour;
+    Call(b, name, [b, &callback] { callback(*b); });
+  }
+  if (deactivations_ == deactivations) return;
+  // The rest, checked one by one, from the entry after the last one called.
+  for (std::size_t e = i ? list.started[i - 1].entry + 1 : 0; e < list.entries.size(); ++e) {
+    const Entry& entry = list.entries[e];
+    Behaviour* b = entry.ref.get();
+    if (!b || b->epoch_ != entry.epoch || !b->active_ || !b->started_) continue;
+    Call(b, name, [b, &callback] { callback(*b); });
   }
 }
 
 void Lifecycle::RunPhase(Phase phase) {
   CallbackList& list = lists_[phase];
   Merge(list);
-  static const char* const kNames[kPhaseCount] = {"FixedUpdate", "Update", "LateUpdate", "OnGUI"};
-  // New entries go to `pending`, so `entries` is stable while it is walked.
-  for (std::size_t i = 0; i < list.entries.size(); ++i) {
-    const Entry e = list.entries[i];
-    Behaviour* b = e.ref.get();
-    if (!b || b->epoch_ != e.epoch || !b->active_ || !b->started_) continue;
-    switch (phase) {
-      case kFixed: Call(b, kNames[phase], [b] { b->FixedUpdate(); }); break;
-      case kUpdate: Call(b, kNames[phase], [b] { b->Update(); }); break;
-      case kLate: Call(b, kNames[phase], [b] { b->LateUpdate(); }); break;
-      case kGui: Call(b, kNames[phase], [b] { b->OnGUI(); }); break;
-      default: break;
-    }
+  switch (phase) {
+    case kFixed: return RunEntries(list, "FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
+    case kUpdate: return RunEntries(list, "Update", [](Behaviour& b) { b.Update(); });
+    case kLate: return RunEntries(list, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
+    case kGui: return RunEntries(list, "OnGUI", [](Behaviour& b) { b.OnGUI(); });
+    default: return;
   }
 }
 

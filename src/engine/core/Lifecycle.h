@@ -64,6 +64,15 @@ class Lifecycle {
   };
   struct CallbackList {
     std::vector<Entry> entries;  // sorted by (order, id)
+    // The entries whose behaviours have started, by pointer and entry index: valid while no
+    // behaviour has left the lists since the last compaction (destruction always deactivates
+    // first) and none has started since.
+    struct Started {
+      Behaviour* behaviour;
+      std::size_t entry;
+    };
+    std::vector<Started> started;
+    uint64_t seenStarts = 0;
     std::vector<Entry> pending;  // joins at the start of the next phase
     uint64_t seenDeactivations = 0;
   };
@@ -74,12 +83,15 @@ class Lifecycle {
   void Deactivate(Behaviour* b);
   void Join(Behaviour* b);
   void Merge(CallbackList& list);
+  template <class Callback>
+  void RunEntries(const CallbackList& list, const char* name, Callback callback);
   void DestroyGameObject(GameObject* go);
   void DestroyComponent(Component* c);
 
   CallbackList lists_[kPhaseCount];
   std::vector<Ref<Behaviour>> pendingStart_;
   uint64_t deactivations_ = 0;  // lists compact only after a behaviour left them
+  uint64_t starts_ = 0;
   std::vector<Ref<Object>> destroyQueue_;
 };
 

@@ -141,6 +141,41 @@ TEST_F(LifecycleTest, DestroyImmediateDuringTheUpdateLoopSkipsTheDeadAndGoesOn) 
   EXPECT_EQ(std::find(g_log.begin(), g_log.end(), "b.Update"), g_log.end());
 }
 
+// Once the lists have settled, a frame walks them without checking each entry; changes a
+// callback makes must still hold from the next entry on.
+TEST_F(LifecycleTest, ChangesDuringASettledUpdateLoopHoldFromTheNextEntry) {
+  std::vector<Ref<GameObject>> objs;
+  for (const char* n : {"a", "b", "c", "d"}) {
+    GameObject* go = GameObject::Create(n);
+    go->AddComponent<Tracer>();
+    objs.emplace_back(go);
+  }
+  player.RunFrames(3, 0.02);
+  Tracer* c = objs[2]->GetComponent<Tracer>();
+  bool armed = true;
+  objs[0]->GetComponent<Tracer>()->onUpdate = [&](Tracer& self) {
+    if (!armed) return;
+    armed = false;
+    Object::DestroyImmediate(objs[1].get());
+    c->set_enabled(false);  // and back at once: it joins again from the next frame
+    c->set_enabled(true);
+    GameObject::Create("e")->AddComponent<Tracer>();
+    self.Note("done");
+  };
+  auto updates = [&] {
+    std::vector<std::string> out;
+    for (const std::string& s : g_log)
+      if (s.ends_with(".Update")) out.push_back(s);
+    return out;
+  };
+  g_log.clear();
+  player.Step(0.02);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "d.Update"}));
+  g_log.clear();
+  player.Step(0.02);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "c.Update", "d.Update", "e.Update"}));
+}
+
 TEST_F(LifecycleTest, SetActiveOverASubtree) {
   GameObject* parent = GameObject::Create("p");
   GameObject* child = GameObject::Create("c");
