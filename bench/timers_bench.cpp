@@ -2,7 +2,7 @@
 // per-entry work: the game-time timers (DelayTimeMgr) and the real-time script timers
 // (ScheduleMgr) with none due this frame, against a loop over their due times; 10,000 position
 // tweens on as many objects, stepped by the engine's frame, against a loop that advances the same
-// factors and writes the same positions into a vector.
+// factors and writes the same positions into as many objects' transforms.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 #include "toolkit/Tweens.h"
 
@@ -81,26 +82,29 @@ void BM_TweensFrame_UITween(benchmark::State& state) {
 }
 BENCHMARK(BM_TweensFrame_UITween);
 
-// The same per-tween work in a vector: advance the factor, clamp, interpolate, store.
+// The same per-tween work in a plain loop: advance the factor, clamp, interpolate, and write the
+// position into the same kind of object's transform.
 void BM_TweensFrame_VectorLoop(benchmark::State& state) {
+  engine::Engine engine;
   struct Tween {
     float factor, amountPerDelta;
     engine::Vector3 from, to;
+    engine::Transform* transform;
   };
   std::vector<Tween> tweens;
-  std::vector<engine::Vector3> positions(kLive);
   for (int i = 0; i < kLive; ++i)
-    tweens.push_back({0, 1.0f / 1.0e6f, engine::Vector3(0, 0, 0), engine::Vector3(static_cast<float>(i), 1, 0)});
+    tweens.push_back({0, 1.0f / 1.0e6f, engine::Vector3(0, 0, 0), engine::Vector3(static_cast<float>(i), 1, 0),
+                      engine::GameObject::Create("Tw" + std::to_string(i))->transform()});
   const float delta = 1.0f / 30;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < tweens.size(); ++i) {
-      Tween& t = tweens[i];
+    for (Tween& t : tweens) {
       t.factor += t.amountPerDelta * delta;
       const float f = t.factor < 0 ? 0 : (t.factor > 1 ? 1 : t.factor);
-      positions[i] = t.from * (1 - f) + t.to * f;
+      t.transform->set_localPosition(t.from * (1 - f) + t.to * f);
     }
-    benchmark::DoNotOptimize(positions.data());
+    benchmark::ClobberMemory();
   }
+  if (tweens.back().transform->localPosition().x <= 0) state.SkipWithError("no position was written");
 }
 BENCHMARK(BM_TweensFrame_VectorLoop);
 

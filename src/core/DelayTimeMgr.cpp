@@ -1,6 +1,7 @@
 #include "core/DelayTimeMgr.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/CoreModule.h"
 #include "core/GameDebug.h"
@@ -8,6 +9,17 @@
 #include "core/LuaClient.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+
+namespace {
+
+// Lowers the earliest end time to `due`. An event ending at NaN ends at every frame (it never
+// compares later than the clock), so its list is walked every frame.
+void NoteDue(float& dueFrom, float due) {
+  if (std::isnan(due)) dueFrom = -std::numeric_limits<float>::infinity();
+  else if (due < dueFrom) dueFrom = due;
+}
+
+}  // namespace
 
 void DelayTimeMgr::Awake() { Instance = this; }
 
@@ -27,17 +39,23 @@ void DelayTimeMgr::AddDelayEvent(float duration, const std::string& delayCbMsg) 
   e->duration = duration;
   e->endTime = e->startTime + duration;
   e->delayCbMsg = delayCbMsg;
+  NoteDue(dueFrom_, e->endTime);
   delayList.push_back(std::move(e));
 }
 
 void DelayTimeMgr::Update() {
   if (delayList.empty()) return;
   const float now = engine::Time::time();
+  const uint64_t edits = eventEdits.value();
+  if (now < dueFrom_ && edits == seenEdits_) return;
+  seenEdits_ = edits;
+  dueFrom_ = std::numeric_limits<float>::infinity();
   // The called script may destroy this component; its list is gone with it.
   const engine::Ref<DelayTimeMgr> self(this);
   // By index: the called script may append timers, which this pass examines too.
   for (std::size_t i = 0; i < delayList.size();) {
     if (const DelayTimeEvent& pending = *delayList[i]; pending.isFinish || pending.endTime > now) {
+      if (!pending.isFinish) NoteDue(dueFrom_, pending.endTime);
       ++i;
       continue;
     }
@@ -68,9 +86,19 @@ void ReflectDelayTimeMgr() {
   engine::Reflect<DelayTimeEvent>()
       .Field("startTime", &DelayTimeEvent::startTime, engine::LuaRead | engine::LuaWrite)
       .Field("duration", &DelayTimeEvent::duration, engine::LuaRead | engine::LuaWrite)
-      .Field("endTime", &DelayTimeEvent::endTime, engine::LuaRead | engine::LuaWrite)
+      .Prop(
+          "endTime", [](DelayTimeEvent& e) { return e.endTime; },
+          [](DelayTimeEvent& e, float v) {
+            e.endTime = v;
+            ++DelayTimeMgr::eventEdits.value();
+          })
       .Field("delayCbMsg", &DelayTimeEvent::delayCbMsg, engine::LuaRead | engine::LuaWrite)
-      .Field("isFinish", &DelayTimeEvent::isFinish, engine::LuaRead | engine::LuaWrite);
+      .Prop(
+          "isFinish", [](DelayTimeEvent& e) { return e.isFinish; },
+          [](DelayTimeEvent& e, bool v) {
+            e.isFinish = v;
+            ++DelayTimeMgr::eventEdits.value();
+          });
   engine::Reflect<DelayTimeMgr>()
       .StaticProp("Instance", [] { return DelayTimeMgr::Instance.get(); })
       .Prop("delayList", [](DelayTimeMgr& m) { return m.delayList; })

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,4 +38,14 @@ class DelayTimeMgr : public engine::Behaviour {
 
   // In the order of addition.
   std::vector<std::shared_ptr<DelayTimeEvent>> delayList;
+
+  // Counts script writes to the events' end times and finished flags: each makes every manager
+  // look at its whole list again at its next frame.
+  static inline engine::PerEngine<uint64_t> eventEdits;
+
+ private:
+  // No pending event ends before this time (unless an edit came since): a frame before it skips
+  // the walk. Lowered by every addition, recomputed by every walk.
+  float dueFrom_ = std::numeric_limits<float>::infinity();
+  uint64_t seenEdits_ = 0;
 };

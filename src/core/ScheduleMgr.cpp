@@ -1,5 +1,7 @@
 #include "core/ScheduleMgr.h"
 
+#include <cmath>
+
 #include "core/CoreModule.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
@@ -15,6 +17,13 @@ void ReportFailure(const std::string& what, const std::exception& e) {
   if (const auto* le = dynamic_cast<const lua::LuaError*>(&e); le && !le->traceback().empty())
     text += "\n" + le->traceback();
   LogManager::LogError(text);
+}
+
+// Lowers a list's earliest due time to `due`. An entry due at NaN is due at every frame (it never
+// compares later than the clock), so its list is walked every frame.
+void NoteDue(float& dueFrom, float due) {
+  if (std::isnan(due)) dueFrom = -std::numeric_limits<float>::infinity();
+  else if (due < dueFrom) dueFrom = due;
 }
 
 }  // namespace
@@ -34,6 +43,7 @@ void ScheduleMgr::RegisterSchedule(ScheduleEvent cb, float timeDelay, int repeat
   e.cb = cb;
   e.repeat = repeat;
   e.repeatTime = repeatTime;
+  NoteDue(actionsDueFrom_, e.expiredTime);
   actionList.TryAdd(cb, std::move(e));
 }
 
@@ -50,6 +60,7 @@ void ScheduleMgr::RegisterScriptScheduleParam(const std::string& funcName, float
   e.param = param;
   e.repeat = repeat;
   e.repeatTime = repeatTime;
+  NoteDue(scriptsDueFrom_, e.expiredTime);
   scriptList.TryAdd(funcName, std::move(e));
 }
 
@@ -68,13 +79,16 @@ void ScheduleMgr::Update() {
   // The frame's clock: it does not move while the due entries are collected.
   float now = Now();
   // Host timers: collect, call, then drop the finished ones.
-  for (auto& [cb, e] : actionList) {
-    if (e.expiredTime > now) continue;
-    e.expiredTime = e.repeatTime + now;
-    if (e.cb) actionCallBackList.emplace_back(e.cb, e.param);
-    if (e.repeat == -1) continue;
-    const int before = e.repeat--;
-    if (before <= 1) keyArr.push_back(cb);
+  if (actionsDueFrom_ <= now) {
+    actionsDueFrom_ = std::numeric_limits<float>::infinity();
+    for (auto& [cb, e] : actionList) {
+      if (!(e.expiredTime > now)) {
+        e.expiredTime = e.repeatTime + now;
+        if (e.cb) actionCallBackList.emplace_back(e.cb, e.param);
+        if (e.repeat != -1 && e.repeat-- <= 1) keyArr.push_back(cb);
+      }
+      NoteDue(actionsDueFrom_, e.expiredTime);
+    }
   }
   for (std::size_t i = 0; i < actionCallBackList.size(); ++i) {
     auto& [cb, param] = actionCallBackList[i];
@@ -92,13 +106,16 @@ void ScheduleMgr::Update() {
 
   // Script timers, the same way.
   now = Now();
-  for (auto& [name, e] : scriptList) {
-    if (e.expiredTime > now) continue;
-    e.expiredTime = e.repeatTime + now;
-    scriptCallBackList.emplace_back(e.funcName, e.param);
-    if (e.repeat == -1) continue;
-    const int before = e.repeat--;
-    if (before <= 1) strList.push_back(name);
+  if (scriptsDueFrom_ <= now) {
+    scriptsDueFrom_ = std::numeric_limits<float>::infinity();
+    for (auto& [name, e] : scriptList) {
+      if (!(e.expiredTime > now)) {
+        e.expiredTime = e.repeatTime + now;
+        scriptCallBackList.emplace_back(e.funcName, e.param);
+        if (e.repeat != -1 && e.repeat-- <= 1) strList.push_back(name);
+      }
+      NoteDue(scriptsDueFrom_, e.expiredTime);
+    }
   }
   for (std::size_t i = 0; i < scriptCallBackList.size(); ++i) {
     const auto& [funcName, param] = scriptCallBackList[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -66,5 +67,9 @@ class ScheduleMgr {
 
  private:
   static float Now();
+  // No entry of the list is due before this time: a frame before it skips the list's walk.
+  // Lowered by every registration, recomputed by every walk.
+  float actionsDueFrom_ = std::numeric_limits<float>::infinity();
+  float scriptsDueFrom_ = std::numeric_limits<float>::infinity();
   bool updating_ = false;
 };

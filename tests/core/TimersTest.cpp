@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 
+#include <cmath>
+
 #include "core/Delay.h"
 #include "core/DelayTimeMgr.h"
 #include "core/ScheduleMgr.h"
@@ -174,6 +176,27 @@ TEST_F(TimersTestSchedule, HostAndScriptTimersRegisteredDuringAStep) {
   EXPECT_EQ(mgr->actionList.Count(), 0u);
 }
 
+// A frame before every entry's due time skips the walk; what changes the due times must still
+// be heard at the next frame.
+TEST_F(TimersTestSchedule, AnEarlierTimerAfterALaterOneIsNotHeldBack) {
+  Frame();  // real time 0.5
+  mgr->RegisterSchedule(Recorder("late"), 10, 1, 0);
+  Frame();
+  mgr->RegisterSchedule(Recorder("soon"), 0.5f, 1, 0);
+  mgr->RegisterScriptSchedule("NoSuchFunction", 0.5f, 1, 0);
+  Frame();
+  EXPECT_EQ(calls, "soon");
+  EXPECT_EQ(times, (std::vector<float>{1.5f}));
+  EXPECT_EQ(mgr->scriptList.Count(), 0u);
+  // A delay that is not a number is due at once, as it always was.
+  mgr->RegisterSchedule(Recorder("nan"), std::nanf(""), 1, 0);
+  Frame();
+  EXPECT_EQ(calls, "soonnan");
+  for (int i = 0; i < 18; ++i) Frame();
+  EXPECT_EQ(calls, "soonnanlate");
+  EXPECT_EQ(mgr->actionList.Count(), 0u);
+}
+
 namespace {
 
 class TimersTestDelayTime : public HostTest {
@@ -241,6 +264,26 @@ TEST_F(TimersTestDelayTime, BadRequestsAreRefusedAndTimersAddedByTheScriptWait) 
   EXPECT_EQ(Done(), "chain@1.25");
   Frames(2);
   EXPECT_EQ(Done(), "chain@1.25,chained@1.75");
+}
+
+TEST_F(TimersTestDelayTime, ShorterTimersAndScriptEditsOfEndTimesAreHeardAtTheNextFrame) {
+  timers->AddDelayEvent(10, "late");
+  Frames(1);
+  timers->AddDelayEvent(0.5f, "soon");
+  Frames(2);
+  EXPECT_EQ(Done(), "soon@1.00");
+  // A script brings the end forward, or takes back the finished mark it set.
+  Eval("DelayTimeMgr.Instance.delayList[1].endTime = Time.time");
+  Frames(1);
+  EXPECT_EQ(Done(), "soon@1.00,late@1.25");
+  timers->AddDelayEvent(10, "held");
+  Frames(1);
+  Eval("local e = DelayTimeMgr.Instance.delayList[1] e.isFinish = true e.endTime = 0");
+  Frames(2);
+  EXPECT_EQ(Done(), "soon@1.00,late@1.25");
+  Eval("DelayTimeMgr.Instance.delayList[1].isFinish = false");
+  Frames(1);
+  EXPECT_EQ(Done(), "soon@1.00,late@1.25,held@2.25");
 }
 
 TEST_F(TimersTestDelayTime, AScriptThatDestroysTheTimersEndsThePass) {
