@@ -407,21 +407,27 @@ void BM_UpdaterCompareVersion(benchmark::State& state) {
   state.counters["needed"] = static_cast<double>(d.fix->DownloadOrder().size());
 }
 
+// The baseline does the same reads: for every row the stored version and the half-fetched mark
+// from the preferences, then a stable sort of the needed (priority, id) pairs.
 void BM_PlainStableSortOfTheIds(benchmark::State& state) {
   UpdaterData& d = Updater();
-  // The same needed ids, with their priorities beside them, in row order.
-  std::vector<std::pair<int, int>> ids;
-  for (int id : d.config->RowOrder()) {
-    const ResPackageTab& row = d.config->allTabs.at(id);
-    if (row.LoadPoint <= 1 && engine::Prefs::GetInt("package" + std::to_string(id)) < row.Version)
-      ids.emplace_back(row.Priority, id);
-  }
+  std::size_t needed = 0;
   for (auto _ : state) {
-    std::vector<std::pair<int, int>> order = ids;
+    std::vector<std::pair<int, int>> order;
+    long long halfFetched = 0;
+    for (int id : d.config->RowOrder()) {
+      const ResPackageTab& row = d.config->allTabs.at(id);
+      const std::string key = "package" + std::to_string(id);
+      const bool outOfDate = !engine::Prefs::HasKey(key) || engine::Prefs::GetInt(key) < row.Version;
+      if (engine::Prefs::HasKey("temp_" + key)) halfFetched += row.Size;
+      if (outOfDate && row.LoadPoint <= 1) order.emplace_back(row.Priority, id);
+    }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     benchmark::DoNotOptimize(order.data());
+    benchmark::DoNotOptimize(halfFetched);
+    needed = order.size();
   }
-  state.counters["needed"] = static_cast<double>(ids.size());
+  state.counters["needed"] = static_cast<double>(needed);
 }
 
 BENCHMARK(BM_PlainStableSortOfTheIds)->Unit(benchmark::kMicrosecond);

@@ -188,6 +188,10 @@ void ForceAutoFix::CompareVersion() {
   LogManager::Log("开始对比文件");
   if (!config_) config_ = ResPackageConfig::Instance.value();
   if (!config_) config_ = ResPackageConfig::Create();
+  // Highest priority first; equal priorities keep row order. A pass that starts from an empty
+  // table collects the order as it goes; one that adds to a table takes every id in it.
+  std::vector<std::pair<int, int>> byPriority;  // (priority, id) in row order
+  const bool fresh = needUpdateTab.empty();
   for (int id : config_->RowOrder()) {
     const int64_t size = config_->allTabs.at(id).Size;
     if (size >= 0 && size <= kLargestPackage) continue;
@@ -214,13 +218,12 @@ void ForceAutoFix::CompareVersion() {
       NeedDownLenght += row.Size;
       ++NeedDownCount;
       needUpdateTab[id] = kRequested;
+      if (fresh) byPriority.emplace_back(row.Priority, id);
     }
   }
-  // Highest priority first; equal priorities keep row order.
-  std::vector<std::pair<int, int>> byPriority;  // (priority, id) in row order
-  byPriority.reserve(needUpdateTab.size());
-  for (int id : config_->RowOrder())
-    if (needUpdateTab.contains(id)) byPriority.emplace_back(config_->allTabs.at(id).Priority, id);
+  if (!fresh)
+    for (int id : config_->RowOrder())
+      if (needUpdateTab.contains(id)) byPriority.emplace_back(config_->allTabs.at(id).Priority, id);
   std::stable_sort(byPriority.begin(), byPriority.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   downloadOrder_.clear();
