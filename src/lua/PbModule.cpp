@@ -100,10 +100,32 @@ int EnumAt(lua_State* L, Core& c, const gp::FieldDescriptor* f, int idx) {
   return static_cast<int>(IntegerAt(L, c, idx, f, INT32_MIN, INT32_MAX));
 }
 
-void Fill(lua_State* L, Core& c, int idx, gp::Message& msg, int depth);
+void Fill(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, int depth);
+
+// The field names of a message type as Lua strings, by field index + 1: a table per type kept in
+// the context's environment (`cache`), so a name is pushed without hashing its text again.
+// Pushes the table and returns its index.
+int PushNames(lua_State* L, int cache, const gp::Descriptor* d) {
+  void* key = const_cast<gp::Descriptor*>(d);
+  lua_pushlightuserdata(L, key);
+  lua_rawget(L, cache);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_createtable(L, d->field_count(), 0);
+    for (int i = 0; i < d->field_count(); ++i) {
+      const std::string& name = d->field(i)->name();
+      lua_pushlstring(L, name.data(), name.size());
+      lua_rawseti(L, -2, i + 1);
+    }
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, cache);
+  }
+  return lua_gettop(L);
+}
 
 // Sets (or adds, for repeated fields) one value from the Lua value at idx.
-void SetValue(lua_State* L, Core& c, int idx, gp::Message& msg, const gp::FieldDescriptor* f, int depth) {
+void SetValue(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, const gp::FieldDescriptor* f, int depth) {
   const gp::Reflection* r = msg.GetReflection();
   bool rep = f->is_repeated();
   switch (f->cpp_type()) {
@@ -156,20 +178,21 @@ void SetValue(lua_State* L, Core& c, int idx, gp::Message& msg, const gp::FieldD
     case gp::FieldDescriptor::CPPTYPE_MESSAGE: {
       if (lua_type(L, idx) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected a table, got " + luaL_typename(L, idx));
       gp::Message* sub = rep ? r->AddMessage(&msg, f) : r->MutableMessage(&msg, f);
-      Fill(L, c, idx, *sub, depth + 1);
+      Fill(L, c, cache, idx, *sub, depth + 1);
       break;
     }
   }
 }
 
-void Fill(lua_State* L, Core& c, int idx, gp::Message& msg, int depth) {
+void Fill(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, int depth) {
   if (depth > kMaxDepth) throw PbError("message nesting is too deep (a table cycle?)");
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
   const gp::Descriptor* d = msg.GetDescriptor();
   const gp::Reflection* r = msg.GetReflection();
+  const int names = PushNames(L, cache, d);
   for (int i = 0; i < d->field_count(); ++i) {
     const gp::FieldDescriptor* f = d->field(i);
-    lua_pushstring(L, f->name().c_str());
+    lua_rawgeti(L, names, i + 1);
     lua_rawget(L, idx);
     int v = lua_gettop(L);
     if (lua_isnil(L, v)) {
@@ -183,8 +206,8 @@ void Fill(lua_State* L, Core& c, int idx, gp::Message& msg, int depth) {
       lua_pushnil(L);
       while (lua_next(L, v) != 0) {
         gp::Message* entry = r->AddMessage(&msg, f);
-        SetValue(L, c, lua_gettop(L) - 1, *entry, kf, depth + 1);
-        SetValue(L, c, lua_gettop(L), *entry, vf, depth + 1);
+        SetValue(L, c, cache, lua_gettop(L) - 1, *entry, kf, depth + 1);
+        SetValue(L, c, cache, lua_gettop(L), *entry, vf, depth + 1);
         lua_pop(L, 1);
       }
     } else if (f->is_repeated()) {
@@ -192,19 +215,20 @@ void Fill(lua_State* L, Core& c, int idx, gp::Message& msg, int depth) {
       int n = static_cast<int>(lua_objlen(L, v));
       for (int k = 1; k <= n; ++k) {
         lua_rawgeti(L, v, k);
-        SetValue(L, c, lua_gettop(L), msg, f, depth);
+        SetValue(L, c, cache, lua_gettop(L), msg, f, depth);
         lua_pop(L, 1);
       }
     } else {
-      SetValue(L, c, v, msg, f, depth);
+      SetValue(L, c, cache, v, msg, f, depth);
     }
     lua_pop(L, 1);
   }
+  lua_pop(L, 1);  // the names
 }
 
-void PushMessage(lua_State* L, Core& c, const gp::Message& msg, int depth);
+void PushMessage(lua_State* L, Core& c, int cache, const gp::Message& msg, int depth);
 
-void PushValue(lua_State* L, Core& c, const gp::Message& msg, const gp::FieldDescriptor* f, int index, int depth) {
+void PushValue(lua_State* L, Core& c, int cache, const gp::Message& msg, const gp::FieldDescriptor* f, int index, int depth) {
   const gp::Reflection* r = msg.GetReflection();
   bool rep = index >= 0;
   switch (f->cpp_type()) {
@@ -217,22 +241,25 @@ void PushValue(lua_State* L, Core& c, const gp::Message& msg, const gp::FieldDes
     case gp::FieldDescriptor::CPPTYPE_BOOL: lua_pushboolean(L, rep ? r->GetRepeatedBool(msg, f, index) : r->GetBool(msg, f)); break;
     case gp::FieldDescriptor::CPPTYPE_ENUM: lua_pushnumber(L, rep ? r->GetRepeatedEnumValue(msg, f, index) : r->GetEnumValue(msg, f)); break;
     case gp::FieldDescriptor::CPPTYPE_STRING: {
-      std::string s = rep ? r->GetRepeatedString(msg, f, index) : r->GetString(msg, f);
+      std::string scratch;  // used only by message kinds that keep no string of their own
+      const std::string& s =
+          rep ? r->GetRepeatedStringReference(msg, f, index, &scratch) : r->GetStringReference(msg, f, &scratch);
       lua_pushlstring(L, s.data(), s.size());
       break;
     }
     case gp::FieldDescriptor::CPPTYPE_MESSAGE:
-      PushMessage(L, c, rep ? r->GetRepeatedMessage(msg, f, index) : r->GetMessage(msg, f), depth + 1);
+      PushMessage(L, c, cache, rep ? r->GetRepeatedMessage(msg, f, index) : r->GetMessage(msg, f), depth + 1);
       break;
   }
 }
 
-void PushMessage(lua_State* L, Core& c, const gp::Message& msg, int depth) {
+void PushMessage(lua_State* L, Core& c, int cache, const gp::Message& msg, int depth) {
   if (depth > kMaxDepth) throw PbError("message nesting is too deep");
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
   const gp::Reflection* r = msg.GetReflection();
   std::vector<const gp::FieldDescriptor*> fields;
   r->ListFields(msg, &fields);
+  const int names = PushNames(L, cache, msg.GetDescriptor());
   lua_createtable(L, 0, static_cast<int>(fields.size()));
   for (const gp::FieldDescriptor* f : fields) {
     if (f->is_map()) {
@@ -241,22 +268,26 @@ void PushMessage(lua_State* L, Core& c, const gp::Message& msg, int depth) {
       lua_newtable(L);
       for (int i = 0, n = r->FieldSize(msg, f); i < n; ++i) {
         const gp::Message& entry = r->GetRepeatedMessage(msg, f, i);
-        PushValue(L, c, entry, kf, -1, depth + 1);
-        PushValue(L, c, entry, vf, -1, depth + 1);
+        PushValue(L, c, cache, entry, kf, -1, depth + 1);
+        PushValue(L, c, cache, entry, vf, -1, depth + 1);
         lua_rawset(L, -3);
       }
     } else if (f->is_repeated()) {
       int n = r->FieldSize(msg, f);
       lua_createtable(L, n, 0);
       for (int i = 0; i < n; ++i) {
-        PushValue(L, c, msg, f, i, depth);
+        PushValue(L, c, cache, msg, f, i, depth);
         lua_rawseti(L, -2, i + 1);
       }
     } else {
-      PushValue(L, c, msg, f, -1, depth);
+      PushValue(L, c, cache, msg, f, -1, depth);
     }
-    lua_setfield(L, -2, f->name().c_str());
+    if (f->is_extension()) lua_pushlstring(L, f->name().data(), f->name().size());
+    else lua_rawgeti(L, names, f->index() + 1);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
   }
+  lua_remove(L, names);
 }
 
 std::string_view BytesArg(lua_State* L, int idx) {
@@ -297,8 +328,10 @@ int Encode(lua_State* L) {
     const gp::Descriptor* d = ctx.pool->FindMessageTypeByName(name);
     if (!d) return ReturnFailure(L, top, "pb.encode: unknown message type '" + name + "'");
     std::unique_ptr<gp::Message> msg(ctx.factory->GetPrototype(d)->New());
+    lua_getfenv(L, lua_upvalueindex(1));
+    const int cache = lua_gettop(L);
     try {
-      Fill(L, c, 2, *msg, 0);
+      Fill(L, c, cache, 2, *msg, 0);
     } catch (const PbError& e) {
       return ReturnFailure(L, top, std::string("pb.encode: ") + e.what());
     }
@@ -327,8 +360,10 @@ int Decode(lua_State* L) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
         !msg->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size())))
       return ReturnFailure(L, top, "pb.decode: malformed data for '" + name + "'");
+    lua_getfenv(L, lua_upvalueindex(1));
+    const int cache = lua_gettop(L);
     try {
-      PushMessage(L, c, *msg, 0);
+      PushMessage(L, c, cache, *msg, 0);
     } catch (const PbError& e) {
       return ReturnFailure(L, top, std::string("pb.decode: ") + e.what());
     }
@@ -338,6 +373,9 @@ int Decode(lua_State* L) {
 
 int ClearAll(lua_State* L) {
   ContextOf(L).Clear();
+  // The names went with the descriptors; new ones may come at the same addresses.
+  lua_newtable(L);
+  lua_setfenv(L, lua_upvalueindex(1));
   return 0;
 }
 
@@ -356,6 +394,8 @@ int OpenPb(lua_State* L) {
   lua_pushcfunction(L, CollectContext);
   lua_setfield(L, -2, "__gc");
   lua_setmetatable(L, -2);
+  lua_newtable(L);  // the field names by message type (PushNames)
+  lua_setfenv(L, -2);
   int ud = lua_gettop(L);
   const luaL_Reg fns[] = {{"load", Load}, {"encode", Encode}, {"decode", Decode}, {"clear", ClearAll}, {nullptr, nullptr}};
   lua_createtable(L, 0, 4);

@@ -163,4 +163,11 @@ TEST_F(ModulesTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
   EXPECT_TRUE(True("cyc == nil and cycErr:find('deep') ~= nil"));
   state->DoString("pb.clear()");
   EXPECT_TRUE(True("pb.encode('game.Role', {}) == nil"));
+  // Loaded again after a clear, the types read and write their own field names.
+  r = state->CallFunction("Load", std::span<const engine::Variant>(&set, 1));
+  ASSERT_TRUE(r && (*r)[0].ToBool());
+  EXPECT_TRUE(True("pb.decode('game.Role', pb.encode('game.Role', { name = 'Bo', level = 3, items = { { id = 4 } } }))"
+                   ".items[1].id == 4"));
+  EXPECT_TRUE(True("(function() local b = pb.decode('game.Role', pb.encode('game.Role', { name = 'Bo', level = 3 }))"
+                   " local n = 0 for k in pairs(b) do n = n + 1 end return n == 2 and b.name == 'Bo' and b.level == 3 end)()"));
 }
