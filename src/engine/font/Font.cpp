@@ -184,15 +184,16 @@ void Font::RequestCharactersInTexture(std::string_view text, int size, FontStyle
   std::vector<Key> rest;  // what is still to place once the texture is full
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t ch = DecodeUtf8(text, pos);
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    const char32_t ch = lead < 0x80 ? (++pos, char32_t{lead}) : DecodeUtf8(text, pos);
     const Key key{ch, size, style};
     if (overflow) {
       if (face_->HasGlyph(ch)) rest.push_back(key);
       continue;
     }
-    if (auto it = glyphs_.find(KeyOf(ch, size, style)); it != glyphs_.end()) {
-      it->second.frame = frame;
-      it->second.request = requestSerial_;
+    if (Glyph* g = FindGlyph(KeyOf(ch, size, style))) {
+      g->frame = frame;
+      g->request = requestSerial_;
       continue;
     }
     if (!face_->HasGlyph(ch)) continue;
@@ -296,6 +297,7 @@ void Font::Rebuild(std::vector<Key>& rest, int64_t frame) {
   }
 
   glyphs_.clear();
+  recent_.fill({});
   ClearTexture(w, h);
   for (Pending& p : pending) {
     if (!p.placed) continue;
@@ -326,12 +328,13 @@ void Font::Rebuild(std::vector<Key>& rest, int64_t frame) {
   if (self.get()) --rebuildDepth_;
 }
 
-bool Font::GetCharacterInfo(char32_t ch, CharacterInfo& info, int size, FontStyle style) const {
-  if (size < 0 || size > kMaxGlyphSize || !ValidStyle(style)) return false;
-  auto it = glyphs_.find(KeyOf(ch, ResolveSize(size), style));
-  if (it == glyphs_.end()) return false;
-  info = it->second.info;
-  return true;
+Font::Glyph* Font::FindGlyphInMap(uint64_t key) const {
+  auto it = glyphs_.find(key);
+  if (it == glyphs_.end()) return nullptr;
+  // The cache hands out the map's own entries; callers that may change them hold a non-const font.
+  RecentGlyph& recent = recent_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+  recent = {key, const_cast<Glyph*>(&it->second)};
+  return recent.glyph;
 }
 
 void ReflectFont() {

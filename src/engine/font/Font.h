@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -51,7 +52,13 @@ class Font : public Object {
   void RequestCharactersInTexture(std::string_view text, int size = 0, FontStyle style = FontStyle::Normal);
   // False when the texture holds no glyph for that key: never requested, missing from the
   // face, or dropped by a rebuild.
-  bool GetCharacterInfo(char32_t ch, CharacterInfo& info, int size = 0, FontStyle style = FontStyle::Normal) const;
+  bool GetCharacterInfo(char32_t ch, CharacterInfo& info, int size = 0, FontStyle style = FontStyle::Normal) const {
+    if (size < 0 || size > kMaxGlyphSize || static_cast<unsigned>(style) > 3u) return false;
+    const Glyph* g = FindGlyph(KeyOf(ch, ResolveSize(size), style));
+    if (!g) return false;
+    info = g->info;
+    return true;
+  }
 
   // Raised, with the font, each time a font texture is rebuilt; inside the request.
   static Event<Font*>& textureRebuilt();
@@ -79,6 +86,12 @@ class Font : public Object {
     return (static_cast<uint64_t>(ch) << 16) | (static_cast<uint64_t>(size) << 2) | static_cast<uint64_t>(style);
   }
   int ResolveSize(int size) const { return size == 0 ? fontSize() : size; }
+  // The glyph of the key, or null; through `recent_` first.
+  Glyph* FindGlyph(uint64_t key) const {
+    const RecentGlyph& recent = recent_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+    return recent.key == key ? recent.glyph : FindGlyphInMap(key);
+  }
+  Glyph* FindGlyphInMap(uint64_t key) const;
 
   // Renders and packs one new glyph; false when it does not fit.
   bool AddGlyph(const Key& key, int64_t frame);
@@ -94,6 +107,15 @@ class Font : public Object {
   Ref<Material> material_;
   SkylinePacker packer_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
+  // Glyphs found lately, by a hash of the key (one place each): text repeats a few hundred
+  // characters, which then cost one probe. The map's entries stay put as others join; a rebuild
+  // empties this along with the map.
+  struct RecentGlyph {
+    uint64_t key = ~uint64_t{0};  // no key: a code point has at most 21 bits
+    Glyph* glyph = nullptr;
+  };
+  static constexpr int kRecentBits = 10;
+  mutable std::array<RecentGlyph, std::size_t{1} << kRecentBits> recent_{};
   GlyphBitmap scratch_;
   uint64_t requestSerial_ = 0;
   int rebuildCount_ = 0;
