@@ -1,7 +1,10 @@
 // Opening a bundle and loading 1,000 small text assets from it, against reading the same bytes
-// from 1,000 loose files in the same run. The ratio of the two times is the figure.
+// from 1,000 loose files in the same run: with plain POSIX reads (open, read, close), and through
+// the engine's file helper. The ratio of the times is the figure.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,8 +69,38 @@ void BM_BundleOpenAndLoad1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BundleOpenAndLoad1000)->Unit(benchmark::kMillisecond);
 
-// The baseline: the same bytes read from loose files.
+// The baseline: the same bytes read from loose files with plain POSIX calls.
 void BM_LooseFiles1000(benchmark::State& state) {
+  Fixture& f = Data();
+  std::string buffer;
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const std::string& file : f.files) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      if (fd < 0 || ::fstat(fd, &st) != 0) {
+        state.SkipWithError("cannot read a loose file");
+        if (fd >= 0) ::close(fd);
+        return;
+      }
+      buffer.resize(static_cast<std::size_t>(st.st_size));
+      std::size_t done = 0;
+      while (done < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+      bytes += done;
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * kAssets);
+}
+BENCHMARK(BM_LooseFiles1000)->Unit(benchmark::kMillisecond);
+
+// The second baseline: the same loose files read through the engine's file helper.
+void BM_LooseFiles1000_EngineHelper(benchmark::State& state) {
   Fixture& f = Data();
   Engine e;
   for (auto _ : state) {
@@ -77,7 +110,7 @@ void BM_LooseFiles1000(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_LooseFiles1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LooseFiles1000_EngineHelper)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

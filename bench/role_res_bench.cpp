@@ -1,15 +1,17 @@
 // One scheduling tick of the role resource scheduler with 200 count-limited roles of 30 queued
 // requests each (sort after one distance changed, admission, serve from the cache, memory sums
 // that do not fit, so nothing starts) and 5,000 free paths waiting for their cache time, against
-// the same work on plain containers: a vector of roles sorted every tick, string sets for the
-// sums, the resource manager's path-based lookups and a linear scan of an unordered map for the
-// expiry. "allocs/iter" counts heap allocations inside the timed loop.
+// the same work on plain containers: an ordered set of roles updated as distances change, string
+// sets for the sums, the resource manager's path-based lookups and a multimap by free time for
+// the expiry. "allocs/iter" counts heap allocations inside the timed loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,38 +95,44 @@ void BM_Tick_RoleResManager(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick_RoleResManager)->Unit(benchmark::kMicrosecond);
 
-// The same tick the obvious way.
+// The same tick on plain containers, kept as a competent hand would: the roles in an ordered set
+// by (distance, id), updated when a distance changes; the free paths in a multimap by the time
+// they were freed, so a tick looks only at those whose cache time is over.
 struct PlainScheduler {
   struct Request {
     std::string path;
   };
-  struct Role {
-    int id;
-    float distance;
-  };
   ResourceManager* rm = nullptr;
-  std::vector<Role> order;
+  std::set<std::pair<float, int>> order;
+  std::unordered_map<int, float> distances;
   std::unordered_map<int, std::vector<Request>> queues;
   std::unordered_map<int, bool> admitted;
-  std::unordered_map<std::string, float> freeSince;
+  std::multimap<float, std::string> freeSince;
   std::unordered_map<std::string, float> curResMem;
   float curMem = kBudget;
   int players = 1000;
 
+  void SetDistance(int role, float distance) {
+    auto at = distances.find(role);
+    if (at == distances.end()) return;
+    order.erase({at->second, role});
+    at->second = distance;
+    order.insert({distance, role});
+  }
+
   void Tick(float now, float cacheTime) {
-    std::stable_sort(order.begin(), order.end(), [](const Role& a, const Role& b) { return a.distance < b.distance; });
     const ResourceConfig* index = ResourceConfig::Instance.get();
-    for (const Role& role : order) {
-      auto q = queues.find(role.id);
+    for (const auto& [distance, id] : order) {
+      auto q = queues.find(id);
       if (q == queues.end()) continue;
-      if (!admitted.count(role.id)) {
+      if (!admitted.count(id)) {
         if (static_cast<int>(admitted.size()) >= players) continue;
-        admitted[role.id] = true;
+        admitted[id] = true;
       }
       for (const Request& r : q->second) benchmark::DoNotOptimize(rm->LoadFromCache(r.path));
     }
-    for (const Role& role : order) {
-      auto q = queues.find(role.id);
+    for (const auto& [distance, id] : order) {
+      auto q = queues.find(id);
       if (q == queues.end()) continue;
       std::unordered_set<std::string> counted;
       float sum = 0;
@@ -137,13 +145,9 @@ struct PlainScheduler {
       }
       if (curMem + sum > kBudget) continue;
     }
-    for (auto it = freeSince.begin(); it != freeSince.end();) {
-      if (now - it->second > cacheTime) {
-        rm->ReleaseRes(it->first);
-        it = freeSince.erase(it);
-      } else {
-        ++it;
-      }
+    while (!freeSince.empty() && now - freeSince.begin()->first > cacheTime) {
+      rm->ReleaseRes(freeSince.begin()->second);
+      freeSince.erase(freeSince.begin());
     }
   }
 };
@@ -153,17 +157,17 @@ void BM_Tick_PlainContainers(benchmark::State& state) {
   PlainScheduler plain;
   plain.rm = world.rm;
   for (int r = 0; r < kRoles; ++r) {
-    plain.order.push_back({r, Distance(r)});
+    plain.order.insert({Distance(r), r});
+    plain.distances[r] = Distance(r);
     auto& q = plain.queues[r];
     for (int p = 0; p < kRequests; ++p) q.push_back({PartPath(r, p)});
   }
-  for (int i = 0; i < kFreePaths; ++i) plain.freeSince[FreePath(i)] = 0;
+  for (int i = 0; i < kFreePaths; ++i) plain.freeSince.emplace(0.0f, FreePath(i));
   plain.Tick(0, 1e6f);
   int turn = 0;
   long before = bench::AllocationCount();
   for (auto _ : state) {
-    auto moved = std::find_if(plain.order.begin(), plain.order.end(), [&](const auto& r) { return r.id == turn; });
-    moved->distance = Distance(turn + 1);
+    plain.SetDistance(turn, Distance(turn + 1) / 2);  // one role moved
     turn = (turn + 1) % kRoles;
     plain.Tick(0, 1e6f);
     benchmark::DoNotOptimize(plain.curMem);

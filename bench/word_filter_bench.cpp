@@ -1,6 +1,7 @@
 // The word filter masking 1,000 chat lines of mixed Chinese and Latin text against 600 banned
 // words, against the naive form over the same list: every word searched for in every line, each
-// hit masked. Both sides see the same lines; their "flagged" counters must agree.
+// hit masked. Both sides see the same lines; their "flagged" counters must agree, and the
+// baseline reports how many masked texts differ and where.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -88,28 +89,56 @@ BENCHMARK(BM_WordFilter_ReplaceBadWord)->Unit(benchmark::kMicrosecond);
 
 // Every banned word searched for in the line (Latin words in its lower-case form), each hit
 // masked with one '*' per unit.
+std::string NaiveMask(const std::string& line, const std::vector<std::u16string>& words, bool& hit) {
+  std::u16string text = engine::Utf8ToUtf16(line);
+  std::u16string lower = engine::Utf8ToUtf16(engine::ToLowerInvariant(line));
+  hit = false;
+  for (const std::u16string& w : words) {
+    for (std::size_t at = lower.find(w); at != std::u16string::npos; at = lower.find(w, at + w.size())) {
+      text.replace(at, w.size(), w.size(), u'*');
+      lower.replace(at, w.size(), w.size(), u'*');
+      hit = true;
+    }
+  }
+  return engine::Utf16ToUtf8(text);
+}
+
 void BM_WordFilter_NaiveSubstringScan(benchmark::State& state) {
   Data& d = TheData();
   int flagged = 0;
   for (auto _ : state) {
     flagged = 0;
     for (const std::string& line : d.lines) {
-      std::u16string text = engine::Utf8ToUtf16(line);
-      std::u16string lower = engine::Utf8ToUtf16(engine::ToLowerInvariant(line));
       bool hit = false;
-      for (const std::u16string& w : d.words16) {
-        for (std::size_t at = lower.find(w); at != std::u16string::npos; at = lower.find(w, at + w.size())) {
-          text.replace(at, w.size(), w.size(), u'*');
-          lower.replace(at, w.size(), w.size(), u'*');
-          hit = true;
-        }
-      }
+      std::string out = NaiveMask(line, d.words16, hit);
       flagged += hit;
-      std::string out = engine::Utf16ToUtf8(text);
       benchmark::DoNotOptimize(out);
     }
   }
   state.counters["flagged"] = flagged;
+  // The masked texts of the two sides, line by line. They differ where the rules differ: the
+  // filter masks a Latin word only when the whole space-separated word is banned (the scan also
+  // masks "badword1" inside "badword12"), and in a run of Chinese it masks the shortest banned
+  // word starting at a place and goes on after it (the scan masks every listed word wherever it
+  // occurs, so overlapping and longer words are masked too). Each differing line is counted by
+  // the kind of text its differences fall in.
+  int differing = 0, inLatin = 0, inChinese = 0;
+  for (const std::string& line : d.lines) {
+    bool hit = false;
+    const std::u16string ours = engine::Utf8ToUtf16(wordFilter::Instance().ReplaceBadWord(line, hit));
+    const std::u16string naive = engine::Utf8ToUtf16(NaiveMask(line, d.words16, hit));
+    if (ours == naive) continue;
+    ++differing;
+    const std::u16string original = engine::Utf8ToUtf16(line);
+    bool latin = false, chinese = false;
+    for (std::size_t k = 0; k < original.size() && k < ours.size() && k < naive.size(); ++k)
+      if (ours[k] != naive[k]) (original[k] >= 0x4E00 && original[k] <= 0x9FA5 ? chinese : latin) = true;
+    inLatin += latin;
+    inChinese += chinese;
+  }
+  state.counters["texts_differing"] = differing;
+  state.counters["differing_in_latin"] = inLatin;
+  state.counters["differing_in_chinese"] = inChinese;
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_WordFilter_NaiveSubstringScan)->Unit(benchmark::kMicrosecond);
