@@ -188,10 +188,6 @@ void ForceAutoFix::CompareVersion() {
   LogManager::Log("开始对比文件");
   if (!config_) config_ = ResPackageConfig::Instance.value();
   if (!config_) config_ = ResPackageConfig::Create();
-  // Highest priority first; equal priorities keep row order. A pass that starts from an empty
-  // table collects the order as it goes; one that adds to a table takes every id in it.
-  std::vector<std::pair<int, int>> byPriority;  // (priority, id) in row order
-  const bool fresh = needUpdateTab.empty();
   for (int id : config_->RowOrder()) {
     const int64_t size = config_->allTabs.at(id).Size;
     if (size >= 0 && size <= kLargestPackage) continue;
@@ -201,6 +197,10 @@ void ForceAutoFix::CompareVersion() {
     return;
   }
   compared_ = true;
+  // Highest priority first; equal priorities keep row order. A pass that starts from an empty
+  // table collects the order as it goes; one that adds to a table takes every id in it.
+  std::vector<std::pair<int, int>> byPriority;  // (priority, id) in row order
+  const bool fresh = needUpdateTab.empty();
   for (int id : config_->RowOrder()) {
     const ResPackageTab& row = config_->allTabs.at(id);
     const std::string key = PackageKey(id);
