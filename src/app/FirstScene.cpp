@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "animation/AnimationModule.h"
+#include "platform/PlatformModule.h"
 #include "roles/RolesModule.h"
 #include "scene/SceneModule.h"
 #include "app/MiniClientStarter.h"
@@ -35,7 +36,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&SceneModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
+  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

@@ -37,6 +37,7 @@
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 #include "engine/gui/GuiRecord.h"
 #include "engine/render/Texture.h"
 
@@ -506,7 +507,7 @@ void RunMonitor::LateUpdate() {
 
 void FinishReport(RunReport& report) {
   NotePackages(report);
-  if (const engine::Texture2D* head = UiPending::HeadPicture().Texture2d()) {
+  if (const engine::Texture2D* head = UiPorts::HeadPicture().Texture2d()) {
     report.headPictureWidth = head->width();
     report.headPictureHeight = head->height();
   }

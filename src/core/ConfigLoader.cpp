@@ -168,7 +168,7 @@ void ConfigLoader::InitFullPhoneScreen() {
     LogManager::LogWarning("full-screen inset skipped: the UI design width is " + std::to_string(maxWidth));
     return;
   }
-  INotchScreen& notch = CorePending::NotchScreen();
+  INotchScreen& notch = CorePorts::NotchScreen();
   if (notch.isNotchScreen())
     inset.SetFullPhoneScreenOffset(static_cast<float>(notch.GetStatusBarHeight()) / static_cast<float>(maxWidth));
 

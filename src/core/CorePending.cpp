@@ -7,7 +7,6 @@
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<INotchScreen> notch;
   engine::ServiceSlot<IScreenInset> inset;
 };
 
@@ -17,8 +16,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 int IScreenInset::MaxWidth() { return engine::Screen::width(); }
 
-INotchScreen& CorePending::NotchScreen() { return Pending().notch.get(); }
 IScreenInset& CorePending::ScreenInset() { return Pending().inset.get(); }
 
-void CorePending::SetNotchScreen(INotchScreen* s) { Pending().notch.set(s); }
 void CorePending::SetScreenInset(IScreenInset* s) { Pending().inset.set(s); }

@@ -6,14 +6,6 @@
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending platform (AndroidSDK): AndroidSDK.isNotchScreen and AndroidSDK.GetStatusBarHeight.
-class INotchScreen {
- public:
-  virtual ~INotchScreen() = default;
-  virtual bool isNotchScreen() { return false; }
-  virtual int GetStatusBarHeight() { return 0; }
-};
-
 // Pending presentation (SystemSetting): SystemSetting.MaxWidth (the UI design width in pixels), and the
 // UIAnchor.FullPhoneScreenOffset it sets.
 class IScreenInset {
@@ -30,10 +22,8 @@ class IScreenInset {
 
 class CorePending {
  public:
-  static INotchScreen& NotchScreen();
   static IScreenInset& ScreenInset();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetNotchScreen(INotchScreen* s);
   static void SetScreenInset(IScreenInset* s);
 };

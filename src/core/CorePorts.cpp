@@ -21,6 +21,7 @@ struct Slots {
   engine::ServiceSlot<ILocalizedText> localized;
   engine::ServiceSlot<ILanguageReload> language;
   engine::ServiceSlot<IPatchReload> patch;
+  engine::ServiceSlot<INotchScreen> notch;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -34,6 +35,8 @@ void IPatchReload::OnCallAllFix() {
   }
 }
 
+INotchScreen& CorePorts::NotchScreen() { return Ports().notch.get(); }
+void CorePorts::SetNotchScreen(INotchScreen* s) { Ports().notch.set(s); }
 IResourceTextSource& CorePorts::TextSource() { return Ports().text.get(); }
 IResourceFolderList& CorePorts::FolderList() { return Ports().folders.get(); }
 IGameVersions& CorePorts::GameVersions() { return Ports().versions.get(); }

@@ -90,6 +90,16 @@ class ITrafficCounters {
   virtual long ReceivedTotal() { return 0; }
 };
 
+// The phone's display notch, as the full-screen inset reads it: whether the screen has one and the
+// status bar's height in pixels. The platform module installs the Android bridge; without it the
+// screen has no notch.
+class INotchScreen {
+ public:
+  virtual ~INotchScreen() = default;
+  virtual bool isNotchScreen() { return false; }
+  virtual int GetStatusBarHeight() { return 0; }
+};
+
 class CorePorts {
  public:
   static IResourceTextSource& TextSource();
@@ -100,6 +110,7 @@ class CorePorts {
   static ILanguageReload& LanguageReload();
   static IPatchReload& PatchReload();
   static ITrafficCounters& Traffic();
+  static INotchScreen& NotchScreen();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetTextSource(IResourceTextSource* s);
@@ -110,4 +121,5 @@ class CorePorts {
   static void SetLocalizedText(ILocalizedText* s);
   static void SetLanguageReload(ILanguageReload* s);
   static void SetPatchReload(IPatchReload* s);
+  static void SetNotchScreen(INotchScreen* s);
 };

@@ -28,6 +28,7 @@
 #include "startup/PatchRunHost.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 #include "startup/TesterStarter.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIDialog.h"
@@ -230,11 +231,11 @@ void GameEnter::OnBegin1() {
   StartupPending::SoundService().Init();
   engine::GameObject& go = *gameObject();
   go.AddComponent<DelayTimeMgr>();
-  StartupPending::Platform().AddOmbraSDKMgr(go);
-  StartupPending::Platform().AddKD707SDKMgr(go);
+  StartupPorts::Platform().AddOmbraSDKMgr(go);
+  StartupPorts::Platform().AddKD707SDKMgr(go);
   StartupPending::Keyboard().CreateQwKeyboardOperation();
-  StartupPending::Platform().AddMurMexManager(go);
-  StartupPending::Platform().AddPlatformSDKRecevier(go);
+  StartupPending::VoiceChat().AddMurMexManager(go);
+  StartupPorts::Platform().AddPlatformSDKRecevier(go);
   // Set before the read: an unreadable package folder answers at once.
   hasBegine = 2;
   DownConfig();

@@ -14,6 +14,7 @@
 #include "net/NetWorkManager.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void GameMain::SetDeviceInfo() { CallLua("SetDeviceInfo", int32_t{1}); }
 
 void GameMain::SetChannelInfo() { CallLua("SetChannelInfo", int32_t{4}); }
 
-void GameMain::GameActive() { StartupPending::Sleep().Reset(); }
+void GameMain::GameActive() { StartupPorts::Sleep().Reset(); }
 
 void GameMain::Awake() {
   NetWorkManager::Instance()->Init();
@@ -47,7 +48,7 @@ void GameMain::Awake() {
   SetDeviceInfo();
   SetChannelInfo();
   LogManager::Start(false);
-  StartupPending::Immersive().AddTo(*gameObject());
+  StartupPorts::Immersive().AddTo(*gameObject());
 }
 
 void GameMain::Update() {
@@ -61,18 +62,18 @@ void GameMain::Update() {
     if (engine::Input::anyKey() || engine::Input::touchCount() > 0)
       GameActive();
     else
-      StartupPending::Sleep().OnUpdate(engine::Time::deltaTime());
+      StartupPorts::Sleep().OnUpdate(engine::Time::deltaTime());
   } catch (const std::exception& e) {
     LogManager::LogError(e.what());
   }
 }
 
 void GameMain::OnApplicationPause(bool paused) {
-  StartupPending::Sleep().SetState(paused);
+  StartupPorts::Sleep().SetState(paused);
   CallLua("OnApplicationPause", paused);
 }
 
-void GameMain::OnApplicationQuit() { StartupPending::Sleep().SetState(false); }
+void GameMain::OnApplicationQuit() { StartupPorts::Sleep().SetState(false); }
 
 void GameMain::OnDestroy() {
   if (NetWorkManager& net = *NetWorkManager::Instance(); net.IsInit) net.Close();

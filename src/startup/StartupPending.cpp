@@ -13,13 +13,10 @@ struct Slots {
   engine::ServiceSlot<IStartupSettings> settings;
   engine::ServiceSlot<ISoundService> soundService;
   engine::ServiceSlot<IKeyboardOperation> keyboard;
-  engine::ServiceSlot<IPlatformComponents> platform;
+  engine::ServiceSlot<IVoiceChatComponent> voiceChat;
   engine::ServiceSlot<ISceneLayers> layers;
-  engine::ServiceSlot<IGameSleep> sleep;
   engine::ServiceSlot<IAreaMap> areaMap;
   engine::ServiceSlot<ISoundSteps> soundSteps;
-  engine::ServiceSlot<IImmersiveMode> immersive;
-  engine::ServiceSlot<IPublisherNotice> publisherNotice;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -29,21 +26,15 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 IStartupSettings& StartupPending::Settings() { return Pending().settings.get(); }
 ISoundService& StartupPending::SoundService() { return Pending().soundService.get(); }
 IKeyboardOperation& StartupPending::Keyboard() { return Pending().keyboard.get(); }
-IPlatformComponents& StartupPending::Platform() { return Pending().platform.get(); }
+IVoiceChatComponent& StartupPending::VoiceChat() { return Pending().voiceChat.get(); }
 ISceneLayers& StartupPending::SceneLayers() { return Pending().layers.get(); }
-IGameSleep& StartupPending::Sleep() { return Pending().sleep.get(); }
 IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 ISoundSteps& StartupPending::SoundSteps() { return Pending().soundSteps.get(); }
-IImmersiveMode& StartupPending::Immersive() { return Pending().immersive.get(); }
-IPublisherNotice& StartupPending::PublisherNotice() { return Pending().publisherNotice.get(); }
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
 void StartupPending::SetSoundService(ISoundService* s) { Pending().soundService.set(s); }
 void StartupPending::SetKeyboard(IKeyboardOperation* s) { Pending().keyboard.set(s); }
-void StartupPending::SetPlatform(IPlatformComponents* s) { Pending().platform.set(s); }
+void StartupPending::SetVoiceChat(IVoiceChatComponent* s) { Pending().voiceChat.set(s); }
 void StartupPending::SetSceneLayers(ISceneLayers* s) { Pending().layers.set(s); }
-void StartupPending::SetSleep(IGameSleep* s) { Pending().sleep.set(s); }
 void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }
 void StartupPending::SetSoundSteps(ISoundSteps* s) { Pending().soundSteps.set(s); }
-void StartupPending::SetImmersive(IImmersiveMode* s) { Pending().immersive.set(s); }
-void StartupPending::SetPublisherNotice(IPublisherNotice* s) { Pending().publisherNotice.set(s); }

@@ -73,17 +73,12 @@ class ICGPlayer {
   virtual void Deactivate() {}
 };
 
-// Pending platform (OmbraSDKMgr, KD707SDKMgr, MurMexManager, PlatformSDKRecevier): the SDK and voice
-// components the start-up adds to its own object: OmbraSDKMgr,
-// KD707SDKMgr (their creation only makes them the instance), MurMexManager (voice SDK set-up) and
-// PlatformSDKRecevier (forwards SDK messages to Lua). The stand-ins add nothing.
-class IPlatformComponents {
+// Pending platform (MurMexManager): voice chat, the voice SDK set-up component the start-up adds
+// to its own object. The stand-in adds nothing.
+class IVoiceChatComponent {
  public:
-  virtual ~IPlatformComponents() = default;
-  virtual void AddOmbraSDKMgr(engine::GameObject& go) { (void)go; }
-  virtual void AddKD707SDKMgr(engine::GameObject& go) { (void)go; }
+  virtual ~IVoiceChatComponent() = default;
   virtual void AddMurMexManager(engine::GameObject& go) { (void)go; }
-  virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
 };
 
 // Pending hud (HeadNameManager): HeadNameManager, the head-display manager the start-up adds to its object, and the
@@ -94,15 +89,6 @@ class ISceneLayers {
   virtual ~ISceneLayers() = default;
   virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
-};
-
-// Pending platform (GameSleep): GameSleep.Instance: idle dimming. The stand-in never dims.
-class IGameSleep {
- public:
-  virtual ~IGameSleep() = default;
-  virtual void Reset() {}
-  virtual void OnUpdate(float time) { (void)time; }
-  virtual void SetState(bool state) { (void)state; }
 };
 
 // Pending scene (AreaMapManager): AreaMapManager.Instance.Update, the area map's
@@ -122,45 +108,22 @@ class ISoundSteps {
   virtual void Update() {}
 };
 
-// Pending platform: the platform's immersive-mode component that keeps Android's system bars
-// hidden. The stand-in adds nothing: a headless run has no system bars.
-class IImmersiveMode {
- public:
-  virtual ~IImmersiveMode() = default;
-  virtual void AddTo(engine::GameObject& go) { (void)go; }
-};
-
-// Pending platform (QuorvexPlexoMgr): QuorvexPlexoMgr.ShowAfterLoginNotice(isManual): the publisher's notice after
-// login, which the mini-client panel's notice button asks for. The publisher's call does nothing
-// on its own either.
-class IPublisherNotice {
- public:
-  virtual ~IPublisherNotice() = default;
-  virtual void ShowAfterLoginNotice(bool isManual) { (void)isManual; }
-};
-
 class StartupPending {
  public:
   static IStartupSettings& Settings();
   static ISoundService& SoundService();
   static IKeyboardOperation& Keyboard();
-  static IPlatformComponents& Platform();
+  static IVoiceChatComponent& VoiceChat();
   static ISceneLayers& SceneLayers();
-  static IGameSleep& Sleep();
   static IAreaMap& AreaMap();
   static ISoundSteps& SoundSteps();
-  static IImmersiveMode& Immersive();
-  static IPublisherNotice& PublisherNotice();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
   static void SetSoundService(ISoundService* s);
   static void SetKeyboard(IKeyboardOperation* s);
-  static void SetPlatform(IPlatformComponents* s);
+  static void SetVoiceChat(IVoiceChatComponent* s);
   static void SetSceneLayers(ISceneLayers* s);
-  static void SetSleep(IGameSleep* s);
   static void SetAreaMap(IAreaMap* s);
   static void SetSoundSteps(ISoundSteps* s);
-  static void SetImmersive(IImmersiveMode* s);
-  static void SetPublisherNotice(IPublisherNotice* s);
 };

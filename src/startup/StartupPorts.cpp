@@ -13,6 +13,10 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<ISceneManagerHost> sceneManager;
+  engine::ServiceSlot<IPlatformComponents> platform;
+  engine::ServiceSlot<IGameSleep> sleep;
+  engine::ServiceSlot<IImmersiveMode> immersive;
+  engine::ServiceSlot<IPublisherNotice> publisherNotice;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -21,3 +25,12 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 ISceneManagerHost& StartupPorts::SceneManagerHost() { return Ports().sceneManager.get(); }
 void StartupPorts::SetSceneManagerHost(ISceneManagerHost* s) { Ports().sceneManager.set(s); }
+
+IPlatformComponents& StartupPorts::Platform() { return Ports().platform.get(); }
+IGameSleep& StartupPorts::Sleep() { return Ports().sleep.get(); }
+IImmersiveMode& StartupPorts::Immersive() { return Ports().immersive.get(); }
+IPublisherNotice& StartupPorts::PublisherNotice() { return Ports().publisherNotice.get(); }
+void StartupPorts::SetPlatform(IPlatformComponents* s) { Ports().platform.set(s); }
+void StartupPorts::SetSleep(IGameSleep* s) { Ports().sleep.set(s); }
+void StartupPorts::SetImmersive(IImmersiveMode* s) { Ports().immersive.set(s); }
+void StartupPorts::SetPublisherNotice(IPublisherNotice* s) { Ports().publisherNotice.set(s); }

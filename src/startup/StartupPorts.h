@@ -22,9 +22,56 @@ class ISceneManagerHost {
   virtual int32_t MainPlayerLevel() { return 0; }
 };
 
+// The platform's SDK components the start-up adds to its own object: the two channel SDK bridges
+// (OmbraSDKMgr, KD707SDKMgr) and the receiver of the Java side's messages (PlatformSDKRecevier).
+// The platform module installs them; without it nothing is added.
+class IPlatformComponents {
+ public:
+  virtual ~IPlatformComponents() = default;
+  virtual void AddOmbraSDKMgr(engine::GameObject& go) { (void)go; }
+  virtual void AddKD707SDKMgr(engine::GameObject& go) { (void)go; }
+  virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
+};
+
+// The idle dimmer as the main loop drives it (the platform's GameSleep): a frame with input, a
+// frame without (with its delta time), and pause, resume and quit. Without it nothing dims.
+class IGameSleep {
+ public:
+  virtual ~IGameSleep() = default;
+  virtual void Reset() {}
+  virtual void OnUpdate(float time) { (void)time; }
+  virtual void SetState(bool state) { (void)state; }
+};
+
+// The platform's immersive-mode component that keeps Android's system bars hidden, added to the
+// main loop's object. Without the platform module nothing is added.
+class IImmersiveMode {
+ public:
+  virtual ~IImmersiveMode() = default;
+  virtual void AddTo(engine::GameObject& go) { (void)go; }
+};
+
+// The publisher's notice after login (QuorvexPlexoMgr.ShowAfterLoginNotice(isManual)), which the
+// mini-client panel's notice button asks for. It does nothing, installed or not.
+class IPublisherNotice {
+ public:
+  virtual ~IPublisherNotice() = default;
+  virtual void ShowAfterLoginNotice(bool isManual) { (void)isManual; }
+};
+
 class StartupPorts {
  public:
   static ISceneManagerHost& SceneManagerHost();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneManagerHost(ISceneManagerHost* s);
+
+  static IPlatformComponents& Platform();
+  static IGameSleep& Sleep();
+  static IImmersiveMode& Immersive();
+  static IPublisherNotice& PublisherNotice();
+  // Not owned, as above.
+  static void SetPlatform(IPlatformComponents* s);
+  static void SetSleep(IGameSleep* s);
+  static void SetImmersive(IImmersiveMode* s);
+  static void SetPublisherNotice(IPublisherNotice* s);
 };

@@ -17,6 +17,7 @@
 #include "startup/RoleMicroConfig.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"
@@ -127,7 +128,7 @@ void UICSRoleMicroPanel::OnLoadFinish() {
   FillGameVersionLabel(versionLabel.get(), GameVersionType::CurVersion);
   if (engine::GameObject* notice = noticeBtn.get()) {
     toolkit::UIEventListener::Get(notice)->onClick += [](engine::GameObject*) {
-      StartupPending::PublisherNotice().ShowAfterLoginNotice(true);
+      StartupPorts::PublisherNotice().ShowAfterLoginNotice(true);
     };
   }
   engine::Ref<UICSRoleMicroPanel> self(this);

@@ -20,6 +20,7 @@
 #include "toolkit/UITexture.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -168,7 +169,7 @@ void UITools::LoadUrlImage(const std::string& url, toolkit::UITexture* texture, 
     CallLocal(loadLocalFunc);
     return;
   }
-  IPlayerHeadPicture& head = UiPending::HeadPicture();
+  IPlayerHeadPicture& head = UiPorts::HeadPicture();
   if (isSelf && head.Texture2d()) {
     if (texture) texture->set_mainTexture(head.Texture2d());
     return;
@@ -189,7 +190,7 @@ void UITools::LoadUrlImage(const std::string& url, toolkit::UITexture* texture, 
                 }
                 engine::Texture2D* tex = Decode(bytes);
                 w->set_mainTexture(tex);
-                if (isSelf) UiPending::HeadPicture().set_Texture2d(tex);
+                if (isSelf) UiPorts::HeadPicture().set_Texture2d(tex);
               }));
 }
 
@@ -244,7 +245,7 @@ void UITools::SkipCutScene() {
   if (engine::GameObject* playing = engine::GameObject::Find("playCutScne")) UiPending::CutScenes().StopTimeline(playing);
 }
 
-void UITools::AddFScreenTouchEvent(bool state) { UiPending::FullScreenTouch().setFullTouchState(state); }
+void UITools::AddFScreenTouchEvent(bool state) { UiPorts::FullScreenTouch().setFullTouchState(state); }
 
 void UITools::OnLuaException(const std::string& msg) { LogManager::LogError(msg); }
 

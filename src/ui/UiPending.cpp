@@ -26,8 +26,6 @@ struct Slots {
   engine::ServiceSlot<IDialogWidgets> dialogWidgets;
   engine::ServiceSlot<IRichLabelSupport> richLabels;
   engine::ServiceSlot<IUIExpressionConfig> expressions;
-  engine::ServiceSlot<IPlayerHeadPicture> headPicture;
-  engine::ServiceSlot<IFullScreenTouch> fullScreenTouch;
   engine::ServiceSlot<IVerticalMessages> verticalMessages;
   engine::ServiceSlot<INewMailMsg> newMail;
   engine::ServiceSlot<ISkillActions> skillActions;
@@ -139,8 +137,6 @@ void IUIEffectBinder::SetParentUIWidget(engine::GameObject* go, toolkit::UIWidge
   if (Binder* b = go ? Find(go) : nullptr) b->widget = widget;
 }
 
-engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
-void IPlayerHeadPicture::set_Texture2d(engine::Texture2D* texture) { texture_ = texture; }
 std::shared_ptr<const LabelStyleRow> IFontStyles::GetTab(int32_t id) {
   const std::shared_ptr<GenericConfig> table = GenericConfig::Find("FontStyleConfig");
   if (!table) return nullptr;
@@ -166,8 +162,6 @@ IMonsterNames& UiPending::MonsterNames() { return Pending().monsterNames.get(); 
 IDialogWidgets& UiPending::DialogWidgets() { return Pending().dialogWidgets.get(); }
 IRichLabelSupport& UiPending::RichLabels() { return Pending().richLabels.get(); }
 IUIExpressionConfig& UiPending::Expressions() { return Pending().expressions.get(); }
-IPlayerHeadPicture& UiPending::HeadPicture() { return Pending().headPicture.get(); }
-IFullScreenTouch& UiPending::FullScreenTouch() { return Pending().fullScreenTouch.get(); }
 IVerticalMessages& UiPending::VerticalMessages() { return Pending().verticalMessages.get(); }
 INewMailMsg& UiPending::NewMail() { return Pending().newMail.get(); }
 ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
@@ -190,8 +184,6 @@ void UiPending::SetMonsterNames(IMonsterNames* s) { Pending().monsterNames.set(s
 void UiPending::SetDialogWidgets(IDialogWidgets* s) { Pending().dialogWidgets.set(s); }
 void UiPending::SetRichLabels(IRichLabelSupport* s) { Pending().richLabels.set(s); }
 void UiPending::SetExpressions(IUIExpressionConfig* s) { Pending().expressions.set(s); }
-void UiPending::SetHeadPicture(IPlayerHeadPicture* s) { Pending().headPicture.set(s); }
-void UiPending::SetFullScreenTouch(IFullScreenTouch* s) { Pending().fullScreenTouch.set(s); }
 void UiPending::SetVerticalMessages(IVerticalMessages* s) { Pending().verticalMessages.set(s); }
 void UiPending::SetNewMail(INewMailMsg* s) { Pending().newMail.set(s); }
 void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }

@@ -46,11 +46,15 @@ class IUiInput {
   virtual void Sample() {}
 };
 
-// Pending control (KeyboardMsg): KeyboardMsg.IsQwGameAssistant.
+// Pending control (KeyboardMsg): KeyboardMsg.IsQwGameAssistant, and KeyboardMsg.Instance.QwGameAssistantInput(msg),
+// the raw keyboard input of the publisher's PC assistant. The stand-in is no assistant and
+// records the input it is given, in order.
 class IKeyboardMsg {
  public:
   virtual ~IKeyboardMsg() = default;
   virtual bool IsQwGameAssistant() { return false; }
+  virtual void QwGameAssistantInput(const std::string& msg) { assistantInput.push_back(msg); }
+  std::vector<std::string> assistantInput;
 };
 
 // Pending presentation (ImageEffectController, CameraManager): the scene presentation commands
@@ -273,27 +277,6 @@ class IUIExpressionConfig {
   }
 };
 
-// Pending platform (PlayerHeaderInfo): PlayerHeaderInfo.Instance.Texture2d, the player's own head picture. The
-// stand-in keeps it itself, for the run.
-class IPlayerHeadPicture {
- public:
-  virtual ~IPlayerHeadPicture() = default;
-  virtual engine::Texture2D* Texture2d();
-  virtual void set_Texture2d(engine::Texture2D* texture);
-
- private:
-  engine::Ref<engine::Texture2D> texture_;
-};
-
-// Pending platform (GameSleep): GameSleep.Instance.setFullTouchState: arms or disarms the one-shot Lua call
-// "SystemCallBackFunction.OnTouchScreen" on the next touch. The stand-in only remembers the state.
-class IFullScreenTouch {
- public:
-  virtual ~IFullScreenTouch() = default;
-  virtual void setFullTouchState(bool state) { armed = state; }
-  bool armed = false;
-};
-
 // Pending hud (VerticalMsgManager): VerticalMsgManager.Instance.AddVerticalMsg(key, args), a floating toast. The
 // stand-in shows nothing.
 class IVerticalMessages {
@@ -409,8 +392,6 @@ class UiPending {
   static IDialogWidgets& DialogWidgets();
   static IRichLabelSupport& RichLabels();
   static IUIExpressionConfig& Expressions();
-  static IPlayerHeadPicture& HeadPicture();
-  static IFullScreenTouch& FullScreenTouch();
   static IVerticalMessages& VerticalMessages();
   static INewMailMsg& NewMail();
   static ISkillActions& SkillActions();
@@ -434,8 +415,6 @@ class UiPending {
   static void SetDialogWidgets(IDialogWidgets* s);
   static void SetRichLabels(IRichLabelSupport* s);
   static void SetExpressions(IUIExpressionConfig* s);
-  static void SetHeadPicture(IPlayerHeadPicture* s);
-  static void SetFullScreenTouch(IFullScreenTouch* s);
   static void SetVerticalMessages(IVerticalMessages* s);
   static void SetNewMail(INewMailMsg* s);
   static void SetSkillActions(ISkillActions* s);

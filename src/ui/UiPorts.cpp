@@ -5,6 +5,7 @@
 
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -43,6 +44,22 @@ engine::ServiceSlot<IStartupChain>& Chain() {
 }
 
 }  // namespace
+
+engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
+void IPlayerHeadPicture::set_Texture2d(engine::Texture2D* texture) { texture_ = texture; }
+
+namespace {
+struct PictureAndTouch {
+  engine::ServiceSlot<IPlayerHeadPicture> headPicture;
+  engine::ServiceSlot<IFullScreenTouch> fullScreenTouch;
+};
+PictureAndTouch& Slots() { return engine::Services::Current().Get<PictureAndTouch>(); }
+}  // namespace
+
+IPlayerHeadPicture& UiPorts::HeadPicture() { return Slots().headPicture.get(); }
+IFullScreenTouch& UiPorts::FullScreenTouch() { return Slots().fullScreenTouch.get(); }
+void UiPorts::SetHeadPicture(IPlayerHeadPicture* s) { Slots().headPicture.set(s); }
+void UiPorts::SetFullScreenTouch(IFullScreenTouch* s) { Slots().fullScreenTouch.set(s); }
 
 IStartupChain& UiPorts::StartupChain() { return Chain().get(); }
 void UiPorts::SetStartupChain(IStartupChain* s) { Chain().set(s); }

@@ -3,8 +3,11 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/Ref.h"
+
 namespace engine {
 class GameObject;
+class Texture2D;
 }
 class UIPanelBase;
 
@@ -25,11 +28,40 @@ class IStartupChain {
   virtual void begin_loading() {}
 };
 
+// The player's own head picture (the platform's PlayerHeaderInfo.Instance.Texture2d), which the
+// web-image loader shows instead of loading again. The platform module installs its holder;
+// without it the default keeps the picture itself, for the run.
+class IPlayerHeadPicture {
+ public:
+  virtual ~IPlayerHeadPicture() = default;
+  virtual engine::Texture2D* Texture2d();
+  virtual void set_Texture2d(engine::Texture2D* texture);
+
+ private:
+  engine::Ref<engine::Texture2D> texture_;
+};
+
+// Arms or disarms the one-shot Lua call "SystemCallBackFunction.OnTouchScreen" on the next touch
+// (the platform's idle dimmer, GameSleep.setFullTouchState). Without the platform module the
+// default only remembers the state.
+class IFullScreenTouch {
+ public:
+  virtual ~IFullScreenTouch() = default;
+  virtual void setFullTouchState(bool state) { armed = state; }
+  bool armed = false;
+};
+
 class UiPorts {
  public:
   static IStartupChain& StartupChain();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetStartupChain(IStartupChain* s);
+
+  static IPlayerHeadPicture& HeadPicture();
+  static IFullScreenTouch& FullScreenTouch();
+  // Not owned, as above.
+  static void SetHeadPicture(IPlayerHeadPicture* s);
+  static void SetFullScreenTouch(IFullScreenTouch* s);
 
   // The native panel classes add their component to a new panel object; by panel name.
   using NativePanelFactory = std::function<UIPanelBase*(engine::GameObject&)>;

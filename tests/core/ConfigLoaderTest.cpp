@@ -227,7 +227,7 @@ class ConfigLoaderTestScreenInset : public ConfigLoaderTest {
   } inset;
   void SetUp() override {
     ConfigLoaderTest::SetUp();
-    CorePending::SetNotchScreen(&notch);
+    CorePorts::SetNotchScreen(&notch);
     CorePending::SetScreenInset(&inset);
     engine.profile.deviceModel = "MM Phone Seven";
   }

@@ -57,6 +57,7 @@
 #include "ui/UiPorts.h"
 #include "startup/StartupTestSupport.h"
 #include "startup/StartupPending.h"
+#include "startup/StartupPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ struct LateSettings : IStartupSettings {
   int frameWhenAfterInit() override { return frame; }
 };
 
-struct RecordingServices : ISoundService, IKeyboardOperation, IPlatformComponents {
+struct RecordingServices : ISoundService, IKeyboardOperation, IPlatformComponents, IVoiceChatComponent {
   std::vector<std::string> calls;
   void Init() override { calls.push_back("SoundManager.Init"); }
   void CreateQwKeyboardOperation() override { calls.push_back("KeyboardMsg.CreateQwKeyboardOperation"); }
@@ -394,7 +395,8 @@ TEST_F(GameEnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameSt
   StartupPending::SetSettings(&settings);
   StartupPending::SetSoundService(&services);
   StartupPending::SetKeyboard(&services);
-  StartupPending::SetPlatform(&services);
+  StartupPorts::SetPlatform(&services);
+  StartupPending::SetVoiceChat(&services);
   engine::GameObject::Create("UIRoot");
   AddEnter();
   enter->InGame = true;

@@ -58,7 +58,7 @@ class GameStartTest : public StartupTest {
     area.order = sound.order = &order;
     StartupPending::SetAreaMap(&area);
     StartupPending::SetSoundSteps(&sound);
-    StartupPending::SetSleep(&sleep);
+    StartupPorts::SetSleep(&sleep);
   }
   void TearDown() override {
     StartupTest::TearDown();

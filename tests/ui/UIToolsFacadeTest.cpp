@@ -12,6 +12,7 @@
 #include "toolkit/UITexture.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -196,7 +197,7 @@ TEST_F(UIToolsFacadeTest, SmallCallsAndPassagesToOtherSubsystems) {
   EXPECT_NE(engine::GameObject::Find("cut scene"), nullptr);
 
   UITools::AddFScreenTouchEvent(true);
-  EXPECT_TRUE(UiPending::FullScreenTouch().armed);
+  EXPECT_TRUE(UiPorts::FullScreenTouch().armed);
   UITools::CopyToClip("copied");
   EXPECT_EQ(engine::Device::clipboard(), std::string("copied"));
   errors.clear();

@@ -142,6 +142,7 @@ void RegisterPlayerAndViews(JavaEnvironment& env) {
     call.Expect({});
     return call.env.Wrap(view);
   });
+  env.RegisterMethod(kViewClass, "setSystemUiVisibility", Void({T::Int}));
   env.RegisterMethod(kViewClass, "getWindowVisibleDisplayFrame", [](const JavaCall& call) -> JavaValue {
     call.Expect({T::Object});
     const JavaObject& rect = std::get<JavaObject>(call.args[0].v);

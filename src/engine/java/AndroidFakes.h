@@ -36,7 +36,8 @@ inline constexpr const char* kCurrentActivityField = "currentActivity";
 // The activity: field "mGamePlayer" (the player object), getWindow().
 inline constexpr const char* kActivityClass = "com.mmoclient.engine.GamePlayerActivity";
 inline constexpr const char* kActivityPlayerField = "mGamePlayer";
-// Window: getDecorView(). View: getWindowVisibleDisplayFrame(Rect) fills the rectangle with the
+// Window: getDecorView(). View: setSystemUiVisibility(int flags) (the system-bar flags);
+// getWindowVisibleDisplayFrame(Rect) fills the rectangle with the
 // part of the screen the soft keyboard leaves visible: (0, 0, screen width, h) where h is the
 // answer "android.view.View.getWindowVisibleDisplayFrame" (default: the screen height, no
 // keyboard). Rect: constructors () and (int, int, int, int), fields left, top, right, bottom,
