@@ -399,7 +399,9 @@ TEST_F(EndToEndTest, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
 }
 
 TEST_F(EndToEndTest, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
-  // Nothing in the client calls the Java bridge or the voice SDK yet: both runs say so.
+  // On Android the platform bridges call the Java side (the channel SDK manager, the system bars,
+  // the brightness given back at quit); elsewhere there is no Java side and no call is made.
+  // Nothing calls the voice SDK yet.
   std::ofstream(dir / "android.json") << R"({"platform": "Android"})";
   std::ofstream(dir / "windows.json") << R"({"platform": "WindowsPlayer", "isEditor": false})";
   StartServer();
@@ -412,7 +414,12 @@ TEST_F(EndToEndTest, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
     int status = RunClient({"--profile", (dir / profile).string(), "--fixed-clock"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
     EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
-    EXPECT_NE(out.find("mmoclient: java calls: 0\n"), std::string::npos) << Diagnosis(out);
+    const bool android = std::string(profile) == "android.json";
+    EXPECT_EQ(out.find("mmoclient: java calls: 0\n") == std::string::npos, android) << Diagnosis(out);
+    EXPECT_EQ(out.find("mmoclient:   com.vendrakeqo.sdk.SDKManager.getInstance()\n") != std::string::npos, android)
+        << Diagnosis(out);
+    EXPECT_EQ(out.find("mmoclient:   android.view.View.setSystemUiVisibility(5894)\n") != std::string::npos, android)
+        << Diagnosis(out);
     EXPECT_NE(out.find("mmoclient: voice: not initialised\n"), std::string::npos) << Diagnosis(out);
   }
 }
