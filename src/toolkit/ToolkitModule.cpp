@@ -35,6 +35,9 @@ void RegisterTypes() {
   ReflectTweenHeight();
   ReflectUIScrollView();
   ReflectUIDragScrollView();
+  ReflectUIDragDropItem();
+  ReflectUIDragDropContainer();
+  ReflectUIDragDropRoot();
   ReflectUISpringPanel();
   ReflectUISpringPosition();
   ReflectUIGrid();

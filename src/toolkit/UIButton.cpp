@@ -4,6 +4,7 @@
 
 #include "engine/physics/Collider.h"
 #include "toolkit/ToolkitPorts.h"
+#include "toolkit/Tweens.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UIWidget.h"
 #include "engine/core/Reflect.h"
@@ -41,16 +42,23 @@ void UIButton::set_isEnabled(bool v) {
   SetState(v ? State::Normal : State::Disabled, false);
 }
 
-void UIButton::SetState(State s, bool) {
+void UIButton::SetState(State s, bool immediate) {
   state_ = s;
   UIWidget* w = TargetWidget();
   if (!w) return;
-  // Colour transitions over `duration` are not modelled; the state colour applies at once.
+  engine::Color c = defaultColor;
   switch (s) {
-    case State::Normal: w->set_color(defaultColor); break;
-    case State::Hover: w->set_color(hover); break;
-    case State::Pressed: w->set_color(pressed); break;
-    case State::Disabled: w->set_color(disabledColor); break;
+    case State::Normal: c = defaultColor; break;
+    case State::Hover: c = hover; break;
+    case State::Pressed: c = pressed; break;
+    case State::Disabled: c = disabledColor; break;
+  }
+  // The target's colour tweens to the state's over `duration` (real time); at once when asked.
+  if (immediate || duration <= 0) {
+    if (auto* running = w->gameObject()->GetComponent<TweenColor>()) running->set_enabled(false);
+    w->set_color(c);
+  } else {
+    TweenColor::Begin(w->gameObject(), duration, c);
   }
   if (auto* sp = dynamic_cast<UISprite*>(w)) {
     const std::string* name = &normalSprite;

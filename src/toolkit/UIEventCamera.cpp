@@ -37,6 +37,16 @@ std::function<void(GameObject*)> UIEventCamera::onDragEnd;
 namespace {
 
 constexpr float kDoubleClickTime = 0.25f;
+// The tooltip's pointer when it comes from the mouse resting without a button.
+constexpr int kHoverPointer = -100;
+// Clock rounding: a delay of n frames is due in frame n, not n + 1.
+constexpr double kDueSlack = 1e-6;
+
+// Alive and not on its way out: the camera sends nothing to an object being destroyed.
+bool Alive(const engine::Ref<GameObject>& ref) {
+  GameObject* go = ref.get();
+  return go && !go->destroyMarked();
+}
 
 // Distance along the ray to an oriented box (the collider in its object's space), or a
 // negative value when the ray misses it. UI boxes are flat: a zero thickness still counts.
@@ -174,8 +184,45 @@ bool UIEventCamera::IsPressed(const GameObject* go) {
   return false;
 }
 
+UIEventCamera::MouseOrTouch* UIEventCamera::FindTouch(int id) {
+  for (UIEventCamera* c : list()) {
+    // The first enabled camera reads the input (see Update).
+    if (id < 0 && id >= -3) return c->mouse_[-1 - id].active ? &c->mouse_[-1 - id] : nullptr;
+    for (auto& t : c->touches_)
+      if (t.id == id && t.active) return &t;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void UIEventCamera::ArmTooltip(GameObject* go, int pointer) {
+  HideTooltip();
+  tooltipTarget_ = go;
+  tooltipPointer_ = pointer;
+  tooltipDue_ = engine::Time::realtimeAsDouble() + tooltipDelay;
+}
+
+void UIEventCamera::HideTooltip() {
+  tooltipTarget_.reset();
+  if (GameObject* shown = tooltipShown_.get()) {
+    tooltipShown_.reset();
+    Notify(shown, "OnTooltip", false);
+  }
+}
+
+void UIEventCamera::UpdateTooltip() {
+  GameObject* go = tooltipTarget_.get();
+  if (!go || tooltipShown_.get() || engine::Time::realtimeAsDouble() + kDueSlack < tooltipDue_) return;
+  if (go->destroyMarked()) {
+    tooltipTarget_.reset();
+    return;
+  }
+  tooltipShown_ = go;
+  Notify(go, "OnTooltip", true);
+}
+
 void UIEventCamera::Notify(GameObject* go, const char* message, const engine::Variant& arg) {
-  if (!go || !go->activeInHierarchy()) return;
+  if (!go || go->destroyMarked() || !go->activeInHierarchy()) return;
   go->SendMessage(message, arg, false);
 }
 
@@ -215,6 +262,7 @@ void UIEventCamera::Update() {
     // Phones have no mouse: theirs only mirrors the first finger.
     ProcessMouse();
   }
+  UpdateTooltip();
   currentTouch = nullptr;
   currentCamera = nullptr;
 }
@@ -269,20 +317,34 @@ void UIEventCamera::ProcessMouse() {
     }
     m.pos = pos;
     currentTouchID = -1 - b;
+    // A press or a release ends the tooltip of a resting mouse.
+    if ((down || up) && tooltipPointer_ == kHoverPointer) HideTooltip();
     ProcessPress(m, down, up, mouseDragThreshold, mouseClickThreshold);
     anyHeld = anyHeld || m.active;
   }
   currentTouchID = -100;
+  const bool moved = pos != lastMousePos_;
+  lastMousePos_ = pos;
   if (!anyHeld) {
     // Hover follows the pointer while no button is held.
     GameObject* over = RaycastAll(pos);
     if (over != hover_.get()) {
       currentCamera = this;
       UIRegistry::Get().lastEventCamera = this;
+      if (tooltipPointer_ == kHoverPointer) HideTooltip();
       if (GameObject* old = hover_.get()) Notify(old, "OnHover", false);
       hover_ = over;
       UIRegistry::Get().hoveredObject = over;
       if (over) Notify(over, "OnHover", true);
+    }
+    // The tooltip waits for the pointer to rest on its object; once shown it stays until the
+    // pointer leaves, presses or releases.
+    GameObject* armed = tooltipPointer_ == kHoverPointer ? tooltipTarget_.get() : nullptr;
+    GameObject* shown = tooltipPointer_ == kHoverPointer ? tooltipShown_.get() : nullptr;
+    if (!over) {
+      if (tooltipPointer_ == kHoverPointer) HideTooltip();
+    } else if (!shown && (armed != over || moved)) {
+      ArmTooltip(over, kHoverPointer);
     }
     Vector2 scroll = engine::Input::mouseScrollDelta();
     if (scroll.y != 0 && over) Notify(over, "OnScroll", scroll.y);
@@ -305,12 +367,26 @@ void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, f
     t.dragged = under;
     t.last = under;
     t.pressTime = engine::Time::unscaledTime();
+    t.clickPending = true;
+    // A press ends any tooltip; a held touch or button may show one of its own.
+    HideTooltip();
+    if (longPressTooltip && under) ArmTooltip(under, currentTouchID);
     if (onPress && under) onPress(under, true);
     Notify(under, "OnPress", true);
     set_selectedObject(under);
   } else if (t.active) {
+    // An object destroyed while it was dragged (its panel closed) takes the drag with it: the
+    // touch goes on as a press of nothing and tells it nothing more.
+    if (t.dragStarted && !Alive(t.dragged)) {
+      t.dragStarted = false;
+      t.dragged.reset();
+      t.CancelClick();
+    }
+    if (!Alive(t.pressed)) t.pressed.reset();
+    if (t.totalDelta.magnitude() >= clickThreshold) t.CancelClick();
     // Movement: a drag starts past the threshold and then reports each frame's delta.
     if (!t.dragStarted && t.pressed.get() && t.totalDelta.magnitude() > dragThreshold) {
+      if (tooltipPointer_ == currentTouchID) HideTooltip();
       t.dragStarted = true;
       isDragging = true;
       t.dragged = t.pressed;
@@ -334,15 +410,16 @@ void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, f
   }
 
   if (released && t.active) {
+    if (tooltipPointer_ == currentTouchID) HideTooltip();
     GameObject* press = t.pressed.get();
     if (onPress && press) onPress(press, false);
     Notify(press, "OnPress", false);
-    if (t.dragStarted) {
+    if (t.dragStarted && Alive(t.dragged)) {
       if (onDragEnd) onDragEnd(t.dragged.get());
       Notify(t.dragged.get(), "OnDragEnd");
       Notify(under, "OnDrop", t.dragged.get());
     }
-    const bool click = press && under == press && t.totalDelta.magnitude() < clickThreshold;
+    const bool click = press && under == press && t.clickPending && t.totalDelta.magnitude() < clickThreshold;
     if (click) {
       const float now = engine::Time::unscaledTime();
       if (onClick) onClick(press);
@@ -357,6 +434,7 @@ void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, f
     }
     t.active = false;
     t.dragStarted = false;
+    t.clickPending = false;
     t.pressed.reset();
     t.dragged.reset();
   }
@@ -378,6 +456,7 @@ void ReflectUIEventCamera() {
       .Field("touchDragThreshold", &UIEventCamera::touchDragThreshold)
       .Field("touchClickThreshold", &UIEventCamera::touchClickThreshold)
       .Field("tooltipDelay", &UIEventCamera::tooltipDelay)
+      .Field("longPressTooltip", &UIEventCamera::longPressTooltip)
       .StaticProp("selectedObject", &UIEventCamera::selectedObject, &UIEventCamera::set_selectedObject)
       .StaticProp("hoveredObject", &UIEventCamera::hoveredObject)
       .StaticField("isDragging", &UIEventCamera::isDragging, engine::LuaRead)

@@ -17,8 +17,8 @@ namespace toolkit {
 
 // Turns the frame's touches and mouse into widget events: a hit test through the camera on
 // the same object, then "OnPress", "OnSelect", "OnDragStart", "OnDrag", "OnDragOver",
-// "OnDragOut", "OnDragEnd", "OnDrop", "OnClick", "OnDoubleClick", "OnHover" and "OnScroll"
-// sent to the components of the objects concerned.
+// "OnDragOut", "OnDragEnd", "OnDrop", "OnClick", "OnDoubleClick", "OnHover", "OnScroll" and
+// "OnTooltip" sent to the components of the objects concerned.
 class UIEventCamera : public engine::Behaviour {
   MM_OBJECT(UIEventCamera, engine::Behaviour)
  public:
@@ -31,10 +31,16 @@ class UIEventCamera : public engine::Behaviour {
     engine::Vector2 pos, lastPos, delta, totalDelta;
     engine::Ref<engine::GameObject> current, pressed, dragged, last;
     bool dragStarted = false;
+    // A release over the pressed object still clicks: set by the press, cleared once the pointer
+    // moved past the click threshold or by CancelClick.
+    bool clickPending = false;
     bool touchBegan = false;
     float pressTime = 0, clickTime = -1000;
     engine::Ref<engine::GameObject> lastClicked;
     bool active = false;
+
+    // No click follows this press (a long press or a drag that began without moving took it).
+    void CancelClick() { clickPending = false; }
   };
 
   UIEventCamera() = default;
@@ -74,6 +80,9 @@ class UIEventCamera : public engine::Behaviour {
   static bool isDragging;
   static bool IsPressed(const engine::GameObject* go);
   static std::vector<UIEventCamera*> list();
+  // The held pointer with this id (a finger id, or -1 - button for the mouse) of the camera
+  // that reads the input; null when it is not held.
+  static MouseOrTouch* FindTouch(int id);
 
   // Global listeners, told of every event before the object is.
   static std::function<void(engine::GameObject*)> onClick;
@@ -91,11 +100,19 @@ class UIEventCamera : public engine::Behaviour {
   void ProcessMouse();
   void ProcessPress(MouseOrTouch& t, bool pressed, bool released, float dragThreshold, float clickThreshold);
   MouseOrTouch& TouchFor(int id);
+  // Tooltips: one at a time, shown once its object has been rested on for tooltipDelay.
+  void ArmTooltip(engine::GameObject* go, int pointer);
+  void HideTooltip();
+  void UpdateTooltip();
   static void Notify(engine::GameObject* go, const char* message, const engine::Variant& arg = {});
 
   std::vector<MouseOrTouch> touches_;
   MouseOrTouch mouse_[3];
   engine::Ref<engine::GameObject> hover_;
+  engine::Vector2 lastMousePos_{-1, -1};
+  engine::Ref<engine::GameObject> tooltipTarget_, tooltipShown_;
+  int tooltipPointer_ = -1000;  // the pointer the tooltip waits on: the resting mouse or a held one
+  double tooltipDue_ = 0;
 };
 
 }  // namespace toolkit

@@ -10,6 +10,7 @@
 namespace engine {
 class AudioListener;
 class GameObject;
+class Transform;
 }
 
 namespace toolkit {
@@ -44,6 +45,8 @@ class UIRegistry : public engine::Object {
   engine::Ref<engine::GameObject> selectedObject;
   engine::Ref<engine::GameObject> hoveredObject;
   engine::Ref<engine::Object> inputSelection;  // the text field being edited
+  // Where dragged items move while they follow a touch (the enabled UIDragDropRoot).
+  engine::Ref<engine::Transform> dragDropRoot;
 
   bool listensToFonts = false;
 

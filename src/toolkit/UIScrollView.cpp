@@ -374,15 +374,20 @@ UIScrollView* UIDragScrollView::FindScrollView() {
   return scrollView.get();
 }
 
+// Messages reach disabled components too: a switched-off forwarder (an item lifted for a drag)
+// hands nothing on.
 void UIDragScrollView::OnPress(bool pressed) {
+  if (!isActiveAndEnabled()) return;
   if (UIScrollView* sv = FindScrollView()) sv->Press(pressed);
 }
 
 void UIDragScrollView::OnDrag(Vector2 delta) {
+  if (!isActiveAndEnabled()) return;
   if (UIScrollView* sv = FindScrollView()) sv->Drag(delta);
 }
 
 void UIDragScrollView::OnScroll(float delta) {
+  if (!isActiveAndEnabled()) return;
   if (UIScrollView* sv = FindScrollView()) sv->Scroll(delta);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "toolkit/ToolkitPorts.h"
+#include "toolkit/Tweens.h"
 #include "toolkit/UIWidget.h"
 #include "engine/core/Reflect.h"
 #include "toolkit/ToolkitTypes.h"
@@ -33,9 +34,22 @@ UIToggle* UIToggle::GetActiveToggle(int group) {
 
 void UIToggle::Start() {
   if (!started_) {
-    started_ = true;
     if (startsActive && !value_) Set(true, false);
-    else if (UIWidget* w = activeSprite.get()) w->set_alpha(value_ ? 1.0f : 0.0f);
+    else ShowActive(value_, true);
+    started_ = true;
+  }
+}
+
+void UIToggle::ShowActive(bool state, bool instant) {
+  UIWidget* w = activeSprite.get();
+  if (!w) return;
+  const float alpha = state ? 1.0f : 0.0f;
+  // Before the first frame, and with instantTween, the sprite switches at once; else it fades.
+  if (instant || instantTween || !started_) {
+    if (auto* running = w->gameObject()->GetComponent<TweenAlpha>()) running->set_enabled(false);
+    w->set_alpha(alpha);
+  } else {
+    TweenAlpha::Begin(w->gameObject(), kFadeTime, alpha);
   }
 }
 
@@ -53,7 +67,7 @@ void UIToggle::Set(bool state, bool notify) {
   if (state && group != 0)
     for (UIToggle* t : GroupMembers(group))
       if (t != this && t->value_) t->Set(false, notify);
-  if (UIWidget* w = activeSprite.get()) w->set_alpha(state ? 1.0f : 0.0f);
+  ShowActive(state, false);
   if (!notify) return;
   UIToggle* previous = current;
   current = this;

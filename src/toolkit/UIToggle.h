@@ -10,11 +10,14 @@ namespace toolkit {
 
 class UIWidget;
 
-// A checkbox; toggles of one group (non-zero) allow one active member.
+// A checkbox; toggles of one group (non-zero) allow one active member. Its active sprite fades
+// in and out over kFadeTime (real time) unless instantTween.
 class UIToggle : public engine::Behaviour {
   MM_OBJECT(UIToggle, engine::Behaviour)
  public:
   UIToggle() = default;
+
+  static constexpr float kFadeTime = 0.15f;
 
   int group = 0;
   bool startsActive = false;
@@ -38,6 +41,7 @@ class UIToggle : public engine::Behaviour {
   void Start() override;
 
  private:
+  void ShowActive(bool state, bool instant);
   bool value_ = false;
   bool started_ = false;
 };

@@ -129,12 +129,14 @@ TEST_F(ControlsTest, ButtonClickRunsOnClickUnlessDisabled) {
   });
   Touch(TouchPhase::Began, Pixel(0, 0));
   EXPECT_EQ(button->state(), UIButton::State::Pressed);
+  Step(3);  // the colour tweens there over the button's duration
   EXPECT_EQ(w->color(), button->pressed);
   Touch(TouchPhase::Ended, Pixel(0, 0));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(seen, button);
   EXPECT_EQ(UIButton::current, nullptr);
   button->set_isEnabled(false);
+  Step(3);
   EXPECT_EQ(w->color(), button->disabledColor);
   button->OnClick();
   EXPECT_EQ(clicks, 1);
