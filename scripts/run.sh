@@ -122,6 +122,18 @@ for ((frame = 150, n = 0; frame < 1800; frame += 60, n++)); do
   fi
 done >>"$work/taps.txt"
 
+# The sample list's drag-drop item: every 120 frames from frame 180 a third finger drags it from
+# its slot to the other one (six moves of 50 px), and 60 frames after each drag it rests on the
+# list's button for 45 frames (1.5 s at 30 frames a second: its tooltip shows and hides).
+for ((frame = 180, n = 0; frame < 1800; frame += 120, n++)); do
+  if ((n % 2 == 0)); then from=690 step=-50; else from=390 step=50; fi
+  echo "@$frame touch 2 began 1560 $from"
+  for k in 1 2 3 4 5 6; do echo "@$((frame + k)) touch 2 moved 1560 $((from + step * k))"; done
+  echo "@$((frame + 7)) touch 2 ended 1560 $((from + step * 6))"
+  echo "@$((frame + 60)) touch 2 began 1560 190"
+  echo "@$((frame + 105)) touch 2 ended 1560 190"
+done >>"$work/taps.txt"
+
 given=" ${args[*]} "
 [[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "animation/AnimationController.h"
 #include "app/PackageUpdate.h"
@@ -58,6 +59,8 @@ constexpr std::string_view kLoginReport = "[sample] logged in: ";
 constexpr std::string_view kPatchNote = "[sample] patch note: ";
 constexpr std::string_view kRedPointReport = "red point at (";
 constexpr std::string_view kScrollReport = "[sample] scroll: ";
+constexpr std::string_view kDragDropReport = "[sample] drag-drop: ";
+constexpr std::string_view kTooltipReport = "[sample] tooltip: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -129,6 +132,12 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   if (std::size_t at = message.find(kScrollReport); type == engine::LogType::Log && at != std::string_view::npos) {
     const std::size_t from = at + std::string_view("[sample] ").size();
     scrollReport = std::string(message.substr(from, message.find('\n', from) - from));
+  }
+  for (auto [prefix, line] : {std::pair{kDragDropReport, &dragDropReport}, std::pair{kTooltipReport, &tooltipReport}}) {
+    if (std::size_t at = message.find(prefix); type == engine::LogType::Log && at != std::string_view::npos) {
+      const std::size_t from = at + std::string_view("[sample] ").size();
+      *line = std::string(message.substr(from, message.find('\n', from) - from));
+    }
   }
   if (std::size_t at = message.find(kPatchNote); type == engine::LogType::Log && at != std::string_view::npos) {
     const std::size_t from = at + kPatchNote.size();
@@ -308,6 +317,8 @@ std::string RunReport::Summary() const {
   }
   if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
+  if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
+  if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +
          (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)

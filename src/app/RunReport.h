@@ -161,6 +161,9 @@ struct RunReport {
   // The sample list's last "scroll: ..." line: its flings, where the last left it, how long it
   // glided and how long the last pull took to spring back.
   std::string scrollReport;
+  // The sample list's last "drag-drop: item moved <m> times, now under <slot>" and "tooltip:
+  // shown <a>, hidden <b>" lines.
+  std::string dragDropReport, tooltipReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
 

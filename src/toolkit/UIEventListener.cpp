@@ -97,6 +97,11 @@ void ReflectUIEventListener() {
               l.onLongPress.Clear();
               l.onLongPress += std::move(d);
             })
+      .Prop("onTooltip", [](L&) { return engine::Delegate<void(Go*, bool)>(); },
+            [](L& l, engine::Delegate<void(Go*, bool)> d) {
+              l.onTooltip.Clear();
+              l.onTooltip += std::move(d);
+            })
       .Prop("onDrag", [](L&) { return engine::Delegate<void(Go*, engine::Vector2)>(); },
             [](L& l, engine::Delegate<void(Go*, engine::Vector2)> d) {
               l.onDrag.Clear();

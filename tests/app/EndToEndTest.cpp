@@ -372,6 +372,38 @@ TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(EndToEndTest, TheSampleListsItemMovesToTheOtherSlotAndItsButtonShowsATooltip) {
+  // The list opens with the field map, well before frame 200 on the fixed clock. A finger drags
+  // the item from the first slot (screen 1560, 690) to the second (1560, 390) at frame 200, and
+  // at frame 300 rests on the list's button for 45 frames (1.5 s): past the 1 s tooltip delay.
+  std::string script = "@200 touch 2 began 1560 690\n";
+  for (int k = 1; k <= 6; ++k) script += "@" + std::to_string(200 + k) + " touch 2 moved 1560 " + std::to_string(690 - 50 * k) + "\n";
+  script += "@207 touch 2 ended 1560 390\n@300 touch 2 began 1560 190\n@345 touch 2 ended 1560 190\n";
+  std::ofstream(dir / "dragdrop.txt") << script;
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "14", "--seed", "3", "--input", (dir / "dragdrop.txt").string()}, out), 0)
+        << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: drag-drop: item moved 1 times, now under SlotB/Holder\n"), std::string::npos)
+        << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: tooltip: shown 1, hidden 1\n"), std::string::npos) << Diagnosis(out);
+    std::string lines;
+    for (const char* key : {"mmoclient: drag-drop: ", "mmoclient: tooltip: "})
+      if (std::size_t at = out.find(key); at != std::string::npos) lines += out.substr(at, out.find('\n', at) - at) + "\n";
+    return lines;
+  };
+  const std::string first = run(), second = run();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   // No preference file: the language choice opens. The English button sits at the centre of the
   // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
