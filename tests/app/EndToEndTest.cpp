@@ -202,7 +202,7 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
 }
 
-TEST_F(EndToEndTest, TheFieldsBakedWalkMapLoadsAndGivesAPathAroundTheHouse) {
+TEST_F(EndToEndTest, TheFieldsBakedWalkMapLoadsAndGivesAWayPointPathAroundTheHouse) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
   std::string lines[2];
@@ -211,14 +211,15 @@ TEST_F(EndToEndTest, TheFieldsBakedWalkMapLoadsAndGivesAPathAroundTheHouse) {
     int status = RunClient({"--fixed-clock"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
     // Baked from the field's outlines: 9 walkable triangles around the house and 2 under its
-    // walls; the house's floor is 0.5 high.
+    // walls; the house's floor is 0.5 high; 9 way points west, south and east of the house, all 36 pairs routed.
     const std::size_t at = out.find("mmoclient: walk map: map 1001, 11 triangles; path: ");
     ASSERT_NE(at, std::string::npos) << Diagnosis(out);
     line = out.substr(at, out.find('\n', at) - at);
-    EXPECT_TRUE(line.ends_with(" points; height: 0.5")) << line;
-    // Around the house, not through it: more than the two ends.
+    EXPECT_TRUE(line.ends_with(" points; height: 0.5, way points 9, pairs 36")) << line;
+    // Around the house by the way points' leg from the baked table: the start, the way point
+    // south of the house, the leg's last way point and the end (WalkMapBakeTest checks the points).
     const int points = std::stoi(line.substr(line.find("path: ") + 6));
-    EXPECT_GT(points, 2) << line;
+    EXPECT_EQ(points, 4) << line;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -212,4 +215,22 @@ TEST_F(WalkMapBakeTest, BadOutlineTextIsRefusedWithItsLine) {
   EXPECT_EQ(data.LineData.Find(2)->DoorId, 7);
   EXPECT_EQ(data.LineData.Find(2)->vertex[1], Vector2(1, 1)) << "the last line closes the outline";
   EXPECT_FALSE(data.Tree.empty());
+}
+
+TEST_F(WalkMapBakeTest, TheSampleFieldsLongPathsTakeTheBakedWayPointLegs) {
+  std::ifstream in(std::string(MM_SOURCE_DIR) + "/sample/maps/field_outline.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(walkbake::Bake(text, bytes, error)) << error;
+  SceneData field;
+  ASSERT_TRUE(field.LoadData(bytes));
+  ASSERT_EQ(field.WayPoints.size(), 9u);
+  EXPECT_FLOAT_EQ(field.GetWayPointDistance(0, 5), 22) << "11 + 11";
+  EXPECT_FLOAT_EQ(field.GetWayPointDistance(1, 6), 30.8f) << "4.47 + 11 + 11 + 4.47, each leg in whole tenths";
+  field.FindWayPathLengthSqrt = 100;
+  const auto route = field.FindPath({2, 10}, {26, 10});
+  ASSERT_TRUE(route);
+  const auto south = std::find(route->begin(), route->end(), Vector2(14, 4));
+  EXPECT_NE(south, route->end()) << "the leg through the way point south of the house";
 }

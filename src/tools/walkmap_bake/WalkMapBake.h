@@ -1,8 +1,10 @@
 #pragma once
 
 // The map makers' bake in their calling order: outline text -> walk map (areas, lines, line
-// tree) -> nav mesh -> copy into the walk map -> walk map file. walkmap_bake runs it; the tests
-// bake their outlines through it too.
+// tree, way points) -> nav mesh -> copy into the walk map -> way-point pair table -> walk map
+// file (SceneDataFiles::WalkMapBytes). walkmap_bake runs it; the tests bake their outlines
+// through it too. ToWriter gives the same walk map as a byte-by-byte writer, as the tests' and
+// fuzz seeds' hand-made maps are built.
 
 #include <cstdint>
 #include <string>
@@ -13,13 +15,14 @@
 #include "tools/walkmap_gen/WalkMapWriter.h"
 #include "walkmap/SceneData.h"
 #include "walkmap/tools/OutlineText.h"
+#include "walkmap/tools/SceneDataFiles.h"
 #include "walkmap/tools/TerrainNavMesh.h"
 
 namespace walkbake {
 
 // The file writer's view of a baked walk map: triangles with normals and links, the cell grid,
-// the multilayer bitmap, the collider lines and areas (no way points yet). False, with the
-// reason, when the walk map exceeds what the file's fields hold.
+// way points and links, the multilayer bitmap, the collider lines and areas, the pair table.
+// False, with the reason, when the walk map exceeds what the file's fields hold.
 inline bool ToWriter(const SceneData& data, walkgen::WalkMapWriter& w, std::string& error) {
   w = walkgen::WalkMapWriter(data.Width, data.Height);
   if (data.Triangles.size() >= SceneData::NoTriangle) {
@@ -55,6 +58,11 @@ inline bool ToWriter(const SceneData& data, walkgen::WalkMapWriter& w, std::stri
       w.cells.emplace_back(cell.begin(), cell.end());
     }
   }
+  w.wayPoints = data.WayPoints;
+  w.wayLinks = data.WayLines;
+  const std::size_t ways = data.WayPoints.size();
+  w.pairLengths = data.WayPointPathLength;
+  if (w.pairLengths.empty()) w.pairLengths.assign(ways * (ways > 0 ? ways - 1 : 0) / 2, 0);
   const auto& bits = data.MultiLayerRects;
   w.layersX = static_cast<uint16_t>(bits.SizeX);
   w.layersY = static_cast<uint16_t>(bits.SizeY);
@@ -89,9 +97,9 @@ inline bool Bake(std::string_view outline, std::vector<uint8_t>& bytes, std::str
     return false;
   }
   baker.CopyData(data);
-  walkgen::WalkMapWriter writer(0, 0);
-  if (!ToWriter(data, writer, error)) return false;
-  bytes = writer.Bytes();
+  baker.CreatePath(data);
+  baker.WaitPath();
+  if (!SceneDataFiles::WalkMapBytes(data, bytes, error)) return false;
   if (baked) *baked = std::move(data);
   return true;
 }

@@ -62,6 +62,8 @@ bool Read(std::string_view text, SceneData& data, std::string& error) {
   };
   std::optional<std::pair<int32_t, int32_t>> size;
   std::vector<Outline> outlines;
+  std::vector<Vector2> wayPoints;
+  std::vector<std::pair<uint16_t, uint16_t>> wayLinks;
   int lineNo = 0;
   const auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(lineNo) + ": " + why;
@@ -96,8 +98,21 @@ bool Read(std::string_view text, SceneData& data, std::string& error) {
       }
       if (o.corners.size() < 3) return fail("an area needs three corners or more");
       outlines.push_back(std::move(o));
+    } else if (w[0] == "waypoint") {
+      const auto x = w.size() == 3 ? Number<float>(w[1]) : std::nullopt;
+      const auto y = w.size() == 3 ? Number<float>(w[2]) : std::nullopt;
+      if (!x || !y) return fail("expected \"waypoint <x> <y>\"");
+      if (wayPoints.size() >= 0xFFFF) return fail("more way points than a walk map holds (65535)");
+      wayPoints.emplace_back(*x, *y);
+    } else if (w[0] == "waylink") {
+      const auto a = w.size() == 3 ? Number<uint16_t>(w[1]) : std::nullopt;
+      const auto b = w.size() == 3 ? Number<uint16_t>(w[2]) : std::nullopt;
+      if (!a || !b) return fail("expected \"waylink <way point> <way point>\"");
+      if (*a >= wayPoints.size() || *b >= wayPoints.size()) return fail("a way link names a way point not given above it");
+      if (wayLinks.size() >= 0xFFFF) return fail("more way links than a walk map holds (65535)");
+      wayLinks.emplace_back(*a, *b);
     } else {
-      return fail("unknown entry \"" + std::string(w[0]) + "\" (expected map or area)");
+      return fail("unknown entry \"" + std::string(w[0]) + "\" (expected map, area, waypoint or waylink)");
     }
   }
   lineNo = 0;
@@ -131,6 +146,8 @@ bool Read(std::string_view text, SceneData& data, std::string& error) {
   data.Height = fresh.Height;
   data.MoveAreaData = std::move(fresh.MoveAreaData);
   data.LineData = std::move(fresh.LineData);
+  data.WayPoints = std::move(wayPoints);
+  data.WayLines = std::move(wayLinks);
   data.InitTree();
   return true;
 }

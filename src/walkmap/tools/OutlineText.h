@@ -10,6 +10,8 @@
 //   # comment
 //   map <width> <height>
 //   area <type> <param> <x> <y> <x> <y> ...   (three corners or more, in order)
+//   waypoint <x> <y>                          (ids 0, 1, ... in order)
+//   waylink <a> <b>                           (two way points given above)
 //
 // <type> is an area type by name (Move, CannotMove, Door, Jump, MultiLayer, FlyOnly); <param>
 // the door id of a Door area, the layer type of a MultiLayer area (a name or 0 ... 3), else 0.
@@ -17,7 +19,7 @@
 // the walk map file builds them.
 namespace OutlineText {
 
-// Fills data's size, areas and lines and builds its line tree; false with the reason (and the
+// Fills data's size, areas, lines, way points and way links and builds its line tree; false with the reason (and the
 // line number) in `error`, data then untouched.
 bool Read(std::string_view text, SceneData& data, std::string& error);
 

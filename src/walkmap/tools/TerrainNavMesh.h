@@ -1,8 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,7 +100,53 @@ class TerrainNavMesh {
     void ResetFindPath();
     // The corner opposite the edge that is the same as l, or null.
     Point* GetLinePoint(const Line& l) const;
+    // The edge whose neighbour is t, or null when t is no neighbour.
+    const Line* GetLinkLine(const Triangle& t) const;
   };
+
+  // A way point of the path stage, linked both ways to its neighbours.
+  struct WayPoint {
+    Vector2 Position;
+    uint16_t Index = 0;
+    std::vector<WayPoint*> OtherPoints;
+    std::vector<float> OtherLength;  // distance to each linked way point, same order
+
+    WayPoint(Vector2 pos, uint16_t index) : Position(pos), Index(index) {}
+    // Appends each to the other's lists; linking twice gives two equal entries on each side.
+    void Link(WayPoint& other);
+  };
+
+  // A worker's search state of one way point.
+  struct WayPointData {
+    float G = 0, H = 0;
+    const WayPoint* Parent = nullptr;
+  };
+  // A worker's reusable scratch: search state by way-point index, valid while its stamp is the
+  // current search's, and the open list.
+  struct WayPointScratch {
+    std::vector<WayPointData> data;
+    std::vector<uint32_t> seen, closed, open;  // stamps
+    std::vector<uint16_t> openList;
+    uint32_t stamp = 0;
+  };
+
+  // The four routes of the triangle search: list[i][j] from start corner i to end corner j.
+  struct Path {
+    std::vector<Vector2> list[2][2];
+    bool Found = false;
+  };
+
+  // Pair (a < b) -> route from a to b, both included; empty for a pair without a route.
+  using RouteTable = engine::SlotDictionary<std::string, std::vector<uint16_t>>;
+
+  static constexpr int32_t PathWorkers = 4;
+  // Lengths are stored in tenths in 16 bits; longer routes keep this.
+  static constexpr uint16_t MaxPathLength = 0xFFFF;
+
+  TerrainNavMesh() = default;
+  TerrainNavMesh(const TerrainNavMesh&) = delete;
+  TerrainNavMesh& operator=(const TerrainNavMesh&) = delete;
+  ~TerrainNavMesh();
 
   // --- a bake ---
   // Triangulates data's areas, builds the cell grid, links and orients. False, with an error,
@@ -123,6 +173,41 @@ class TerrainNavMesh {
   Point* GetPoint(Vector2 pos) const;
   static int32_t InPointList(const Point& p, const std::vector<Point*>& list);
   static int32_t InLineList(const Line& l, const std::vector<Line>& list);
+
+  // --- way-point paths ---
+  // Builds the way-point graph from data's WayPoints and WayLines, sizes data's
+  // WayPointPathLength (W(W-1)/2 entries, 0) and WayPointDatas (empty), and starts the workers on
+  // contiguous slices of the pair list; returns at once. Nothing may touch data's way points,
+  // links or those two fields until IsPathTheadEnd. `workers` is 4 in the makers' tools.
+  void CreatePath(SceneData& data, int32_t workers = PathWorkers);
+  // All workers have stopped and their routes are merged (true before any CreatePath).
+  bool IsPathTheadEnd() const;
+  // Blocks until IsPathTheadEnd.
+  void WaitPath();
+  // The pair list's slices for n pairs: the makers' four, else an even split.
+  static std::vector<std::pair<int32_t, int32_t>> PathSlices(int32_t n, int32_t workers);
+  // Shortest route from start to end over the way-point links (indices, both ends included), or
+  // empty when there is none.
+  std::vector<uint16_t> FindPathWayPoint(uint16_t start, uint16_t end, WayPointScratch& scratch) const;
+  static std::string PairKey(uint16_t a, uint16_t b) { return std::to_string(a) + "." + std::to_string(b); }
+  // The route's length: every segment's tenths truncated by itself, kept at MaxPathLength (with
+  // an error) when longer.
+  static uint32_t RouteTenths(const std::vector<uint16_t>& route, const std::vector<Vector2>& positions);
+
+  // --- triangle paths (editor tools) ---
+  // A* over the baked triangles from startId to endId; the four corner routes keep MonsterBody
+  // from the crossed edges. Found is false when the two are not connected.
+  Path FindPath(int32_t startId, int32_t endId, std::vector<const Triangle*>& tri, std::vector<const Line*>& pathline) const;
+  // Funnel from cur towards end through lines[index...], keeping radius from each line's ends;
+  // appends the corners it turns at.
+  static void FindCorner(Vector2 cur, Vector2 end, const std::vector<const Line*>& lines, std::size_t index,
+                         std::vector<Vector2>& list, float radius);
+  static std::vector<Point> SetPathMonsterBody(const std::vector<Point>& list, Vector2 start, Vector2 end);
+  static PointLineType LineLeftRight(Vector2 start, Vector2 end, Vector2 point);
+  // Triangles within maxlayer steps of t across walkable edges (depth first in edge order).
+  std::map<int32_t, const Triangle*> NearTriangles(const Triangle& t, int32_t maxlayer) const;
+
+  std::vector<WayPoint> wayPoints;
 
   // Puts a point into the bake's store (its address stays valid for the bake) and into points.
   Point* AddPoint(Point p);
@@ -153,4 +238,16 @@ class TerrainNavMesh {
   void LinkNeighbours();
 
   std::deque<Point> pointStore;  // owns every point of the bake
+
+  // The path stage's run. Each worker writes its own result slot; the last to finish merges the
+  // slots into the route table in slice order, so the table is the same whichever ends first.
+  void FindPathThread(std::size_t slot, int32_t start, int32_t end);
+  void NearTriangles(const Triangle& t, int32_t layer, int32_t maxlayer, std::map<int32_t, const Triangle*>& out) const;
+  std::vector<std::pair<uint16_t, uint16_t>> pathPairs;
+  std::vector<std::vector<std::pair<std::string, std::vector<uint16_t>>>> pathResults;  // per slot
+  std::vector<std::thread> pathThreads;
+  std::mutex lengthLock;  // guards the walk map's WayPointPathLength while workers run
+  std::mutex routeLock;   // guards the walk map's WayPointDatas while workers run
+  std::atomic<int32_t> pathRunning{0};
+  std::atomic<bool> pathEnded{true};
 };
