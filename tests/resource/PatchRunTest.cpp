@@ -87,6 +87,11 @@ struct Resources : coretest::FakeResources, IResourcePreload, IHeadDisplayResour
   void InitRes() override { events->Add("HeadNameManager.InitRes"); }
 };
 
+// The reload asks the UI for its language table; this run has no language files to give it.
+struct NoLanguageReload : ILanguageReload {
+  void LoadLanguage() override {}
+};
+
 constexpr const char* kA = "1.0.0.1";
 constexpr const char* kB = "1.0.0.2";
 constexpr const char* kC = "1.0.0.3";
@@ -103,6 +108,7 @@ class PatchRunTest : public ::testing::Test {
     CorePorts::SetTextSource(&res);
     CorePorts::SetFolderList(&res);
     CorePorts::SetResourcePreload(&res);
+    CorePorts::SetLanguageReload(&language);
     ResourcePending::SetHeadDisplay(&res);
     ResourcePorts::SetPatchRunHost(&host);
     GrayFix::set_Instance(std::make_shared<GrayFix>());
@@ -196,6 +202,7 @@ class PatchRunTest : public ::testing::Test {
   Events events;
   FakeVersions versions;
   Resources res{&events};
+  NoLanguageReload language;
   FakeHost host{&events};
   engine::GameObject* root = nullptr;
   LuaManager* lua = nullptr;
