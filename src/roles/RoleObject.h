@@ -383,9 +383,9 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
 
   // Steps of the movement, mount, vehicle, sound, fishing and state modules that the steps above
   // call; they do nothing until those modules are built.
-  void UpdateTeleport() {}
-  void UpdateBindBoneMove() {}
-  void UpdateCastRotation() {}
+  void UpdateTeleport();
+  void UpdateBindBoneMove();
+  void UpdateCastRotation();
   void UpdateMoveStep() {}
   void UpdateScenePkMode() {}
   void UpdateSceneFishMode() {}
@@ -395,7 +395,7 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void UpdateFishing() {}
   void UpdateJumpBus() {}
   void UpdateeMultiplayerHorseJump() {}
-  void UpdateRotation() {}
+  void UpdateRotation();
   void UpdateGuardB() {}
   void DestroyGuardB();
   void PlayCreateAction() {}
@@ -422,7 +422,33 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void OnLoadHorse(engine::GameObject*) {}
   void BeginStateAnim(bool) {}
   void DestroyAnimationScript() {}
-  void ForcePlayerDrop() {}
+  void ForcePlayerDrop();
+
+  // Movement (RoleObjectMove.cpp): the presentation of a move step, stopping, jumps, drops and
+  // landings, teleports on the server clock, bound-bone moves and facing. The controllers set the
+  // position; these choose animations, facing and the flags the controllers and scripts read.
+  void Move(engine::Vector3 dir);
+  void StopMove(bool stopanim = true);
+  void UpdateFlyMove(BaseObject& obj, engine::Vector3 dir);
+  void OnBeginJump();
+  void OnBeginDrop();
+  void OnEndDrop();
+  // A teleport the server sent for server time `time` (seconds): at once for the main player, a
+  // dead role or a request more than a second late, else replayed by the role's controller.
+  void OnTeleport(engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target, double time);
+  void Teleport(engine::Vector2 pos, int32_t type, int32_t action, RoleObject* roletarget);
+  bool IsTeleport() const { return teleportType > 0; }
+  // The ground point under (x, z): the floor found from the role's height in a multi-layer zone,
+  // else the walk map's ground; without a walk map the point at the point's height.
+  engine::Vector3 GroundAt(engine::Vector3 p) const;
+  void SetBindBoneMove(bool bState, engine::Vector3 vecEnd, float fTime);
+  void OnMoveSpeedChange(float speed);
+  void ClickNpcRotation();
+  void CloseNpcPanelRotation();
+  // Sounds of the move loop and of the whole role; nothing plays until role sounds are built.
+  void PlayMoveLoopAudio() {}
+  void StopRoleAudio() {}
+  bool IsPlayerRelaxAnimation() const { return false; }
 
   // The players' animation controller, or null (no controller, or the monsters' stand-in).
   AnimationControllerBase* AnimController() const;
@@ -507,6 +533,14 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   template <class F>
   void Guarded(F&& f);
   void ResetFields();
+  // The name of a standard clip: the controller's (with a two-seat suffix) or the plain name.
+  std::string AnimName(int32_t kind) const;
+  void ArriveTeleport();
+  void RaiseMove(engine::Vector3 dir);
+  void FinishCharge(bool hit);
+  void FaceAtOnce(engine::Vector3 dir);
+  bool MountedOnHorse() const;
+  bool SeatedOnBus() const;
 
   engine::Ref<engine::Component> m_MultiplayerHorse;
   bool m_bForceFreedomDrop = false;

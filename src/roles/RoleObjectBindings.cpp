@@ -331,6 +331,22 @@ void ReflectMembers() {
       .Method("ClearMultiplayerHorseData", &R::ClearMultiplayerHorseData)
       .Method("GetMultiplayerHorseIdentity", &R::GetMultiplayerHorseIdentity)
       .Method("ForceUpdateShowType", &R::ForceUpdateShowType)
+      .Method("Move", &R::Move)
+      .Method("StopMove", [](R& r) { r.StopMove(true); })
+      .Method("StopMove", [](R& r, bool stopanim) { r.StopMove(stopanim); })
+      .Method("OnBeginJump", &R::OnBeginJump)
+      .Method("OnBeginDrop", &R::OnBeginDrop)
+      .Method("OnEndDrop", &R::OnEndDrop)
+      .Method("ForcePlayerDrop", &R::ForcePlayerDrop)
+      .Method("OnTeleport", &R::OnTeleport)
+      .Method("Teleport", &R::Teleport)
+      .Method("IsTeleport", &R::IsTeleport)
+      .Method("SetBindBoneMove", &R::SetBindBoneMove)
+      .Method("OnMoveSpeedChange", &R::OnMoveSpeedChange)
+      .Method("ClickNpcRotation", &R::ClickNpcRotation)
+      .Method("CloseNpcPanelRotation", &R::CloseNpcPanelRotation)
+      .Method("UpdateTeleport", &R::UpdateTeleport)
+      .Method("UpdateRotation", &R::UpdateRotation)
       .Method("IsShowRole", &R::IsShowRole)
       .Method("IsShowName", &R::IsShowName)
       .Method("IsShowBusName", &R::IsShowBusName)
@@ -382,4 +398,8 @@ void ReflectRoleObject() {
   ReflectMembers();
   Reflect<PendingPetObject>();
   Reflect<PendingRolePart>().Field("Kind", &PendingRolePart::Kind, LuaRead).Field("Calls", &PendingRolePart::Calls, LuaRead);
+  Reflect<PendingReplayController>()
+      .Field("MovesApplied", &PendingReplayController::MovesApplied, LuaRead)
+      .Field("BlinksApplied", &PendingReplayController::BlinksApplied, LuaRead)
+      .Field("LargestLag", &PendingReplayController::LargestLag, LuaRead);
 }

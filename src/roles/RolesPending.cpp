@@ -1,6 +1,11 @@
 #include "roles/RolesPending.h"
 
+#include <algorithm>
+
 #include "core/GenericConfig.h"
+#include "engine/core/Time.h"
+#include "net/NetWorkManager.h"
+#include "roles/RolesPorts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
@@ -49,12 +54,73 @@ std::string Number(const char* name, double v) {
 
 engine::Component* IRoleControl::AddController(RoleObject& role, Controller kind) {
   static const char* const kNames[] = {"MainPlayerController", "PlayerController", "MonsterController"};
-  return AddPart(*role.gameObject(), kNames[static_cast<int32_t>(kind)]);
+  if (kind == Controller::MainPlayer) return AddPart(*role.gameObject(), kNames[0]);
+  auto* replay = role.gameObject()->AddComponent<PendingReplayController>();
+  replay->Kind = kNames[static_cast<int32_t>(kind)];
+  return replay;
 }
 void IRoleControl::OnCannotMove(engine::Component& c) { Record(c, "OnCannotMove"); }
 void IRoleControl::OnDead(engine::Component& c) { Record(c, "OnDead"); }
 engine::GameObject* IRoleControl::SelectionMarkerOn(engine::Component&, uint32_t) { return nullptr; }
 std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
+void IRoleControl::AddMove(engine::Component& c, engine::Vector3 pos, int32_t, double time) {
+  Record(c, "AddMove");
+  if (auto* replay = dynamic_cast<PendingReplayController*>(&c)) replay->Queue({pos, time, false, 0, 0, nullptr});
+}
+void IRoleControl::AddForceMove(engine::Component& c, engine::Vector3, int32_t, double, float, float, bool) {
+  Record(c, "AddForceMove");
+}
+void IRoleControl::AddTaskMove(engine::Component& c, float, float, bool) { Record(c, "AddTaskMove"); }
+void IRoleControl::AddSetDir(engine::Component& c, float dir, double) { Record(c, Number("AddSetDir", dir)); }
+void IRoleControl::AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
+                            double time) {
+  engine::Component* c = role.PlayerController ? role.PlayerController.get() : role.MonsterController.get();
+  auto* replay = dynamic_cast<PendingReplayController*>(c);
+  if (!replay) {
+    role.Teleport(pos, type, action, target);
+    return;
+  }
+  replay->Record("AddBlink");
+  replay->Queue({engine::Vector3(pos.x, 0, pos.y), time, true, type, action, target});
+}
+void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
+void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }
+
+void PendingReplayController::Update() {
+  auto* role = gameObject()->GetComponent<RoleObject>();
+  if (!role) return;
+  const std::shared_ptr<NetWorkManager>& net = NetWorkManager::Instance();
+  const double now = net ? net->SeverTime() : 0.0;
+  const double delay = RolesPorts::SceneQueries().MoveDataSpaceTime();
+  while (!queue_.empty() && now >= queue_.front().time + (queue_.front().blink ? 0.0 : delay)) {
+    Entry e = std::move(queue_.front());
+    queue_.pop_front();
+    if (e.blink) {
+      ++BlinksApplied;
+      walkTo_.reset();
+      role->Teleport(engine::Vector2(e.pos.x, e.pos.z), e.type, e.action, e.target.get());
+      continue;
+    }
+    ++MovesApplied;
+    LargestLag = std::max(LargestLag, now - (e.time + delay));
+    walkTo_ = e.pos;
+  }
+  if (!walkTo_ || role->IsTeleport()) return;
+  const engine::Vector3 here = role->transform()->position();
+  engine::Vector3 offset = *walkTo_ - here;
+  offset.y = 0;
+  const float distance = offset.magnitude();
+  const float step = role->MoveSpeed() * engine::Time::deltaTime();
+  engine::Vector3 next = *walkTo_;
+  if (distance > step && distance > 0) {
+    next = here + offset * (step / distance);
+    role->Move(offset);
+  } else {
+    walkTo_.reset();
+    role->StopMove(true);
+  }
+  role->transform()->set_position(role->GroundAt(next));
+}
 
 engine::Component* IRoleAnimation::AddController(RoleObject& role, bool monster) {
   return AddPart(*role.gameObject(), monster ? "AnimationControllerMonster" : "AnimationController");
@@ -65,6 +131,16 @@ void IRoleAnimation::SetLoadFinishFirstAnim(engine::Component& c, bool v) { Reco
 
 std::shared_ptr<RoleActionPlayer> IRoleSkills::MakeActionPlayer(RoleObject&) {
   return std::make_shared<RoleActionPlayer>();
+}
+std::optional<IRoleSkills::BlinkEvent> IRoleSkills::FindBlink(int32_t action) {
+  auto it = rows.find(action);
+  return it == rows.end() ? std::nullopt : it->second;
+}
+void IRoleSkills::PlayCharge(RoleObject&, int32_t action, ChargeStage stage) {
+  charges.push_back("Play(" + std::to_string(action) + "," + std::to_string(static_cast<int32_t>(stage)) + ")");
+}
+void IRoleSkills::StopCharge(RoleObject&, int32_t action, ChargeStage stage) {
+  charges.push_back("Stop(" + std::to_string(action) + "," + std::to_string(static_cast<int32_t>(stage)) + ")");
 }
 
 engine::Component* IRoleHeadNames::Create(engine::GameObject& holder, RoleObject&) {

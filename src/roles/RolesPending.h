@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/core/Variant.h"
 #include "roles/RoleObject.h"
@@ -75,8 +78,9 @@ class PendingRolePart : public engine::Behaviour {
 // Pending control (MainPlayerController, PlayerController, MonsterController, CBusMove): the role
 // controllers (`MainPlayerController`, `PlayerController`,
 // `MonsterController`) with their set-up, `OnCannotMove` and `OnDead`, the main player's selected
-// target and its selection marker, and the vehicle mover `CBusMove`. The stand-in adds a
-// recording part of that kind, selects nothing and makes a mover that does nothing.
+// target and its selection marker, the replay of server moves, and the vehicle mover `CBusMove`.
+// The stand-in adds a recording part of that kind (a `PendingReplayController` for players and
+// monsters), selects nothing and makes a mover that is never in operation mode.
 class IRoleControl {
  public:
   enum class Controller : int32_t { MainPlayer = 0, Player = 1, Monster = 2 };
@@ -87,13 +91,64 @@ class IRoleControl {
   // The selection marker of the main player's target when that target is the role `userId`.
   virtual engine::GameObject* SelectionMarkerOn(engine::Component& mainPlayerController, uint32_t userId);
   virtual std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role);
+  // The replay calls on a player's or monster's controller, stamped in server seconds.
+  virtual void AddMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time);
+  virtual void AddForceMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time, float speed,
+                            float dir, bool ismove);
+  virtual void AddTaskMove(engine::Component& controller, float x, float y, bool finishhide);
+  virtual void AddSetDir(engine::Component& controller, float dir, double time);
+  // A teleport for server time `time` replayed by the role's player or monster controller; the
+  // role teleports at once when it has neither.
+  virtual void AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
+                        double time);
+  // The main player's controller hears that its teleport arrived, or is told to stop.
+  virtual void StopTeleport(engine::Component& mainPlayerController);
+  virtual void StopMove(engine::Component& mainPlayerController);
 };
 
-// The vehicle mover of one role.
+// The vehicle mover of one role. The stand-in is never in operation mode and records what it is
+// given.
 class RoleBusMove {
   MM_SHARED(RoleBusMove)
  public:
   virtual ~RoleBusMove() = default;
+  virtual bool IsOpenOperationMode() { return false; }
+  virtual void AddMove(engine::Vector3 pos, int32_t type, double time) {
+    (void)pos, (void)type, (void)time;
+    ++Moves;
+  }
+  virtual void DealWithMoveSpeed(float speed, double time, int32_t type, float maxForward) {
+    (void)speed, (void)time, (void)type, (void)maxForward;
+    ++SpeedChanges;
+  }
+  int32_t Moves = 0, SpeedChanges = 0;
+};
+
+// The replay controller of another player or a monster while the controllers are pending: it
+// keeps the queued moves and blinks in order and applies each once the server clock passes its
+// stamp plus the scene manager's replay delay, walking the role straight to the point at its move
+// speed on the walk-map ground.
+class PendingReplayController : public PendingRolePart {
+  MM_OBJECT(PendingReplayController, PendingRolePart)
+ public:
+  struct Entry {
+    engine::Vector3 pos;
+    double time = 0;
+    bool blink = false;
+    int32_t type = 0, action = 0;
+    engine::Ref<RoleObject> target;
+  };
+  void Queue(Entry entry) { queue_.push_back(std::move(entry)); }
+  void Update() override;
+
+  int64_t MovesApplied = 0;
+  int64_t BlinksApplied = 0;
+  // The largest time between a move falling due and being applied, seconds.
+  double LargestLag = 0;
+
+ private:
+  std::deque<Entry> queue_;
+  std::optional<engine::Vector3> walkTo_;
 };
 
 // Pending animation (AnimationControllerMonster): the monsters' and NPCs' animation state
@@ -123,10 +178,28 @@ class RoleActionPlayer {
   virtual void OnLoadFinishBuffEffect() { ++BuffEffectsShown; }
   int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
 };
+// Also the skill action rows as a teleport reads them: the first `Blink` event of a row and the
+// charge stages played or stopped on a role. The stand-in finds no rows unless a test gives them,
+// and records each stage as "Play(action,stage)" / "Stop(action,stage)".
 class IRoleSkills {
  public:
+  enum class ChargeStage : int32_t { ChargeBegin = 0, ChargeEnd = 1, ChargeHit = 2 };
+  // A row's first `Blink` event: its optional "speed" and "time" arguments.
+  struct BlinkEvent {
+    std::optional<float> speed;
+    std::optional<float> time;
+  };
   virtual ~IRoleSkills() = default;
   virtual std::shared_ptr<RoleActionPlayer> MakeActionPlayer(RoleObject& role);
+  virtual bool HasActionRow(int32_t action) { return rows.count(action) > 0; }
+  // The row's first `Blink` event; none when the row has none or there is no row.
+  virtual std::optional<BlinkEvent> FindBlink(int32_t action);
+  virtual void PlayCharge(RoleObject& role, int32_t action, ChargeStage stage);
+  virtual void StopCharge(RoleObject& role, int32_t action, ChargeStage stage);
+
+  // The stand-in's rows: action id to its `Blink` event (none when the row has none).
+  std::unordered_map<int32_t, std::optional<BlinkEvent>> rows;
+  std::vector<std::string> charges;
 };
 
 // Pending hud (HeadName): the head display `HeadName` on a role's "HeadName" child, its set-up and setters.

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Variant.h"
+#include "engine/math/Vector3.h"
 #include "resource/RoleResManager.h"
 #include "resource/ResourceTypes.h"
 
@@ -36,6 +38,10 @@ class RoleSceneQueries {
     (void)userId;
     return false;
   }
+  // The scene manager's move-replay delay (`SetMoveDataSpaceTime`), seconds.
+  virtual float MoveDataSpaceTime() { return 0.3f; }
+  // Where the main player stands; none without one.
+  virtual std::optional<engine::Vector3> MainPlayerPosition() { return std::nullopt; }
 };
 
 // The role resource scheduler as the roles use it: requests queued per role by distance and

@@ -241,7 +241,23 @@ void RegisterSceneManager() {
       .Method("CreateUIModel", &S::CreateUIModel)
       .Method("PreLoadSurface", &S::PreLoadSurface)
       .Method("CopyMainPlayer", &S::CopyMainPlayer)
-      .Method("CreateHorse", &S::CreateHorse);
+      .Method("CreateHorse", &S::CreateHorse)
+      .Method("OnPlayerMove", &S::OnPlayerMove)
+      .Method("OnPlayerForceMove", &S::OnPlayerForceMove)
+      .Method("OnBusMove", &S::OnBusMove)
+      .Method("OnMonsterMove", &S::OnMonsterMove)
+      .Method("OnNpcTaskMove", &S::OnNpcTaskMove)
+      .Method("OnMonsterDir", &S::OnMonsterDir)
+      .Method("OnAddMoveForce", &S::OnAddMoveForce)
+      .Method("OnRemoveMoveForce", &S::OnRemoveMoveForce)
+      .Method("OnTeleport", &S::OnTeleport)
+      .Method("StopMove", &S::StopMove)
+      .Method("IsMainPlayerMove", &S::IsMainPlayerMove)
+      .Method("SetRoleHideStateImmediately", &S::SetRoleHideStateImmediately)
+      .Method("SetRoleVisableState", &S::SetRoleVisableState)
+      .Method("HideRoleSameTabId", &S::HideRoleSameTabId)
+      .Method("GetMainPlayerPos", &S::GetMainPlayerPos)
+      .Method("GetTargetPos", &S::GetTargetPos);
 }
 
 void RegisterTypes() { RegisterSceneManager(); }
@@ -274,6 +290,10 @@ class SceneServices : public RoleSceneQueries,
   bool IsRoleInBus(uint32_t userId) override {
     S* s = S::Instance.get();
     return s && s->IsRoleInBus(userId);
+  }
+  float MoveDataSpaceTime() override {
+    S* s = S::Instance.get();
+    return s ? s->SetMoveDataSpaceTime : 0.3f;
   }
   void CloseLoading() override {
     if (S* s = S::Instance.get()) s->CloseLoading();

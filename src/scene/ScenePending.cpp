@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "engine/text/NumberFormat.h"
 
 namespace {
 
@@ -56,8 +57,19 @@ void ISceneControl::AddComponents(engine::GameObject& go) {
   ScenePending::Note("MoveForceManager");
 }
 void ISceneControl::RemoveAllForce() { ScenePending::Note("MoveForceManager.RemoveAllForce"); }
+void ISceneControl::AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir) {
+  ScenePending::Note("MoveForceManager.AddForce " + std::to_string(id) + " " + std::to_string(uid) + " " +
+                     engine::FormatGeneral(pos.x) + "," + engine::FormatGeneral(pos.y) + " " +
+                     engine::FormatGeneral(dir.x) + "," + engine::FormatGeneral(dir.y));
+}
+void ISceneControl::RemoveForce(uint32_t uid) { ScenePending::Note("MoveForceManager.RemoveForce " + std::to_string(uid)); }
 
 void ISceneAutoMove::OnChangeScene() { ScenePending::Note("MainPlayerFindPathController.OnChangeScene"); }
+void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
+  ScenePending::Note("MainPlayerFindPathController.MoveToDest " + engine::FormatGeneral(dest.x) + "," +
+                     engine::FormatGeneral(dest.y));
+}
+void ISceneAutoMove::Stop() { ScenePending::Note("MainPlayerFindPathController.Stop"); }
 
 void ISceneHud::ChangeName(engine::Component* headName) {
   (void)headName;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -62,20 +63,27 @@ class ISceneSkills {
 };
 
 // Pending control (MoveForceManager): MoveForceManager (added with the scene manager; every forced move ends at a
-// scene clearing).
+// scene clearing), its force areas added and removed by the server.
 class ISceneControl {
  public:
   virtual ~ISceneControl() = default;
   virtual void AddComponents(engine::GameObject& go);
   virtual void RemoveAllForce();
+  // Force area `uid` of type row `id` at ground-plane `pos`, pushing along the unit `dir`.
+  virtual void AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir);
+  virtual void RemoveForce(uint32_t uid);
 };
 
-// Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene, the
-// walk map's auto-move: the main player's automatic path move continues or ends in the new map.
+// Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene,
+// MoveToDest and Stop, the walk map's auto-move of the main player: its automatic path move
+// continues or ends in the new map, walks to a server position, or stops. The stand-in notes
+// each call, the destination with it.
 class ISceneAutoMove {
  public:
   virtual ~ISceneAutoMove() = default;
   virtual void OnChangeScene();
+  virtual void MoveToDest(engine::Vector2 dest);
+  virtual void Stop();
 };
 
 // Pending hud (UIArrowPromptMgr, HeadName): the screen-edge arrows (UIArrowPromptMgr.UpdateArrowPrompt) and a role's head
