@@ -217,6 +217,26 @@ bool SplitPairKey(const std::string& key, uint16_t& a, uint16_t& b) {
   return number(k.substr(0, dot), a) && number(k.substr(dot + 1), b);
 }
 
+namespace {
+
+// Ends a file's bytes: only a write that went through hands its bytes over.
+bool Finish(Out& o, std::vector<uint8_t>& bytes) {
+  if (!o.ok()) return false;
+  bytes = o.Take();
+  return true;
+}
+
+// Writes the two way-point ids of a pair key ("a.b"), failing the write on any other key.
+void WritePairKey(Out& o, const std::string& key, const std::string& kind, const char* ids, const char* start,
+                  const char* end) {
+  uint16_t a = 0, b = 0;
+  if (!SplitPairKey(key, a, b)) o.Fail(kind + " key \"" + key + "\" is not two " + ids + " joined by '.'");
+  o.U16(a, start);
+  o.U16(b, end);
+}
+
+}  // namespace
+
 bool WalkMapBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::string& error) {
   Out o(error);
   WriteSize(o, data);
@@ -237,9 +257,7 @@ bool WalkMapBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::strin
   } else {
     for (uint16_t v : data.WayPointPathLength) o.U16(v, "a pair length");
   }
-  if (!o.ok()) return false;
-  bytes = o.Take();
-  return true;
+  return Finish(o, bytes);
 }
 
 bool ServerWalkMapBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::string& error) {
@@ -251,19 +269,14 @@ bool ServerWalkMapBytes(const SceneData& data, std::vector<uint8_t>& bytes, std:
   if (data.WayPointDatas.Count() > 0x7FFFFFFF) o.Fail("too many routes");
   o.I32(static_cast<int32_t>(data.WayPointDatas.Count()));
   for (const auto& [key, route] : data.WayPointDatas) {
-    uint16_t a = 0, b = 0;
-    if (!SplitPairKey(key, a, b)) o.Fail("route key \"" + key + "\" is not two way-point ids joined by '.'");
-    o.U16(a, "a route's start");
-    o.U16(b, "a route's end");
+    WritePairKey(o, key, "route", "way-point ids", "a route's start", "a route's end");
     o.U16(route.size(), "the length of route " + key);
     for (uint16_t id : route) o.U16(id, "a route's way point");
   }
   WriteLayers(o, data);
   WriteLines(o, data);
   WriteAreas(o, data);
-  if (!o.ok()) return false;
-  bytes = o.Take();
-  return true;
+  return Finish(o, bytes);
 }
 
 bool ServerPathBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::string& error) {
@@ -273,10 +286,7 @@ bool ServerPathBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::st
   if (data.AllPath.Count() > 0x7FFFFFFF) o.Fail("too many paths");
   o.I32(static_cast<int32_t>(data.AllPath.Count()));
   for (const auto& [key, path] : data.AllPath) {
-    uint16_t a = 0, b = 0;
-    if (!SplitPairKey(key, a, b)) o.Fail("path key \"" + key + "\" is not two ids joined by '.'");
-    o.U16(a, "a path's start");
-    o.U16(b, "a path's end");
+    WritePairKey(o, key, "path", "ids", "a path's start", "a path's end");
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 2; ++j) {
         const auto& list = path.list[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
@@ -286,9 +296,7 @@ bool ServerPathBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::st
           for (uint16_t id : *list) o.U16(id, "a path point");
       }
   }
-  if (!o.ok()) return false;
-  bytes = o.Take();
-  return true;
+  return Finish(o, bytes);
 }
 
 bool TempBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::string& error) {
@@ -299,9 +307,7 @@ bool TempBytes(const SceneData& data, std::vector<uint8_t>& bytes, std::string& 
   WriteLayers(o, data);
   WriteLines(o, data);
   WriteAreas(o, data);
-  if (!o.ok()) return false;
-  bytes = o.Take();
-  return true;
+  return Finish(o, bytes);
 }
 
 bool SaveData(const SceneData& data, const std::string& path) { return Save("SceneData.SaveData", &WalkMapBytes, data, path); }
