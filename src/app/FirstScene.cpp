@@ -5,6 +5,7 @@
 #include "animation/AnimationModule.h"
 #include "platform/PlatformModule.h"
 #include "roles/RolesModule.h"
+#include "presentation/PresentationModule.h"
 #include "scene/SceneModule.h"
 #include "app/MiniClientStarter.h"
 #include "app/RunReport.h"
@@ -36,7 +37,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule()},
+  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &PresentationModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

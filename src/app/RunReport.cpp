@@ -21,6 +21,8 @@
 #include "engine/sys/DateTime.h"
 #include "engine/core/Time.h"
 #include "resource/RoleResManager.h"
+#include "presentation/CameraManager.h"
+#include "presentation/CameraShake.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
 #include "net/NetWorkManager.h"
@@ -325,6 +327,10 @@ std::string RunReport::Summary() const {
                                        : "begun " + TimesText(aimBlurBegun) + ", ended " + TimesText(aimBlurEnded)) +
          "\n";
   }
+  if (camera.exists)
+    s += "mmoclient: camera: following " + std::to_string(camera.following) + ", yaw " + Figure("%.2f", camera.yaw) +
+         ", pitch " + Figure("%.2f", camera.pitch) + ", distance " + Figure("%.2f", camera.distance) + ", pulled in " +
+         std::to_string(camera.pulledIn) + " frames, shakes " + std::to_string(camera.shakes) + "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -503,6 +509,20 @@ void NotePatch(RunReport& report) {
                       run->AllDownLoadSize);
 }
 
+// The follow camera of the last map, if one was built.
+void NoteCamera(RunReport& report) {
+  const CameraManager* cam = CameraManager::Instance.get();
+  if (!cam) return;
+  report.camera.exists = true;
+  const RoleObject* target = cam->GetLookTarget();
+  report.camera.following = target ? target->UserId : 0;
+  report.camera.yaw = cam->CameraAngleY;
+  report.camera.pitch = cam->CameraAngleX;
+  report.camera.distance = CameraManager::Shared.value().CameraDistance;
+  report.camera.pulledIn = cam->PulledInFrames;
+  report.camera.shakes = CameraShake::Accepted.value();
+}
+
 }  // namespace
 
 void RunMonitor::LateUpdate() {
@@ -571,4 +591,5 @@ void FinishReport(RunReport& report) {
   }
   if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
   NoteMainPlayer(report);
+  NoteCamera(report);
 }

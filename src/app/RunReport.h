@@ -166,6 +166,14 @@ struct RunReport {
   std::string dragDropReport, tooltipReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
+  // The follow camera at the end of the run (none before the first map load): the followed
+  // role's user id, its angles and distance, the frames a wall pulled it in and the shakes.
+  struct FollowCamera {
+    bool exists = false;
+    std::uint32_t following = 0;
+    float yaw = 0, pitch = 0, distance = 0;
+    std::int32_t pulledIn = 0, shakes = 0;
+  } camera;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

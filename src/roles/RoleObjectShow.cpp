@@ -66,7 +66,7 @@ void RoleObject::UpdateShowType() {
   if (!camera || !RolesPorts::SceneQueries().Exists()) return;
   ++visibilityTicks_;
 
-  const RoleObject* target = RolesPending::Presentation().LookTarget();
+  const RoleObject* target = RolesPorts::Camera().LookTarget();
   const Vector3 reference = target ? target->transform()->position() : Vector3(0, 0, 0);
   nextUpdateTime = now + kShowTickSeconds;
 

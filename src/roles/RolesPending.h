@@ -224,16 +224,14 @@ class IRoleHeadNames {
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
 };
 
-// Pending presentation (CameraManager, RoleLowQuality, SystemSetting, FootStep, CFootFireEffect):
-// the follow camera's look target (`CameraManager.GetLookTarget`), role
+// Pending presentation (RoleLowQuality, SystemSetting, FootStep, CFootFireEffect): role
 // low quality (`RoleLowQuality.IsLowQuality`), the player model quality
 // (`SystemSetting.GetCurPlayerQulity`) and the footprint trails (`FootStep`, `CFootFireEffect`).
-// The stand-in has no look target, low quality off, high player quality, and trails that are
+// The stand-in has low quality off, high player quality, and trails that are
 // recording parts on the role.
 class IRolePresentation {
  public:
   virtual ~IRolePresentation() = default;
-  virtual RoleObject* LookTarget() { return nullptr; }
   virtual bool IsLowQuality() { return false; }
   virtual bool PlayerQualityHigh() { return true; }
   // Adds a stealth footprint trail (feet `lrDis` apart) to the role.

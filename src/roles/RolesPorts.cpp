@@ -10,6 +10,7 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<RoleSceneQueries> scene;
+  engine::ServiceSlot<IRoleCamera> camera;
   engine::ServiceSlot<IRoleResources> resources;
 };
 
@@ -72,6 +73,9 @@ int32_t& IRoleResources::ModelEffectCount() {
 
 IRoleResources& RolesPorts::RoleRes() { return Ports().resources.get(); }
 void RolesPorts::SetRoleRes(IRoleResources* s) { Ports().resources.set(s); }
+
+IRoleCamera& RolesPorts::Camera() { return Ports().camera.get(); }
+void RolesPorts::SetCamera(IRoleCamera* s) { Ports().camera.set(s); }
 
 RoleSceneQueries& RolesPorts::SceneQueries() { return Ports().scene.get(); }
 void RolesPorts::SetSceneQueries(RoleSceneQueries* s) { Ports().scene.set(s); }

@@ -13,6 +13,7 @@
 namespace engine {
 class GameObject;
 }
+class RoleObject;
 
 // Ports of the role objects: small interfaces the roles own and the layers above implement.
 // Each engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -70,8 +71,19 @@ class IRoleResources {
   int32_t effectParts_ = 0;
 };
 
+// The follow camera as the roles read it: the role it follows (`CameraManager.GetLookTarget`),
+// the reference of the visibility tick's distances. The presentation installs it; the default
+// follows nothing.
+class IRoleCamera {
+ public:
+  virtual ~IRoleCamera() = default;
+  virtual RoleObject* LookTarget() { return nullptr; }
+};
+
 class RolesPorts {
  public:
+  static IRoleCamera& Camera();
+  static void SetCamera(IRoleCamera* s);
   static IRoleResources& RoleRes();
   static void SetRoleRes(IRoleResources* s);
   static RoleSceneQueries& SceneQueries();

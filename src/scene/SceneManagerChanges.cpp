@@ -23,6 +23,7 @@
 #include "roles/RoleObjectPool.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 #include "startup/GameEnter.h"
 #include "startup/LoadingPanel.h"
 #include "ui/UIManager.h"
@@ -252,7 +253,7 @@ void SceneManager::OnLoadCSRole() {
 void SceneManager::OnLoadScene() {
   LoadClientObjects();
   ScenePending::Presentation().InitScene();
-  ScenePending::Presentation().InitCamera();
+  ScenePorts::Camera().InitCamera();
   ScenePending::AreaMap().OnSceneLoaded();
   if (isReloadingMemory) {
     isReloadingMemory = false;
@@ -269,7 +270,7 @@ void SceneManager::OnLoadScene() {
 void SceneManager::OnCutSceneLoadLevel() {
   LoadClientObjects();
   ScenePending::Presentation().InitScene();
-  ScenePending::Presentation().InitCamera();
+  ScenePorts::Camera().InitCamera();
   ScenePending::AreaMap().OnSceneLoaded();
   CollectGarbage();
 }

@@ -23,11 +23,10 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (EffectManager, RoleLowQuality, SystemSetting, CameraManager, SoundManager,
-// ImageEffectController): the effect pool (EffectManager), role low quality (RoleLowQuality), the
-// per-scene settings (SystemSetting.InitScene, IsHighMem, the drop-models switch), the follow
-// camera (CameraManager.InitCamera), sound (SoundManager.OnChangeScene, PlayMusic) and the main
-// camera's image effect (ImageEffectController). The stand-in is a low-memory device that keeps
+// Pending presentation (EffectManager, RoleLowQuality, SystemSetting, SoundManager, ImageEffectController):
+// the effect pool (EffectManager), role low quality (RoleLowQuality), the per-scene settings
+// (SystemSetting.InitScene, IsHighMem, the drop-models switch), sound (SoundManager.OnChangeScene,
+// PlayMusic) and the main camera's image effect (ImageEffectController). The stand-in is a low-memory device that keeps
 // every model.
 class IScenePresentation {
  public:
@@ -38,7 +37,6 @@ class IScenePresentation {
   // Gives an effect instance back to the pool; the stand-in has no pool and destroys it.
   virtual void DeleteEffect(const std::string& path, engine::GameObject* obj);
   virtual void InitScene();
-  virtual void InitCamera();
   virtual void OnChangeSceneSound();
   virtual void PlayMusic(const std::string& path);
   // The 2 s plane-change transition, when the main camera has the image effect.

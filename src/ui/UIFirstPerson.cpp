@@ -23,10 +23,10 @@ namespace {
 // The view has turned when an angle moved by more than this many degrees.
 constexpr float kTurnThreshold = 0.001f;
 
-engine::Vector2 CameraAngles(IFirstPersonCamera& cam) { return {cam.CameraAngleX(), cam.CameraAngleY()}; }
+engine::Vector2 CameraAngles(IFollowCamera& cam) { return {cam.CameraAngleX(), cam.CameraAngleY()}; }
 
-IFirstPersonCamera& RequireCamera() {
-  IFirstPersonCamera& cam = UiPending::FirstPersonCamera();
+IFollowCamera& RequireCamera() {
+  IFollowCamera& cam = UiPorts::FollowCamera();
   if (!cam.Exists()) throw std::runtime_error("UIFirstPerson: CameraManager.Instance does not exist");
   return cam;
 }
@@ -121,7 +121,7 @@ void UIFirstPerson::PlacePoints(float u, float v) {
 
 void UIFirstPerson::OnUpdate() {
   UIPanelBase::OnUpdate();
-  IFirstPersonCamera& cam = RequireCamera();
+  IFollowCamera& cam = RequireCamera();
   const engine::Vector2 now = CameraAngles(cam);
   const bool turned =
       std::fabs(lastCameraDir.x - now.x) > kTurnThreshold || std::fabs(lastCameraDir.y - now.y) > kTurnThreshold;

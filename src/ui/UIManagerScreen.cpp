@@ -17,6 +17,7 @@
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void UIManager::RemoveBlur(const std::string& panelName) {
 
 void UIManager::CheckMainCamBlur() {
   ISceneBlur& blur = UiPending::Blur();
-  if (blur.CutScenePlaying()) return;
+  if (UiPorts::FollowCamera().CutScenePlaying()) return;
   int32_t degree = 0;
   uint32_t id = 0;
   // Runs at the end of every frame: without an asking panel there is nothing to look for.

@@ -35,7 +35,6 @@ struct Slots {
   engine::ServiceSlot<IFontStyles> fontStyles;
   engine::ServiceSlot<IUIEffectBinder> effectBinder;
   engine::ServiceSlot<IPanelWidgets> panelWidgets;
-  engine::ServiceSlot<IFirstPersonCamera> firstPersonCamera;
   engine::ServiceSlot<IMaskBlur> maskBlur;
 };
 
@@ -171,7 +170,6 @@ IBoxStarEffect& UiPending::BoxStarEffect() { return Pending().boxStarEffect.get(
 IFontStyles& UiPending::FontStyles() { return Pending().fontStyles.get(); }
 IUIEffectBinder& UiPending::EffectBinder() { return Pending().effectBinder.get(); }
 IPanelWidgets& UiPending::PanelWidgets() { return Pending().panelWidgets.get(); }
-IFirstPersonCamera& UiPending::FirstPersonCamera() { return Pending().firstPersonCamera.get(); }
 IMaskBlur& UiPending::MaskBlur() { return Pending().maskBlur.get(); }
 
 void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
@@ -193,5 +191,4 @@ void UiPending::SetBoxStarEffect(IBoxStarEffect* s) { Pending().boxStarEffect.se
 void UiPending::SetFontStyles(IFontStyles* s) { Pending().fontStyles.set(s); }
 void UiPending::SetEffectBinder(IUIEffectBinder* s) { Pending().effectBinder.set(s); }
 void UiPending::SetPanelWidgets(IPanelWidgets* s) { Pending().panelWidgets.set(s); }
-void UiPending::SetFirstPersonCamera(IFirstPersonCamera* s) { Pending().firstPersonCamera.set(s); }
 void UiPending::SetMaskBlur(IMaskBlur* s) { Pending().maskBlur.set(s); }

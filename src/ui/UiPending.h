@@ -57,13 +57,11 @@ class IKeyboardMsg {
   std::vector<std::string> assistantInput;
 };
 
-// Pending presentation (ImageEffectController, CameraManager): the scene presentation commands
-// (SceneManager.BeginBlur / EndBlur, the quest blur around a role, which does nothing without the
-// image-effect controller) and CameraManager.bPlayCutScene.
+// Pending presentation (ImageEffectController): the scene presentation commands (SceneManager.BeginBlur /
+// EndBlur, the quest blur around a role, which does nothing without the image-effect controller).
 class ISceneBlur {
  public:
   virtual ~ISceneBlur() = default;
-  virtual bool CutScenePlaying() { return false; }
   virtual bool SceneManagerExists() { return false; }
   virtual void BeginBlur(uint32_t uniqueId, int32_t degree) {
     (void)uniqueId;
@@ -208,20 +206,6 @@ class IPanelWidgets {
     (void)obj;
     (void)timeValue;
   }
-};
-
-// Pending presentation (CameraManager): CameraManager.Instance's view angles (CameraAngleX, CameraAngleY) and
-// their half-ranges in first-person view (FirstPersonAngleX, FirstPersonAngleY), in degrees. The
-// stand-in's camera looks straight ahead with half-ranges of 1 degree.
-class IFirstPersonCamera {
- public:
-  virtual ~IFirstPersonCamera() = default;
-  // CameraManager.Instance exists.
-  virtual bool Exists() { return true; }
-  virtual float CameraAngleX() { return 0; }
-  virtual float CameraAngleY() { return 0; }
-  virtual float FirstPersonAngleX() { return 1; }
-  virtual float FirstPersonAngleY() { return 1; }
 };
 
 // Pending presentation (ImageEffectController): ImageEffectController.Instance's open-ended mask blur. The stand-in blurs
@@ -401,7 +385,6 @@ class UiPending {
   static IFontStyles& FontStyles();
   static IUIEffectBinder& EffectBinder();
   static IPanelWidgets& PanelWidgets();
-  static IFirstPersonCamera& FirstPersonCamera();
   static IMaskBlur& MaskBlur();
 
   // Not owned: the installer keeps the object alive while it is installed.
@@ -424,6 +407,5 @@ class UiPending {
   static void SetFontStyles(IFontStyles* s);
   static void SetEffectBinder(IUIEffectBinder* s);
   static void SetPanelWidgets(IPanelWidgets* s);
-  static void SetFirstPersonCamera(IFirstPersonCamera* s);
   static void SetMaskBlur(IMaskBlur* s);
 };

@@ -43,6 +43,10 @@ engine::ServiceSlot<IStartupChain>& Chain() {
   return engine::Services::Current().Get<engine::ServiceSlot<IStartupChain>>();
 }
 
+engine::ServiceSlot<IFollowCamera>& FollowCameraSlot() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IFollowCamera>>();
+}
+
 }  // namespace
 
 engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
@@ -60,6 +64,9 @@ IPlayerHeadPicture& UiPorts::HeadPicture() { return Slots().headPicture.get(); }
 IFullScreenTouch& UiPorts::FullScreenTouch() { return Slots().fullScreenTouch.get(); }
 void UiPorts::SetHeadPicture(IPlayerHeadPicture* s) { Slots().headPicture.set(s); }
 void UiPorts::SetFullScreenTouch(IFullScreenTouch* s) { Slots().fullScreenTouch.set(s); }
+
+IFollowCamera& UiPorts::FollowCamera() { return FollowCameraSlot().get(); }
+void UiPorts::SetFollowCamera(IFollowCamera* s) { FollowCameraSlot().set(s); }
 
 IStartupChain& UiPorts::StartupChain() { return Chain().get(); }
 void UiPorts::SetStartupChain(IStartupChain* s) { Chain().set(s); }

@@ -51,8 +51,27 @@ class IFullScreenTouch {
   bool armed = false;
 };
 
+// The follow camera as the UI reads it: its view angles in degrees, their half-ranges in
+// first-person view, and whether a cutscene plays (the main-camera blur waits for its end). The
+// presentation installs it; the default has no camera.
+class IFollowCamera {
+ public:
+  virtual ~IFollowCamera() = default;
+  // CameraManager.Instance exists.
+  virtual bool Exists() { return false; }
+  virtual float CameraAngleX() { return 0; }
+  virtual float CameraAngleY() { return 0; }
+  virtual float FirstPersonAngleX() { return 1; }
+  virtual float FirstPersonAngleY() { return 1; }
+  virtual bool CutScenePlaying() { return false; }
+};
+
 class UiPorts {
  public:
+  static IFollowCamera& FollowCamera();
+  // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
+  static void SetFollowCamera(IFollowCamera* s);
+
   static IStartupChain& StartupChain();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetStartupChain(IStartupChain* s);

@@ -254,11 +254,11 @@ TEST_F(RoleObjectTest, AReusedRoleStartsAsANewOneAndLosesItsFireTrail) {
 
 TEST_F(RoleObjectTest, AFailingStepIsLoggedWithItsTextAndSkipsOnlyTheRestOfThatRolesStep) {
   BrokenCamera broken;
-  RolesPending::SetPresentation(&broken);
+  RolesPorts::SetCamera(&broken);
   RoleObject* ro = Monster(Vector3(0, 0, 5));
   ro->SetHideType(3);
   Step(40);
-  RolesPending::SetPresentation(&presentation);
+  RolesPorts::SetCamera(&presentation);
   bool logged = false;
   for (const std::string& text : LogManager::ErrorData()) logged = logged || text.find("camera rig lost its target") != std::string::npos;
   EXPECT_TRUE(logged);

@@ -42,8 +42,8 @@ class FakeScene : public RoleSceneQueries {
   bool IsRoleInBus(uint32_t id) override { return inBus.count(id) > 0; }
 };
 
-// A presentation whose camera follows `target`.
-class FakePresentation : public IRolePresentation {
+// A presentation with low quality on or off, and a camera that follows `target`.
+class FakePresentation : public IRolePresentation, public IRoleCamera {
  public:
   RoleObject* target = nullptr;
   bool lowQuality = false;
@@ -67,6 +67,7 @@ class RoleWorld : public ::testing::Test {
     LogManager::ResetForTests();
     RolesPorts::SetRoleRes(&res);
     RolesPending::SetPresentation(&presentation);
+    RolesPorts::SetCamera(&presentation);
     RoleModelConfig::Install(&config);
     RolesPorts::SetSceneQueries(&scene);
     engine::GameObject* bone = engine::GameObject::Create("hero_bone");

@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/assets/Template.h"
 #include "resource/ResourcePorts.h"
+#include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "tools/fault_peer/FaultPeer.h"
 #include "ui/UIManager.h"
@@ -301,8 +302,10 @@ TEST_F(SceneChangeTest, ACutscenesOwnMapIsDressedByTheCutsceneWithoutTheMapsEntr
   EXPECT_TRUE(ScenePending::Calls().empty() || !Called("SoundManager.OnChangeScene"));
   EXPECT_FALSE(Called("SystemSetting.InitScene"));
   EXPECT_FALSE(sm->ClientObjects.at(0).get());  // the map's lamp went with its scene
+  const int32_t camerasBefore = ScenePorts::Camera().Inits;
   sm->OnCutSceneLoadLevel();
-  for (const char* call : {"SystemSetting.InitScene", "CameraManager.InitCamera", "AreaMapManager.OnSceneLoaded"})
+  EXPECT_EQ(ScenePorts::Camera().Inits, camerasBefore + 1);
+  for (const char* call : {"SystemSetting.InitScene", "AreaMapManager.OnSceneLoaded"})
     EXPECT_TRUE(Called(call)) << call;
   ASSERT_TRUE(player->StepUntil([&] { return sm->ClientObjects.size() == 1 && sm->ClientObjects[0].get(); }, 30));
   EXPECT_EQ(sm->ClientObjectPaths, std::vector<std::string>{kLamp});

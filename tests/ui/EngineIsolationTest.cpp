@@ -13,10 +13,11 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
-struct CutScene : ISceneBlur {
+struct CutScene : IFollowCamera {
   bool CutScenePlaying() override { return true; }
 };
 
@@ -30,7 +31,7 @@ TEST(EngineIsolationTest, TwoEnginesOneAfterTheOtherShareNoSubsystemState) {
   std::shared_ptr<GrayFix> firstStore;
   {
     engine::Engine first;
-    UiPending::SetBlur(&blur);
+    UiPorts::SetFollowCamera(&blur);
     CorePorts::SetTextSource(&texts);
     UITools::Instance()->UIResCount["ui/a"] = 2;
     LanguageConfig::New();
@@ -38,11 +39,11 @@ TEST(EngineIsolationTest, TwoEnginesOneAfterTheOtherShareNoSubsystemState) {
     firstStore = GrayFix::Instance();
     wordFilter::Instance().LoadWorldFilterText("bad");
     UIManager::Instance = engine::GameObject::Create("UIRoot")->AddComponent<UIManager>();
-    ASSERT_TRUE(UiPending::Blur().CutScenePlaying());
+    ASSERT_TRUE(UiPorts::FollowCamera().CutScenePlaying());
     ASSERT_NE(LanguageConfig::Instance.get(), nullptr);
   }
   engine::Engine second;
-  EXPECT_FALSE(UiPending::Blur().CutScenePlaying());
+  EXPECT_FALSE(UiPorts::FollowCamera().CutScenePlaying());
   EXPECT_FALSE(CorePorts::TextSource().LoadNow("any"));
   ASSERT_NE(UITools::Current(), nullptr);  // made with the engine
   EXPECT_TRUE(UITools::Current()->UIResCount.empty());

@@ -5,13 +5,14 @@
 #include "toolkit/UILabel.h"
 #include "ui/UIFirstPerson.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
 using engine::GameObject;
 using engine::Vector3;
 
-struct FakeCamera : IFirstPersonCamera {
+struct FakeCamera : IFollowCamera {
   bool exists = true;
   float x = 0, y = 0, halfX = 30, halfY = 30;
   bool Exists() override { return exists; }
@@ -38,7 +39,7 @@ class UIFirstPersonTest : public uitest::UiTest {
     b.Child("Lpoint").Child("Lpointlb").Component("UILabel");
     b.Child("Bpoint").Child("Bpointlb").Component("UILabel");
     Single("GUIResource/UIPanel/UIFirstPerson.prefab", b.ToText());
-    UiPending::SetFirstPersonCamera(&camera);
+    UiPorts::SetFollowCamera(&camera);
     host->luaState->DoString(R"(
       UIFirstPersonPanel = {
         OnOpen = function(go, cmd) calls[#calls + 1] = 'UIFirstPerson.OnOpen(' .. go.name .. ',' .. cmd .. ')' end,

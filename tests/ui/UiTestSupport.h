@@ -31,9 +31,7 @@ inline std::string ReadFixture(const std::string& name) {
 }
 
 struct FakeBlur : ISceneBlur {
-  bool cutScene = false;
   std::vector<std::string> calls;
-  bool CutScenePlaying() override { return cutScene; }
   bool SceneManagerExists() override { return true; }
   void BeginBlur(uint32_t id, int32_t degree) override {
     calls.push_back("Begin(" + std::to_string(id) + "," + std::to_string(degree) + ")");

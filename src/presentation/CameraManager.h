@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Services.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "roles/RoleObject.h"
+
+namespace engine {
+class Camera;
+class GameObject;
+}  // namespace engine
+
+// The game's follow camera. `InitCamera` (after every scene load) puts the scene's main camera
+// under a new pivot object; this component on the pivot places and aims the pivot late in each
+// frame: it orbits a look point above the followed role, turns with drags, zooms with pinches
+// within the role's limits, stops in front of walls and terrain, and runs the automatic turns and
+// distance changes the scripts start. The camera stays at the pivot's origin, so a shake moves it
+// inside the pivot without disturbing the follow.
+//
+// Angles: `CameraAngleX` is the pitch (the camera's elevation above the look point), `CameraAngleY`
+// the yaw (the bearing from the look point to the camera); the pivot turns to (−pitch, yaw, 0).
+class CameraManager : public engine::Behaviour {
+  MM_OBJECT(CameraManager, engine::Behaviour)
+ public:
+  enum class CameraState : int32_t { Follow = 0, CodeControl = 1, FirstPerson = 2, TypeSpecialFollow = 3 };
+
+  static constexpr float AngleMinX = -30, AngleMaxX = 60;
+  static constexpr float AngleSpeedX = 0.25f, AngleSpeedY = 0.25f;
+  static constexpr float DistanceMin = 3, DistanceMax = 28;
+  static constexpr float NEEDRECORDCAMERADIS = 17;
+  static constexpr float CameraMoveSpeed = 15;
+  static constexpr float DisTanceParam = 2.5f, DisTanceParam2 = 1.5f;
+  static constexpr float CameraAccelerationParam = 0.2f;
+  // Radius of the pull-in sphere and the gap kept in front of a hit.
+  static constexpr float kCastRadius = 0.5f;
+
+  // The values shared by every instance; they survive scene loads (one set per engine).
+  struct ClassWide {
+    float CameraDistance = 10;
+    float mSaveCameraDistance = NEEDRECORDCAMERADIS;
+    float mLastHorseCameraDistance = NEEDRECORDCAMERADIS;
+    bool bTempDistance = false;
+    bool mbWatchModel = false;
+    bool bLockVertical = false;
+    bool bLockHorizontal = false;
+    int32_t viewType = 1;
+    engine::Ref<engine::Camera> m_CurrentCamera;
+  };
+  static inline engine::PerEngine<ClassWide> Shared;
+  static inline engine::PerEngine<engine::Ref<CameraManager>> Instance;
+
+
+  // Builds the pivot under the scene's main camera and restores the stored view settings.
+  static void InitCamera();
+
+  bool needListenerMove = false;
+  float CameraAngleStartX = 0, CameraAngleStartY = 0;
+  float CameraAngleX = 10, CameraAngleY = 0;
+  float SaveCameraAngleX = 10, SaveCameraAngleY = 0;
+  float CameraColliderDistance = 10;
+  bool isCameraLock = false;
+  engine::Ref<RoleObject> mLookTarget;
+  float ScaleDistanceSpeed = 0.03f;
+  float ColliderDistanceSpeed = 10;
+  bool IsAutoRotation = false;
+  float CameraAngleTargetY = 0;
+  float CameraAutoAngleSpeed = 30;
+  float CameraAutoAngleAcceleration = 30;
+  float CameraAngleTargetY2 = 30;
+  float CameraAutoTime = 0;
+  float m_fCameraRotateCheckTime = 2;
+  bool IsAutoRotationX = false;
+  float CameraAngleTargetX = 0, CameraAutoAngleSpeedX = 30;
+  bool bCanAutoFightRotate = true;
+  bool IsAutoChangeLen = false;
+  float CameraLenTarget = 0, CameraLenChangeSpeed = 30;
+  bool IsCameraMove = false;
+  float WatchModelLen = 9;
+  CameraState CurCameraState = CameraState::Follow;
+  bool IsPlayAnim = false, IsCameraAdJustPos = false, IsCameraAdJustRot = false;
+  engine::Quaternion CurrentStartRot{0, 0, 0, 0};
+  float adjustAngle = 0, adjustLen = 10;
+  float m_fUpdateTime = 1;
+  bool m_IsLockCamera = false;
+  bool bPlayCutScene = false;
+  engine::Ref<RoleObject> m_CurrentMainPlayer;
+  float m_fCameraRotateRotio = 0.8f;
+  bool m_bAutoPathRotate = false;
+  float camFovAngleAdapter = 1;
+  // The special follow object of the special follow state.
+  engine::Ref<engine::GameObject> SpecialFollowObject;
+
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  void SetCameraState(CameraState state, bool force);
+  CameraState GetCameraState() const { return CurCameraState; }
+  void SetLookTarget(RoleObject* obj) { mLookTarget = obj; }
+  RoleObject* GetLookTarget() const;
+  void SetCameraAngleLen(float fX, float fY, float fLen);
+  void SetCameraAngleLenTemp(float fX, float fY, float fLen);
+  void SavePerfs();
+  void LockCamera(bool lockCam);
+  void LockCameraRotation(bool lockcamera) { isCameraLock = lockcamera; }
+  void OnRideHorse(bool state);
+  void SaveDistance() { Shared.value().mSaveCameraDistance = Shared.value().CameraDistance; }
+  float GetSaveDistance() const { return Shared.value().mSaveCameraDistance; }
+  void UseSaveDistance();
+  void SetCameraLen(float flen, float fSpeed);
+  void SetTopAngle(float dir, float fSpeed);
+  bool IsInRotate() const { return IsAutoRotation; }
+  void StopAutoRotation();
+  void SetAutoPathRotate(bool bState) { m_bAutoPathRotate = bState; }
+  void CameraPressMove();
+  bool isInWatchModel() const { return Shared.value().mbWatchModel; }
+  void SetBusLockCameraState(bool bState);
+  // Turns the view to `yaw` within `time` seconds (the vehicle seat's re-aim).
+  void SetCameraLockPlayerDirect(bool force3D, float yaw, float time);
+  // Stops the automatic yaw turn where the view is now.
+  void StopYawTurn();
+
+  // The lift of the look point above the target role for the distance limits (min, max).
+  float LookPointLift(const RoleObject& role, float min, float max) const;
+  // The distance limits (min, max) of the target role.
+  static void DistanceLimits(const RoleObject& role, float& min, float& max);
+  // Frames so far in which a wall or the terrain pulled the camera in (the run summary's figure).
+  int32_t PulledInFrames = 0;
+
+ private:
+  void Drag(float& pitch, float& yaw);
+  void AutoMotions(float dt);
+  void AutoPathTurn(float dt);
+  void VehicleReAim();
+  void Pinch(RoleObject* target);
+  void WatchModeCheck(float p);
+  RoleObject* MainPlayer();
+  static void CallLua(const char* name);
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector2.h"
+
+class RoleObject;
+
+// Pending stand-ins of the presentation: services of subsystems not built yet. Each engine holds
+// one slot per stand-in; tests install fakes, null puts the stand-in back.
+
+// Pending control (QZUIInput): the input model's scene touch record and pinch. The stand-in reads
+// the engine's first touch: a press that began this frame, held, or released. A press that began
+// on a widget is the UI's; while two or more fingers touch nothing is pressed, and `DeltaScale`
+// is the change this frame of the distance between the first two fingers, in pixels.
+class IPresentationInput {
+ public:
+  struct SceneTouch {
+    bool IsClick = false;    // the press began this frame
+    bool IsPressed = false;  // held (or began) this frame
+    bool IsRaise = false;    // released this frame
+    engine::Vector2 Position{0, 0};
+    engine::Vector2 ClickPosition{0, 0};  // where the press began
+  };
+  virtual ~IPresentationInput() = default;
+  virtual SceneTouch SceneData();
+  virtual float DeltaScale();
+
+ private:
+  void Sample();
+  int sampledFrame_ = -1;
+  SceneTouch touch_;
+  engine::Vector2 clickPosition_{0, 0};
+  bool wasPressed_ = false;
+  bool uiPress_ = false;
+  float pinchDistance_ = -1;  // -1: fewer than two fingers last frame
+  float deltaScale_ = 0;
+};
+
+// Pending control (MainPlayerController): the main-player controller. The stand-in's controller
+// exists while the scene manager's main player carries its "MainPlayerController" part; its role
+// is the main player, and it records the fly requests (`FlyUp`/`FlyDown` with their flag).
+class IMainPlayerControl {
+ public:
+  virtual ~IMainPlayerControl() = default;
+  // The controller's role, or null when there is no controller.
+  virtual RoleObject* Role();
+  virtual void FlyUp(bool on) { Calls.push_back(on ? "FlyUp(true)" : "FlyUp(false)"); }
+  virtual void FlyDown(bool on) { Calls.push_back(on ? "FlyDown(true)" : "FlyDown(false)"); }
+  std::vector<std::string> Calls;
+};
+
+// Pending hud (HeadName): HeadName.FovScale, the head displays' field-of-view scale, which the
+// follow camera resets to 1 after each scene load. The stand-in keeps the value.
+class IHeadNameFov {
+ public:
+  virtual ~IHeadNameFov() = default;
+  virtual void SetFovScale(float scale) { FovScale = scale; }
+  float FovScale = 1;
+};
+
+// Pending roles (BusTab, BusSeatTab): the vehicle rows' camera flags: the seat's `m_IsLockCamera`
+// (the seat keeps the camera behind the player) and the vehicle's `m_IsOpenOperationPattern`. The
+// stand-in answers no lock and pattern 0.
+class IVehicleCameraRows {
+ public:
+  virtual ~IVehicleCameraRows() = default;
+  virtual bool SeatLocksCamera(const RoleObject& role);
+  virtual int32_t OperationPattern(const RoleObject& role);
+};
+
+class PresentationPending {
+ public:
+  static IPresentationInput& Input();
+  static IVehicleCameraRows& VehicleRows();
+  static void SetVehicleRows(IVehicleCameraRows* s);
+  static IMainPlayerControl& MainPlayerControl();
+  static IHeadNameFov& HeadNameFov();
+
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetInput(IPresentationInput* s);
+  static void SetMainPlayerControl(IMainPlayerControl* s);
+  static void SetHeadNameFov(IHeadNameFov* s);
+};

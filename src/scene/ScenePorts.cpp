@@ -1,0 +1,17 @@
+#include "scene/ScenePorts.h"
+
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
+
+namespace {
+
+struct Slots {
+  engine::ServiceSlot<ISceneCamera> camera;
+};
+
+Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
+
+}  // namespace
+
+ISceneCamera& ScenePorts::Camera() { return Ports().camera.get(); }
+void ScenePorts::SetCamera(ISceneCamera* s) { Ports().camera.set(s); }
