@@ -1,5 +1,6 @@
 #include "presentation/PresentationPending.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Input.h"
@@ -28,10 +29,30 @@ void IPresentationInput::Sample() {
   if (frame == sampledFrame_) return;
   sampledFrame_ = frame;
   const auto touches = engine::Input::touches();
+  auto holds = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+  // A finger whose press began on a widget belongs to the UI until it lifts.
+  std::erase_if(uiFingers_, [&](int id) {
+    return std::none_of(touches.begin(), touches.end(), [id](const engine::Touch& t) { return t.fingerId == id; });
+  });
+  sceneTouches_.clear();
+  for (const engine::Touch& t : touches) {
+    const bool ended = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
+    const bool began = t.phase == engine::TouchPhase::Began || !holds(liveFingers_, t.fingerId);
+    if (began) {
+      std::erase(uiFingers_, t.fingerId);
+      if (!ended && toolkit::UIEventCamera::RaycastAll(t.position)) uiFingers_.push_back(t.fingerId);
+    }
+    if (!holds(uiFingers_, t.fingerId)) sceneTouches_.push_back(t);
+    else if (ended) std::erase(uiFingers_, t.fingerId);
+  }
+  liveFingers_.clear();
+  for (const engine::Touch& t : touches)
+    if (t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) liveFingers_.push_back(t.fingerId);
+
   touch_ = SceneTouch{};
   deltaScale_ = 0;
-  if (touches.size() >= 2) {
-    const float d = (touches[0].position - touches[1].position).magnitude();
+  if (sceneTouches_.size() >= 2) {
+    const float d = (sceneTouches_[0].position - sceneTouches_[1].position).magnitude();
     if (pinchDistance_ >= 0) deltaScale_ = d - pinchDistance_;
     pinchDistance_ = d;
     // A pinch hides the press; its end is a release.
@@ -40,20 +61,13 @@ void IPresentationInput::Sample() {
     return;
   }
   pinchDistance_ = -1;
-  if (touches.empty()) {
-    uiPress_ = false;
+  if (sceneTouches_.empty()) {
     touch_.IsRaise = wasPressed_;
     wasPressed_ = false;
     return;
   }
-  const engine::Touch& t = touches[0];
+  const engine::Touch& t = sceneTouches_[0];
   const bool ended = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
-  // A press that began on a widget belongs to the UI until it ends.
-  if (!wasPressed_ && !uiPress_ && !ended && toolkit::UIEventCamera::RaycastAll(t.position)) uiPress_ = true;
-  if (uiPress_) {
-    if (ended) uiPress_ = false;
-    return;
-  }
   touch_.Position = t.position;
   if (t.phase == engine::TouchPhase::Began || (!wasPressed_ && !ended)) {
     touch_.IsClick = true;

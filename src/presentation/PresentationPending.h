@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
 
 class RoleObject;
@@ -12,9 +13,10 @@ class RoleObject;
 // one slot per stand-in; tests install fakes, null puts the stand-in back.
 
 // Pending control (QZUIInput): the input model's scene touch record and pinch. The stand-in reads
-// the engine's first touch: a press that began this frame, held, or released. A press that began
-// on a widget is the UI's; while two or more fingers touch nothing is pressed, and `DeltaScale`
-// is the change this frame of the distance between the first two fingers, in pixels.
+// the engine's touches: a finger whose press began on a widget is the UI's until it lifts, the
+// others are the scene's. The scene's first finger gives a press that began this frame, held, or
+// released; while two or more scene fingers touch nothing is pressed, and `DeltaScale` is the
+// change this frame of the distance between the first two, in pixels.
 class IPresentationInput {
  public:
   struct SceneTouch {
@@ -34,7 +36,9 @@ class IPresentationInput {
   SceneTouch touch_;
   engine::Vector2 clickPosition_{0, 0};
   bool wasPressed_ = false;
-  bool uiPress_ = false;
+  std::vector<int> liveFingers_;  // the fingers down last frame
+  std::vector<int> uiFingers_;    // of those, the ones whose press began on a widget
+  std::vector<engine::Touch> sceneTouches_;
   float pinchDistance_ = -1;  // -1: fewer than two fingers last frame
   float deltaScale_ = 0;
 };

@@ -272,7 +272,9 @@ TEST_F(CameraManagerTest, APinchZoomsAndAsksForWatchModeAndRidingDistancesAreKep
 TEST_F(CameraManagerTest, TheAutoPathTurnClosesOnTheHeadingAndNoControllerStopsTheLateStep) {
   CameraManager* cam = Init();
   cam->SetAutoPathRotate(true);
+  // The role keeps turning toward its target rotation, so both face the heading.
   main->transform()->set_eulerAngles(Vector3(0, 10, 0));
+  main->set_TargetRotation(main->transform()->rotation());
   cam->CameraAngleY = 350;
   cam->transform()->set_eulerAngles(Vector3(0, 350, 0));
   engine->time.maximumDeltaTime = 0.5;
