@@ -6,6 +6,7 @@
 #include "resource/ResourceModule.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/SceneData.h"
+#include "walkmap/TerrainCombine.h"
 
 using engine::Reflect;
 using engine::Variant;
@@ -131,6 +132,7 @@ void RegisterBattleMapSupport() {
 void RegisterTypes() {
   RegisterSceneData();
   RegisterBattleMapSupport();
+  ReflectTerrainCombine();
 }
 
 }  // namespace

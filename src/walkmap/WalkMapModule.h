@@ -3,5 +3,5 @@
 #include "engine/core/Module.h"
 
 // The walk map (`SceneData`) and its facade (`BattleMapSupport`), declared to the reflection
-// registry (and so to the scripts).
+// registry (and so to the scripts), and the terrain tile combiner that map scenes carry.
 const engine::Module& WalkMapModule();
