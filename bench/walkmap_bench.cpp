@@ -32,10 +32,7 @@
 #include "BenchSupport.h"
 
 #ifdef MM_HAVE_DETOUR
-#include <DetourAlloc.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
+#include "DetourTriangles.h"
 #endif
 
 using engine::Vector2;
@@ -508,74 +505,9 @@ BENCHMARK(BM_FindPath_WalkMap)->Args({2, 0})->Args({2, 1})->Args({4, 0})->Args({
 
 #ifdef MM_HAVE_DETOUR
 
-struct DetourWorld {
-  dtNavMesh* mesh = nullptr;
-  dtNavMeshQuery* query = nullptr;
-  dtQueryFilter filter;
-
-  DetourWorld(const SceneData& map, float square) {
-    // Shared vertices of the grid corners, quantised at cell size 1 (every corner is whole).
-    const int vx = static_cast<int>(kSquaresX * square) + 1;
-    std::vector<unsigned short> verts;
-    std::unordered_map<int, unsigned short> index;
-    auto vertex = [&](Vector2 p) {
-      const int key = static_cast<int>(p.y) * vx + static_cast<int>(p.x);
-      auto [it, added] = index.emplace(key, static_cast<unsigned short>(verts.size() / 3));
-      if (added) {
-        verts.push_back(static_cast<unsigned short>(p.x));
-        verts.push_back(0);
-        verts.push_back(static_cast<unsigned short>(p.y));
-      }
-      return it->second;
-    };
-    const int nvp = 3;
-    const int polyCount = static_cast<int>(map.Triangles.size());
-    std::vector<unsigned short> polys(static_cast<std::size_t>(polyCount) * 2 * nvp, 0xffff);
-    std::unordered_map<int64_t, std::pair<int, int>> edges;
-    for (int p = 0; p < polyCount; ++p) {
-      const auto& t = map.Triangles[static_cast<std::size_t>(p)];
-      // Detour wants the corners clockwise seen from above (+y), i.e. reversed in the ground plane.
-      const unsigned short v[3] = {vertex(t.Vertex[0]), vertex(t.Vertex[2]), vertex(t.Vertex[1])};
-      for (int k = 0; k < 3; ++k) polys[static_cast<std::size_t>(p * 2 * nvp + k)] = v[k];
-      for (int k = 0; k < 3; ++k) {
-        const unsigned short a = v[k], b = v[(k + 1) % 3];
-        const int64_t key = static_cast<int64_t>(std::min(a, b)) * 65536 + std::max(a, b);
-        auto it = edges.find(key);
-        if (it == edges.end()) {
-          edges.emplace(key, std::make_pair(p, k));
-        } else {
-          polys[static_cast<std::size_t>(p * 2 * nvp + nvp + k)] = static_cast<unsigned short>(it->second.first);
-          polys[static_cast<std::size_t>(it->second.first * 2 * nvp + nvp + it->second.second)] = static_cast<unsigned short>(p);
-        }
-      }
-    }
-    std::vector<unsigned short> flags(static_cast<std::size_t>(polyCount), 1);
-    std::vector<unsigned char> areas(static_cast<std::size_t>(polyCount), 0);
-    dtNavMeshCreateParams params;
-    std::memset(&params, 0, sizeof(params));
-    params.verts = verts.data();
-    params.vertCount = static_cast<int>(verts.size() / 3);
-    params.polys = polys.data();
-    params.polyFlags = flags.data();
-    params.polyAreas = areas.data();
-    params.polyCount = polyCount;
-    params.nvp = nvp;
-    params.walkableHeight = 2;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.5f;
-    params.bmin[0] = 0, params.bmin[1] = 0, params.bmin[2] = 0;
-    params.bmax[0] = kSquaresX * square, params.bmax[1] = 1, params.bmax[2] = kSquaresY * square;
-    params.cs = 1;
-    params.ch = 1;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) std::abort();
-    mesh = dtAllocNavMesh();
-    if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) std::abort();
-    query = dtAllocNavMeshQuery();
-    // A node pool that holds every polygon: no search runs out of nodes before reaching its end.
-    if (dtStatusFailed(query->init(mesh, std::min(65535, polyCount + 1)))) std::abort();
+struct DetourWorld : bench::DetourTriangles {
+  DetourWorld(const SceneData& map, float square)
+      : DetourTriangles(map.Triangles, kSquaresX * square, kSquaresY * square) {
     // Guards the corner order: along the open bottom row the straight path has no corners.
     if (StraightPointCount(Vector2(1, 1), Vector2(kSquaresX * square - 10, 1)) != 2) std::abort();
   }
@@ -590,10 +522,6 @@ struct DetourWorld {
     query->findPath(sr, er, sp, ep, &filter, path, &n, 4096);
     query->findStraightPath(sp, ep, path, n, straight, nullptr, nullptr, &ns, 64);
     return ns;
-  }
-  ~DetourWorld() {
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
   }
 };
 
