@@ -7,7 +7,7 @@
 # 0 only when the Lua "Main" ran, the patch was applied and the scripts logged in to the game
 # server with at least three heartbeats answered.
 # Extra arguments go to the client after the generated ones; without a bound of their own the
-# run lasts 15 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
+# run lasts 20 seconds (of real time, or of the fixed clock's time with --fixed-clock, which runs
 # the same world deterministically and as fast as the machine allows; the server's clock then runs
 # on the client's, from its start time, so two such runs print the same lines), and without a log level
 # the log shows from "info" up; the end of the run's screen goes to build/run-screenshot.png.
@@ -134,8 +134,26 @@ for ((frame = 180, n = 0; frame < 1800; frame += 120, n++)); do
   echo "@$((frame + 105)) touch 2 ended 1560 190"
 done >>"$work/taps.txt"
 
+# The follow camera, once the main player stands in the field map and the language taps are over:
+# at frame 460 a fourth finger drags the view for 20 frames by (4, -6) px a frame, (+80, -120) in
+# all (a quarter degree a pixel: yaw +20, pitch +30), and at frame 490 two fingers pinch 100 px
+# apart in five frames (the distance closes in by 0.03 a pixel: 3 units).
+{
+  echo "@460 touch 3 began 400 500"
+  for k in $(seq 1 20); do echo "@$((460 + k)) touch 3 moved $((400 + 4 * k)) $((500 - 6 * k))"; done
+  echo "@481 touch 3 ended 480 380"
+  echo "@490 touch 3 began 500 300"
+  echo "@490 touch 4 began 700 300"
+  for k in 1 2 3 4 5; do
+    echo "@$((490 + k)) touch 3 moved $((500 - 10 * k)) 300"
+    echo "@$((490 + k)) touch 4 moved $((700 + 10 * k)) 300"
+  done
+  echo "@496 touch 3 ended 450 300"
+  echo "@496 touch 4 ended 750 300"
+} >>"$work/taps.txt"
+
 given=" ${args[*]} "
-[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 15)
+[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 20)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
 # The screen read back at the end of the run is kept beside the build.
 [[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")

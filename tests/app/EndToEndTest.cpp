@@ -85,16 +85,31 @@ class EndToEndTest : public ::testing::Test {
     return apptest::RunToEnd(argv, (dir / "client.log").string(), out);
   }
   // The first-launch taps on the language choice (see FirstLaunchAsksForTheLanguage...).
+  // With the follow camera's gestures of the run's input script after them (see
+  // TheFollowCameraTurnsWithTheScriptedDrag...).
   std::string WriteTaps() {
     std::string script;
     for (int frame = 10; frame < 450; frame += 15) {
       script += "@" + std::to_string(frame) + " touch 0 began 960 540\n";
       script += "@" + std::to_string(frame + 2) + " touch 0 ended 960 540\n";
     }
-    std::ofstream(dir / "taps.txt") << script;
+    std::ofstream(dir / "taps.txt") << script << CameraGestures();
     return (dir / "taps.txt").string();
   }
-    std::string Diagnosis(const std::string& out) {
+  // A fourth finger drags the view for 20 frames from frame 460 by (4, -6) px a frame, then at
+  // frame 490 two fingers pinch 100 px apart in five frames; frames of a 16 s run end before.
+  static std::string CameraGestures() {
+    std::string s = "@460 touch 3 began 400 500\n";
+    for (int k = 1; k <= 20; ++k)
+      s += "@" + std::to_string(460 + k) + " touch 3 moved " + std::to_string(400 + 4 * k) + " " + std::to_string(500 - 6 * k) + "\n";
+    s += "@481 touch 3 ended 480 380\n@490 touch 3 began 500 300\n@490 touch 4 began 700 300\n";
+    for (int k = 1; k <= 5; ++k) {
+      s += "@" + std::to_string(490 + k) + " touch 3 moved " + std::to_string(500 - 10 * k) + " 300\n";
+      s += "@" + std::to_string(490 + k) + " touch 4 moved " + std::to_string(700 + 10 * k) + " 300\n";
+    }
+    return s + "@496 touch 3 ended 450 300\n@496 touch 4 ended 750 300\n";
+  }
+  std::string Diagnosis(const std::string& out) {
     return out + "\n--- client log\n" + ReadText(dir / "client.log") + "\n--- server log\n" + ReadText(dir / "server.log");
   }
 
@@ -370,6 +385,42 @@ TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
   // and the glide after it, and far from the end of its 600-unit range.
   EXPECT_GT(y, 20) << first;
   EXPECT_LT(y, 600) << first;
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAndStopsBeforeTheWall) {
+  // First launch: the language taps up to frame 450, then the camera's gestures. The drag of
+  // (+80, -120) px turns the view a quarter degree a pixel from yaw 0 and pitch 10; the pinch of
+  // +100 px brings the distance from 10 to 7, close enough on foot to ask for the watch view. The
+  // wall box behind the entry point pulls the camera in.
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--input", WriteTaps()}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(ReadText(dir / "client.log").find("[sample] camera: watch view true\n"), std::string::npos)
+        << Diagnosis(out);
+    const std::size_t at = out.find("mmoclient: camera: ");
+    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string first = run(), second = run();
+  unsigned following = 0, pulledIn = 0, shakes = 0;
+  float yaw = 0, pitch = 0, distance = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "mmoclient: camera: following %u, yaw %f, pitch %f, distance %f, pulled in %u frames, shakes %u",
+                        &following, &yaw, &pitch, &distance, &pulledIn, &shakes),
+            6)
+      << first;
+  EXPECT_EQ(following, 10001u);
+  EXPECT_FLOAT_EQ(yaw, 20);
+  EXPECT_FLOAT_EQ(pitch, 40);
+  EXPECT_FLOAT_EQ(distance, 7);
+  EXPECT_GT(pulledIn, 0u);
+  EXPECT_EQ(shakes, 1u);
   EXPECT_EQ(first, second);
 }
 
