@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/HiddenService.h"
+#include "engine/render/RenderDraw.h"
+#include "toolkit/UIPaint.h"
 #include "toolkit/UIPanel.h"
 
 namespace toolkit {
@@ -27,6 +29,7 @@ UIRegistry& UIRegistry::Get() {
     e.hooks.postLate.push_back([] {
       if (UIRegistry* r = UIRegistry::Find()) r->LateUpdatePanels();
     });
+    engine::AddDrawSource(&AddPanelDraws);
     e.screenSizeChanged += [](int, int) {
       if (UIRegistry* r = UIRegistry::Find()) r->onScreenResize.Invoke();
     };

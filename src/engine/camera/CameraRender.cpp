@@ -1,5 +1,6 @@
 // Camera rendering as data: clears by the clear flags, renderer visibility by culling mask and
-// frustum, and a record of every render in the frame's render log.
+// frustum, a record of every render and what it drew in the frame's render log, and the draws
+// handed to the target, which paints them when its pixels are read.
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +13,8 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector4.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderTexture.h"
@@ -23,6 +26,7 @@ namespace engine {
 struct Camera::View {
   CameraRenderRecord::Kind kind = CameraRenderRecord::Kind::Render;
   Matrix4x4 worldToClip;
+  Matrix4x4 worldToCamera;
   // Where the clear goes: a render target's rect, a cube face, or the screen's rect.
   RenderTexture* target = nullptr;
   std::vector<Color32>* face = nullptr;
@@ -64,6 +68,34 @@ Matrix4x4 ViewFrom(const Vector3& pos, const Quaternion& rotation) {
   return Matrix4x4::Scale(Vector3(1, 1, -1)) * Matrix4x4::TRS(pos, rotation, Vector3(1, 1, 1)).inverse();
 }
 
+// The draw of a mesh or skinned renderer (the skinned one in its bind pose); false for renderers
+// that paint nothing (particles, lines, trails) or have no mesh.
+bool RendererDraw(Renderer& r, RenderDraw& d) {
+  Mesh* mesh = nullptr;
+  if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(&r)) {
+    mesh = skinned->sharedMesh.get();
+  } else if (dynamic_cast<MeshRenderer*>(&r)) {
+    if (auto* filter = r.gameObject()->GetComponent<MeshFilter>()) mesh = filter->sharedMesh();
+  }
+  if (!mesh) return false;
+  d.renderer = Ref<Object>(&r);
+  d.mesh = mesh;
+  d.localToWorld = r.transform()->localToWorldMatrix();
+  d.sortingOrder = r.sortingOrder;
+  SetDrawMaterial(d, r.sharedMaterial());
+  return true;
+}
+
+// Camera-space depth of a point: larger is farther.
+float DepthOf(const Matrix4x4& worldToCamera, const Vector3& p) { return -worldToCamera.MultiplyPoint3x4(p).z; }
+
+float GeometryDepth(const Matrix4x4& worldToCamera, const DrawGeometry& g) {
+  if (g.vertices.empty()) return 0;
+  Vector3 sum;
+  for (const Vector3& v : g.vertices) sum = sum + v;
+  return DepthOf(worldToCamera, sum * (1.0f / static_cast<float>(g.vertices.size())));
+}
+
 }  // namespace
 
 int Camera::RenderView(const View& view) {
@@ -99,15 +131,32 @@ int Camera::RenderView(const View& view) {
   }
 
   int visible = 0;
+  std::vector<RenderDraw> draws;
   ForEachRenderer([&](Renderer& r) {
     GameObject* go = r.gameObject();
     if (!r.enabled() || !go || !go->activeInHierarchy()) return;
     if ((cullingMask & (1 << (go->layer() & 31))) == 0) return;
-    if (!BoundsInFrustum(r.bounds(), view.worldToClip)) return;
+    const Bounds bounds = r.bounds();
+    if (!BoundsInFrustum(bounds, view.worldToClip)) return;
     r.SetVisible(true);
     ++visible;
+    RenderDraw d;
+    if (!RendererDraw(r, d)) return;
+    d.distance = DepthOf(view.worldToCamera, bounds.center);
+    draws.push_back(std::move(d));
   });
+  const std::size_t fromRenderers = draws.size();
+  for (const DrawSource& source : RenderState::Get().drawSources) source(*this, draws);
+  for (std::size_t i = fromRenderers; i < draws.size(); ++i)
+    if (draws[i].geometry) draws[i].distance = GeometryDepth(view.worldToCamera, *draws[i].geometry);
   rec.visibleCount = visible;
+  rec.draws = draws;
+  // Cube faces keep their clears only.
+  if (!view.face && !draws.empty()) {
+    PaintBatch batch{view.worldToClip, view.x, view.y, view.w, view.h, std::move(draws)};
+    if (view.target) view.target->AddDraws(std::move(batch));
+    else AddScreenDraws(std::move(batch));
+  }
   RenderLog& log = CurrentRenderLog();
   log.drawCount += visible;
   log.cameras.push_back(std::move(rec));
@@ -118,7 +167,8 @@ int Camera::RenderView(const View& view) {
 bool Camera::Render() {
   View view;
   view.kind = CameraRenderRecord::Kind::Render;
-  view.worldToClip = projectionMatrix() * worldToCameraMatrix();
+  view.worldToCamera = worldToCameraMatrix();
+  view.worldToClip = projectionMatrix() * view.worldToCamera;
   view.target = dynamic_cast<RenderTexture*>(targetTexture_.get());
   const Rect pr = pixelRect();
   view.x = static_cast<int>(std::lround(pr.x));
@@ -143,7 +193,8 @@ bool Camera::RenderToCubemap(Cubemap* cube, int faceMask) {
     if ((faceMask & (1 << f)) == 0) continue;
     View view;
     view.kind = CameraRenderRecord::Kind::CubemapFace;
-    view.worldToClip = proj * ViewFrom(pos, Quaternion::LookRotation(kForward[f], kUp[f]));
+    view.worldToCamera = ViewFrom(pos, Quaternion::LookRotation(kForward[f], kUp[f]));
+    view.worldToClip = proj * view.worldToCamera;
     view.face = &cube->face(static_cast<CubemapFace>(f));
     view.faceIndex = f;
     view.w = view.h = cube->width();
@@ -160,7 +211,8 @@ void Camera::RenderFrame() {
     Camera* c = cameras[static_cast<std::size_t>(i)];
     View view;
     view.kind = CameraRenderRecord::Kind::Frame;
-    view.worldToClip = c->projectionMatrix() * c->worldToCameraMatrix();
+    view.worldToCamera = c->worldToCameraMatrix();
+    view.worldToClip = c->projectionMatrix() * view.worldToCamera;
     view.target = dynamic_cast<RenderTexture*>(c->targetTexture_.get());
     const Rect pr = c->pixelRect();
     view.x = static_cast<int>(std::lround(pr.x));

@@ -8,6 +8,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector4.h"
+#include "engine/render/RenderDraw.h"
 
 namespace engine {
 
@@ -16,7 +17,8 @@ class Object;
 class Shader;
 class Texture;
 
-// One camera render: the camera's state and how many renderers of its culling mask it saw.
+// One camera render: the camera's state, how many renderers of its culling mask it saw and what
+// it drew (mesh and skinned renderers, then the draw sources' draws, in record order).
 struct CameraRenderRecord {
   enum class Kind { Frame, Render, CubemapFace };
   Kind kind = Kind::Frame;
@@ -31,6 +33,7 @@ struct CameraRenderRecord {
   int cullingMask = -1;
   int visibleCount = 0;
   int face = -1;  // the cube face of a RenderToCubemap
+  std::vector<RenderDraw> draws;
 };
 
 struct MaterialSnapshot {

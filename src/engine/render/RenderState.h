@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,13 +75,13 @@ class RenderState : public Object {
   std::vector<Temporary> temporaries;
   std::vector<Color32> screenPixels;
   int screenWidth = 0, screenHeight = 0;
-  // Clears of the screen not yet written into its pixels: applied, in order, when the pixels are
-  // read, so that a frame's clears cost nothing until a read-back asks for them.
-  struct ScreenClear {
-    int x, y, w, h;
-    Color32 color;
-  };
-  std::vector<ScreenClear> pendingScreenClears;
+  // Clears and camera renders of the screen not yet written into its pixels: applied, in order,
+  // when the pixels are read, so that a frame costs nothing until a read-back asks for it.
+  PendingPaint screenPending;
+  // What adds draws of its own to each camera render (the toolkit's panels).
+  std::vector<DrawSource> drawSources;
+  // Meshes (id, version) whose bad indices were logged.
+  std::set<std::pair<int32_t, uint32_t>> badMeshesLogged;
   RenderLog log;
   std::vector<std::shared_ptr<LightmapData>> lightmaps;
 

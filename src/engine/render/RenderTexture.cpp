@@ -67,22 +67,27 @@ bool RenderTexture::Create() {
 
 void RenderTexture::Release() {
   created_ = false;
+  pending_ = PendingPaint();
   pixels_.clear();
   pixels_.shrink_to_fit();
 }
 
 std::vector<Color32>& RenderTexture::pixels() {
   if (!created_ && sizeAllowed()) Create();
+  PaintPendingDraws(pending_, pixels_, width_, height_);
   return pixels_;
 }
 
 void RenderTexture::Fill(int x, int y, int w, int h, Color32 c) {
-  std::vector<Color32>& px = pixels();
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
-  for (int row = y0; row < y1; ++row)
-    std::fill_n(px.begin() + static_cast<std::ptrdiff_t>(PixelCount(width_, row) + static_cast<std::size_t>(x0)),
-                std::max(0, x1 - x0), c);
+  if (!sizeAllowed()) return;
+  pending_.Clear(x, y, w, h, c);
+}
+
+void RenderTexture::AddDraws(PaintBatch batch) {
+  if (!sizeAllowed()) return;
+  pending_.Draw(std::move(batch));
+  // Renders that no clear hides and nobody reads are painted before they pile up.
+  if (pending_.size() > kMaxPendingOps) pixels();
 }
 
 RenderTexture* RenderTexture::active() { return RenderState::Get().activeTarget.get(); }
@@ -175,26 +180,23 @@ std::vector<Color32>& ScreenPixels(int& width, int& height) {
     rs.screenHeight = height;
     rs.screenPixels.assign(PixelCount(width, height), Color32(0, 0, 0, 255));
   }
-  for (const RenderState::ScreenClear& c : rs.pendingScreenClears) {
-    const int x0 = std::max(0, c.x), y0 = std::max(0, c.y);
-    const int x1 = std::min(width, c.x + c.w), y1 = std::min(height, c.y + c.h);
-    for (int row = y0; row < y1; ++row)
-      std::fill_n(rs.screenPixels.begin() + static_cast<std::ptrdiff_t>(PixelCount(width, row)) + x0,
-                  std::max(0, x1 - x0), c.color);
-  }
-  rs.pendingScreenClears.clear();
+  PaintPendingDraws(rs.screenPending, rs.screenPixels, width, height);
   return rs.screenPixels;
 }
 
-void ClearScreenRect(int x, int y, int w, int h, Color32 c) {
-  if (w <= 0 || h <= 0) return;
-  auto& pending = RenderState::Get().pendingScreenClears;
-  // A clear hides every earlier one inside its rect, so the list stays as long as the cameras.
-  std::erase_if(pending, [&](const RenderState::ScreenClear& p) {
-    return p.x >= x && p.y >= y && p.x + p.w <= x + w && p.y + p.h <= y + h;
-  });
-  pending.push_back({x, y, w, h, c});
+void ClearScreenRect(int x, int y, int w, int h, Color32 c) { RenderState::Get().screenPending.Clear(x, y, w, h, c); }
+
+void AddScreenDraws(PaintBatch batch) {
+  RenderState& rs = RenderState::Get();
+  rs.screenPending.Draw(std::move(batch));
+  // Renders that no clear hides and nobody reads are painted before they pile up.
+  if (rs.screenPending.size() > kMaxPendingOps) {
+    int w = 0, h = 0;
+    ScreenPixels(w, h);
+  }
 }
+
+int ScreenDrawsPainted() { return RenderState::Get().screenPending.drawsPainted(); }
 
 bool SourcePixels(Texture* t, const std::vector<Color32>*& pixels, std::vector<Color32>& scratch) {
   if (auto* rt = dynamic_cast<RenderTexture*>(t)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/Color32.h"
+#include "engine/render/RenderDraw.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -31,10 +32,15 @@ class RenderTexture : public Texture {
   void Release();
   bool IsCreated() const { return created_; }
 
-  // The pixel buffer; creates the target when needed. Empty for a refused size.
+  // The pixel buffer with everything pending painted into it; creates the target when needed.
+  // Empty for a refused size.
   std::vector<Color32>& pixels();
-  // Fills the rect (clipped to the target) with one colour.
+  // Fills the rect (clipped to the target) with one colour when the pixels are next read.
   void Fill(int x, int y, int w, int h, Color32 c);
+  // Camera renders into this target, painted when the pixels are next read.
+  void AddDraws(PaintBatch batch);
+  // Draws painted into the pixels since the last clear of the whole target.
+  int drawsPainted() const { return pending_.drawsPainted(); }
 
   // The target that ReadPixels reads and GL.Clear clears; null for the screen.
   static RenderTexture* active();
@@ -56,6 +62,7 @@ class RenderTexture : public Texture {
   RenderTextureFormat format_ = RenderTextureFormat::ARGB32;
   bool created_ = false;
   std::vector<Color32> pixels_;
+  PendingPaint pending_;
 };
 
 // Six square faces, each an RGBA buffer bottom row first, in the engine's face order
@@ -79,11 +86,15 @@ class Cubemap : public Texture {
   std::array<std::vector<Color32>, 6> faces_;
 };
 
-// The screen's colour buffer: it holds only what the frame's cameras cleared it to. Sized to the
-// screen on access.
+// The screen's colour buffer with the frame's clears and camera draws painted into it
+// (`PaintPendingDraws`). Sized to the screen on access.
 std::vector<Color32>& ScreenPixels(int& width, int& height);
 // Clears a rect of the screen (clipped to it) to one colour; written when the pixels are next read.
 void ClearScreenRect(int x, int y, int w, int h, Color32 c);
+// A camera render onto the screen, painted when the pixels are next read.
+void AddScreenDraws(PaintBatch batch);
+// Draws painted into the screen's pixels since its last whole clear.
+int ScreenDrawsPainted();
 
 // The pixels of a render source (a Texture2D or a RenderTexture), bottom row first; false for
 // anything else.

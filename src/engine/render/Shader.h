@@ -8,6 +8,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector4.h"
+#include "engine/render/RenderDraw.h"
 
 namespace engine {
 
@@ -37,6 +38,9 @@ class Shader : public Object {
   const ShaderProperty* FindProperty(std::string_view property) const;
   bool IsErrorShader() const { return name() == kErrorShaderName; }
   bool isBuiltin() const { return builtin_; }
+  // How the painter shows what this shader draws.
+  PaintMode paintMode() const { return paintMode_; }
+  void set_paintMode(PaintMode m) { paintMode_ = m; }
 
   void SetDescription(int renderQueue, int passCount, std::vector<ShaderProperty> properties);
 
@@ -67,6 +71,7 @@ class Shader : public Object {
   int renderQueue_ = 2000;
   int passCount_ = 1;
   bool builtin_ = false;
+  PaintMode paintMode_ = PaintMode::Texture;
   std::vector<ShaderProperty> properties_;
 };
 

@@ -56,6 +56,11 @@ class Texture2D : public Texture {
   // Refused with an error unless the array holds width x height colours.
   void SetPixels(const std::vector<Color>& colors);
   std::vector<Color32> GetPixels32();
+  // The stored pixels, bottom row first, decoded on first use; empty for an empty texture.
+  const std::vector<Color32>& pixels32() {
+    EnsurePixels();
+    return pixels_;
+  }
   void SetPixels32(const std::vector<Color32>& colors);
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
   bool Resize(int width, int height);
