@@ -52,6 +52,9 @@ void AddOverlays() {
   overlays->AddComponent<FrameLog>();
 }
 
+// Below any camera a map or a script makes.
+constexpr float kBackgroundCameraDepth = -100;
+
 void BuildFirstScene(RunReport& report, bool bounded) {
   // The UI root: one UI unit per pixel of a 1080-pixel-high screen, the root's origin at the
   // screen's centre, seen by the orthographic UI camera with its event camera. The panels hang
@@ -68,6 +71,17 @@ void BuildFirstScene(RunReport& report, bool bounded) {
   camera->set_nearClipPlane(-10);
   camera->set_farClipPlane(10);
   cameraObject->AddComponent<toolkit::UIEventCamera>();
+  // The UI camera clears depth only, as a UI camera over a map does. Below every other camera, a
+  // background camera that draws nothing clears the screen to the colour the UI camera had, so a
+  // screen without a map looks as before.
+  camera->clearFlags = engine::CameraClearFlags::Depth;
+  engine::GameObject* backgroundObject = engine::GameObject::Create("BackgroundCamera");
+  backgroundObject->transform()->SetParent(uiRoot->transform(), false);
+  engine::Camera* background = backgroundObject->AddComponent<engine::Camera>();
+  background->clearFlags = engine::CameraClearFlags::SolidColor;
+  background->backgroundColor = camera->backgroundColor;
+  background->cullingMask = 0;
+  background->depth = kBackgroundCameraDepth;
   // The UI is heard from its camera: UI sounds play on this listener's object.
   toolkit::ToolkitUtil::SetAudioListener(cameraObject->AddComponent<engine::AudioListener>());
 

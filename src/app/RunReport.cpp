@@ -344,7 +344,7 @@ std::string RunReport::Summary() const {
     s += screenshotBytes == 0 ? std::string("mmoclient: screenshot: not written\n")
                               : "mmoclient: screenshot: " + std::to_string(screenshotWidth) + " \u00d7 " +
                                     std::to_string(screenshotHeight) + " PNG, " + std::to_string(screenshotBytes) +
-                                    " bytes\n";
+                                    " bytes, " + std::to_string(screenshotDraws) + " draws painted\n";
   s += "mmoclient: run ended: " + EndReason() + "\n";
   // The one line that measures the machine rather than the run.
   if (end.machineSeconds > 0) {

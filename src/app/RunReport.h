@@ -34,6 +34,7 @@ struct RunReport {
   // The screenshot written at the end of the run; 0 bytes: none asked for or written.
   int screenshotWidth = 0, screenshotHeight = 0;
   std::size_t screenshotBytes = 0;
+  int screenshotDraws = 0;  // draws painted into it
   bool screenshotAsked = false;
 
   // The sounds heard: each voice counted once, timed from the start of the frame it first

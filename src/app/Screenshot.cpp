@@ -29,5 +29,6 @@ bool WriteScreenshot(const std::string& path, RunReport& report) {
   report.screenshotWidth = w;
   report.screenshotHeight = h;
   report.screenshotBytes = png.size();
+  report.screenshotDraws = engine::ScreenDrawsPainted();
   return true;
 }

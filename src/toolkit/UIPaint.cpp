@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "toolkit/UIDrawCall.h"
 #include "toolkit/UIEventCamera.h"
 #include "toolkit/UIPanel.h"
