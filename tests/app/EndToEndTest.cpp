@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -128,10 +129,10 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   int status = RunClient({"--fixed-clock", "--screenshot", shot.string()}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
-  // The screen read back at the end: the phone's 1920 x 1080, cleared by the UI camera to its
-  // background colour over its whole rect.
+  // The screen read back at the end: the phone's 1920 x 1080, the field's ground under a sky of
+  // the background colour.
   const std::string png = ReadText(shot);
-  EXPECT_NE(out.find("screenshot: 1920 \u00d7 1080 PNG, " + std::to_string(png.size()) + " bytes\n"), std::string::npos)
+  EXPECT_NE(out.find("screenshot: 1920 \u00d7 1080 PNG, " + std::to_string(png.size()) + " bytes, "), std::string::npos)
       << Diagnosis(out);
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
@@ -139,7 +140,8 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   ASSERT_NE(px, nullptr) << "the screenshot is no PNG";
   EXPECT_EQ(w, 1920);
   EXPECT_EQ(h, 1080);
-  for (int at : {0, 1919, 540 * 1920 + 960, 1079 * 1920 + 1919}) {
+  // Top row first: the sky above the field's ground, where no panel draws.
+  for (int at : {0, 1919, 60 * 1920 + 960, 100 * 1920 + 10}) {
     EXPECT_EQ(px[at * 3], 49) << at;
     EXPECT_EQ(px[at * 3 + 1], 77) << at;
     EXPECT_EQ(px[at * 3 + 2], 121) << at;
@@ -1032,6 +1034,56 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   // Every second one of the burst walks over the walk map.
   EXPECT_NE(out.find("mmoclient: scene: walks: 125 roles sent walking, 125 moved on the walk map"), std::string::npos)
       << Diagnosis(out);
+}
+
+
+// The field as the end of a run paints it: the map camera's textured ground under the UI camera
+// (which clears depth only). Two runs on the fixed clock with one seed give the same file.
+TEST_F(EndToEndTest, TheScreenshotShowsTheFieldAndTwoRunsWriteTheSameFile) {
+  server = std::make_unique<apptest::ChildProcess>(
+      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
+      (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  PointAt(std::stoi(httpLine));
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path shot = dir / ("shot" + std::to_string(run) + ".png");
+    std::string out;
+    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--screenshot", shot.string()}, out), 0) << Diagnosis(out);
+    files[run] = ReadText(shot);
+    ASSERT_NE(out.find("screenshot: 1920 \u00d7 1080 PNG, " + std::to_string(files[run].size()) + " bytes, "),
+              std::string::npos) << Diagnosis(out);
+    const std::size_t at = out.find(" bytes, ", out.find("screenshot: 1920"));
+    EXPECT_GT(std::atoi(out.c_str() + at + 8), 2) << "draws painted";
+  }
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(files[0], files[1]);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(files[0].data()),
+                                            static_cast<int>(files[0].size()), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "the screenshot is no PNG";
+  ASSERT_EQ(w, 1920);
+  ASSERT_EQ(h, 1080);
+  // Top row first, as the file stores it.
+  auto rgb = [&](int x, int yUp) {
+    const unsigned char* p = px + (static_cast<std::size_t>(h - 1 - yUp) * w + x) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const std::array<int, 3> background{49, 77, 121};
+  // The map camera ("Main Camera" at (6, 6, 0), 30° down, 60° high, 16:9) sees the monster at
+  // (20, 0, 20) with its body centre a unit above the ground.
+  const float pi = 3.14159265f, pitch = 30 * pi / 180, t = std::tan(30 * pi / 180);
+  const float dx = 20 - 6, dy = 1 - 6, dz = 20 - 0;
+  const float cy = dy * std::cos(pitch) + dz * std::sin(pitch), cz = -dy * std::sin(pitch) + dz * std::cos(pitch);
+  const int mx = static_cast<int>(960 + dx / cz / (t * 16 / 9) * 960), my = static_cast<int>(540 + cy / cz / t * 540);
+  EXPECT_NE(rgb(mx, my), background) << mx << "," << my;
+  // A corner outside every draw keeps the background colour.
+  EXPECT_EQ(rgb(0, h - 1), background);
+  stbi_image_free(px);
 }
 
 }  // namespace
