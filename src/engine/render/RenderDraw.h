@@ -91,7 +91,8 @@ class PendingPaint {
   bool applying_ = false;
 };
 
-// Pending ops a target keeps before it paints them unread (frames whose cameras never clear).
+// How many ops a target keeps waiting before it paints them unread (frames whose cameras never
+// clear).
 inline constexpr std::size_t kMaxPendingOps = 64;
 
 // Paints what is pending for a target into its pixels.
