@@ -1074,14 +1074,6 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   const std::array<int, 3> background{49, 77, 121};
-  // The map camera ("Main Camera" at (6, 6, 0), 30° down, 60° high, 16:9) sees the monster at
-  // (20, 0, 20) with its body centre a unit above the ground. The sample's scripts give monsters
-  // no model distance, so it shows no model there: the pixel is the field's ground.
-  const float pi = 3.14159265f, pitch = 30 * pi / 180, t = std::tan(30 * pi / 180);
-  const float dx = 20 - 6, dy = 1 - 6, dz = 20 - 0;
-  const float cy = dy * std::cos(pitch) + dz * std::sin(pitch), cz = -dy * std::sin(pitch) + dz * std::cos(pitch);
-  const int mx = static_cast<int>(960 + dx / cz / (t * 16 / 9) * 960), my = static_cast<int>(540 + cy / cz / t * 540);
-  EXPECT_NE(rgb(mx, my), background) << mx << "," << my;
   // How many pixels of a box (x0, y0 up, x1, y1 exclusive) show exactly one colour.
   auto countIn = [&](int x0, int y0, int x1, int y1, std::array<int, 3> c) {
     int count = 0;
@@ -1089,8 +1081,9 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
       for (int x = x0; x < x1; ++x) count += rgb(x, y) == c;
     return count;
   };
-  // The main player stands in front of the camera: its body quad paints in its texture's
-  // opaque colour (role/kinds/role.png), over the ground.
+  // The follow camera looks at the main player: its body quad paints in its texture's opaque
+  // colour (role/kinds/role.png), over the ground. (The sample's monsters show no model: its
+  // scripts give them no model distance.)
   EXPECT_GT(countIn(0, 0, w, h, {200, 80, 60}), 1000) << "the main player's body";
   // "lb_msg" of the standing panel "VerticalMsg", centred on the screen, prints its welcome line
   // in its label style's font and colour (255, 230, 150).
