@@ -1,3 +1,4 @@
+#include <google/protobuf/arena.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
@@ -28,6 +29,11 @@ struct PbError : std::runtime_error {
 struct PbContext {
   std::unique_ptr<gp::DescriptorPool> pool = std::make_unique<gp::DescriptorPool>();
   std::unique_ptr<gp::DynamicMessageFactory> factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
+  // The first block of every call's message arena, so a message of usual size allocates nothing;
+  // a call that starts while another holds it (a finalizer decoding during a decode) takes its own.
+  static constexpr std::size_t kArenaBlock = 16 * 1024;
+  std::unique_ptr<char[]> arenaBlock = std::make_unique<char[]>(kArenaBlock);
+  bool arenaBlockBusy = false;
   void Clear() {
     factory.reset();  // prototypes refer to the pool's descriptors
     pool = std::make_unique<gp::DescriptorPool>();
@@ -45,6 +51,34 @@ class Collector : public gp::DescriptorPool::ErrorCollector {
 };
 
 PbContext& ContextOf(lua_State* L) { return *static_cast<PbContext*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+// The arena one encode or decode builds its message in: its sub-messages and strings are carved
+// from the context's block and freed at once when the call ends.
+class CallArena {
+ public:
+  explicit CallArena(PbContext& ctx) : ctx_(ctx), owner_(!ctx.arenaBlockBusy), arena_(Options(ctx, owner_)) {
+    if (owner_) ctx_.arenaBlockBusy = true;
+  }
+  ~CallArena() {
+    if (owner_) ctx_.arenaBlockBusy = false;
+  }
+  CallArena(const CallArena&) = delete;
+  CallArena& operator=(const CallArena&) = delete;
+  gp::Arena* get() { return &arena_; }
+
+ private:
+  static gp::ArenaOptions Options(PbContext& ctx, bool owner) {
+    gp::ArenaOptions o;
+    if (owner) {
+      o.initial_block = ctx.arenaBlock.get();
+      o.initial_block_size = PbContext::kArenaBlock;
+    }
+    return o;
+  }
+  PbContext& ctx_;
+  bool owner_;
+  gp::Arena arena_;  // destroyed before the block is marked free
+};
 
 int ReturnFailure(lua_State* L, int top, const std::string& message) {
   lua_settop(L, top);
@@ -102,21 +136,33 @@ int EnumAt(lua_State* L, Core& c, const gp::FieldDescriptor* f, int idx) {
 
 void Fill(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, int depth);
 
-// The field names of a message type as Lua strings, by field index + 1: a table per type kept in
-// the context's environment (`cache`), so a name is pushed without hashing its text again.
-// Pushes the table and returns its index.
+// Whether the set fields of a message of this type can be found by walking its fields in
+// declaration order: they are declared in number order (the order a message lists its set fields
+// in) and the type takes no extensions.
+bool WalksInNumberOrder(const gp::Descriptor* d) {
+  if (d->extension_range_count() > 0) return false;
+  for (int i = 1; i < d->field_count(); ++i)
+    if (d->field(i - 1)->number() > d->field(i)->number()) return false;
+  return true;
+}
+
+// The field names of a message type as Lua strings, by field index + 1, and at 0 whether
+// WalksInNumberOrder holds: a table per type kept in the context's environment (`cache`), so a
+// name is pushed without hashing its text again. Pushes the table and returns its index.
 int PushNames(lua_State* L, int cache, const gp::Descriptor* d) {
   void* key = const_cast<gp::Descriptor*>(d);
   lua_pushlightuserdata(L, key);
   lua_rawget(L, cache);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
-    lua_createtable(L, d->field_count(), 0);
+    lua_createtable(L, d->field_count(), 1);
     for (int i = 0; i < d->field_count(); ++i) {
       const std::string& name = d->field(i)->name();
       lua_pushlstring(L, name.data(), name.size());
       lua_rawseti(L, -2, i + 1);
     }
+    lua_pushboolean(L, WalksInNumberOrder(d));
+    lua_rawseti(L, -2, 0);
     lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, cache);
@@ -257,11 +303,33 @@ void PushMessage(lua_State* L, Core& c, int cache, const gp::Message& msg, int d
   if (depth > kMaxDepth) throw PbError("message nesting is too deep");
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
   const gp::Reflection* r = msg.GetReflection();
-  std::vector<const gp::FieldDescriptor*> fields;
-  r->ListFields(msg, &fields);
-  const int names = PushNames(L, cache, msg.GetDescriptor());
-  lua_createtable(L, 0, static_cast<int>(fields.size()));
-  for (const gp::FieldDescriptor* f : fields) {
+  const gp::Descriptor* d = msg.GetDescriptor();
+  const int names = PushNames(L, cache, d);
+  lua_rawgeti(L, names, 0);
+  const bool walk = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  // The set fields in number order: found by a walk over the declared ones where that gives the
+  // same list and they are few, else listed by the message (which allocates and sorts).
+  constexpr int kWalked = 64;
+  const gp::FieldDescriptor* walked[kWalked];
+  std::vector<const gp::FieldDescriptor*> listed;
+  int count = 0;
+  if (walk && d->field_count() <= kWalked) {
+    for (int i = 0; i < d->field_count(); ++i) {
+      const gp::FieldDescriptor* f = d->field(i);
+      if (f->is_repeated() ? r->FieldSize(msg, f) > 0 : r->HasField(msg, f)) walked[count++] = f;
+    }
+  } else {
+    r->ListFields(msg, &listed);
+    count = static_cast<int>(listed.size());
+  }
+  const gp::FieldDescriptor* const* fields = listed.empty() ? walked : listed.data();
+  lua_createtable(L, 0, count);
+  for (int i = 0; i < count; ++i) {
+    const gp::FieldDescriptor* f = fields[i];
+    // The key first, so the value lands where rawset takes it.
+    if (f->is_extension()) lua_pushlstring(L, f->name().data(), f->name().size());
+    else lua_rawgeti(L, names, f->index() + 1);
     if (f->is_map()) {
       const gp::FieldDescriptor* kf = f->message_type()->map_key();
       const gp::FieldDescriptor* vf = f->message_type()->map_value();
@@ -282,9 +350,6 @@ void PushMessage(lua_State* L, Core& c, int cache, const gp::Message& msg, int d
     } else {
       PushValue(L, c, cache, msg, f, -1, depth);
     }
-    if (f->is_extension()) lua_pushlstring(L, f->name().data(), f->name().size());
-    else lua_rawgeti(L, names, f->index() + 1);
-    lua_insert(L, -2);
     lua_rawset(L, -3);
   }
   lua_remove(L, names);
@@ -327,7 +392,8 @@ int Encode(lua_State* L) {
     std::string name = lua_tostring(L, 1);
     const gp::Descriptor* d = ctx.pool->FindMessageTypeByName(name);
     if (!d) return ReturnFailure(L, top, "pb.encode: unknown message type '" + name + "'");
-    std::unique_ptr<gp::Message> msg(ctx.factory->GetPrototype(d)->New());
+    CallArena arena(ctx);
+    gp::Message* msg = ctx.factory->GetPrototype(d)->New(arena.get());
     lua_getfenv(L, lua_upvalueindex(1));
     const int cache = lua_gettop(L);
     try {
@@ -356,7 +422,8 @@ int Decode(lua_State* L) {
     const gp::Descriptor* d = ctx.pool->FindMessageTypeByName(name);
     if (!d) return ReturnFailure(L, top, "pb.decode: unknown message type '" + name + "'");
     std::string_view bytes = BytesArg(L, 2);
-    std::unique_ptr<gp::Message> msg(ctx.factory->GetPrototype(d)->New());
+    CallArena arena(ctx);
+    gp::Message* msg = ctx.factory->GetPrototype(d)->New(arena.get());
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
         !msg->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size())))
       return ReturnFailure(L, top, "pb.decode: malformed data for '" + name + "'");

@@ -125,6 +125,25 @@ std::string DescriptorSet() {
   v->set_type(gp::FieldDescriptorProto::TYPE_INT32);
   v->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
   add("stats", 10, gp::FieldDescriptorProto::TYPE_MESSAGE, true, ".game.Role.StatsEntry");
+
+  // Fields declared out of number order.
+  gp::DescriptorProto* late = file->add_message_type();
+  late->set_name("Late");
+  const struct {
+    const char* name;
+    int number;
+    gp::FieldDescriptorProto::Type type;
+    bool repeated;
+  } lateFields[] = {{"b", 2, gp::FieldDescriptorProto::TYPE_INT32, false},
+                    {"a", 1, gp::FieldDescriptorProto::TYPE_STRING, false},
+                    {"c", 3, gp::FieldDescriptorProto::TYPE_INT32, true}};
+  for (const auto& lf : lateFields) {
+    auto* fd = late->add_field();
+    fd->set_name(lf.name);
+    fd->set_number(lf.number);
+    fd->set_type(lf.type);
+    fd->set_label(lf.repeated ? gp::FieldDescriptorProto::LABEL_REPEATED : gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  }
   return set.SerializeAsString();
 }
 
@@ -158,6 +177,16 @@ TEST_F(ModulesTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
     EXPECT_EQ(res[0].kind(), engine::VariantKind::Nil) << code;
     EXPECT_FALSE(res[1].ToString().empty()) << code;
   }
+  // Fields declared out of number order, and a message far larger than a call's first arena block.
+  EXPECT_TRUE(True("(function() local b = pb.decode('game.Late', pb.encode('game.Late', { a = 'x', b = 5, c = { 1, 2 } }))"
+                   " local n = 0 for k in pairs(b) do n = n + 1 end"
+                   " return n == 3 and b.a == 'x' and b.b == 5 and b.c[2] == 2 end)()"));
+  EXPECT_TRUE(True("pb.decode('game.Late', pb.encode('game.Late', { b = 0, c = {} })).b == nil"));  // proto3 zero
+  state->DoString(R"(
+    local items = {} for i = 1, 3000 do items[i] = { id = i } end
+    big = pb.decode("game.Role", pb.encode("game.Role", { name = string.rep("n", 100000), items = items }))
+  )");
+  EXPECT_TRUE(True("#big.name == 100000 and #big.items == 3000 and big.items[3000].id == 3000"));
   state->DoString("t = { id = 1 } t.child = t cyc, cycErr = pb.encode('game.Item', t)");
   EXPECT_TRUE(True("pb.decode('game.Item', pb.encode('game.Item', { id = 1, child = { id = 2 } })).child.id == 2"));
   EXPECT_TRUE(True("cyc == nil and cycErr:find('deep') ~= nil"));
