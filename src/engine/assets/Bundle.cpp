@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/AssetRuntime.h"
@@ -41,9 +40,10 @@ std::string WithoutExtension(std::string_view name) {
 }
 
 std::string Extension(std::string_view name) {
-  std::string file = FileName(name);
+  std::size_t slash = name.rfind('/');
+  std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
   std::size_t dot = file.rfind('.');
-  return dot == std::string::npos ? std::string() : ToLowerInvariant(std::string_view(file).substr(dot));
+  return dot == std::string_view::npos ? std::string() : ToLowerInvariant(file.substr(dot));
 }
 
 std::string Canonical(const std::string& path) {
@@ -79,8 +79,9 @@ bool AlreadyOpen(const AssetRuntime& rt, const std::string& canonical) {
   return false;
 }
 
-// Names being loaded right now, so a template that refers to itself is refused, not recursed.
-thread_local std::set<std::string> t_loading;
+// Names being loaded right now, innermost last, so a template that refers to itself is refused,
+// not recursed.
+thread_local std::vector<std::string> t_loading;
 
 }  // namespace
 
@@ -171,12 +172,17 @@ Bundle* Bundle::Open(zip* archive, std::string filePath, std::shared_ptr<const v
 }
 
 bool Bundle::ReadEntry(std::string_view entry, std::vector<uint8_t>& out, std::string& error) {
+  return ReadLowerEntry(ToLowerInvariant(entry), entry, out, error);
+}
+
+bool Bundle::ReadLowerEntry(const std::string& lower, std::string_view shown, std::vector<uint8_t>& out,
+                            std::string& error) {
   if (!archive_) {
     error = "the bundle is closed";
     return false;
   }
-  std::string name(entry);
-  auto found = entries_.find(ToLowerInvariant(name));
+  const std::string name(shown);
+  auto found = entries_.find(lower);
   if (found == entries_.end()) {
     error = "no entry '" + name + "'";
     return false;
@@ -247,6 +253,7 @@ bool Bundle::ReadManifest(std::string& error) {
     error = "too many entries";
     return false;
   }
+  entries_.reserve(static_cast<std::size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* n = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
     if (n) entries_.emplace(ToLowerInvariant(n), static_cast<uint64_t>(i));
@@ -301,12 +308,21 @@ bool Bundle::ReadManifest(std::string& error) {
   if (!readList("assets", assetNames_, true) || !readList("scenes", scenePaths_, true) ||
       !readList("dependencies", dependencies_, false))
     return false;
+  byName_.reserve(assetNames_.size());
   for (std::size_t i = 0; i < assetNames_.size(); ++i) {
-    std::string lower = ToLowerInvariant(assetNames_[i]);
-    if (!byName_.emplace(lower, i).second) {
+    if (!byName_.emplace(ToLowerInvariant(assetNames_[i]), i).second) {
       error = "bad manifest: '" + assetNames_[i] + "' is listed twice";
       return false;
     }
+  }
+  return true;
+}
+
+void Bundle::BuildShortNames() const {
+  shortNamesBuilt_ = true;
+  byShortName_.reserve(4 * assetNames_.size());
+  for (std::size_t i = 0; i < assetNames_.size(); ++i) {
+    const std::string lower = ToLowerInvariant(assetNames_[i]);
     // The other accepted forms, each once.
     std::string forms[5] = {WithoutExtension(lower), FileName(lower), WithoutExtension(FileName(lower))};
     std::size_t count = 3;
@@ -316,18 +332,19 @@ bool Bundle::ReadManifest(std::string& error) {
     }
     for (std::size_t k = 0; k < count; ++k) {
       if (forms[k] == lower || std::find(forms, forms + k, forms[k]) != forms + k) continue;
-      byShortName_[forms[k]].push_back(i);
+      auto [it, added] = byShortName_.try_emplace(forms[k], ShortName{i, false});
+      if (!added) it->second.ambiguous = true;
     }
   }
-  return true;
 }
 
 std::string Bundle::Resolve(std::string_view name, bool& ambiguous) const {
   ambiguous = false;
   std::string lower = ToLowerInvariant(name);
   if (auto it = byName_.find(lower); it != byName_.end()) return assetNames_[it->second];
+  if (!shortNamesBuilt_) BuildShortNames();
   if (auto it = byShortName_.find(lower); it != byShortName_.end()) {
-    if (it->second.size() == 1) return assetNames_[it->second.front()];
+    if (!it->second.ambiguous) return assetNames_[it->second.index];
     ambiguous = true;
   }
   return {};
@@ -360,25 +377,25 @@ Object* Bundle::LoadResolved(const std::string& full, const ClassInfo* type) {
     return nullptr;
   }
   std::string key = manifestName_ + "|" + full;
-  if (t_loading.count(key)) {
+  if (std::find(t_loading.begin(), t_loading.end(), key) != t_loading.end()) {
     LogError("Bundle '" + manifestName_ + "': '" + full + "' refers to itself");
     return nullptr;
   }
+  std::string lower = ToLowerInvariant(full);
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadEntry(full, bytes, error)) {
+  if (!ReadLowerEntry(lower, full, bytes, error)) {
     LogError("Bundle '" + manifestName_ + "': " + error);
     return nullptr;
   }
-  t_loading.insert(key);
+  t_loading.push_back(std::move(key));
   struct Done {
-    std::string key;
-    ~Done() { t_loading.erase(key); }
-  } done{key};
+    ~Done() { t_loading.pop_back(); }
+  } done;
 
   Ref<Bundle> self(this);
   AssetLoadContext ctx;
-  ctx.name = ToLowerInvariant(full);
+  ctx.name = std::move(lower);
   ctx.bytes = bytes;
   ctx.resolve = [self](std::string_view ref) -> Object* {
     Bundle* b = self.get();

@@ -90,6 +90,8 @@ class Bundle : public Object {
   static Bundle* Open(zip* archive, std::string filePath, std::shared_ptr<const void> memory,
                       std::string_view displayName);
   bool ReadManifest(std::string& error);
+  // ReadEntry by the lower-case entry name; `shown` names it in errors.
+  bool ReadLowerEntry(const std::string& lower, std::string_view shown, std::vector<uint8_t>& out, std::string& error);
   // The manifest name of a match, or empty; `ambiguous` when several assets match.
   std::string Resolve(std::string_view name, bool& ambiguous) const;
   Object* LoadResolved(const std::string& fullName, const ClassInfo* type);
@@ -102,7 +104,15 @@ class Bundle : public Object {
   std::vector<std::string> assetNames_, scenePaths_, dependencies_;
   std::unordered_map<std::string, uint64_t> entries_;                      // lower-case entry -> zip index
   std::unordered_map<std::string, std::size_t> byName_;                    // full name
-  std::unordered_map<std::string, std::vector<std::size_t>> byShortName_;  // other accepted forms
+  // Another accepted form of a name: the asset it names, unless several share it.
+  struct ShortName {
+    std::size_t index = 0;
+    bool ambiguous = false;
+  };
+  // Built at the first name that is not a full one: most loads name the asset in full.
+  mutable std::unordered_map<std::string, ShortName> byShortName_;
+  mutable bool shortNamesBuilt_ = false;
+  void BuildShortNames() const;
   std::unordered_map<std::string, Ref<Object>> loaded_;
 };
 

@@ -161,6 +161,7 @@ TEST(BundleTest, NamesResolveByFullNameOrUniqueFileName) {
   Engine e;
   BundleWriter w("shared.bytes");
   w.AddAsset("UI/One/Icon.txt", "one").AddAsset("ui/two/icon.txt", "two").AddAsset("ui/two/Logo.json", "{}");
+  w.AddAsset("docs/readme", "r");  // without an extension: its file name is one form, not two
   Bundle* b = Bundle::LoadFromMemory(BuildOrDie(w));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetAllAssetNames().front(), "assets/ui/one/icon.txt");  // stored lower-case
@@ -171,6 +172,7 @@ TEST(BundleTest, NamesResolveByFullNameOrUniqueFileName) {
       {"assets/ui/one/icon.txt", "one"}, {"ASSETS/UI/ONE/ICON.TXT", "one"}, {"assets/ui/two/icon", "two"},
       {"ui/two/icon.txt", "two"},        {"logo", "{}"},                    {"logo.json", "{}"},
       {"icon", nullptr},                 {"icon.txt", nullptr},             {"nothing", nullptr},
+      {"readme", "r"},                   {"docs/readme", "r"},
   };
   for (const Case& c : cases) {
     auto* t = b->LoadAsset<TextAsset>(c.name);
@@ -181,7 +183,7 @@ TEST(BundleTest, NamesResolveByFullNameOrUniqueFileName) {
       EXPECT_EQ(t->text(), c.text) << c.name;
     }
   }
-  EXPECT_EQ(b->LoadAllAssets().size(), 3u);
+  EXPECT_EQ(b->LoadAllAssets().size(), 4u);
 }
 
 TEST(BundleTest, UnknownKindsLoadAsBytesWithAWarning) {
@@ -243,6 +245,45 @@ TEST(BundleTest, UnknownComponentTypesInATemplateAreSkippedWithAnError) {
   live = e.LiveObjectCount();
   EXPECT_EQ(b->LoadAsset("broken"), nullptr);  // malformed: refused, nothing left behind
   EXPECT_EQ(e.LiveObjectCount(), live);
+}
+
+// A component that names another template.
+class TemplateLink : public Behaviour {
+  MM_OBJECT(TemplateLink, Behaviour)
+ public:
+  Ref<GameObject> target;
+};
+
+TEST(BundleTest, ATemplateThatRefersToItselfOrAnotherLoadingOneIsNotRecursed) {
+  Engine e;
+  static const bool declared = [] {
+    Reflect<TemplateLink>().Field("target", &TemplateLink::target);
+    return true;
+  }();
+  (void)declared;
+  BundleWriter w("ui/loop.bytes");
+  w.AddAsset("ui/self.prefab", R"({"name": "Self", "components": [
+        {"type": "TemplateLink", "fields": {"target": {"asset": "self.prefab"}}}]})")
+      .AddAsset("ui/ping.prefab", R"({"name": "Ping", "components": [
+        {"type": "TemplateLink", "fields": {"target": {"asset": "pong.prefab"}}}]})")
+      .AddAsset("ui/pong.prefab", R"({"name": "Pong", "components": [
+        {"type": "TemplateLink", "fields": {"target": {"asset": "ping.prefab"}}}]})");
+  Bundle* b = Bundle::LoadFromMemory(BuildOrDie(w));
+  ASSERT_NE(b, nullptr);
+  for (const char* name : {"self", "ping"}) {
+    ResetLogCounts();
+    EXPECT_NE(b->LoadAsset<GameObject>(name), nullptr) << name;
+    EXPECT_EQ(GetLogCounts().errors, 1) << name;  // the refused reference
+  }
+  // Ping loaded pong on the way, whose reference back to ping was the one refused.
+  auto* pong = b->LoadAsset<GameObject>("pong");
+  ASSERT_NE(pong, nullptr);
+  EXPECT_EQ(pong->GetComponent<TemplateLink>()->target.get(), nullptr);
+  // Once loaded, each comes back as it is, without a new error.
+  ResetLogCounts();
+  EXPECT_NE(b->LoadAsset<GameObject>("pong"), nullptr);
+  EXPECT_NE(b->LoadAsset<GameObject>("self"), nullptr);
+  EXPECT_EQ(GetLogCounts().errors, 0);
 }
 
 TEST(BundleTest, ResourcesLoadReadsTheBuiltinBundle) {
