@@ -18,6 +18,10 @@
 # count.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
 # the packages it needs, the second finds them current and fetches nothing.
+# "--scenario idle": the writable folder starts with English chosen, so no tap comes before the
+# idle dimming; the run lasts 130 s of the fixed clock (unless bounds are given): after two
+# minutes without input the phone's screen dims (brightness 204 to 48), and the one tap, at 125 s
+# (frame 3750 of the 1/30 s frames), wakes it (-1 gives the brightness back).
 # "--scenario miniclient": the server offers no patch but lists the sample mini
 # client's two packages: run 1 installs them (its taps also press "ok" on the last dialog, which
 # quits), run 2 on the same writable folder fetches nothing and reads what they brought; both
@@ -29,10 +33,10 @@ args=()
 while [ $# -gt 0 ]; do
   if [ "$1" = "--scenario" ]; then
     scenario=${2:-}
-    shift 2 || { echo "run.sh: --scenario needs a name (packages or miniclient)" >&2; exit 2; }
+    shift 2 || { echo "run.sh: --scenario needs a name (packages, miniclient or idle)" >&2; exit 2; }
     case "$scenario" in
-      packages | miniclient) ;;
-      *) echo "run.sh: unknown scenario '$scenario' (known: packages, miniclient)" >&2; exit 2 ;;
+      packages | miniclient | idle) ;;
+      *) echo "run.sh: unknown scenario '$scenario' (known: packages, miniclient, idle)" >&2; exit 2 ;;
     esac
   else
     args+=("$1")
@@ -68,6 +72,12 @@ else
   server_args+=(--mini-client "$work/mini")
 fi
 
+given=" ${args[*]} "
+if [ "$scenario" = idle ]; then
+  [[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 130)
+  [[ "$given" == *" --fixed-clock "* ]] || args+=(--fixed-clock)
+fi
+
 # Under --fixed-clock the server's clock runs on the client's: from the client's start time (its
 # --start-time, else the client's default) plus the client's elapsed time its requests carry, so
 # two fixed-clock runs print the same lines.
@@ -101,12 +111,21 @@ grep -q "127.0.0.1:$port/" "$work/package/GameConfig.txt" || {
   exit 1
 }
 
+# The phone's SDK sends the scripts a tip at frame 300: a message from the Java side to the
+# start-up object, whose SDK receiver hands its text key to the notice panel's scripts.
+echo "@300 java GameEnter ShowNoramlTextTip sample_sdk_tip" >"$work/taps.txt"
+if [ "$scenario" = idle ]; then
+  # English is chosen already; one tap at 125 s, on a corner where no widget sits.
+  echo '{"Language": {"s": "En"}}' >"$work/data/prefs.json"
+  echo "@3750 touch 0 began 40 40" >>"$work/taps.txt"
+  echo "@3752 touch 0 ended 40 40" >>"$work/taps.txt"
+else
 # The writable folder is fresh, so this is a first launch and the language choice opens: a tap on
 # the centre of the 1920 x 1080 screen every half second picks English, which sits there.
 for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$frame touch 0 began 960 540"
   echo "@$((frame + 2)) touch 0 ended 960 540"
-done >"$work/taps.txt"
+done >>"$work/taps.txt"
 # The sample list at the screen's right edge (it opens once the field map is in): every 60 frames
 # from frame 150 a second finger alternately pulls it (five moves of 20 px down: past the drag
 # threshold they take its top 60 units into the view) and flings it (three moves of 20 px up and
@@ -133,6 +152,7 @@ for ((frame = 180, n = 0; frame < 1800; frame += 120, n++)); do
   echo "@$((frame + 60)) touch 2 began 1560 190"
   echo "@$((frame + 105)) touch 2 ended 1560 190"
 done >>"$work/taps.txt"
+fi
 
 # The follow camera, once the main player stands in the field map and the language taps are over:
 # at frame 460 a fourth finger drags the view for 20 frames by (4, -6) px a frame, (+80, -120) in
@@ -191,6 +211,10 @@ elif [ "$status" -eq 0 ] && ! grep -q "^mmoclient: login: player" "$work/summary
   status=1
 elif [ "$status" -eq 0 ] && [ "${answered:-0}" -lt 3 ]; then
   echo "run.sh: only ${answered:-0} heartbeats were answered, 3 are needed" >&2
+  status=1
+elif [ "$status" -eq 0 ] && [ "$scenario" = idle ] &&
+  ! grep -q "^mmoclient: idle dimming: dimmed once (brightness 204 to 48), woken once" "$work/summary.txt"; then
+  echo "run.sh: the idle run did not dim once and wake once" >&2
   status=1
 fi
 if [ "$status" -eq 0 ]; then

@@ -26,6 +26,8 @@
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
 #include "net/NetWorkManager.h"
+#include "platform/GameSleep.h"
+#include "platform/UIShare.h"
 #include "resource/GrayFix.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
@@ -339,6 +341,17 @@ std::string RunReport::Summary() const {
   if (javaCallCount > javaCalls.size())
     s += "mmoclient:   ... and " + std::to_string(javaCallCount - javaCalls.size()) + " more\n";
   s += std::string("mmoclient: voice: ") + (voiceInitialised ? "initialised" : "not initialised") + "\n";
+  if (!javaCallsByMember.empty()) {
+    s += "mmoclient: java calls by class and member:\n";
+    for (const std::string& m : javaCallsByMember) s += "mmoclient:   " + m + "\n";
+  }
+  s += "mmoclient: java object messages delivered: " + std::to_string(javaMessagesDelivered) + "\n";
+  s += "mmoclient: idle dimming: " +
+       (dims == 0 ? std::string("never dimmed")
+                  : "dimmed " + TimesText(dims) + " (brightness " + Figure("%g", dimmedFrom) + " to " +
+                        Figure("%g", dimmedTo) + "), woken " + TimesText(wakes)) +
+       "\n";
+  s += "mmoclient: shared pictures: " + Joined(sharedPictures) + "\n";
   s += "mmoclient: clip events: " + std::to_string(clipEvents) + " in " + Figure("%.1f", clipEventSeconds) + " s\n";
   if (screenshotAsked)
     s += screenshotBytes == 0 ? std::string("mmoclient: screenshot: not written\n")
@@ -569,6 +582,10 @@ void FinishReport(RunReport& report) {
     report.aimBlurEnded = blur.ended;
   }
   if (const engine::JavaEnvironment* java = engine::JavaEnvironment::Find()) {
+    report.javaCallsByMember.clear();
+    for (const auto& [member, n] : java->callsByMember())
+      report.javaCallsByMember.push_back(member + ": " + std::to_string(n));
+    report.javaMessagesDelivered = java->deliveredMessages();
     report.javaCallCount = java->callCount();
     report.javaCalls.clear();
     for (const engine::JavaCallRecord& call : java->calls()) {
@@ -583,6 +600,14 @@ void FinishReport(RunReport& report) {
     report.rolePathsTakenBack = static_cast<long>(stats.pathsTakenBack);
   }
   NoteConnection(report);
+  if (engine::Engine::Current()) {
+    const GameSleep::Tally& sleep = GameSleep::Instance().tally();
+    report.dims = sleep.dims;
+    report.wakes = sleep.wakes;
+    report.dimmedFrom = sleep.dimmedFrom;
+    report.dimmedTo = sleep.dimmedTo;
+  }
+  if (const UIShare* share = UIShare::Instance.get()) report.sharedPictures = share->savedNames();
   const engine::voice::VoiceSdk* voice = engine::voice::VoiceSdk::Find();
   report.voiceInitialised = voice && voice->IsInitialised();
   if (const engine::AnimationSystem* anim = engine::AnimationSystem::Find()) {

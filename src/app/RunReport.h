@@ -28,6 +28,12 @@ struct RunReport {
   std::vector<std::string> errors;  // the first kKeptErrors error lines
   std::size_t javaCallCount = 0;    // calls made through the Java bridge
   std::vector<std::string> javaCalls;  // the first kKeptErrors of them
+  std::vector<std::string> javaCallsByMember;  // "Class.member: n", every member called
+  std::size_t javaMessagesDelivered = 0;       // the Java side's messages that reached their object
+  // The idle dimmer: times dimmed (from and to which brightness, the last time) and woken.
+  int dims = 0, wakes = 0;
+  float dimmedFrom = 0, dimmedTo = 0;
+  std::vector<std::string> sharedPictures;  // the screenshots the share component wrote
   bool voiceInitialised = false;       // the voice SDK was initialised
   std::size_t clipEvents = 0;          // clip events the legacy animations fired
   double clipEventSeconds = 0;         // game seconds clips with events were stepped

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
 #include "engine/input/InputScript.h"
+#include "engine/java/JavaEnvironment.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/sys/Handover.h"
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
       return kExitBadFiles;
     }
     script->QueueInto(engine.inputFeed());
+    for (const engine::ScriptedObjectMessage& m : script->objectMessages())
+      engine::JavaEnvironment::Get().ScheduleObjectMessage(m.frame, m.objectName, m.method, m.text);
   }
 
   engine::Player player(engine);

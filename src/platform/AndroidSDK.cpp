@@ -25,6 +25,8 @@ AndroidSDK& AndroidSDK::Instance() { return engine::Services::Current().Get<Andr
 
 IOSSDK& IOSSDK::Instance() { return engine::Services::Current().Get<IOSSDK>(); }
 
+bool AndroidSDK::OnAndroid() { return engine::Application::platform() == engine::RuntimePlatform::Android; }
+
 AndroidSDK::AndroidSDK() { Init(); }
 
 void AndroidSDK::Init() {

@@ -44,6 +44,10 @@ class AndroidSDK {
  public:
   // The engine's instance; the first call makes it and binds the Java side.
   static AndroidSDK& Instance();
+  // Whether the running profile is an Android phone, the only platform with a Java side. The
+  // client's own machinery (idle dimming, the album hand-off) asks before it uses the bridge, so
+  // that other platforms run without Java errors.
+  static bool OnAndroid();
 
   AndroidSDK();
 

@@ -39,6 +39,11 @@ void GameSleep::setFullTouchState(bool state) {
 }
 
 void GameSleep::Dim() {
+  if (!AndroidSDK::OnAndroid()) {
+    bSleeping = true;
+    ++tally_.dims;
+    return;
+  }
   AndroidSDK& sdk = AndroidSDK::Instance();
   std::optional<float> brightness = sdk.ScreenBrightness();
   if (!brightness) {
@@ -50,11 +55,15 @@ void GameSleep::Dim() {
   }
   bSleeping = true;
   curScreenHeightness = *brightness / 255.0f;
-  sdk.ChangeScreenBrightness(curScreenHeightness * kDimFactor);
+  ++tally_.dims;
+  tally_.dimmedFrom = *brightness;
+  tally_.dimmedTo = curScreenHeightness * kDimFactor;
+  sdk.ChangeScreenBrightness(tally_.dimmedTo);
 }
 
 void GameSleep::Wake() {
-  AndroidSDK::Instance().ChangeScreenBrightness(-1.0f);
+  if (bSleeping) ++tally_.wakes;
+  if (AndroidSDK::OnAndroid()) AndroidSDK::Instance().ChangeScreenBrightness(-1.0f);
   escapeTime = 0;
   bSleeping = false;
 }

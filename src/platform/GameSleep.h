@@ -8,7 +8,8 @@
 // touch after the scripts arm the report (Lua "SystemCallBackFunction.OnTouchScreen"), once more
 // than 0.3 s of input-free time has passed since arming. The main loop drives it through the
 // start-up's IGameSleep port; the scripts arm it through the UI's IFullScreenTouch port. One per
-// engine.
+// engine. Only an Android phone has a brightness to change: elsewhere the screen "sleeps" and
+// wakes the same way without a Java call.
 class GameSleep : public IGameSleep, public IFullScreenTouch {
  public:
   static constexpr float kSleepAfter = 120.0f;  // s without input
@@ -25,6 +26,15 @@ class GameSleep : public IGameSleep, public IFullScreenTouch {
   void SetState(bool state) override;
   void setFullTouchState(bool state) override;
 
+  // What the run did: times dimmed (with the brightness asked for last) and woken from a dim.
+  struct Tally {
+    int dims = 0;
+    int wakes = 0;
+    float dimmedTo = 0;
+    float dimmedFrom = 0;  // the brightness read, 0..255
+  };
+  const Tally& tally() const { return tally_; }
+
   float escapeTime = 0;
   float escapeGuideTime = 0;
   bool bSleeping = false;
@@ -35,4 +45,5 @@ class GameSleep : public IGameSleep, public IFullScreenTouch {
   void Dim();
   void Wake();
   void ReportTouch();
+  Tally tally_;
 };

@@ -54,6 +54,7 @@ bool UIShare::Save() {
   }
   curShareImageName = name;
   curShareImageFullPath = path;
+  savedNames_.push_back(name);
   engine::Prefs::SetInt(kNumberKey, n);
   engine::Prefs::Save();
   return true;
@@ -72,7 +73,7 @@ void UIShare::Update() {
   if (!albumAt_ || engine::Time::time() < *albumAt_) return;
   albumAt_.reset();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(curShareImageFullPath, ec)) return;
+  if (!std::filesystem::is_regular_file(curShareImageFullPath, ec) || !AndroidSDK::OnAndroid()) return;
   try {
     AndroidSDK::Instance().Image2Album(curShareImageFullPath, curShareImageName);
   } catch (const engine::JavaException& e) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -11,8 +12,8 @@
 // Screenshot sharing: captures the drawn screen in the GUI pass of the frame it is asked in,
 // saves the capture as a numbered PNG ("share_<n>.png", n one more than the preference
 // "ScreenTextureId", so every picture gets a new name) in the app's writable folder and, for
-// SaveTexture, hands it to the phone's album 0.3 s later. The panel manager adds it to the UI
-// root.
+// SaveTexture, hands it to the phone's album 0.3 s later (on Android, the only platform with an
+// album to hand it to). The panel manager adds it to the UI root.
 class UIShare : public engine::Behaviour {
   MM_OBJECT(UIShare, engine::Behaviour)
  public:
@@ -37,9 +38,12 @@ class UIShare : public engine::Behaviour {
   bool IsShot = false;
   std::string curShareImageName;
   std::string curShareImageFullPath;
+  // The names of the pictures this component wrote, in order.
+  const std::vector<std::string>& savedNames() const { return savedNames_; }
 
  private:
   bool Save();
   void Capture();
   std::optional<float> albumAt_;  // game time of the pending album hand-over
+  std::vector<std::string> savedNames_;
 };

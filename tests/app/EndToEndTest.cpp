@@ -507,6 +507,10 @@ TEST_F(EndToEndTest, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
     EXPECT_EQ(out.find("mmoclient:   android.view.View.setSystemUiVisibility(5894)\n") != std::string::npos, android)
         << Diagnosis(out);
     EXPECT_NE(out.find("mmoclient: voice: not initialised\n"), std::string::npos) << Diagnosis(out);
+    // Without a Java side the idle dimmer's wake at quit and the shared picture's album hand-off
+    // ask nothing of it: no error of theirs.
+    EXPECT_EQ(out.find("changeScreenBrightness: there is no Java side"), std::string::npos) << Diagnosis(out);
+    EXPECT_EQ(out.find("UIShare: the picture cannot go to the album"), std::string::npos) << Diagnosis(out);
   }
 }
 
@@ -628,6 +632,42 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+TEST_F(EndToEndTest, TwoIdleMinutesDimThePhoneAScriptedTapWakesItAndTheSdkTipArrives) {
+  // No game connection and English stored, so no input comes before the tap at 125 s (frame 3750
+  // of the 1/30 s frames): after two idle minutes of the main loop the phone's 204 dims to 48,
+  // and the tap gives the brightness back (-1). The phone's SDK sends a tip at frame 300 and the
+  // scripts share one screenshot after the map is in. Two runs print the same lines.
+  std::ofstream(dir / "taps.txt") << "@300 java GameEnter ShowNoramlTextTip sample_sdk_tip\n"
+                                     "@3750 touch 0 began 40 40\n"
+                                     "@3752 touch 0 ended 40 40\n";
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer({}, {"--start-time", "2025-01-01"});
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "130", "--seed", "4", "--input", (dir / "taps.txt").string()}, out),
+              0)
+        << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    return std::pair{Comparable(out, {port}, dir), Comparable(ReadText(dir / "client.log"), {port}, dir)};
+  };
+  const auto [summary, log] = run();
+  EXPECT_NE(summary.find("mmoclient: idle dimming: dimmed once (brightness 204 to 48), woken once\n"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("mmoclient:   com.jx9.SDK.getScreenBrightness: 1\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mmoclient: java object messages delivered: 1\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mmoclient: shared pictures: share_1.png\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mmoclient:   com.jx9.SDK.doImage2Album: 1\n"), std::string::npos) << "the album hand-off";
+  EXPECT_NE(log.find("[sample] SDK tip: The phone says hello to the sample world.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[sample] share: the screen (1920 x 1080) is saved for sharing\n"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(dir / "data" / "share_1.png"));
+  const auto [again, againLog] = run();
+  EXPECT_EQ(summary, again);
+  EXPECT_EQ(log, againLog);
 }
 
 TEST_F(EndToEndTest, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {

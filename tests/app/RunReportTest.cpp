@@ -101,6 +101,20 @@ TEST(RunReportTestSummary, NamesTheJavaCallLogAndTheVoiceSdk) {
   EXPECT_NE(summary.find("mmoclient: java calls: 25\nmmoclient:   com.jx9.SDK.getTotalRAM()\n"), std::string::npos)
       << summary;
   EXPECT_NE(summary.find("mmoclient:   ... and 5 more\nmmoclient: voice: initialised\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mmoclient: java calls by class and member:\nmmoclient:   com.jx9.SDK.getTotalRAM: 25\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("mmoclient: java object messages delivered: 0\nmmoclient: idle dimming: never dimmed\n"
+                         "mmoclient: shared pictures: none\n"),
+            std::string::npos)
+      << summary;
+  report.dims = 2;
+  report.wakes = 1;
+  report.dimmedFrom = 204;
+  report.dimmedTo = 48;
+  EXPECT_NE(report.Summary().find("mmoclient: idle dimming: dimmed 2 times (brightness 204 to 48), woken once\n"),
+            std::string::npos)
+      << report.Summary();
 }
 
 TEST(RunReportTestSummary, RoleLoadsShowOnlyOnceARoleStartedAndCountTheirTicks) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PlatformTestSupport.h"
+#include "core/LogManager.h"
+#include "engine/core/Engine.h"
+#include "engine/java/JavaEnvironment.h"
 #include "platform/GameSleep.h"
 #include "startup/StartupPorts.h"
 #include "ui/UiPorts.h"
@@ -99,6 +102,32 @@ TEST_F(GameSleepTest, PausingWithAReportArmedReportsItAndRestoresTheBrightness) 
   sleep().SetState(false);
   EXPECT_EQ(LuaCalls().size(), 1u) << "resume without a report armed only wakes";
   EXPECT_EQ(Brightness().size(), 3u);
+  EXPECT_EQ(GameSleep::Instance().tally().dims, 1);
+  EXPECT_EQ(GameSleep::Instance().tally().wakes, 1) << "only the wake from a dim counts";
+  EXPECT_FLOAT_EQ(GameSleep::Instance().tally().dimmedTo, 48);
+}
+
+// Without a Java side the screen sleeps and wakes the same way, and nothing is asked of Java:
+// a desktop run's pause and quit log no error.
+TEST(GameSleepDesktopTest, TheScreenSleepsAndWakesWithoutJavaCallsOrErrors) {
+  LogManager::ResetForTests();
+  engine::EngineConfig cfg;
+  cfg.profile = engine::DeviceProfile::Desktop();
+  engine::Engine desktop(cfg);
+  engine::ResetLogCounts();
+  GameSleep& gs = GameSleep::Instance();
+  gs.SetState(true);
+  for (int i = 0; i < 121 * 30; ++i) gs.OnUpdate(1.0f / 30);
+  EXPECT_TRUE(gs.bSleeping);
+  gs.Reset();
+  EXPECT_FALSE(gs.bSleeping);
+  gs.SetState(false);
+  EXPECT_EQ(gs.tally().dims, 1);
+  EXPECT_EQ(gs.tally().wakes, 1);
+  EXPECT_EQ(engine::GetLogCounts().errors, 0);
+  const engine::JavaEnvironment* java = engine::JavaEnvironment::Find();
+  EXPECT_TRUE(!java || java->callCount() == 0);
+  LogManager::ResetForTests();
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ fs::path TestFolder() { return fs::temp_directory_path() / ("uishare_test_" + st
 // One engine whose preferences live in a file of `folder`, with the share component on a UI root
 // as the panel manager adds it.
 struct ShareRun {
-  explicit ShareRun(const fs::path& folder)
+  explicit ShareRun(const fs::path& folder, engine::DeviceProfile profile = engine::DeviceProfile::Phone())
       : engine([&] {
           engine::EngineConfig cfg;
+          cfg.profile = profile;
           cfg.prefsPath = (folder / "prefs.json").string();
           cfg.profile.persistentDataPath = folder.string();
           return cfg;
@@ -78,6 +79,21 @@ TEST_F(UIShareTest, SavesAreNumberedAcrossRestartsAndGoToTheAlbum) {
     EXPECT_EQ(std::string(sig + 1, 3), "PNG") << name;
   }
   EXPECT_EQ(engine::Prefs::GetInt(UIShare::kNumberKey), 3);
+  EXPECT_EQ(again.share->savedNames(), std::vector<std::string>{"share_3.png"}) << "what this run wrote";
+}
+
+TEST_F(UIShareTest, ADesktopSaveKeepsThePictureWithoutAnAlbumOrAnError) {
+  ShareRun run(folder, engine::DeviceProfile::Desktop());
+  engine::ResetLogCounts();
+  run.share->ShotScreenTexture();
+  run.player.Step(1.0 / 30);
+  run.share->SaveTexture();
+  for (int i = 0; i < 10; ++i) run.player.Step(1.0 / 30);
+  EXPECT_TRUE(fs::exists(folder / "share_1.png"));
+  EXPECT_EQ(engine::GetLogCounts().errors, 0);
+  EXPECT_EQ(engine::GetLogCounts().warnings, 0);
+  const engine::JavaEnvironment* java = engine::JavaEnvironment::Find();
+  EXPECT_TRUE(!java || java->callCount() == 0);
 }
 
 TEST_F(UIShareTest, AWriteFailureKeepsTheNumberAndThePreviousPath) {

@@ -342,6 +342,7 @@ DeviceProfile DeviceProfile::Phone() {
   // What the demo phone's Java side answers ("Class.method" -> answer text); calls not listed
   // here get the bridge's neutral answers.
   p.javaAnswers = {
+      {"com.jx9.SDK.getTotalRAM", "4194304"},  // 4 GB in KB, the phone's memory
       {"com.jx9.SDK.hasPermission", "false"},
       {"com.jx9.SDK.requestPermission", "true"},
       {"com.jx9.SDK.getScreenBrightness", "204"},

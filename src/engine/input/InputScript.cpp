@@ -87,14 +87,33 @@ bool ParseDownUp(std::string_view word, bool& down) {
   return false;
 }
 
-// Parses one event line; on failure `why` says what is wrong.
-bool ParseLine(std::string_view line, ScriptedInputEvent& out, std::string& why) {
+// "<object> <method> <text>": the text is the rest of the line after one blank, and may be empty.
+bool ParseObjectMessage(std::string_view rest, ScriptedObjectMessage& out, std::string& why) {
+  out.objectName = std::string(NextWord(rest));
+  out.method = std::string(NextWord(rest));
+  if (out.objectName.empty() || out.method.empty()) return why = "java takes an object, a method and a text", false;
+  if (!rest.empty() && !IsSpace(rest[0])) return why = "java needs a blank before the text", false;
+  out.text = Unescape(rest.empty() ? rest : rest.substr(1));
+  if (!ValidUtf8(out.objectName) || !ValidUtf8(out.method) || !ValidUtf8(out.text))
+    return why = "java message is not valid UTF-8", false;
+  return true;
+}
+
+// Parses one line: an input event, or a Java object message (`isMessage`); on failure `why`
+// says what is wrong.
+bool ParseLine(std::string_view line, ScriptedInputEvent& out, ScriptedObjectMessage& message, bool& isMessage,
+               std::string& why) {
   std::string_view rest = line;
   std::string_view at = NextWord(rest);
   if (at.size() < 2 || at[0] != '@' || !ParseNumber(at.substr(1), out.frame) || out.frame < 0)
     return why = "expected @<frame> with a frame number of 0 or more", false;
 
   std::string_view verb = NextWord(rest);
+  isMessage = verb == "java";
+  if (isMessage) {
+    message.frame = out.frame;
+    return ParseObjectMessage(rest, message, why);
+  }
   InputEvent& e = out.event;
   e = InputEvent();
   if (verb == "text") {
@@ -185,9 +204,12 @@ InputScript InputScript::Parse(std::string_view text, std::string_view sourceNam
     if (first == line.size() || line[first] == '#') continue;
 
     ScriptedInputEvent event;
+    ScriptedObjectMessage message;
+    bool isMessage = false;
     std::string why;
-    if (ParseLine(line.substr(first), event, why)) {
-      script.events_.push_back(std::move(event));
+    if (ParseLine(line.substr(first), event, message, isMessage, why)) {
+      if (isMessage) script.objectMessages_.push_back(std::move(message));
+      else script.events_.push_back(std::move(event));
     } else {
       ++script.badLines_;
       LogError(std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + why + "; line skipped");

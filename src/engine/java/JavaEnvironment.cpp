@@ -168,10 +168,12 @@ void JavaEnvironment::SetAnswer(std::string key, std::string text) { answers_[st
 void JavaEnvironment::ClearCalls() {
   calls_.clear();
   callCount_ = 0;
+  callsByMember_.clear();
 }
 
 void JavaEnvironment::Record(JavaCallRecord record) {
   ++callCount_;
+  ++callsByMember_[record.className + "." + record.member];
   calls_.push_back(std::move(record));
   if (calls_.size() > kKeptCalls) calls_.pop_front();
 }
@@ -286,7 +288,22 @@ std::size_t JavaEnvironment::pendingMessages() const {
   return inbox_.size();
 }
 
+void JavaEnvironment::ScheduleObjectMessage(int64_t frame, std::string objectName, std::string method,
+                                            std::string text) {
+  scheduled_.push_back({frame, {std::move(objectName), std::move(method), std::move(text)}});
+}
+
 void JavaEnvironment::SealMessages() {
+  // Runs before the frame counts itself: the frame about to step is the next number.
+  const int64_t frame = Engine::Require().time.frameCount + 1;
+  for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+    if (it->frame > frame) {
+      ++it;
+      continue;
+    }
+    SendObjectMessage(std::move(it->message.objectName), std::move(it->message.method), std::move(it->message.text));
+    it = scheduled_.erase(it);
+  }
   std::vector<ObjectMessage> batch;
   std::size_t dropped = 0;
   {
@@ -298,10 +315,11 @@ void JavaEnvironment::SealMessages() {
     LogWarning("Java object messages: " + std::to_string(dropped) + " dropped, at most " +
                std::to_string(kMaxPendingMessages) + " wait for a frame");
   if (batch.empty()) return;
-  Engine::Require().mainThreadQueue().Post([batch = std::move(batch)] {
+  Engine::Require().mainThreadQueue().Post([self = Ref<JavaEnvironment>(this), batch = std::move(batch)] {
     for (const ObjectMessage& m : batch) {
       GameObject* target = GameObject::Find(m.objectName);
       if (!target) continue;
+      if (JavaEnvironment* env = self.get()) ++env->delivered_;
       try {
         target->SendMessage(m.method, Variant(m.text), /*requireReceiver=*/false);
       } catch (const std::exception& e) {

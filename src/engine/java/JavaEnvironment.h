@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -97,13 +98,21 @@ class JavaEnvironment : public Object {
   // The most recent kKeptCalls calls, oldest first, and the count of all calls made.
   const std::deque<JavaCallRecord>& calls() const { return calls_; }
   std::size_t callCount() const { return callCount_; }
+  // Every call made, counted by "Class.member" (constructors as "Class.<init>").
+  const std::map<std::string, std::size_t, std::less<>>& callsByMember() const { return callsByMember_; }
   void ClearCalls();
 
   // Thread-safe. Delivered in step 5 of the next frame: GameObject::Find(objectName), then
   // SendMessage(method, text) without a required receiver. A missing object drops the message
   // silently. At most kMaxPendingMessages wait; more are dropped and the drop is logged.
   void SendObjectMessage(std::string objectName, std::string method, std::string text);
+  // Main thread: the same message sent at the start of frame `frame` (Time.frameCount as that
+  // frame counts it), so it is delivered in that frame's step 5; a frame already past sends it at
+  // the next frame. Messages of one frame go in the order they were scheduled.
+  void ScheduleObjectMessage(int64_t frame, std::string objectName, std::string method, std::string text);
   std::size_t pendingMessages() const;
+  // Messages that found their object and were handed to it.
+  std::size_t deliveredMessages() const { return delivered_; }
 
   // The bridge's one door: every call, field access and construction goes through here.
   JavaValue Invoke(java_detail::Access access, const std::string& className, const std::shared_ptr<JavaInstance>& self,
@@ -120,6 +129,10 @@ class JavaEnvironment : public Object {
   };
   struct ObjectMessage {
     std::string objectName, method, text;
+  };
+  struct ScheduledMessage {
+    int64_t frame;
+    ObjectMessage message;
   };
 
   JavaValue Dispatch(java_detail::Access access, const std::string& className, const std::shared_ptr<JavaInstance>& self,
@@ -138,10 +151,13 @@ class JavaEnvironment : public Object {
   int nextInstanceId_ = 1;
   std::deque<JavaCallRecord> calls_;
   std::size_t callCount_ = 0;
+  std::map<std::string, std::size_t, std::less<>> callsByMember_;
 
   mutable std::mutex inboxMutex_;
   std::vector<ObjectMessage> inbox_;
   std::size_t dropped_ = 0;  // guarded by inboxMutex_
+  std::vector<ScheduledMessage> scheduled_;  // main thread, in the order scheduled
+  std::size_t delivered_ = 0;                // main thread
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ TEST(DeviceProfileTest, PhoneIsTheCiPhone) {
   EXPECT_FALSE(p.randomSeed.has_value());
   // The demo phone's Java side and voice service.
   EXPECT_EQ(p.javaAnswers.at("com.jx9.notch.NotchScreenUtil.isNotchScreen"), "false");
+  EXPECT_EQ(p.javaAnswers.at("com.jx9.SDK.getTotalRAM"), "4194304") << "the total memory in KB, as much as the phone reports";
   EXPECT_EQ(p.voice.latencyPolls, 2);
   EXPECT_FALSE(p.voice.fileIds.empty());
 

@@ -85,6 +85,9 @@ TEST(InputScriptTest, BadLinesAreLoggedWithTheirNumberAndSkipped) {
       "@3 jump",                 // unknown event
       "@3 text",                 // no text
       "@3 text \xff\xfe",        // not UTF-8
+      "@3 java",                 // no object
+      "@3 java GameEnter",       // no method
+      "@3 java GameEnter Tip \xff",  // not UTF-8
   };
   std::string text = "@1 key 32 down\n";
   for (const char* line : bad) text += std::string(line) + "\n";
@@ -100,6 +103,25 @@ TEST(InputScriptTest, BadLinesAreLoggedWithTheirNumberAndSkipped) {
     SCOPED_TRACE(bad[i]);
     EXPECT_EQ(log.errors[i].rfind("demo.txt:" + std::to_string(i + 2) + ": ", 0), 0u) << log.errors[i];
   }
+}
+
+TEST(InputScriptTest, JavaObjectMessagesAreKeptApartFromTheInputEvents) {
+  LogCapture log;
+  auto script = InputScript::Parse(
+      "@3 key 32 down\n"
+      "@300 java GameEnter ShowNoramlTextTip sample_sdk_tip\n"
+      "@301 java GameEnter OpenCameraSuceess\n"
+      "@302 java Obj M  two  words\\n\n");
+  EXPECT_TRUE(log.errors.empty());
+  ASSERT_EQ(script.events().size(), 1u) << "a Java message is no input";
+  const auto& m = script.objectMessages();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].frame, 300);
+  EXPECT_EQ(m[0].objectName, "GameEnter");
+  EXPECT_EQ(m[0].method, "ShowNoramlTextTip");
+  EXPECT_EQ(m[0].text, "sample_sdk_tip");
+  EXPECT_EQ(m[1].text, "") << "the text may be empty";
+  EXPECT_EQ(m[2].text, " two  words\n") << "the rest of the line after one blank, escapes applied";
 }
 
 TEST(InputScriptTest, LoadsAFileAndReportsAMissingOne) {

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/java/AndroidFakes.h"
 #include "engine/java/JavaEnvironment.h"
 
@@ -59,6 +62,11 @@ TEST(JavaBridgeTest, AndroidProfileAnswersTheAppAndNotchClassesAndLogsEveryCall)
   EXPECT_EQ(last.member, "getStatusBarHeight");
   EXPECT_EQ(last.args, std::vector<std::string>{act});
   EXPECT_EQ(JavaEnvironment::Get().callCount(), 5u);
+  EXPECT_EQ(JavaEnvironment::Get().callsByMember(),
+            (std::map<std::string, std::size_t, std::less<>>{{"com.jx9.SDK.getTotalRAM", 2},
+                                                             {"com.jx9.notch.NotchScreenUtil.getStatusBarHeight", 1},
+                                                             {"com.jx9.notch.NotchScreenUtil.isNotchScreen", 1},
+                                                             {"com.mmoclient.engine.GamePlayer.currentActivity", 1}}));
 }
 
 TEST(JavaBridgeTest, TheAppClassKeepsPermissionGrantsAndTheBrightness) {
@@ -284,6 +292,29 @@ TEST_F(JavaBridgeTestMessage, MessagesFromAWorkerArriveInStepFiveOfTheNextFrameI
   player.Step(0.02);
   player.Step(0.02);
   EXPECT_EQ(trace, (std::vector<std::string>{"update", "late", "update", "msg from update", "late"}));
+}
+
+TEST_F(JavaBridgeTestMessage, AScheduledMessageArrivesInItsFramesStepFiveAndOnlyFoundObjectsCount) {
+  JavaEnvironment& env = JavaEnvironment::Get();
+  env.ScheduleObjectMessage(3, "Receiver", "OnJava", "third");
+  env.ScheduleObjectMessage(3, "Nowhere", "OnJava", "lost");
+  env.ScheduleObjectMessage(2, "Receiver", "OnJava", "second");
+  std::vector<std::pair<int, std::string>> seen;
+  for (int i = 0; i < 4; ++i) {
+    trace.clear();
+    player.Step(0.02);
+    for (const std::string& t : trace)
+      if (t.rfind("msg ", 0) == 0) seen.emplace_back(Time::frameCount(), t);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{2, "msg second"}, {3, "msg third"}}));
+  EXPECT_EQ(env.deliveredMessages(), 2u) << "the message to a missing object is not delivered";
+
+  // A frame already past sends at the next one.
+  env.ScheduleObjectMessage(1, "Receiver", "OnJava", "late");
+  trace.clear();
+  player.Step(0.02);
+  EXPECT_EQ(trace, (std::vector<std::string>{"update", "msg late", "late"}));
+  EXPECT_EQ(env.deliveredMessages(), 3u);
 }
 
 TEST_F(JavaBridgeTestMessage, AChattySenderIsCappedAndTheDropLogged) {
