@@ -25,6 +25,9 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   float CameraAngleY() override { return Camera() ? Camera()->CameraAngleY : 0; }
   bool CutScenePlaying() override { return Camera() && Camera()->bPlayCutScene; }
   RoleObject* LookTarget() override { return Camera() ? Camera()->GetLookTarget() : nullptr; }
+  void OnRideHorse(bool ride) override {
+    if (Camera()) Camera()->OnRideHorse(ride);
+  }
 
  private:
   static CameraManager* Camera() { return CameraManager::Instance.get(); }

@@ -262,7 +262,7 @@ void RoleObject::ClearLandHorseData() {
   m_bLandFlyState = false;
   m_eHorseLandFly = ELandHorseFlyState::TypeNone;
   m_strLandHorseEffectPath.clear();
-  OnFootLandHorseEffectState(false);
+  SetLandHorseEffectObject(false);
 }
 
 void RoleObject::RoleCleanUp() {

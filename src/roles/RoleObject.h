@@ -386,15 +386,11 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void UpdateTeleport();
   void UpdateBindBoneMove();
   void UpdateCastRotation();
-  void UpdateMoveStep() {}
   void UpdateScenePkMode() {}
   void UpdateSceneFishMode() {}
   void UpdateOnBus() {}
-  void UpdateHorse(bool) {}
-  void UpdateMultiplayerHorsePostion() {}
   void UpdateFishing() {}
   void UpdateJumpBus() {}
-  void UpdateeMultiplayerHorseJump() {}
   void UpdateRotation();
   void UpdateGuardB() {}
   void DestroyGuardB();
@@ -414,12 +410,8 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void PlayRelaxSound(bool) override {}
   void ExRolePlayAnim(const std::string&) override {}
   void StopRoleAudio(const std::string& name);
-  void RideHorse(bool, bool, bool) {}
-  void GetOffHorse(engine::Vector3, bool) {}
   void GetOffBus(engine::Vector3, bool) {}
   void ClearBusData() {}
-  void CreateHorse(const std::string&, float, float, engine::Vector3, const std::string&, bool) {}
-  void OnLoadHorse(engine::GameObject*) {}
   void BeginStateAnim(bool) {}
   void DestroyAnimationScript() {}
   void ForcePlayerDrop();
@@ -447,8 +439,57 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void CloseNpcPanelRotation();
   // Sounds of the move loop and of the whole role; nothing plays until role sounds are built.
   void PlayMoveLoopAudio() {}
+  void PlayMoveStepAudio() {}
   void StopRoleAudio() {}
   bool IsPlayerRelaxAnimation() const { return false; }
+  // Footstep sounds and the step hooks, in time with the move clip (RoleObjectSteps.cpp).
+  void UpdateMoveStep();
+
+  // Mounts (RoleObjectHorse.cpp): the mount model under the rider's root, getting on and off, the
+  // late step that seats the rider, the ground tilt and the role's side of a multi-seat mount.
+  // Creates the mount from a description path, or reuses the main player's identical one; the
+  // mount's scene object.
+  engine::GameObject* CreateHorse(const std::string& path, float scale, float height, engine::Vector3 offset,
+                                  const std::string& anim, bool groundfly);
+  // Creates the mount from a description held by the caller; the mount model.
+  BaseObject* CreateHorse(std::shared_ptr<BaseObjectTab> tab, float scale, engine::Vector3 offset,
+                          const std::string& anim);
+  void OnLoadHorse(engine::GameObject* loadedObj);
+  bool IsHorseMaster() const { return GetMultiplayerHorseIdentity() != 1; }
+  void RideHorse(bool ride, bool fly, bool ground = false);
+  void UpdateHorse(bool IsFirst);
+  // The ground tilt of the role's own body (0), its mount (1) or its vehicle (2): sets the target
+  // rotation from two or four walk-map height queries.
+  void UpdateHorseOnGound(int32_t type);
+  void InitMultiPlayerRideMaster(bool isMultiPlayerRide);
+  void GetOnHorse(RoleObject* passenger, const std::string& strBone, bool playanim, const std::string& strAnimName);
+  void GetOffHorse(engine::Vector3 pos, bool playanim);
+  void BeginDropHorse();
+  engine::Vector3 GetMultiplayerHorsePosition() const;
+  bool IsMultiplayerHorsePassenger() const { return GetMultiplayerHorseIdentity() == 1; }
+  bool IsRideMultiplayerHorse() const { return GetMultiplayerHorseIdentity() != 0; }
+  void UpdateMultiplayerHorsePostion();
+  void UpdateeMultiplayerHorseJump();
+
+  // Land-fly mounts (RoleObjectLandFly.cpp): ground and sky states, take-off and landing.
+  void InitLandHorseState(ELandHorseFlyState eState, const std::string& strEffectPath);
+  void SetLandHorseState(ELandHorseFlyState eState);
+  ELandHorseFlyState GetLandHorseState() const { return m_eHorseLandFly; }
+  bool IsLandHorseFlyState() const { return m_eHorseLandFly == ELandHorseFlyState::TypeSkyMove; }
+  // Within 1 unit of the walk-map ground under the role.
+  bool IsLandFlyHorseGroundState() const;
+  bool GetLandFlyHorseCurrentMoveState() const;
+  bool SetLandHorseGroundState();
+  bool SetLandHorseFlyState();
+  void SetLandHorseUpFlyState(bool bState);
+  bool GetLandHorseUpState() const;
+  void OnLandHorseJump();
+  void OnLandHorseDown();
+  void UpdateLandHorseFlyJumpAnimation();
+  void SynLandFlyHorseState();
+  void SynLandHorseGroundState();
+  void SetLandHorseEffectObject(bool bState);
+  void SetLandHorseEffectState(bool bState);
 
   // The players' animation controller, or null (no controller, or the monsters' stand-in).
   AnimationControllerBase* AnimController() const;
@@ -541,6 +582,12 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void FaceAtOnce(engine::Vector3 dir);
   bool MountedOnHorse() const;
   bool SeatedOnBus() const;
+  // Makes the mount model for `Horse` under the rider's root (shared by both CreateHorse forms).
+  BaseObject* NewHorseModel(float scale, engine::Vector3 offset, const std::string& anim, engine::Vector3 localPos);
+  void LoadHorseEffect();
+  void SeatRider();
+  void StepSound(bool first);
+  void RemoveLandHorseFootEffect();
 
   engine::Ref<engine::Component> m_MultiplayerHorse;
   bool m_bForceFreedomDrop = false;
@@ -555,6 +602,9 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   bool m_bBusSeatFindFirst = false;
   bool m_bHideJoystick = false;
   bool mCareHorseLoadFinish = false;
+  engine::Ref<engine::Component> landFootEffect_;
+  FootStepCallback::Handler landFootStep_;
+  FootStepCallback::Handler landFootShow_;
   engine::Ref<engine::Component> stealthTrail_;
   engine::Ref<engine::Component> fireTrail_;
   int32_t bodyEffectTicket_ = 0;

@@ -5,6 +5,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/core/ArgTraits.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/ScriptEventList.h"
+#include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
 
@@ -290,7 +292,12 @@ void ReflectProperties() {
       .Prop("BusTab", &R::BusTab, &R::set_BusTab)
       .Prop("BusSeatFindFirst", &R::BusSeatFindFirst, &R::set_BusSeatFindFirst)
       .Prop("HideJoystick", &R::HideJoystick, &R::set_HideJoystick)
-      .Prop("CareHorseLoadFinish", &R::CareHorseLoadFinish, &R::set_CareHorseLoadFinish);
+      .Prop("CareHorseLoadFinish", &R::CareHorseLoadFinish, &R::set_CareHorseLoadFinish)
+      // The footstep hooks: scripts add and remove functions through the list's handle.
+      .Prop("OnFootStep", engine::EventListGetter(&R::OnFootStep))
+      .Prop("OnFootFireStep", engine::EventListGetter(&R::OnFootFireStep))
+      .Prop("OnFootLandHorseStep", engine::EventListGetter(&R::OnFootLandHorseStep))
+      .Prop("OnFootLandHorseEffectState", engine::EventListGetter(&R::OnFootLandHorseEffectState));
 }
 
 void ReflectMembers() {
@@ -347,6 +354,42 @@ void ReflectMembers() {
       .Method("CloseNpcPanelRotation", &R::CloseNpcPanelRotation)
       .Method("UpdateTeleport", &R::UpdateTeleport)
       .Method("UpdateRotation", &R::UpdateRotation)
+      .Method("UpdateMoveStep", &R::UpdateMoveStep)
+      .Method("CreateHorse", [](R& r, const std::string& path, float scale, float height, engine::Vector3 offset,
+                                const std::string& anim, bool groundfly) {
+        return r.CreateHorse(path, scale, height, offset, anim, groundfly);
+      })
+      .Method("CreateHorse", [](R& r, std::shared_ptr<BaseObjectTab> tab, float scale, engine::Vector3 offset,
+                                const std::string& anim) { return r.CreateHorse(std::move(tab), scale, offset, anim); })
+      .Method("OnLoadHorse", &R::OnLoadHorse)
+      .Method("IsHorseMaster", &R::IsHorseMaster)
+      .Method("RideHorse", [](R& r, bool ride, bool fly) { r.RideHorse(ride, fly, false); })
+      .Method("RideHorse", [](R& r, bool ride, bool fly, bool ground) { r.RideHorse(ride, fly, ground); })
+      .Method("UpdateHorse", &R::UpdateHorse)
+      .Method("InitMultiPlayerRideMaster", &R::InitMultiPlayerRideMaster)
+      .Method("GetOnHorse", &R::GetOnHorse)
+      .Method("GetOffHorse", &R::GetOffHorse)
+      .Method("BeginDropHorse", &R::BeginDropHorse)
+      .Method("GetMultiplayerHorsePosition", &R::GetMultiplayerHorsePosition)
+      .Method("IsMultiplayerHorsePassenger", &R::IsMultiplayerHorsePassenger)
+      .Method("IsRideMultiplayerHorse", &R::IsRideMultiplayerHorse)
+      .Method("InitLandHorseState", &R::InitLandHorseState)
+      .Method("SetLandHorseState", &R::SetLandHorseState)
+      .Method("GetLandHorseState", &R::GetLandHorseState)
+      .Method("IsLandHorseFlyState", &R::IsLandHorseFlyState)
+      .Method("IsLandFlyHorseGroundState", &R::IsLandFlyHorseGroundState)
+      .Method("GetLandFlyHorseCurrentMoveState", &R::GetLandFlyHorseCurrentMoveState)
+      .Method("SetLandHorseGroundState", &R::SetLandHorseGroundState)
+      .Method("SetLandHorseFlyState", &R::SetLandHorseFlyState)
+      .Method("SetLandHorseUpFlyState", &R::SetLandHorseUpFlyState)
+      .Method("GetLandHorseUpState", &R::GetLandHorseUpState)
+      .Method("OnLandHorseJump", &R::OnLandHorseJump)
+      .Method("OnLandHorseDown", &R::OnLandHorseDown)
+      .Method("UpdateLandHorseFlyJumpAnimation", &R::UpdateLandHorseFlyJumpAnimation)
+      .Method("SynLandFlyHorseState", &R::SynLandFlyHorseState)
+      .Method("SynLandHorseGroundState", &R::SynLandHorseGroundState)
+      .Method("SetLandHorseEffectObject", &R::SetLandHorseEffectObject)
+      .Method("SetLandHorseEffectState", &R::SetLandHorseEffectState)
       .Method("IsShowRole", &R::IsShowRole)
       .Method("IsShowName", &R::IsShowName)
       .Method("IsShowBusName", &R::IsShowBusName)

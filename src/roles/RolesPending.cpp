@@ -70,6 +70,7 @@ void IRoleControl::AddMove(engine::Component& c, engine::Vector3 pos, int32_t, d
 void IRoleControl::AddForceMove(engine::Component& c, engine::Vector3, int32_t, double, float, float, bool) {
   Record(c, "AddForceMove");
 }
+void IRoleControl::SetFlyHeight(engine::Component& c, float height) { Record(c, Number("FlyHeight", height)); }
 void IRoleControl::AddTaskMove(engine::Component& c, float, float, bool) { Record(c, "AddTaskMove"); }
 void IRoleControl::AddSetDir(engine::Component& c, float dir, double) { Record(c, Number("AddSetDir", dir)); }
 void IRoleControl::AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
@@ -172,6 +173,29 @@ engine::Component* IRolePresentation::AddFireTrail(RoleObject& role, const std::
   return part;
 }
 void IRolePresentation::OnAddStep(engine::Component& c, bool left) { Record(c, Flag("OnAddStep", left)); }
+engine::Component* IRolePresentation::AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab&, float) {
+  PendingRolePart* part = AddPart(*role.gameObject(), "CFootLandHorseEffect");
+  part->Record("Create");
+  return part;
+}
+void IRolePresentation::OnLandHorseStep(engine::Component& c, bool left) { Record(c, Flag("OnAddStep", left)); }
+void IRolePresentation::SetShowFootEffectState(engine::Component& c, bool show) {
+  Record(c, Flag("SetShowFootEffectState", show));
+}
+
+engine::Component* IRoleMounts::AddMaster(RoleObject& master, bool isMultiPlayerRide) {
+  PendingRolePart* part = AddPart(*master.gameObject(), "CMultiplayerHorse");
+  part->Record(Flag("Init", isMultiPlayerRide));
+  return part;
+}
+void IRoleMounts::GetOnHorse(engine::Component& c, RoleObject*, const std::string& bone, bool, const std::string&) {
+  Record(c, "GetOnHorse(" + bone + ")");
+}
+void IRoleMounts::GetOffHorse(engine::Component& c, engine::Vector3, bool playanim) {
+  Record(c, Flag("GetOffHorse", playanim));
+}
+void IRoleMounts::UpdateSeaterPosition(engine::Component&) {}
+void IRoleMounts::UpdateJumpHorse(engine::Component&) {}
 void IRoleEffects::SetEffectActive(engine::GameObject* go, bool active) {
   if (go) go->SetActive(active);
 }

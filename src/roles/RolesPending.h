@@ -14,6 +14,8 @@
 #include "engine/core/Variant.h"
 #include "roles/RoleObject.h"
 
+class BaseObjectTab;
+
 namespace engine {
 class AudioSource;
 class GameObject;
@@ -104,6 +106,8 @@ class IRoleControl {
   // The main player's controller hears that its teleport arrived, or is told to stop.
   virtual void StopTeleport(engine::Component& mainPlayerController);
   virtual void StopMove(engine::Component& mainPlayerController);
+  // The main player's controller flies its mount at this height (`FlyHeight`).
+  virtual void SetFlyHeight(engine::Component& mainPlayerController, float height);
 };
 
 // The vehicle mover of one role. The stand-in is never in operation mode and records what it is
@@ -224,10 +228,11 @@ class IRoleHeadNames {
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
 };
 
-// Pending presentation (RoleLowQuality, SystemSetting, FootStep, CFootFireEffect): role
-// low quality (`RoleLowQuality.IsLowQuality`), the player model quality
-// (`SystemSetting.GetCurPlayerQulity`) and the footprint trails (`FootStep`, `CFootFireEffect`).
-// The stand-in has low quality off, high player quality, and trails that are
+// Pending presentation (RoleLowQuality, SystemSetting, FootStep, CFootFireEffect,
+// CFootLandHorseEffect): role low quality (`RoleLowQuality.IsLowQuality`), the player model
+// quality (`SystemSetting.GetCurPlayerQulity`), the footprint trails (`FootStep`,
+// `CFootFireEffect`) and the main player's land-mount foot effect (`CFootLandHorseEffect`). The
+// stand-in has low quality off, high player quality, and trails and foot effects that are
 // recording parts on the role.
 class IRolePresentation {
  public:
@@ -241,6 +246,11 @@ class IRolePresentation {
   virtual void OnAddStep(engine::Component& trail, bool left);
   // The trail destroys itself once its last footprint has faded.
   virtual void SetDestroy(engine::Component& trail);
+  // The main player's land-mount foot effect (`CFootLandHorseEffect`), made for the mount's
+  // description with feet `lrDis` apart; its step and show handlers.
+  virtual engine::Component* AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab& mount, float lrDis);
+  virtual void OnLandHorseStep(engine::Component& effect, bool left);
+  virtual void SetShowFootEffectState(engine::Component& effect, bool show);
 };
 
 // Pending walkmap (MainPlayerFindPathController): the walk map's auto-move, stopping the main
@@ -253,8 +263,9 @@ class IRoleAutoMove {
 };
 
 // Pending roles (CMultiplayerHorse): the multi-seat mounts, a role's place on a multi-seat
-// mount, its form and the passengers' ride animation. The stand-in answers no place (0) and a
-// mount that does not change form.
+// mount, its form, the passengers' ride animation, getting on and off and the per-frame seat and
+// jump steps. The stand-in answers no place (0) and a mount that does not change form; its
+// component is a recording part.
 class IRoleMounts {
  public:
   // The mount's form (`EHorseType`): not a changing mount, one rider, two riders.
@@ -270,6 +281,14 @@ class IRoleMounts {
     return 0;
   }
   virtual void PlayRideAnimation(engine::Component& mount) { (void)mount; }
+  // Adds the component to the master's object, with the master as current role, an empty seat
+  // name and `isMultiPlayerRide` as its single-to-double flag.
+  virtual engine::Component* AddMaster(RoleObject& master, bool isMultiPlayerRide);
+  virtual void GetOnHorse(engine::Component& mount, RoleObject* passenger, const std::string& bone, bool playanim,
+                          const std::string& anim);
+  virtual void GetOffHorse(engine::Component& mount, engine::Vector3 pos, bool playanim);
+  virtual void UpdateSeaterPosition(engine::Component& mount);
+  virtual void UpdateJumpHorse(engine::Component& mount);
 };
 
 // Pending presentation (EffectManager): `EffectManager.SetEffectActive(go, active)`, which

@@ -72,12 +72,15 @@ class IRoleResources {
 };
 
 // The follow camera as the roles read it: the role it follows (`CameraManager.GetLookTarget`),
-// the reference of the visibility tick's distances. The presentation installs it; the default
-// follows nothing.
+// the reference of the visibility tick's distances, and what it hears of the main player's rides
+// (`CameraManager.OnRideHorse`). The presentation installs it; the default follows nothing and
+// hears nothing.
 class IRoleCamera {
  public:
   virtual ~IRoleCamera() = default;
   virtual RoleObject* LookTarget() { return nullptr; }
+  // The main player got on (true) or off a mount.
+  virtual void OnRideHorse(bool ride) { (void)ride; }
 };
 
 class RolesPorts {

@@ -89,6 +89,5 @@ GameObject* SceneManager::CreateHorse(uint32_t userId, const std::string& path, 
                                       Vector3 offset, const std::string& anim, bool groundfly) {
   RoleObject* role = GetRoleObject(userId);
   if (!role) return nullptr;
-  role->CreateHorse(path, scale, height, offset, anim, groundfly);
-  return role->Horse.get() ? role->Horse->gameObject() : nullptr;
+  return role->CreateHorse(path, scale, height, offset, anim, groundfly);
 }

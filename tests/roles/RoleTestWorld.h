@@ -42,12 +42,15 @@ class FakeScene : public RoleSceneQueries {
   bool IsRoleInBus(uint32_t id) override { return inBus.count(id) > 0; }
 };
 
-// A presentation with low quality on or off, and a camera that follows `target`.
+// A presentation with low quality on or off, and a camera that follows `target` and keeps the
+// main player's rides it hears of.
 class FakePresentation : public IRolePresentation, public IRoleCamera {
  public:
   RoleObject* target = nullptr;
   bool lowQuality = false;
+  std::vector<bool> rides;
   RoleObject* LookTarget() override { return target; }
+  void OnRideHorse(bool ride) override { rides.push_back(ride); }
   bool IsLowQuality() override { return lowQuality; }
 };
 

@@ -135,3 +135,13 @@ TEST_F(SceneMovesTest, VisibilityMembersSwitchOnlyOnChangeAndHideByMonsterType) 
   sm->SetRoleVisableState(21, false);
   EXPECT_FALSE(b->ShowHide);
 }
+
+TEST_F(SceneMovesTest, CreateHorseGivesTheMountOfARegisteredRoleAndNoneForAnUnknownId) {
+  RoleObject* ro = AddPlayer(31, 310, 5, 5);
+  ASSERT_NE(ro, nullptr);
+  engine::GameObject* horse = sm->CreateHorse(31, "horse.txt", 1, 0, Vector3(0, 0, 0), "", false);
+  ASSERT_NE(horse, nullptr);
+  EXPECT_EQ(horse, ro->Horse->gameObject());
+  EXPECT_EQ(horse->transform()->parent(), ro->transform());
+  EXPECT_EQ(sm->CreateHorse(99, "horse.txt", 1, 0, Vector3(0, 0, 0), "", false), nullptr);
+}

@@ -1,6 +1,7 @@
 #include "engine/core/RegisterEngineTypes.h"
 
 #include "engine/core/DateTimeType.h"
+#include "engine/core/ScriptEventList.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ void RegisterEngineTypes() {
   ReflectInput();
   ReflectDebug();
   RegisterDateTimeType();
+  RegisterScriptEventList();
 }
 
 const Module& EngineCoreModule() {
