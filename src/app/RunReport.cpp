@@ -56,7 +56,8 @@ constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "
                                                     "server clock: chat line "};
 constexpr std::string_view kRolesReport = "roles: ";
 // The beginnings of the sample world's scene lines, in the order the summary shows them.
-constexpr std::string_view kSceneReports[] = {"scene: map ", "scene: roles ", "scene: burst ", "scene: walks: "};
+constexpr std::string_view kSceneReports[] = {"scene: map ", "scene: roles ", "scene: burst ", "scene: walks: ",
+                                              "scene: moves: "};
 constexpr std::string_view kNoteReport = "the note reads back: ";
 // The sample scripts' line once the game server took the login.
 constexpr std::string_view kLoginReport = "[sample] logged in: ";

@@ -80,8 +80,8 @@ struct RunReport {
   // The sample scripts' line on the field's flag: "camera-path mover: flag at t=<s> s, <x>, <z>".
   std::string cameraPathReport;
   // The sample world's last scene lines: the map entered, the roles added and removed, the burst,
-  // the walkers.
-  std::array<std::string, 4> sceneReports;
+  // the walkers, the server's moves.
+  std::array<std::string, 5> sceneReports;
   // The sample world's server-clock reports, the latest of each kind: the duration text, the
   // server-local date and the chat line without its markup (see kServerClockReports).
   std::array<std::string, 3> serverClockReports;

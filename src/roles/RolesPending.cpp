@@ -87,7 +87,41 @@ void IRoleControl::AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type,
 void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
 void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }
 
+namespace {
+
+// Every replay controller of one engine. The first to step in a frame steps them all: each finds
+// its next ground point before any role moves, because a moved role's click box makes the next
+// height cast refit the physics tree, and one refit a frame is enough.
+struct ReplayBatch {
+  std::vector<engine::Ref<PendingReplayController>> controllers;
+  std::vector<PendingReplayController::Step> steps;
+  int frame = -1;
+};
+engine::PerEngine<ReplayBatch> replayBatch;
+
+}  // namespace
+
+void PendingReplayController::Awake() { replayBatch.value().controllers.push_back(this); }
+
 void PendingReplayController::Update() {
+  ReplayBatch& batch = replayBatch.value();
+  const int frame = engine::Time::frameCount();
+  if (batch.frame == frame) return;
+  batch.frame = frame;
+  std::erase_if(batch.controllers, [](const engine::Ref<PendingReplayController>& c) { return !c; });
+  batch.steps.clear();
+  for (const engine::Ref<PendingReplayController>& c : batch.controllers)
+    if (c->isActiveAndEnabled()) c->Plan(batch.steps);
+  for (const Step& step : batch.steps) {
+    RoleObject* role = step.role.get();
+    if (!role) continue;
+    if (step.moving) role->Move(step.offset);
+    else role->StopMove(true);
+    role->transform()->set_position(step.next);
+  }
+}
+
+void PendingReplayController::Plan(std::vector<Step>& steps) {
   auto* role = gameObject()->GetComponent<RoleObject>();
   if (!role) return;
   const std::shared_ptr<NetWorkManager>& net = NetWorkManager::Instance();
@@ -113,14 +147,10 @@ void PendingReplayController::Update() {
   const float distance = offset.magnitude();
   const float step = role->MoveSpeed() * engine::Time::deltaTime();
   engine::Vector3 next = *walkTo_;
-  if (distance > step && distance > 0) {
-    next = here + offset * (step / distance);
-    role->Move(offset);
-  } else {
-    walkTo_.reset();
-    role->StopMove(true);
-  }
-  role->transform()->set_position(role->GroundAt(next));
+  const bool moving = distance > step && distance > 0;
+  if (moving) next = here + offset * (step / distance);
+  else walkTo_.reset();
+  steps.push_back({role, role->GroundAt(next), offset, moving});
 }
 
 engine::Component* IRoleAnimation::AddController(RoleObject& role, bool monster) {

@@ -131,7 +131,7 @@ class RoleBusMove {
 // The replay controller of another player or a monster while the controllers are pending: it
 // keeps the queued moves and blinks in order and applies each once the server clock passes its
 // stamp plus the scene manager's replay delay, walking the role straight to the point at its move
-// speed on the walk-map ground.
+// speed on the walk-map ground. All of an engine's controllers step together, once a frame.
 class PendingReplayController : public PendingRolePart {
   MM_OBJECT(PendingReplayController, PendingRolePart)
  public:
@@ -142,7 +142,15 @@ class PendingReplayController : public PendingRolePart {
     int32_t type = 0, action = 0;
     engine::Ref<RoleObject> target;
   };
+  // One role's move of a frame: where it goes, and whether it still walks.
+  struct Step {
+    engine::Ref<RoleObject> role;
+    engine::Vector3 next, offset;
+    bool moving = false;
+  };
   void Queue(Entry entry) { queue_.push_back(std::move(entry)); }
+  void Awake() override;
+  // Steps every replay controller of the engine, once a frame (see the batch in RolesPending.cpp).
   void Update() override;
 
   int64_t MovesApplied = 0;
@@ -151,6 +159,8 @@ class PendingReplayController : public PendingRolePart {
   double LargestLag = 0;
 
  private:
+  // Takes the entries due and adds the role's step of this frame, moving nothing.
+  void Plan(std::vector<Step>& steps);
   std::deque<Entry> queue_;
   std::optional<engine::Vector3> walkTo_;
 };

@@ -248,16 +248,16 @@ class SceneManager : public engine::Behaviour {
   // Server moves and teleports (SceneManagerMoves.cpp). Stamps convert to server seconds: moves
   // in hundredths, teleports in thousandths, vehicle moves and monster turns already in seconds.
   // Unknown ids and roles without the controller asked for change nothing.
-  void OnPlayerMove(uint32_t id, int32_t type, uint32_t time, float x, float y, float z);
-  void OnPlayerForceMove(uint32_t id, int32_t type, uint32_t time, float x, float y, float z, float speed, float dir,
+  void OnPlayerMove(uint32_t id, int32_t type, uint64_t time, float x, float y, float z);
+  void OnPlayerForceMove(uint32_t id, int32_t type, uint64_t time, float x, float y, float z, float speed, float dir,
                          bool ismove);
   void OnBusMove(uint32_t id, float speed, double time, int32_t iType, float fMaxMoveSpeedForword);
-  void OnMonsterMove(uint32_t id, uint32_t time, float x, float y);
+  void OnMonsterMove(uint32_t id, uint64_t time, float x, float y);
   void OnNpcTaskMove(uint32_t id, float x, float y, bool finishhide);
   void OnMonsterDir(uint32_t id, float dir, double time);
   void OnAddMoveForce(uint32_t uid, int32_t id, float x, float y, float dir);
   void OnRemoveMoveForce(uint32_t uid);
-  void OnTeleport(uint32_t id, int32_t action, uint32_t target, float x, float y, int32_t type, uint32_t time);
+  void OnTeleport(uint32_t id, int32_t action, uint32_t target, float x, float y, int32_t type, uint64_t time);
   void StopMove();
   bool IsMainPlayerMove() const;
   void SetRoleHideStateImmediately(uint32_t userid, bool hide, bool isFriend);

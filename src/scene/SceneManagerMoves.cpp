@@ -16,13 +16,14 @@ using engine::Vector3;
 
 namespace {
 
-// Moves are stamped in hundredths of a server second, teleports in thousandths.
-double MoveSeconds(uint32_t time) { return time * 0.01; }
-double TeleportSeconds(uint32_t time) { return time * 0.001; }
+// Moves are stamped in hundredths of a server second, teleports in thousandths. Stamps are taken
+// at 64 bits: a server clock counted from the epoch is past the 32-bit range in hundredths.
+double MoveSeconds(uint64_t time) { return time * 0.01; }
+double TeleportSeconds(uint64_t time) { return time * 0.001; }
 
 }  // namespace
 
-void SceneManager::OnPlayerMove(uint32_t id, int32_t type, uint32_t time, float x, float y, float z) {
+void SceneManager::OnPlayerMove(uint32_t id, int32_t type, uint64_t time, float x, float y, float z) {
   RoleObject* ro = Live(allPlayers, id);
   if (!ro) return;
   if (ro->IsMainPlayer) {
@@ -34,7 +35,7 @@ void SceneManager::OnPlayerMove(uint32_t id, int32_t type, uint32_t time, float 
   else RolesPending::Control().AddMove(*ro->PlayerController, Vector3(x, y, z), type, MoveSeconds(time));
 }
 
-void SceneManager::OnPlayerForceMove(uint32_t id, int32_t type, uint32_t time, float x, float y, float z, float speed,
+void SceneManager::OnPlayerForceMove(uint32_t id, int32_t type, uint64_t time, float x, float y, float z, float speed,
                                      float dir, bool ismove) {
   RoleObject* ro = Live(allPlayers, id);
   if (!ro || !ro->PlayerController) return;
@@ -47,7 +48,7 @@ void SceneManager::OnBusMove(uint32_t id, float speed, double time, int32_t iTyp
   if (ro && ro->BusMove) ro->BusMove->DealWithMoveSpeed(speed, time, iType, fMaxMoveSpeedForword);
 }
 
-void SceneManager::OnMonsterMove(uint32_t id, uint32_t time, float x, float y) {
+void SceneManager::OnMonsterMove(uint32_t id, uint64_t time, float x, float y) {
   RoleObject* ro = Live(allMonsters, id);
   if (ro && ro->MonsterController)
     RolesPending::Control().AddMove(*ro->MonsterController, Vector3(x, ro->transform()->position().y, y), 0,
@@ -74,7 +75,7 @@ void SceneManager::OnAddMoveForce(uint32_t uid, int32_t id, float x, float y, fl
 void SceneManager::OnRemoveMoveForce(uint32_t uid) { ScenePending::Control().RemoveForce(uid); }
 
 void SceneManager::OnTeleport(uint32_t id, int32_t action, uint32_t target, float x, float y, int32_t type,
-                              uint32_t time) {
+                              uint64_t time) {
   RoleObject* ro = GetRoleObject(id);
   if (!ro) return;
   ro->OnTeleport(Vector2(x, y), type, action, GetRoleObject(target), TeleportSeconds(time));

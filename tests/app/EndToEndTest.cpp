@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -1131,6 +1132,70 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
   // A corner outside every draw keeps the background colour.
   EXPECT_EQ(rgb(0, h - 1), background);
   stbi_image_free(px);
+}
+
+// Walkers' positions by unique id from "<id> at (<x>, <z>)" (the client's summary) or
+// "<id> (<x>, <y>)" (the server's log) after `from` in `text`.
+std::map<int, std::pair<double, double>> Positions(const std::string& text, std::size_t from, const char* sep) {
+  std::map<int, std::pair<double, double>> out;
+  const std::string line = text.substr(from, text.find('\n', from) - from);
+  const std::string pattern = std::string("%d") + sep + "(%lf, %lf)%n";
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (!std::isdigit(static_cast<unsigned char>(line[at])) || (at > 0 && std::isdigit(static_cast<unsigned char>(line[at - 1]))))
+      continue;
+    int id = 0, used = 0;
+    double x = 0, y = 0;
+    if (std::sscanf(line.c_str() + at, pattern.c_str(), &id, &x, &y, &used) == 3 && used > 0) {
+      out[id] = {x, y};
+      at += static_cast<std::size_t>(used);
+    }
+  }
+  return out;
+}
+
+// The server walks two players and two monsters over loops of the field, teleports a monster
+// every 20th heartbeat answer and has one player ride; the replay controllers take the moves at
+// their stamps plus the replay delay, the walkers end where the server's last legs put them, on
+// the walk map, and two fixed-clock runs print the same line.
+TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAlike) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine, out;
+    ASSERT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--seconds", "28"}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    const std::string serverLog = ReadText(dir / "server.log");
+    const std::size_t moves = out.find("mmoclient: scene: moves: ");
+    ASSERT_NE(moves, std::string::npos) << Diagnosis(out);
+    lines.push_back(out.substr(moves, out.find('\n', moves) - moves));
+    const std::size_t sent = serverLog.find("; moves: ");
+    ASSERT_NE(sent, std::string::npos) << serverLog;
+    // Eight legs for each of the four walkers, a teleport (answer 20), one ride.
+    EXPECT_NE(serverLog.find("moves: 32 legs sent, 1 teleports, 1 rides", sent), std::string::npos) << serverLog;
+    EXPECT_NE(lines.back().find("32 applied, "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find(" s, 1 teleports, 1 rides; "), std::string::npos) << lines.back();
+    const double lag = std::atof(lines.back().c_str() + lines.back().find("largest replay lag ") + 19);
+    EXPECT_LT(lag, 0.1) << lines.back();
+    const auto want = Positions(serverLog, serverLog.find("last legs: ", sent), " ");
+    const auto got = Positions(out, moves, " at ");
+    ASSERT_EQ(want.size(), 4u) << serverLog;
+    ASSERT_EQ(got.size(), 4u) << lines.back();
+    for (const auto& [id, p] : want) {
+      ASSERT_TRUE(got.count(id)) << id << " " << lines.back();
+      EXPECT_NEAR(got.at(id).first, p.first, 0.5) << id;
+      EXPECT_NEAR(got.at(id).second, p.second, 0.5) << id;
+      // On the 28 x 28 walk map and outside the house.
+      EXPECT_TRUE(got.at(id).first >= 0 && got.at(id).first <= 28 && got.at(id).second >= 0 && got.at(id).second <= 28);
+      EXPECT_FALSE(got.at(id).first > 8 && got.at(id).first < 12 && got.at(id).second > 8 && got.at(id).second < 12);
+    }
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ constexpr SampleRole kMapRoles[] = {
     {4, 20301, 7, 26, 16},
 };
 
+// The walkers: two players and two monsters, each walking its loop of four legs twice, a leg an
+// answer from the first heartbeat after the map was entered; then they rest where they began.
+struct SampleWalker {
+  int id;
+  bool player;
+  int loop[4][2];
+};
+constexpr SampleWalker kWalkers[] = {
+    {20002, true, {{18, 22}, {18, 26}, {14, 26}, {14, 22}}},
+    {20003, true, {{24, 8}, {24, 12}, {20, 12}, {20, 8}}},
+    {20101, false, {{20, 16}, {24, 16}, {24, 20}, {20, 20}}},
+    {20102, false, {{20, 4}, {20, 2}, {24, 2}, {24, 4}}},
+};
+constexpr int kLegs = 8;
+// The one rider and its mount; the monster every 20th heartbeat answer teleports, between two points.
+constexpr int kRiderId = 20002;
+constexpr const char* kMountPath = "role/kinds/horse.txt";
+constexpr int kTeleportedId = 20103;
+constexpr int kTeleportEvery = 20;
+constexpr int kTeleportPoints[2][2] = {{4, 22}, {4, 26}};
+
 std::string CreateBody(const SampleRole& r) {
   return std::to_string(r.kind) + "|" + std::to_string(r.id) + "|" + std::to_string(r.idOrType) + "|" +
          std::to_string(r.x) + "|" + std::to_string(r.y);
@@ -134,6 +155,7 @@ void SampleGame::AcceptLoop() {
 void SampleGame::Serve(int fd, int connection) {
   const bool faulty = connection == 1 && !fault_.empty();
   bool silent = false;
+  int answers = 0;  // heartbeats answered on this connection
   int beatsSinceEntered = -1;  // -1: the client has not entered its map on this connection
   std::int64_t lastClientMs = 0;  // the client's clock as its last request carried it
   // The server's time for a request whose client clock is `text`; a fixed clock reads the last
@@ -188,8 +210,12 @@ void SampleGame::Serve(int fd, int connection) {
         } else if (fault_ == "silence") silent = true;
       } else if (id == 3) {
         ++heartbeats_;
-        std::string answer = Frame(4, serverMs(body));
+        ++answers;
+        const std::string nowMs = serverMs(body);
+        std::string answer = Frame(4, nowMs);
         if (beatsSinceEntered >= 0) ++beatsSinceEntered;
+        // Moves carry the time of the answer they come in, so a fixed-clock run replays alike.
+        if (beatsSinceEntered >= 1) answer += Moves(beatsSinceEntered, answers, std::stoll(nowMs));
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
           ++removed_;
@@ -226,11 +252,49 @@ void SampleGame::Serve(int fd, int connection) {
   ::close(fd);
 }
 
+std::string SampleGame::Moves(int beat, int answer, std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  std::string frames;
+  const std::string hundredths = std::to_string(nowMs / 10);
+  if (beat <= kLegs) {
+    for (std::size_t w = 0; w < std::size(kWalkers); ++w) {
+      const SampleWalker& walker = kWalkers[w];
+      const int* to = walker.loop[(beat - 1) % 4];
+      frames += Frame(walker.player ? 60 : 61, std::to_string(walker.id) + "|" + std::to_string(to[0]) + "|" +
+                                                   std::to_string(to[1]) + "|" + hundredths);
+      lastLegs_[w] = {to[0], to[1]};
+      ++legs_;
+    }
+  }
+  if (beat == 1) {
+    frames += Frame(63, std::to_string(kRiderId) + "|" + kMountPath + "|1");
+    ++rides_;
+  }
+  if (answer % kTeleportEvery == 0) {
+    const int* to = kTeleportPoints[(answer / kTeleportEvery) % 2];
+    frames += Frame(62, std::to_string(kTeleportedId) + "|" + std::to_string(to[0]) + "|" + std::to_string(to[1]) +
+                            "|2|" + std::to_string(nowMs));
+    ++teleports_;
+  }
+  return frames;
+}
+
+std::string SampleGame::MovesReport() const {
+  std::lock_guard lock(mutex_);
+  std::string last;
+  for (std::size_t w = 0; w < std::size(kWalkers); ++w)
+    if (lastLegs_[w])
+      last += (last.empty() ? "" : ", ") + std::to_string(kWalkers[w].id) + " (" + std::to_string(lastLegs_[w]->first) +
+              ", " + std::to_string(lastLegs_[w]->second) + ")";
+  return "; moves: " + std::to_string(legs_) + " legs sent, " + std::to_string(teleports_) + " teleports, " +
+         std::to_string(rides_) + " rides" + (last.empty() ? std::string() : "; last legs: " + last);
+}
+
 std::string SampleGame::Report() const {
   return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
          std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
-                         ", " + std::to_string(walks_.load()) + " walking"
+                         ", " + std::to_string(walks_.load()) + " walking" + MovesReport()
                    : std::string());
 }

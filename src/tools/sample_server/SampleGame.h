@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +21,15 @@
 //                                   removes the first player, at the third the crowd's burst of
 //                                   monster creates follows in one write, with a 57 walk for
 //                                   every second one of them
+//   each heartbeat answer after the map was entered carries the walkers' next legs: two players
+//   (60) and two monsters (61) walk loops of four legs twice and rest; the first also a ride (63)
+//   of one player; every 20th heartbeat answer on a connection teleports a monster (62, type 2)
 //   54 body: "<kind>|<unique id>|<role id or monster type>|<x>|<y>", kind 0 a player, else the
 //      role kind (1 NPC, 2 monster, 4 teleport); 55 body: "<unique id>|<role id>"; 57 body:
 //      "<unique id>|<x>|<y>", the role walks to (x, y) and back to where it was, on and on
+//   60, 61 body: "<unique id>|<x>|<y>|<stamp>", a move to (x, y) stamped in hundredths of the
+//      answer's server time; 62 body: "<unique id>|<x>|<y>|<type>|<stamp>", stamped in thousandths;
+//      63 body: "<unique id>|<mount description>|<1 ride, 0 get off>"
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -51,13 +59,18 @@ class SampleGame {
   int port() const { return port_; }
   // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"; once a client entered
   // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
-  // removed, burst <b>, <w> walking"
+  // removed, burst <b>, <w> walking; moves: <l> legs sent, <t> teleports, <r> rides; last legs: <id> (<x>,
+  // <y>), ..."
   std::string Report() const;
 
  private:
   void AcceptLoop();
   void Serve(int fd, int connection);
   void CloseListener();
+  // The frames of moves, ride and teleport that heartbeat answer `answer` of a connection carries,
+  // `beat` answers after the map was entered, at server time `nowMs`.
+  std::string Moves(int beat, int answer, std::int64_t nowMs);
+  std::string MovesReport() const;
 
   std::string fault_;
   ServerClock clock_;
@@ -74,7 +87,9 @@ class SampleGame {
   std::atomic<int> burst_{0};
   std::atomic<int> walks_{0};
   std::thread acceptThread_;
-  std::mutex mutex_;  // guards the fields below
+  mutable std::mutex mutex_;  // guards the fields below
   std::vector<std::thread> threads_;
   std::vector<int> open_;
+  int legs_ = 0, teleports_ = 0, rides_ = 0;
+  std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
 };
