@@ -23,6 +23,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/RoleObject.h"
+#include "roles/RoleObjectPool.h"
 #include "roles/RolesModule.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
@@ -63,6 +64,7 @@ struct MoveWorld {
     engine::GameObject* ground = engine::GameObject::Create("ground");
     ground->set_layer(ConstDefine::Layer::Terrain);
     ground->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
+    engine::GameObject::Create("SceneManager")->AddComponent<RoleObjectPool>();
   }
   ~MoveWorld() {
     RolesPorts::SetRoleRes(nullptr);
