@@ -1,10 +1,12 @@
 #include "app/FirstScene.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "animation/AnimationModule.h"
 #include "platform/PlatformModule.h"
 #include "roles/RolesModule.h"
+#include "presentation/CGPlayer.h"
 #include "presentation/PresentationModule.h"
 #include "scene/SceneModule.h"
 #include "app/MiniClientStarter.h"
@@ -93,6 +95,10 @@ void BuildFirstScene(RunReport& report, bool bounded) {
   engine::GameObject* starter = engine::GameObject::Create("MiniClientStarter");
   starter->AddComponent<MiniClientStarter>()->report = &report;
 
+  // The start-up's video player, on an object of its own: its Stop removes that object.
+  engine::GameObject* videos = engine::GameObject::Create("CGPlayer");
+  auto player = std::make_shared<CGPlayerHandle>(videos->AddComponent<CGPlayer>());
+
   engine::GameObject* root = engine::GameObject::Create("GameEnter");
-  root->AddComponent<GameEnter>();
+  root->AddComponent<GameEnter>()->cgPlayer = std::move(player);
 }

@@ -40,6 +40,8 @@
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
 #include "ui/UIPanelConfig.h"
+#include "presentation/CGPlayer.h"
+#include "presentation/SoundManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
@@ -334,6 +336,12 @@ std::string RunReport::Summary() const {
     s += "mmoclient: camera: following " + std::to_string(camera.following) + ", yaw " + Figure("%.2f", camera.yaw) +
          ", pitch " + Figure("%.2f", camera.pitch) + ", distance " + Figure("%.2f", camera.distance) + ", pulled in " +
          std::to_string(camera.pulledIn) + " frames, shakes " + std::to_string(camera.shakes) + "\n";
+  if (sound.exists)
+    s += "mmoclient: music: " + (sound.music.empty() ? std::string("none") : sound.music) + " state " + sound.state +
+         " volume " + Figure("%.2f", sound.volume) + "; one-shots " + std::to_string(sound.oneShots) +
+         "; skill sounds started " + std::to_string(sound.skillStarted) + " refused " +
+         std::to_string(sound.skillRefused) + "; videos: " + (sound.videos.empty() ? std::string("none") : Joined(sound.videos)) +
+         "\n";
   s += "mmoclient: errors reported: " + std::to_string(errorCount) + "\n";
   for (const std::string& e : errors) s += "mmoclient:   " + e + "\n";
   if (errorCount > errors.size()) s += "mmoclient:   ... and " + std::to_string(errorCount - errors.size()) + " more\n";
@@ -523,6 +531,21 @@ void NotePatch(RunReport& report) {
                       run->AllDownLoadSize);
 }
 
+// The sound manager and the videos the start-up played.
+void NoteSounds(RunReport& report) {
+  const SoundManager& sound = *SoundManager::Instance();
+  if (!sound.mAudioSrc) return;
+  report.sound.exists = true;
+  report.sound.music = sound.curMusicName;
+  static constexpr const char* kStates[] = {"EPS_None", "EPS_Playing", "EPS_FadeOut", "EPS_FadeIn"};
+  report.sound.state = kStates[static_cast<int>(sound.mPlayState)];
+  report.sound.volume = sound.mAudioSrc->volume;
+  report.sound.oneShots = sound.soundList.size();
+  report.sound.skillStarted = sound.mSoundTimerIndex;
+  report.sound.skillRefused = sound.RefusedTimers;
+  report.sound.videos = CGPlayer::Played.value();
+}
+
 // The follow camera of the last map, if one was built.
 void NoteCamera(RunReport& report) {
   const CameraManager* cam = CameraManager::Instance.get();
@@ -618,4 +641,5 @@ void FinishReport(RunReport& report) {
   if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
   NoteMainPlayer(report);
   NoteCamera(report);
+  NoteSounds(report);
 }

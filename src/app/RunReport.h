@@ -181,6 +181,17 @@ struct RunReport {
     float yaw = 0, pitch = 0, distance = 0;
     std::int32_t pulledIn = 0, shakes = 0;
   } camera;
+  // The sound manager at the end of the run (once it has its music object): the music asked
+  // for, its state and source volume, the one-shots not yet swept, the skill sounds it let start
+  // and refused; and the start-up videos played, in order.
+  struct Sounds {
+    bool exists = false;
+    std::string music, state;
+    float volume = 0;
+    std::size_t oneShots = 0;
+    std::int32_t skillStarted = 0, skillRefused = 0;
+    std::vector<std::string> videos;
+  } sound;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

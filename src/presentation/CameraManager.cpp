@@ -376,6 +376,7 @@ float CameraManager::LookPointLift(const RoleObject& role, float min, float max)
 }
 
 void CameraManager::LateUpdate() {
+  PresentationPending::MainPlayerControl().UpdateListener();
   if (CurCameraState == CameraState::CodeControl) return;
   // The first-person step belongs to the camera modes; without it the view holds.
   if (CurCameraState == CameraState::FirstPerson) return;

@@ -7,6 +7,7 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
+#include "presentation/PlayerAudioListener.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "toolkit/UIEventCamera.h"
@@ -91,6 +92,31 @@ IPresentationInput::SceneTouch IPresentationInput::SceneData() {
 float IPresentationInput::DeltaScale() {
   Sample();
   return deltaScale_;
+}
+
+IMainPlayerControl::IMainPlayerControl() = default;
+IMainPlayerControl::~IMainPlayerControl() = default;
+
+void IMainPlayerControl::UpdateListener() {
+  RoleObject* role = Role();
+  engine::Component* controller = role ? role->MainPlayerController.get() : nullptr;
+  if (controller != listenerOwner_.get()) {
+    if (listener_) listener_->Release();
+    listener_.reset();
+    listenerOwner_ = controller;
+    listenerEnabled_ = true;
+    if (!controller) return;
+    listener_ = std::make_unique<PlayerAudioListener>(*role->gameObject());
+    listener_->UpdateDir();
+  }
+  if (!listener_) return;
+  const auto* behaviour = dynamic_cast<const engine::Behaviour*>(controller);
+  const bool enabled = !behaviour || behaviour->enabled();
+  if (enabled != listenerEnabled_) {
+    listener_->Enable(enabled);
+    listenerEnabled_ = enabled;
+  }
+  if (!role->Dead) listener_->UpdateDir();
 }
 
 RoleObject* IMainPlayerControl::Role() {

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
 
+class PlayerAudioListener;
 class RoleObject;
+
+namespace engine {
+class Component;
+}
 
 // Pending stand-ins of the presentation: services of subsystems not built yet. Each engine holds
 // one slot per stand-in; tests install fakes, null puts the stand-in back.
@@ -45,15 +52,26 @@ class IPresentationInput {
 
 // Pending control (MainPlayerController): the main-player controller. The stand-in's controller
 // exists while the scene manager's main player carries its "MainPlayerController" part; its role
-// is the main player, and it records the fly requests (`FlyUp`/`FlyDown` with their flag).
+// is the main player, and it records the fly requests (`FlyUp`/`FlyDown` with their flag). It
+// keeps the player's audio listener as the controller does: made when a controller appears, turned
+// with the camera each frame while the player lives, enabled with the controller's part and
+// released when the controller goes (`UpdateListener`, once a frame from the follow camera).
 class IMainPlayerControl {
  public:
-  virtual ~IMainPlayerControl() = default;
+  IMainPlayerControl();
+  virtual ~IMainPlayerControl();
   // The controller's role, or null when there is no controller.
   virtual RoleObject* Role();
   virtual void FlyUp(bool on) { Calls.push_back(on ? "FlyUp(true)" : "FlyUp(false)"); }
   virtual void FlyDown(bool on) { Calls.push_back(on ? "FlyDown(true)" : "FlyDown(false)"); }
+  virtual void UpdateListener();
+  PlayerAudioListener* Listener() const { return listener_.get(); }
   std::vector<std::string> Calls;
+
+ private:
+  std::unique_ptr<PlayerAudioListener> listener_;
+  engine::Ref<engine::Component> listenerOwner_;
+  bool listenerEnabled_ = true;
 };
 
 // Pending hud (HeadName): HeadName.FovScale, the head displays' field-of-view scale, which the

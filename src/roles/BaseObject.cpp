@@ -77,7 +77,7 @@ void BaseObject::Awake() {
     engine::AudioSource* s = gameObject()->AddComponent<engine::AudioSource>();
     s->playOnAwake = false;
     s->spatialBlend = 1;
-    RolesPending::Settings().SetSoundDefaultParam(*s);
+    RolesPorts::Sound().SetSoundDefaultParam(*s);
     *source = s;
   }
 }

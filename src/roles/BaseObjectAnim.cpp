@@ -313,7 +313,7 @@ void BaseObject::PlayAudio(const std::string& name, bool loop) {
   auto it = AudioClips.find(name);
   if (it == AudioClips.end() || !it->second) return;
   engine::AudioClip* clip = it->second.get();
-  const float volume = RolesPending::Settings().SFXVolume();
+  const float volume = RolesPorts::Sound().SFXVolume();
   if (loop) {
     engine::AudioSource* source = AudioPlayerLoop.get();
     if (!source || (source->isPlaying() && source->clip() == clip)) return;
@@ -357,9 +357,9 @@ void BaseObject::PlayAlwaysAudio() {
     AlwaysAudioPlayer = s;
   }
   engine::AudioSource* source = AlwaysAudioPlayer.get();
-  RolesPending::Settings().SetSoundDefaultParam(*source);
+  RolesPorts::Sound().SetSoundDefaultParam(*source);
   source->spatialBlend = 1;
-  source->volume = RolesPending::Settings().SFXVolume();
+  source->volume = RolesPorts::Sound().SFXVolume();
   source->set_clip(it->second.get());
   source->loop = true;
   source->Play();
@@ -380,7 +380,7 @@ void BaseObject::PlayAudioOnShotLoad(const std::string& path) {
           return;
         }
         engine::AudioSource* source = b->AudioPlayerOneShot.get();
-        source->volume = RolesPending::Settings().SFXVolume();
+        source->volume = RolesPorts::Sound().SFXVolume();
         source->PlayOneShot(clip);
         b->unloadAudios.emplace_back(path, engine::Time::time() + clip->length() + 1);
       }));

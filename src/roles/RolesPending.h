@@ -36,18 +36,14 @@ struct PlatformSettingTab {
   bool ModelQulity = true;
 };
 
-// Pending presentation (SystemSetting, ImageEffectController, SoundManager):
+// Pending presentation (SystemSetting, ImageEffectController):
 // `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
-// of the image effects, the rotation keeper and the sound manager's effects volume and default
-// source settings. The stand-in answers the row set on it (tests set it; a run
-// reads row 2 of "Config/platformSetting.txt" once when the resource manager has it), volume 1,
-// and leaves a source's distance settings as they are.
+// of the image effects and the rotation keeper. The stand-in answers the row set on it (tests set
+// it; a run reads row 2 of "Config/platformSetting.txt" once when the resource manager has it).
 class IRoleSettings {
  public:
   virtual ~IRoleSettings() = default;
   virtual const PlatformSettingTab& GetCurPlatformSetting();
-  virtual float SFXVolume() { return 1; }
-  virtual void SetSoundDefaultParam(engine::AudioSource&) {}
   // The effect quality setting (high shows an instance's "h" child, low its "l" child); the
   // stand-in answers high.
   virtual bool EffectQualityHigh() { return true; }

@@ -11,6 +11,7 @@ namespace {
 struct Slots {
   engine::ServiceSlot<RoleSceneQueries> scene;
   engine::ServiceSlot<IRoleCamera> camera;
+  engine::ServiceSlot<IRoleSound> sound;
   engine::ServiceSlot<IRoleResources> resources;
 };
 
@@ -79,3 +80,6 @@ void RolesPorts::SetCamera(IRoleCamera* s) { Ports().camera.set(s); }
 
 RoleSceneQueries& RolesPorts::SceneQueries() { return Ports().scene.get(); }
 void RolesPorts::SetSceneQueries(RoleSceneQueries* s) { Ports().scene.set(s); }
+
+IRoleSound& RolesPorts::Sound() { return Ports().sound.get(); }
+void RolesPorts::SetSound(IRoleSound* s) { Ports().sound.set(s); }

@@ -11,8 +11,9 @@
 #include "resource/ResourceTypes.h"
 
 namespace engine {
+class AudioSource;
 class GameObject;
-}
+}  // namespace engine
 class RoleObject;
 
 // Ports of the role objects: small interfaces the roles own and the layers above implement.
@@ -83,8 +84,20 @@ class IRoleCamera {
   virtual void OnRideHorse(bool ride) { (void)ride; }
 };
 
+// The sound manager as role sounds use it: the effects volume a source starts at, and the shared
+// distance and roll-off of three-dimensional sources. The presentation installs it; the default
+// answers volume 1 and leaves a source as it is.
+class IRoleSound {
+ public:
+  virtual ~IRoleSound() = default;
+  virtual float SFXVolume() { return 1; }
+  virtual void SetSoundDefaultParam(engine::AudioSource& source) { (void)source; }
+};
+
 class RolesPorts {
  public:
+  static IRoleSound& Sound();
+  static void SetSound(IRoleSound* s);
   static IRoleCamera& Camera();
   static void SetCamera(IRoleCamera* s);
   static IRoleResources& RoleRes();

@@ -226,7 +226,7 @@ void SceneManager::OnSceneLoaded(engine::Scene* scene, engine::LoadSceneMode mod
   (void)mode;
   if (!scene || scene->buildIndex() == kEmptySceneBuildIndex || IsCutSceneLoadLevel) return;
   try {
-    ScenePending::Presentation().OnChangeSceneSound();
+    ScenePorts::Sound().OnChangeScene();
     switch (CurSceneType) {
       case SceneType::Login: OnLoadLogin(); break;
       case SceneType::CreateRole: OnLoadCSRole(); break;
@@ -413,7 +413,7 @@ void SceneManager::PlaySceneMusic() {
   if (!hasMusic) return;
   const auto& music = *row->SceneMusic;
   const int pick = engine::Random::Range(0, static_cast<int>(music.size()));
-  ScenePending::Presentation().PlayMusic(music[static_cast<std::size_t>(pick)]);
+  ScenePorts::Sound().PlayMusic(music[static_cast<std::size_t>(pick)]);
 }
 
 // ---- pause and resume ----

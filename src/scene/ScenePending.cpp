@@ -40,8 +40,6 @@ void IScenePresentation::DeleteEffect(const std::string& path, engine::GameObjec
   if (obj) engine::Object::Destroy(obj);
 }
 void IScenePresentation::InitScene() { ScenePending::Note("SystemSetting.InitScene"); }
-void IScenePresentation::OnChangeSceneSound() { ScenePending::Note("SoundManager.OnChangeScene"); }
-void IScenePresentation::PlayMusic(const std::string& path) { ScenePending::Note("SoundManager.PlayMusic " + path); }
 void IScenePresentation::BeginChangeBitPlane() { ScenePending::Note("ImageEffectController.BeginChangeBitPlane"); }
 void IScenePresentation::RenewImageEffect() { ScenePending::Note("ImageEffectController.Renew"); }
 

@@ -7,6 +7,7 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<ISceneCamera> camera;
+  engine::ServiceSlot<ISceneSound> sound;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -15,3 +16,5 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 ISceneCamera& ScenePorts::Camera() { return Ports().camera.get(); }
 void ScenePorts::SetCamera(ISceneCamera* s) { Ports().camera.set(s); }
+ISceneSound& ScenePorts::Sound() { return Ports().sound.get(); }
+void ScenePorts::SetSound(ISceneSound* s) { Ports().sound.set(s); }

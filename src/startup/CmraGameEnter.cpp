@@ -25,7 +25,7 @@ void CmraGameEnter::Awake() {
   ConfigLoader* loader = go.AddComponent<ConfigLoader>();
   loader->ReInit();
   StartupPorts::SceneManagerHost().AddSceneManager(go, true);
-  StartupPending::SoundService().Init();
+  StartupPorts::Sound().Init();
   StartupPending::Settings().InitPlatformSetting();
   RoleResManager::AddTo(go);
   go.AddComponent<LanguageManager>();

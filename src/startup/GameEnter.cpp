@@ -228,7 +228,7 @@ void GameEnter::OnBegin0() {
 void GameEnter::OnBegin1() {
   if (cgPlayer) cgPlayer->Deactivate();
   if (engine::GameObject* root = engine::GameObject::Find("UIRoot")) root->AddComponent<UIManager>();
-  StartupPending::SoundService().Init();
+  StartupPorts::Sound().Init();
   engine::GameObject& go = *gameObject();
   go.AddComponent<DelayTimeMgr>();
   StartupPorts::Platform().AddOmbraSDKMgr(go);

@@ -56,7 +56,7 @@ void GameMain::Update() {
     net.OnUpdate();
     StartupPending::AreaMap().Update();
     ScheduleMgr::Instance()->Update();
-    StartupPending::SoundSteps().Update();
+    StartupPorts::Sound().Update();
   }
   try {
     if (engine::Input::anyKey() || engine::Input::touchCount() > 0)

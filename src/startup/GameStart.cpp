@@ -139,7 +139,7 @@ void GameStart::SetLoginSucessResult() {
 void GameStart::OnEndLoading() {
   SetLoginSucessResult();
   StartupPending::Settings().InitPlatformSetting();
-  StartupPending::SoundSteps().InitSoundDefault();
+  StartupPorts::Sound().InitSoundDefault();
   if (ResourceManager::IsInGame) {
     StartupPending::SceneLayers().AddHeadNameManager(*gameObject());
     if (UIManager* ui = UIManager::Instance.get()) {

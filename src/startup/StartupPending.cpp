@@ -11,12 +11,10 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IStartupSettings> settings;
-  engine::ServiceSlot<ISoundService> soundService;
   engine::ServiceSlot<IKeyboardOperation> keyboard;
   engine::ServiceSlot<IVoiceChatComponent> voiceChat;
   engine::ServiceSlot<ISceneLayers> layers;
   engine::ServiceSlot<IAreaMap> areaMap;
-  engine::ServiceSlot<ISoundSteps> soundSteps;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -24,17 +22,13 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 }  // namespace
 
 IStartupSettings& StartupPending::Settings() { return Pending().settings.get(); }
-ISoundService& StartupPending::SoundService() { return Pending().soundService.get(); }
 IKeyboardOperation& StartupPending::Keyboard() { return Pending().keyboard.get(); }
 IVoiceChatComponent& StartupPending::VoiceChat() { return Pending().voiceChat.get(); }
 ISceneLayers& StartupPending::SceneLayers() { return Pending().layers.get(); }
 IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
-ISoundSteps& StartupPending::SoundSteps() { return Pending().soundSteps.get(); }
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
-void StartupPending::SetSoundService(ISoundService* s) { Pending().soundService.set(s); }
 void StartupPending::SetKeyboard(IKeyboardOperation* s) { Pending().keyboard.set(s); }
 void StartupPending::SetVoiceChat(IVoiceChatComponent* s) { Pending().voiceChat.set(s); }
 void StartupPending::SetSceneLayers(ISceneLayers* s) { Pending().layers.set(s); }
 void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }
-void StartupPending::SetSoundSteps(ISoundSteps* s) { Pending().soundSteps.set(s); }

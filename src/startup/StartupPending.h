@@ -37,40 +37,12 @@ class IStartupSettings {
   bool lowQulity_ = false;
 };
 
-// Pending presentation (SoundManager): SoundManager.Instance.Init: the music object and the sound-limit lists.
-class ISoundService {
- public:
-  virtual ~ISoundService() = default;
-  virtual void Init() {}
-};
-
 // Pending control (KeyboardMsg): KeyboardMsg.Instance.CreateQwKeyboardOperation: settles the PC-assistant flag
 // (off).
 class IKeyboardOperation {
  public:
   virtual ~IKeyboardOperation() = default;
   virtual void CreateQwKeyboardOperation() {}
-};
-
-// Pending presentation (CGPlayer): the start-up video player of the first scene. There is no
-// stand-in: without a player the start-up plays no videos. Scripts reach it as GameEnter.cgPlayer;
-// the real player declares itself derived from this class.
-class ICGPlayer {
-  MM_SHARED(ICGPlayer)
-
- public:
-  virtual ~ICGPlayer() = default;
-  // Plays "videos/<cgName>.mp4"; `onEnd` is called once per frame from five frames after the
-  // playback returned, until the next PlayCg or Stop.
-  virtual void PlayCg(const std::string& cgName, std::function<void()> onEnd, bool canSkip) = 0;
-  virtual void Stop() = 0;
-  virtual void Pause() {}
-  virtual void ReleaseClip() {}
-  virtual void SetSkipCallBack(std::function<void()> onSkip) { (void)onSkip; }
-  virtual bool isPlaying() { return false; }
-  virtual float GetTimeSincePaused() { return 0; }
-  // Deactivates the player's scene object.
-  virtual void Deactivate() {}
 };
 
 // Pending platform (MurMexManager): voice chat, the voice SDK set-up component the start-up adds
@@ -99,31 +71,18 @@ class IAreaMap {
   virtual void Update() {}
 };
 
-// Pending presentation (SoundManager): SoundManager.Instance: the default roll-off set-up at the end of start-up
-// and the sound service's per-frame step.
-class ISoundSteps {
- public:
-  virtual ~ISoundSteps() = default;
-  virtual void InitSoundDefault() {}
-  virtual void Update() {}
-};
-
 class StartupPending {
  public:
   static IStartupSettings& Settings();
-  static ISoundService& SoundService();
   static IKeyboardOperation& Keyboard();
   static IVoiceChatComponent& VoiceChat();
   static ISceneLayers& SceneLayers();
   static IAreaMap& AreaMap();
-  static ISoundSteps& SoundSteps();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
-  static void SetSoundService(ISoundService* s);
   static void SetKeyboard(IKeyboardOperation* s);
   static void SetVoiceChat(IVoiceChatComponent* s);
   static void SetSceneLayers(ISceneLayers* s);
   static void SetAreaMap(IAreaMap* s);
-  static void SetSoundSteps(ISoundSteps* s);
 };

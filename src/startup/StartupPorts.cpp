@@ -17,6 +17,7 @@ struct Slots {
   engine::ServiceSlot<IGameSleep> sleep;
   engine::ServiceSlot<IImmersiveMode> immersive;
   engine::ServiceSlot<IPublisherNotice> publisherNotice;
+  engine::ServiceSlot<IStartupSound> sound;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -34,3 +35,5 @@ void StartupPorts::SetPlatform(IPlatformComponents* s) { Ports().platform.set(s)
 void StartupPorts::SetSleep(IGameSleep* s) { Ports().sleep.set(s); }
 void StartupPorts::SetImmersive(IImmersiveMode* s) { Ports().immersive.set(s); }
 void StartupPorts::SetPublisherNotice(IPublisherNotice* s) { Ports().publisherNotice.set(s); }
+IStartupSound& StartupPorts::Sound() { return Ports().sound.get(); }
+void StartupPorts::SetSound(IStartupSound* s) { Ports().sound.set(s); }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/ClassInfo.h"
 
 namespace engine {
 class GameObject;
@@ -59,6 +63,38 @@ class IPublisherNotice {
   virtual void ShowAfterLoginNotice(bool isManual) { (void)isManual; }
 };
 
+// The sound manager as the start-up and the main loop drive it: `Init` once the UI root exists
+// (the music object and the sound-limit lists), `InitSoundDefault` once the tables are loaded
+// (the shared roll-off) and the per-frame step. The presentation installs it; without it there is
+// no sound.
+class IStartupSound {
+ public:
+  virtual ~IStartupSound() = default;
+  virtual void Init() {}
+  virtual void InitSoundDefault() {}
+  virtual void Update() {}
+};
+
+// The start-up video player (`GameEnter.cgPlayer`): the first scene gives the start-up one, the
+// presentation's `CGPlayer`. Without a player the start-up plays no videos.
+class ICGPlayer {
+  MM_SHARED(ICGPlayer)
+
+ public:
+  virtual ~ICGPlayer() = default;
+  // Plays "videos/<cgName>.mp4"; `onEnd` is called once per frame from five frames after the
+  // playback returned, until the next PlayCg or Stop.
+  virtual void PlayCg(const std::string& cgName, std::function<void()> onEnd, bool canSkip) = 0;
+  virtual void Stop() = 0;
+  virtual void Pause() {}
+  virtual void ReleaseClip() {}
+  virtual void SetSkipCallBack(std::function<void()> onSkip) { (void)onSkip; }
+  virtual bool isPlaying() { return false; }
+  virtual float GetTimeSincePaused() { return 0; }
+  // Deactivates the player's scene object.
+  virtual void Deactivate() {}
+};
+
 class StartupPorts {
  public:
   static ISceneManagerHost& SceneManagerHost();
@@ -69,9 +105,11 @@ class StartupPorts {
   static IGameSleep& Sleep();
   static IImmersiveMode& Immersive();
   static IPublisherNotice& PublisherNotice();
+  static IStartupSound& Sound();
   // Not owned, as above.
   static void SetPlatform(IPlatformComponents* s);
   static void SetSleep(IGameSleep* s);
   static void SetImmersive(IImmersiveMode* s);
   static void SetPublisherNotice(IPublisherNotice* s);
+  static void SetSound(IStartupSound* s);
 };

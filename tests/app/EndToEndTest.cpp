@@ -427,6 +427,30 @@ TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAnd
   EXPECT_EQ(first, second);
 }
 
+TEST_F(EndToEndTest, TheLogosPlayBeforeTheLoginTheFieldsMusicFadesInAndSkillSoundsKeepToTheirLimit) {
+  // The first scene's video player plays the three 0.5 s start-up videos in order; map 1001's
+  // music fades in over 2 s to 0.5 and stays; the sample casts a 1 s skill sound three times in
+  // one frame, and "Config/SoundConfig.txt" lets two player-skill sounds run at once.
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12"}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::size_t at = out.find("mmoclient: music: ");
+    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string first = run(), second = run();
+  EXPECT_EQ(first.substr(0, first.find("; one-shots")), "mmoclient: music: sound/bgm_field.ogg state EPS_Playing volume 0.50");
+  EXPECT_NE(first.find("; skill sounds started 2 refused 1; videos: Logo1, Logo2, cg_login"), std::string::npos) << first;
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, TheSampleListsItemMovesToTheOtherSlotAndItsButtonShowsATooltip) {
   // The list opens with the field map, well before frame 200 on the fixed clock. A finger drags
   // the item from the first slot (screen 1560, 690) to the second (1560, 390) at frame 200, and

@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every call into the later layers, in one list so that their order shows.
-struct Layers : IStartupSettings, ISoundService, ISceneLayers, ISceneManagerHost {
+struct Layers : IStartupSettings, IStartupSound, ISceneLayers, ISceneManagerHost {
   std::vector<std::string> calls;
   void InitGame() override { calls.push_back("SystemSetting.InitGame"); }
   void InitPlatformSetting() override { calls.push_back("SystemSetting.InitPlatformSetting"); }
@@ -99,7 +99,7 @@ class DeveloperEntriesTest : public ::testing::Test {
     LogManager::ResetForTests();
     ResourceManager::IsInGame = true;
     StartupPending::SetSettings(&layers);
-    StartupPending::SetSoundService(&layers);
+    StartupPorts::SetSound(&layers);
     StartupPending::SetSceneLayers(&layers);
     StartupPorts::SetSceneManagerHost(&layers);
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {

@@ -85,7 +85,7 @@ struct LateSettings : IStartupSettings {
   int frameWhenAfterInit() override { return frame; }
 };
 
-struct RecordingServices : ISoundService, IKeyboardOperation, IPlatformComponents, IVoiceChatComponent {
+struct RecordingServices : IStartupSound, IKeyboardOperation, IPlatformComponents, IVoiceChatComponent {
   std::vector<std::string> calls;
   void Init() override { calls.push_back("SoundManager.Init"); }
   void CreateQwKeyboardOperation() override { calls.push_back("KeyboardMsg.CreateQwKeyboardOperation"); }
@@ -393,7 +393,7 @@ TEST_F(GameEnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameSt
   LateSettings settings;
   RecordingServices services;
   StartupPending::SetSettings(&settings);
-  StartupPending::SetSoundService(&services);
+  StartupPorts::SetSound(&services);
   StartupPending::SetKeyboard(&services);
   StartupPorts::SetPlatform(&services);
   StartupPending::SetVoiceChat(&services);

@@ -29,7 +29,7 @@ struct FakeArea : IAreaMap {
   void Update() override { order->push_back("area"); }
 };
 
-struct FakeSound : ISoundSteps {
+struct FakeSound : IStartupSound {
   std::vector<std::string>* order = nullptr;
   int defaults = 0;
   void InitSoundDefault() override { ++defaults; }
@@ -57,7 +57,7 @@ class GameStartTest : public StartupTest {
     StartupPorts::SetSceneManagerHost(&layers);
     area.order = sound.order = &order;
     StartupPending::SetAreaMap(&area);
-    StartupPending::SetSoundSteps(&sound);
+    StartupPorts::SetSound(&sound);
     StartupPorts::SetSleep(&sleep);
   }
   void TearDown() override {

@@ -1,0 +1,6 @@
+#include "presentation/SoundConfig.h"
+
+void SoundConfigTab::LoadText() {
+  limitCount = ReadInt("LimitCount");
+  volumeScale = ReadFloat("VolumeScale");
+}
