@@ -41,6 +41,7 @@
 #include "toolkit/UITexture.h"
 #include "ui/UIPanelConfig.h"
 #include "presentation/CGPlayer.h"
+#include "engine/audio/AudioSource.h"
 #include "presentation/SoundManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"

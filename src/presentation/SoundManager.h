@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ClassInfo.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/AnimationCurve.h"
-
-namespace engine {
-class AudioClip;
-class AudioSource;
-class GameObject;
-}  // namespace engine
 
 namespace toolkit {
 class UIRoot;

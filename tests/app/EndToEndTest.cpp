@@ -153,8 +153,9 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(out.find("UILoading"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("VerticalMsg"), std::string::npos) << Diagnosis(out);
   EXPECT_EQ(out.find("UISetDefLanguage"), std::string::npos) << "a stored language asks for none";
-  // The one sound: the demo role's "awake" (0.1 s) when its model is complete.
-  EXPECT_NE(out.find("sounds: 1 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
+  // The demo role's "awake" (0.1 s) when its model is complete, the field's music (heard from its
+  // arrival to the end of the run) and the two skill sounds the limit lets start.
+  EXPECT_NE(out.find("sounds: 4 played, longest 16.37 s\n"), std::string::npos) << Diagnosis(out);
   const std::string log = ReadText(dir / "client.log");
   EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(log.find("[sample] Main: the UI layer is 5, the server clock counts from 1970-01-01"), std::string::npos)
@@ -704,7 +705,8 @@ TEST_F(EndToEndTest, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: ran\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("start-up: complete"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(out.find("frames run: 900 (30.000 s of game time)"), std::string::npos) << Diagnosis(out);
+  // The three 0.5 s start-up videos hold 45 of the 900 frames.
+  EXPECT_NE(out.find("frames run: 855 (28.500 s of game time)"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("clock: fixed, 0.0333333 s a frame from 2025-01-01 00:00:00 UTC; seed 1\n"), std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(out.find("run ended: the bound of 30 s was reached\n"), std::string::npos) << Diagnosis(out);
@@ -720,13 +722,14 @@ TEST_F(EndToEndTest, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
   // The taps before the panel is up and those on the loading screen after it hit no button; the
   // one on the English button plays "sound/click.wav" (0.1 s by its header) once; the demo role
   // says "awake" (as long) when its model is complete. On the fixed clock's 1/30 s frames each
-  // voice is heard in three frames.
+  // voice is heard in three frames. The field's music (the longest, heard from its arrival to the
+  // end) and the two skill sounds the limit lets start make five.
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock", "--seconds", "16", "--input", WriteTaps()}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(out.find("sounds: 2 played, longest 0.10 s\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("sounds: 5 played, longest 11.90 s\n"), std::string::npos) << Diagnosis(out);
 }
 
 TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {
@@ -838,12 +841,13 @@ TEST_F(EndToEndTest, AServerThatNeverAnswersFailsAFixedClockRunAfterTheWaitNamin
 }
 
 TEST_F(EndToEndTest, BoundedRunWithoutMainFails) {
-  // Two frames are far too few for the start-up: the run says so and exits non-zero.
+  // Two frames are far too few for the start-up: the run says so and exits non-zero. The first
+  // frame starts the first logo, which holds the second step.
   std::string out;
   int status = RunClient({"--frames", "2"}, out);
   EXPECT_EQ(status, 1) << Diagnosis(out);
   EXPECT_NE(out.find("lua Main: not reached"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(out.find("frames run: 2"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("frames run: 1 "), std::string::npos) << Diagnosis(out);
   // Nothing failed: the summary says the bound ended the run, and what it was waiting for.
   EXPECT_NE(out.find("run ended: the bound of 2 frames was reached"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("result: incomplete"), std::string::npos) << Diagnosis(out);
@@ -997,7 +1001,8 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
     std::string out;
-    const int status = RunClient({"--seconds", "12"}, out);
+    // The start-up videos hold the first 1.5 s.
+    const int status = RunClient({"--seconds", "14"}, out);
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(), 0);
     const std::string all = out + ReadText(dir / "client.log");
