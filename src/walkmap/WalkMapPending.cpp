@@ -8,7 +8,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IFishingDataReader> fishing;
   engine::ServiceSlot<IAutoMoveState> autoMove;
-  engine::ServiceSlot<IDebugLines> debugLines;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -17,7 +16,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 IFishingDataReader& WalkMapPending::FishingData() { return Pending().fishing.get(); }
 IAutoMoveState& WalkMapPending::AutoMove() { return Pending().autoMove.get(); }
-IDebugLines& WalkMapPending::DebugLines() { return Pending().debugLines.get(); }
 
 void WalkMapPending::SetFishingData(IFishingDataReader* s) { Pending().fishing.set(s); }
 void WalkMapPending::SetAutoMove(IAutoMoveState* s) { Pending().autoMove.set(s); }

@@ -6,10 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/math/Color.h"
-
 #include "engine/math/Vector2.h"
-#include "engine/math/Vector3.h"
 
 // Pending stand-ins of the walk map: services of subsystems not built yet. Each names its
 // subsystem and the classes it waits for ("Pending <subsystem> (<Class>, ...):") and goes when
@@ -50,35 +47,10 @@ class IAutoMoveState {
   virtual std::optional<int32_t> State() { return None; }
 };
 
-// Pending engine (DebugLines): the engine's debug line drawing (Debug.DrawLine), which the engine
-// does not have yet. The stand-in records each line the baker's inspection drawing asks for (ends,
-// colour, duration, depth test), so tests can read them; whoever adds the engine's debug lines
-// installs them here and deletes the stand-in.
-struct DebugLine {
-  engine::Vector3 start, end;
-  engine::Color color;
-  float duration = 0;
-  bool depthTest = true;
-};
-
-class IDebugLines {
- public:
-  virtual ~IDebugLines() = default;
-  virtual void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration, bool depthTest) {
-    lines_.push_back({start, end, color, duration, depthTest});
-  }
-  const std::vector<DebugLine>& Lines() const { return lines_; }
-  void Clear() { lines_.clear(); }
-
- private:
-  std::vector<DebugLine> lines_;
-};
-
 class WalkMapPending {
  public:
   static IFishingDataReader& FishingData();
   static IAutoMoveState& AutoMove();
-  static IDebugLines& DebugLines();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFishingData(IFishingDataReader* s);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DebugLines.h"
 #include "engine/log/CapturedLog.h"
 #include "tools/walkmap_bake/WalkMapBake.h"
 #include "walkmap/BattleMapFixture.h"
 #include "walkmap/SceneData.h"
-#include "walkmap/WalkMapPending.h"
 #include "walkmap/tools/OutlineText.h"
 #include "walkmap/tools/TerrainNavMesh.h"
 
@@ -158,16 +158,16 @@ TEST_F(WalkMapBakeTest, LogTriangleDrawsEachEdgeOnTheGroundInTheAreasColour) {
     data.Triangles[static_cast<std::size_t>(n)].AreaType = types[n];
     for (int k = 0; k < 3; ++k) data.Triangles[static_cast<std::size_t>(n)].Vertex[k] = corners[n][k];
   }
-  IDebugLines& lines = WalkMapPending::DebugLines();
+  engine::DebugLines& lines = engine::DebugLines::Current();
   lines.Clear();
   TerrainNavMesh::LogTriangle(&data, false);
   TerrainNavMesh::LogTriangle(nullptr, true);
-  EXPECT_TRUE(lines.Lines().empty());
+  EXPECT_EQ(lines.size(), 0u);
 
   TerrainNavMesh::LogTriangle(&data, true);
-  ASSERT_EQ(lines.Lines().size(), 6u);
+  ASSERT_EQ(lines.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k) {
-    const DebugLine& l = lines.Lines()[k];
+    const engine::DebugLine& l = lines[k];
     const Vector2 a = corners[k / 3][k % 3], b = corners[k / 3][(k + 1) % 3];
     walktest::ExpectNear(l.start, Vector3(a.x, 2, a.y));
     walktest::ExpectNear(l.end, Vector3(b.x, 2, b.y));

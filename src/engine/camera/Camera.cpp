@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -256,6 +257,9 @@ void RegisterCameraTypes() {
         .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
         .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
         .Method("Render", &Camera::Render)
+        .Method("RenderWithShader", &Camera::RenderWithShader)
+        .Method("SetReplacementShader", &Camera::SetReplacementShader)
+        .Method("ResetReplacementShader", &Camera::ResetReplacementShader)
         .Method("RenderToCubemap", &Camera::RenderToCubemap, {Variant(63)})
         .StaticProp("main", &Camera::main)
         .StaticProp("allCameras", &Camera::allCameras)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -15,6 +16,7 @@
 
 namespace engine {
 
+class Shader;
 
 // The engine's numeric values.
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
@@ -90,9 +92,18 @@ class Camera : public Behaviour {
   Ray ScreenPointToRay(const Vector3& s) const;
   Ray ViewportPointToRay(const Vector3& v) const;
 
-  // Renders now: clears the target (or the camera's screen rect) by the clear flags, marks the
-  // renderers of the culling mask inside the frustum visible and records the render.
+  // Renders now, as the frame's step renders an enabled camera: OnPreCull and OnPreRender of the
+  // camera object's behaviours; the clear by the clear flags, the renderers of the culling mask
+  // inside the frustum marked visible, the render recorded with what it drew; the
+  // post-processing chain; OnPostRender. A camera that is already rendering (a callback of its
+  // own asking again) is refused with an error.
   bool Render();
+  // Renders once as Render does, with `shader` in place of every renderer's shader (`tag` is the
+  // replacement tag, recorded with it). False (logged) without a shader.
+  bool RenderWithShader(Shader* shader, const std::string& tag);
+  // Every later render of this camera uses `shader` as its replacement shader, until reset.
+  void SetReplacementShader(Shader* shader, const std::string& tag);
+  void ResetReplacementShader();
   // Renders the faces of `faceMask` (bit n: CubemapFace n) from the camera's position into the
   // cube, each with a 90-degree view along its axis. False (logged) without a usable cube.
   bool RenderToCubemap(Cubemap* cube, int faceMask = 63);
@@ -115,6 +126,8 @@ class Camera : public Behaviour {
   // The target's size in pixels: the target texture, else the screen.
   void TargetSize(float& w, float& h) const;
   struct View;
+  // The full render of one view: callbacks, the draw record and the post-processing chain.
+  bool RenderWithHooks(View& view);
   int RenderView(const View& view);
   Vector3 CameraSpacePoint(float ndcX, float ndcY, float distance) const;
 
@@ -131,6 +144,9 @@ class Camera : public Behaviour {
   bool projectionSet_ = false;
   Matrix4x4 worldToCamera_;
   bool worldToCameraSet_ = false;
+  Ref<Shader> replacementShader_;
+  std::string replacementTag_;
+  bool rendering_ = false;
 };
 
 }  // namespace engine

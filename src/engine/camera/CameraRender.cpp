@@ -1,11 +1,16 @@
-// Camera rendering as data: clears by the clear flags, renderer visibility by culling mask and
-// frustum, a record of every render and what it drew in the frame's render log, and the draws
-// handed to the target, which paints them when its pixels are read.
+// Camera rendering as data: the camera object's render callbacks around each render, clears by the
+// clear flags, renderer visibility by culling mask and frustum, a record of every render and what
+// it drew in the frame's render log, the draws handed to the target (which paints them when its
+// pixels are read), the post-processing chain, and the projectors' reach.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraRegistry.h"
+#include "engine/camera/PostChain.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -15,11 +20,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Projector.h"
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererList.h"
+#include "engine/render/Shader.h"
 
 namespace engine {
 
@@ -32,6 +39,10 @@ struct Camera::View {
   std::vector<Color32>* face = nullptr;
   int faceIndex = -1;
   int x = 0, y = 0, w = 0, h = 0;
+  // A replacement shader for this render only (RenderWithShader); else the camera's own.
+  Ref<Shader> replacement;
+  std::string replacementTag;
+  bool replaces = false;
 };
 
 namespace {
@@ -52,6 +63,13 @@ bool BoundsInFrustum(const Bounds& b, const Matrix4x4& m) {
   for (int n : outside)
     if (n == 8) return false;
   return true;
+}
+
+// Skybox without a skybox material falls back to the background colour; Depth and Nothing keep
+// the colour.
+bool ClearsToColour(const Camera& c) {
+  return c.clearFlags == CameraClearFlags::SolidColor ||
+         (c.clearFlags == CameraClearFlags::Skybox && !RenderState::Get().settings.skybox.get());
 }
 
 // Every live renderer of the running engine, from its renderer list.
@@ -96,6 +114,28 @@ float GeometryDepth(const Matrix4x4& worldToCamera, const DrawGeometry& g) {
   return DepthOf(worldToCamera, sum * (1.0f / static_cast<float>(g.vertices.size())));
 }
 
+// Each enabled projector's reach: the renderers that are enabled, active, on a layer it does not
+// ignore, with bounds inside its box or frustum.
+void RecordProjectors() {
+  RenderState& rs = RenderState::Get();
+  if (rs.projectors.empty()) return;
+  std::erase_if(rs.projectors, [](const Ref<Projector>& p) { return !p.get(); });
+  for (const Ref<Projector>& ref : rs.projectors) {
+    Projector* p = ref.get();
+    if (!p || !p->isActiveAndEnabled() || p->destroyMarked()) continue;
+    const Matrix4x4 worldToClip = p->worldToClipMatrix();
+    int count = 0;
+    ForEachRenderer([&](Renderer& r) {
+      GameObject* go = r.gameObject();
+      if (!r.enabled() || !go || !go->activeInHierarchy()) return;
+      if (p->ignoreLayers & (1 << (go->layer() & 31))) return;
+      if (BoundsInFrustum(r.bounds(), worldToClip)) ++count;
+    });
+    CurrentRenderLog().projectors.push_back(
+        {Ref<Object>(p), p->gameObject() ? p->gameObject()->name() : p->name(), p->material, count});
+  }
+}
+
 }  // namespace
 
 int Camera::RenderView(const View& view) {
@@ -114,11 +154,10 @@ int Camera::RenderView(const View& view) {
   rec.cullingMask = cullingMask;
   rec.face = view.faceIndex;
 
-  // Skybox without a skybox material falls back to the background colour; Depth and Nothing keep
-  // the colour.
-  const bool clearToColour = clearFlags == CameraClearFlags::SolidColor ||
-                             (clearFlags == CameraClearFlags::Skybox && !RenderState::Get().settings.skybox.get());
-  if (clearToColour) {
+  Shader* replacement = view.replaces ? view.replacement.get() : replacementShader_.get();
+  rec.replacementShader = replacement;
+  rec.replacementTag = view.replaces ? view.replacementTag : replacementTag_;
+  if (ClearsToColour(*this)) {
     const Color32 c(backgroundColor);
     if (view.face) {
       std::fill(view.face->begin(), view.face->end(), c);
@@ -149,6 +188,9 @@ int Camera::RenderView(const View& view) {
   for (const DrawSource& source : RenderState::Get().drawSources) source(*this, draws);
   for (std::size_t i = fromRenderers; i < draws.size(); ++i)
     if (draws[i].geometry) draws[i].distance = GeometryDepth(view.worldToCamera, *draws[i].geometry);
+  // The replacement shader paints every renderer in its own way, with the renderer's material.
+  if (replacement)
+    for (std::size_t i = 0; i < fromRenderers; ++i) draws[i].paint = replacement->paintMode();
   rec.visibleCount = visible;
   rec.draws = draws;
   // Cube faces keep their clears only.
@@ -175,7 +217,87 @@ bool Camera::Render() {
   view.y = static_cast<int>(std::lround(pr.y));
   view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
   view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
+  return RenderWithHooks(view);
+}
+
+bool Camera::RenderWithShader(Shader* shader, const std::string& tag) {
+  if (!shader) {
+    LogError("Camera.RenderWithShader: no replacement shader");
+    return false;
+  }
+  View view;
+  view.kind = CameraRenderRecord::Kind::Render;
+  view.worldToCamera = worldToCameraMatrix();
+  view.worldToClip = projectionMatrix() * view.worldToCamera;
+  view.target = dynamic_cast<RenderTexture*>(targetTexture_.get());
+  const Rect pr = pixelRect();
+  view.x = static_cast<int>(std::lround(pr.x));
+  view.y = static_cast<int>(std::lround(pr.y));
+  view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
+  view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
+  view.replacement = shader;
+  view.replacementTag = tag;
+  view.replaces = true;
+  return RenderWithHooks(view);
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag) {
+  replacementShader_ = shader;
+  replacementTag_ = tag;
+}
+
+void Camera::ResetReplacementShader() {
+  replacementShader_ = nullptr;
+  replacementTag_.clear();
+}
+
+bool Camera::RenderWithHooks(View& view) {
+  if (rendering_) {
+    LogError("Camera.Render: '" + (gameObject() ? gameObject()->name() : name()) +
+             "' is rendering already; a render asked from its own callbacks is refused");
+    return false;
+  }
+  const Ref<Camera> self(this);
+  rendering_ = true;
+  // One set of callback lists per nesting level (a callback may render another camera), kept
+  // between frames so a steady frame allocates nothing.
+  thread_local std::vector<std::unique_ptr<CameraCallbacks>> levels;
+  thread_local std::size_t level = 0;
+  if (levels.size() <= level) levels.push_back(std::make_unique<CameraCallbacks>());
+  CameraCallbacks& callbacks = *levels[level++];
+  struct Leave {
+    std::size_t& level;
+    ~Leave() { --level; }
+  } leave{level};
+  if (GameObject* go = gameObject()) callbacks.Collect(*go);
+  CallEach(callbacks.preCull, kOnPreCull);
+  CallEach(callbacks.preRender, kOnPreRender);
+  if (!self.get()) return false;
+
+  // With post-processing behaviours the camera draws into a pool temporary of its target's size,
+  // which the chain carries to the target. A camera that keeps the colour starts from what the
+  // target holds.
+  RenderTexture* target = view.target;
+  RenderTexture* source = nullptr;
+  bool hooks = false;
+  for (const Ref<Behaviour>& b : callbacks.renderImage) hooks = hooks || (b.get() && b->isActiveAndEnabled());
+  if (hooks && !view.face) {
+    const int tw = target ? target->width() : Screen::width(), th = target ? target->height() : Screen::height();
+    source = RenderTexture::GetTemporary(tw, th, 24);
+    if (source) {
+      if (!ClearsToColour(*this)) {
+        int sw = 0, sh = 0;
+        const std::vector<Color32>& from = target ? target->pixels() : ScreenPixels(sw, sh);
+        std::vector<Color32>& into = source->pixels();
+        if (from.size() == into.size()) into = from;
+      }
+      view.target = source;
+    }
+  }
   RenderView(view);
+  if (source) RunPostChain(*this, callbacks.renderImage, source, target);
+  CallEach(callbacks.postRender, kOnPostRender);
+  if (Camera* c = self.get()) c->rendering_ = false;
   return true;
 }
 
@@ -219,8 +341,9 @@ void Camera::RenderFrame() {
     view.y = static_cast<int>(std::lround(pr.y));
     view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
     view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
-    c->RenderView(view);
+    c->RenderWithHooks(view);
   }
+  RecordProjectors();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameBoundary.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Gizmos.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiRecord.h"
 #include "engine/input/InputFeed.h"
@@ -122,7 +123,7 @@ void Player::Step(double realDt) {
   // 8. Render.
   RunHooks(e.hooks.render);
 
-  // 9. Immediate-mode GUI, recorded.
+  // 9. Immediate-mode GUI, recorded; then the editor's gizmo pass.
 
   GuiContext ctx;
   ctx.record = &e.gui();
@@ -131,6 +132,7 @@ void Player::Step(double realDt) {
   GUI::BeginPass(ctx);
   e.lifecycle.RunPhase(Lifecycle::kGui);
   GUI::EndPass();
+  RunGizmoPass(e);
 
   // 10. End of frame.
   e.routines.Step(RoutineScheduler::Point::EndOfFrame);

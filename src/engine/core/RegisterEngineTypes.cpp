@@ -18,6 +18,7 @@ void RegisterEngineTypes() {
   ReflectApplication();
   ReflectInput();
   ReflectDebug();
+  ReflectGizmos();
   RegisterDateTimeType();
   RegisterScriptEventList();
 }

@@ -18,6 +18,7 @@ void ReflectTime();         // the Time facade
 void ReflectApplication();  // Screen, Application, Prefs and the device enums
 void ReflectInput();        // Input, Touch, TouchPhase and KeyCode
 void ReflectDebug();        // Debug and LogType
+void ReflectGizmos();       // Gizmos
 
 // The library's module: its classes, asset loaders and enums.
 const Module& EngineCoreModule();

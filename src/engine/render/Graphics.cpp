@@ -5,7 +5,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/RenderTypes.h"
@@ -54,6 +58,42 @@ void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, 
   }
 }
 
+void Graphics::DrawMeshNow(Mesh* mesh, const Matrix4x4& matrix) {
+  RenderState& rs = RenderState::Get();
+  Material* material = rs.passMaterial.get();
+  if (!material || material->destroyMarked()) {
+    LogError("Graphics.DrawMeshNow: no material pass is set; call Material.SetPass first");
+    return;
+  }
+  if (!mesh || mesh->destroyMarked()) {
+    LogError("Graphics.DrawMeshNow: no mesh to draw");
+    return;
+  }
+  CurrentRenderLog().meshesDrawn.push_back({mesh, matrix, material, material->shader(), rs.pass, rs.glOrtho});
+}
+
+void GL::PushMatrix() {
+  RenderState& rs = RenderState::Get();
+  rs.glMatrixStack.push_back(rs.glOrtho);
+  CurrentRenderLog().gl.push_back({GLRecord::Op::PushMatrix});
+}
+
+void GL::PopMatrix() {
+  RenderState& rs = RenderState::Get();
+  if (rs.glMatrixStack.empty()) {
+    LogError("GL.PopMatrix: the matrix stack is empty");
+    return;
+  }
+  rs.glOrtho = rs.glMatrixStack.back();
+  rs.glMatrixStack.pop_back();
+  CurrentRenderLog().gl.push_back({GLRecord::Op::PopMatrix});
+}
+
+void GL::LoadOrtho() {
+  RenderState::Get().glOrtho = true;
+  CurrentRenderLog().gl.push_back({GLRecord::Op::LoadOrtho});
+}
+
 void GL::Clear(bool clearDepth, bool clearColor, const Color& color, float /*depth*/) {
   RenderTexture* target = RenderTexture::active();
   CurrentRenderLog().clears.push_back({Ref<Texture>(target), clearDepth, clearColor, color});
@@ -67,8 +107,17 @@ void GL::Clear(bool clearDepth, bool clearColor, const Color& color, float /*dep
 }
 
 void ReflectGraphics() {
-  Reflect<Graphics>(DeclareStaticClass("Graphics")).Static("Blit", &Graphics::Blit, {Variant(), Variant(-1)});
-  Reflect<GL>(DeclareStaticClass("GL")).Static("Clear", &GL::Clear, {Variant(1.0f)});
+  Reflect<Graphics>(DeclareStaticClass("Graphics"))
+      .Static("Blit", &Graphics::Blit, {Variant(), Variant(-1)})
+      // Scripts give the matrix as a position and a rotation.
+      .Static("DrawMeshNow", [](Mesh* mesh, Vector3 position, Quaternion rotation) {
+        Graphics::DrawMeshNow(mesh, Matrix4x4::TRS(position, rotation, Vector3(1, 1, 1)));
+      });
+  Reflect<GL>(DeclareStaticClass("GL"))
+      .Static("Clear", &GL::Clear, {Variant(1.0f)})
+      .Static("PushMatrix", &GL::PushMatrix)
+      .Static("PopMatrix", &GL::PopMatrix)
+      .Static("LoadOrtho", &GL::LoadOrtho);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -123,7 +124,12 @@ void Material::CopyPropertiesFromMaterial(const Material* other) {
 bool Material::SetPass(int pass) {
   ++setPassCount_;
   lastPass_ = pass;
-  return pass >= 0 && pass < shader()->passCount();
+  const bool valid = pass >= 0 && pass < shader()->passCount();
+  // Graphics.DrawMeshNow draws with the last pass set; a pass the shader lacks sets none.
+  RenderState& rs = RenderState::Get();
+  rs.passMaterial = valid ? this : nullptr;
+  rs.pass = valid ? pass : -1;
+  return valid;
 }
 
 void ReflectMaterial() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector4.h"
 #include "engine/render/RenderDraw.h"
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Material;
+class Mesh;
 class Object;
 class Shader;
 class Texture;
@@ -33,7 +35,50 @@ struct CameraRenderRecord {
   int cullingMask = -1;
   int visibleCount = 0;
   int face = -1;  // the cube face of a RenderToCubemap
+  // The replacement shader the render drew with (RenderWithShader, SetReplacementShader) and its
+  // replacement tag; null and "" without one.
+  Ref<Shader> replacementShader;
+  std::string replacementTag;
   std::vector<RenderDraw> draws;
+};
+
+// One behaviour's turn in a camera's post-processing chain: the image it was given, the one it
+// wrote (null: the screen) and the blits it made, [firstBlit, firstBlit + blitCount) of the log's
+// blits. `failed`: it threw, so its destination went back to the pool unused.
+struct PostHookRecord {
+  Ref<Object> camera;
+  Ref<Object> behaviour;
+  std::string behaviourClass;
+  Ref<Texture> source;
+  Ref<Texture> destination;
+  bool toScreen = false;
+  std::size_t firstBlit = 0, blitCount = 0;
+  bool failed = false;
+};
+
+// A projector in the frame's render step: how many renderers it projects onto (enabled, active,
+// not on an ignored layer, bounds inside its box or frustum).
+struct ProjectorRecord {
+  Ref<Object> projector;
+  std::string name;
+  Ref<Material> material;
+  int projectedCount = 0;
+};
+
+// Graphics.DrawMeshNow after Material.SetPass: the mesh, its matrix and the pass it drew with.
+struct DrawMeshRecord {
+  Ref<Mesh> mesh;
+  Matrix4x4 matrix = Matrix4x4::identity();
+  Ref<Material> material;
+  Ref<Shader> shader;
+  int pass = 0;
+  bool ortho = false;  // under GL.LoadOrtho
+};
+
+// GL matrix calls, in call order.
+struct GLRecord {
+  enum class Op { PushMatrix, PopMatrix, LoadOrtho };
+  Op op = Op::PushMatrix;
 };
 
 struct MaterialSnapshot {
@@ -64,6 +109,10 @@ struct RenderLog {
   std::vector<CameraRenderRecord> cameras;
   std::vector<BlitRecord> blits;
   std::vector<ClearRecord> clears;
+  std::vector<PostHookRecord> postHooks;
+  std::vector<ProjectorRecord> projectors;
+  std::vector<DrawMeshRecord> meshesDrawn;
+  std::vector<GLRecord> gl;
   // Renderers drawn, summed over the camera renders.
   int drawCount = 0;
 
@@ -72,6 +121,10 @@ struct RenderLog {
     cameras.clear();
     blits.clear();
     clears.clear();
+    postHooks.clear();
+    projectors.clear();
+    meshesDrawn.clear();
+    gl.clear();
     drawCount = 0;
   }
 };

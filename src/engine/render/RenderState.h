@@ -22,6 +22,7 @@ struct LightmapData;
 class Material;
 class Mesh;
 class ParticleSystem;
+class Projector;
 class Shader;
 class Texture;
 
@@ -83,6 +84,14 @@ class RenderState : public Object {
   // Meshes (id, version) whose bad indices were logged.
   std::set<std::pair<int32_t, uint32_t>> badMeshesLogged;
   RenderLog log;
+  // Projectors made in this run (destroyed ones drop out), for the render step's records.
+  std::vector<Ref<Projector>> projectors;
+  // The material pass the last successful Material.SetPass chose, which Graphics.DrawMeshNow
+  // draws with; and the GL matrix stack (each entry: LoadOrtho in force).
+  Ref<Material> passMaterial;
+  int pass = -1;
+  std::vector<bool> glMatrixStack;
+  bool glOrtho = false;
   std::vector<std::shared_ptr<LightmapData>> lightmaps;
 
   void AddParticleSystem(ParticleSystem* ps);

@@ -41,6 +41,7 @@ void RegisterRenderTypes() {
     ReflectMeshFilter();
     ReflectRenderers();
     ReflectLight();
+    ReflectProjector();
     ReflectParticleSystem();
     ReflectRenderSettings();
     for (const char* ext : {".png", ".jpg", ".jpeg", ".tga"}) RegisterAssetLoader(ext, &LoadTexture2D);

@@ -23,6 +23,7 @@ void ReflectMesh();
 void ReflectMeshFilter();
 void ReflectRenderers();  // Renderer and its kinds
 void ReflectLight();
+void ReflectProjector();
 void ReflectRenderSettings();
 void ReflectParticleSystem();  // with ParticleEmitter
 

@@ -7,10 +7,11 @@
 #include <unordered_set>
 
 #include "core/LogManager.h"
+#include "engine/core/Debug.h"
+#include "engine/math/Color.h"
 #include "core/MyMath.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/WalkGeometry.h"
-#include "walkmap/WalkMapPending.h"
 #include "walkmap/tools/ColliderAreaClip.h"
 
 using engine::Vector2;
@@ -554,5 +555,5 @@ void TerrainNavMesh::DrawLine(Vector2 p1, Vector2 p2, AreaTypeEnum type) {
   }
   const engine::Vector3 a = support->GetHeight(p1);
   const engine::Vector3 b = support->GetHeight(p2);
-  WalkMapPending::DebugLines().DrawLine(a, b, LineColor(type), 1000.0f, false);
+  engine::Debug::DrawLine(a, b, LineColor(type), 1000.0f, false);
 }
