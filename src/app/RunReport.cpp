@@ -47,6 +47,8 @@
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "engine/gui/GuiRecord.h"
+#include "engine/render/RenderLog.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -363,6 +365,9 @@ std::string RunReport::Summary() const {
        "\n";
   s += "mmoclient: shared pictures: " + Joined(sharedPictures) + "\n";
   s += "mmoclient: clip events: " + std::to_string(clipEvents) + " in " + Figure("%.1f", clipEventSeconds) + " s\n";
+  s += "mmoclient: post hooks: " + std::to_string(postHookBlits) + " blits, " +
+       (temporariesOut == 0 ? std::string("temporaries balanced")
+                            : std::to_string(temporariesOut) + " temporaries out") + "\n";
   if (screenshotAsked)
     s += screenshotBytes == 0 ? std::string("mmoclient: screenshot: not written\n")
                               : "mmoclient: screenshot: " + std::to_string(screenshotWidth) + " \u00d7 " +
@@ -398,7 +403,11 @@ void RunMonitor::Awake() {
   e.hooks.render.push_back([self = engine::Ref<RunMonitor>(this)] {
     RunMonitor* m = self.get();
     const engine::TimeState& t = engine::Engine::Require().time;
-    if (m && m->report) m->report->NoteVoices(engine::Audio::Voices(), t.unscaledTime, t.unscaledDeltaTime);
+    if (!m || !m->report) return;
+    m->report->NoteVoices(engine::Audio::Voices(), t.unscaledTime, t.unscaledDeltaTime);
+    // After the cameras' step: the blits of this frame's post-processing hooks.
+    for (const engine::PostHookRecord& hook : engine::CurrentRenderLog().postHooks)
+      m->report->postHookBlits += hook.blitCount;
   });
 }
 
@@ -643,4 +652,5 @@ void FinishReport(RunReport& report) {
   NoteMainPlayer(report);
   NoteCamera(report);
   NoteSounds(report);
+  if (engine::Engine::Current()) report.temporariesOut = engine::RenderTexture::temporariesOut();
 }

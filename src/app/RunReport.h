@@ -37,6 +37,10 @@ struct RunReport {
   bool voiceInitialised = false;       // the voice SDK was initialised
   std::size_t clipEvents = 0;          // clip events the legacy animations fired
   double clipEventSeconds = 0;         // game seconds clips with events were stepped
+  // The cameras' post-processing hooks over the run: the blits they made, and how many pool
+  // temporaries were still out at the end.
+  std::size_t postHookBlits = 0;
+  int temporariesOut = 0;
   // The screenshot written at the end of the run; 0 bytes: none asked for or written.
   int screenshotWidth = 0, screenshotHeight = 0;
   std::size_t screenshotBytes = 0;

@@ -753,6 +753,8 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFr
   EXPECT_EQ(a.log, b.log);
   EXPECT_EQ(a.server, b.server);
   EXPECT_NE(a.log.find("[sample] Main: this run draws"), std::string::npos) << a.log;
+  // No camera of the sample carries a post-processing hook: the chain takes nothing.
+  EXPECT_NE(a.summary.find("mmoclient: post hooks: 0 blits, temporaries balanced\n"), std::string::npos) << a.summary;
   // The server's clock is the run's: its UTC seconds and its zone's date are the fixed clock's.
   EXPECT_NE(a.log.find("serverUtc   17356896"), std::string::npos) << a.log;
   EXPECT_NE(a.log.find("[sample] server clock: server-local date 2025-01-01\n"), std::string::npos) << a.log;

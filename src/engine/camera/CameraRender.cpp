@@ -328,9 +328,13 @@ bool Camera::RenderToCubemap(Cubemap* cube, int faceMask) {
 void Camera::RenderFrame() {
   ForEachRenderer([](Renderer& r) { r.SetVisible(false); });
   thread_local std::vector<Camera*> cameras;
+  // By reference: a camera's callbacks may destroy a camera later in the order.
+  thread_local std::vector<Ref<Camera>> order;
   const int n = GetAllCameras(cameras);
-  for (int i = 0; i < n; ++i) {
-    Camera* c = cameras[static_cast<std::size_t>(i)];
+  order.assign(cameras.begin(), cameras.begin() + n);
+  for (const Ref<Camera>& ref : order) {
+    Camera* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
     View view;
     view.kind = CameraRenderRecord::Kind::Frame;
     view.worldToCamera = c->worldToCameraMatrix();
