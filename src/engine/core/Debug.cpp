@@ -1,6 +1,7 @@
 #include "engine/core/Debug.h"
 
 #include "engine/core/DebugLines.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/RegisterEngineTypes.h"
 
@@ -9,13 +10,14 @@ namespace engine {
 void Debug::DrawLine(const Vector3& start, const Vector3& end) { DrawLine(start, end, Color::white()); }
 
 void Debug::DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration, bool depthTest) {
-  DebugLines::Current().Add(start, end, color, duration, depthTest);
+  Engine& e = Engine::Require();
+  e.services.Get<DebugLines>().Add(e.time, start, end, color, duration, depthTest);
 }
 
 void Debug::DrawRay(const Vector3& start, const Vector3& dir) { DrawRay(start, dir, Color::white()); }
 
 void Debug::DrawRay(const Vector3& start, const Vector3& dir, const Color& color, float duration, bool depthTest) {
-  DebugLines::Current().Add(start, start + dir, color, duration, depthTest);
+  DrawLine(start, start + dir, color, duration, depthTest);
 }
 
 void ReflectDebug() {

@@ -10,8 +10,9 @@ namespace engine {
 
 DebugLines& DebugLines::Current() { return Engine::Require().services.Get<DebugLines>(); }
 
-void DebugLines::ExpireForThisFrame() {
-  const TimeState& t = Engine::Require().time;
+void DebugLines::ExpireForThisFrame() { Expire(Engine::Require().time); }
+
+void DebugLines::Expire(const TimeState& t) {
   if (expiredInFrame_ == t.frameCount) return;
   expiredInFrame_ = t.frameCount;
   std::size_t kept = 0;
@@ -25,9 +26,9 @@ void DebugLines::ExpireForThisFrame() {
   count_ = kept;
 }
 
-void DebugLines::Add(const Vector3& start, const Vector3& end, const Color& color, float duration, bool depthTest) {
-  ExpireForThisFrame();
-  const TimeState& t = Engine::Require().time;
+void DebugLines::Add(const TimeState& t, const Vector3& start, const Vector3& end, const Color& color, float duration,
+                     bool depthTest) {
+  Expire(t);
   if (!(duration > 0)) duration = 0;
   DebugLine line{start, end, color, duration, depthTest, t.time + duration, t.frameCount};
   if (count_ == kMaxLines) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
@@ -31,8 +32,9 @@ class DebugLines {
   // The running engine's lines.
   static DebugLines& Current();
 
-  // A negative or NaN duration counts as 0.
-  void Add(const Vector3& start, const Vector3& end, const Color& color, float duration, bool depthTest);
+  // A negative or NaN duration counts as 0. `now` is the running engine's clock.
+  void Add(const TimeState& now, const Vector3& start, const Vector3& end, const Color& color, float duration,
+           bool depthTest);
   // The live lines, oldest first.
   std::size_t size();
   const DebugLine& operator[](std::size_t i);
@@ -41,7 +43,11 @@ class DebugLines {
 
  private:
   void ExpireForThisFrame();
-  DebugLine& At(std::size_t i) { return ring_[(head_ + i) % ring_.size()]; }
+  void Expire(const TimeState& now);
+  DebugLine& At(std::size_t i) {
+    const std::size_t k = head_ + i;
+    return ring_[k >= ring_.size() ? k - ring_.size() : k];
+  }
 
   std::vector<DebugLine> ring_;
   std::size_t head_ = 0, count_ = 0;
