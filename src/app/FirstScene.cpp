@@ -5,6 +5,7 @@
 
 #include "animation/AnimationModule.h"
 #include "platform/PlatformModule.h"
+#include "hud/HudModule.h"
 #include "roles/RolesModule.h"
 #include "presentation/CGPlayer.h"
 #include "presentation/PresentationModule.h"
@@ -39,7 +40,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &PresentationModule()},
+  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &PresentationModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

@@ -20,6 +20,8 @@
 #include "engine/sdk/VoiceSdk.h"
 #include "engine/sys/DateTime.h"
 #include "engine/core/Time.h"
+#include "hud/HeadName.h"
+#include "hud/HeadNameManager.h"
 #include "resource/RoleResManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/CameraShake.h"
@@ -303,6 +305,10 @@ std::string RunReport::Summary() const {
   if (!loadingVersionLabel.empty()) s += "mmoclient: loading screen version label: \"" + loadingVersionLabel + "\"\n";
   if (!verticalMsgLabels.empty()) s += "mmoclient: VerticalMsg labels: " + Joined(verticalMsgLabels) + "\n";
   if (buffRows >= 0) s += "mmoclient: buffs: " + std::to_string(buffRows) + " rows\n";
+  if (headDisplaysRegistered >= 0)
+    s += "mmoclient: head displays: " + std::to_string(headDisplaysRegistered) + " registered, " +
+         std::to_string(headDisplaysVisible) + " visible, " + std::to_string(headDisplaysBuilt) + " built, at most " +
+         std::to_string(headDisplayMostRebuilds) + " rebuilds a frame\n";
   if (!mainPlayerState.empty())
     s += "mmoclient: main player: load state " + mainPlayerState + ", " +
          Plural(mainPlayerParts, "part", "parts") + " bound, " +
@@ -507,6 +513,20 @@ void NoteMiniClientPanel(RunReport& report) {
 }
 
 // The pooled role that is the main player, when there is one.
+void NoteHeadDisplays(RunReport& report) {
+  const HeadNameManager* manager = HeadNameManager::Instance.get();
+  if (!manager) return;
+  report.headDisplaysRegistered = static_cast<long>(manager->allHeadName.size());
+  report.headDisplaysVisible = report.headDisplaysBuilt = 0;
+  for (const auto& [id, ref] : manager->allHeadName) {
+    const HeadName* display = ref.get();
+    if (!display) continue;
+    report.headDisplaysVisible += display->IsHeadNameVisible() ? 1 : 0;
+    report.headDisplaysBuilt += display->BuildCount > 0 ? 1 : 0;
+  }
+  report.headDisplayMostRebuilds = manager->MostRebuildsInAFrame;
+}
+
 void NoteMainPlayer(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
   if (!pool) return;
@@ -649,6 +669,7 @@ void FinishReport(RunReport& report) {
     report.clipEventSeconds = anim->eventSeconds();
   }
   if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
+  NoteHeadDisplays(report);
   NoteMainPlayer(report);
   NoteCamera(report);
   NoteSounds(report);

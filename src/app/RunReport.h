@@ -102,6 +102,12 @@ struct RunReport {
   std::string loadingVersionLabel;
   // The rows of the buff table, -1 when it was not built.
   long buffRows = -1;
+  // The head displays at the end of the run: registered with the manager (-1 without one), their
+  // lines showing, built at least once; the most rebuilds any frame saw.
+  long headDisplaysRegistered = -1;
+  long headDisplaysVisible = 0;
+  long headDisplaysBuilt = 0;
+  long headDisplayMostRebuilds = 0;
   // The main player at the end of the run: its load state, parts bound and visibility ticks run
   // (empty state: there was no main player).
   std::string mainPlayerState;

@@ -296,7 +296,7 @@ void GrayFix::OnCallAllFix() {
   }
   Host().SetDeviceAndChannelInfo();
   Host().LoadEffect();
-  ResourcePending::HeadDisplay().InitRes();
+  ResourcePorts::HeadDisplay().InitRes();
   for (const char* panel : {"VerticalMsg", "UIDialogEx", "UIDialogSure", "UIDialogTab", "GetItemPromptEffect"})
     Host().ReOpenPanel(panel);
   EndFix();

@@ -4,14 +4,6 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 
-IHeadDisplayResources& ResourcePending::HeadDisplay() {
-  return engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().get();
-}
-
-void ResourcePending::SetHeadDisplay(IHeadDisplayResources* s) {
-  engine::Services::Current().Get<engine::ServiceSlot<IHeadDisplayResources>>().set(s);
-}
-
 int32_t IRoleLoadSettings::GetCurPlayerCount() {
   curPlayerCount_ = engine::Prefs::GetInt("PlayerCount", 20);
   return curPlayerCount_;

@@ -8,14 +8,6 @@
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending hud (HeadNameManager): HeadNameManager.InitRes, the head-display textures and font loaded again
-// after a patch run. The stand-in has no head displays to load.
-class IHeadDisplayResources {
- public:
-  virtual ~IHeadDisplayResources() = default;
-  virtual void InitRes() {}
-};
-
 // The two budgets of the current per-device setting the role resource scheduler reads.
 struct RolePlatformBudget {
   // Memory the resources of count-limited roles may take, in the unit of the index's MemSize.
@@ -39,9 +31,7 @@ class IRoleLoadSettings {
 
 class ResourcePending {
  public:
-  static IHeadDisplayResources& HeadDisplay();
   static IRoleLoadSettings& RoleSettings();
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetHeadDisplay(IHeadDisplayResources* s);
   static void SetRoleSettings(IRoleLoadSettings* s);
 };

@@ -21,6 +21,7 @@ struct Slots {
   engine::ServiceSlot<IPatchRunHost> patchRunHost;
   engine::ServiceSlot<IClipPreparation> clips;
   engine::ServiceSlot<ISceneLoading> sceneLoading;
+  engine::ServiceSlot<IHeadDisplayResources> headDisplay;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -40,3 +41,6 @@ void ResourcePorts::SetLanguage(ICurrentLanguage* s) { Ports().language.set(s); 
 void ResourcePorts::SetPatchRunHost(IPatchRunHost* s) { Ports().patchRunHost.set(s); }
 void ResourcePorts::SetClipPreparation(IClipPreparation* s) { Ports().clips.set(s); }
 void ResourcePorts::SetSceneLoading(ISceneLoading* s) { Ports().sceneLoading.set(s); }
+
+IHeadDisplayResources& ResourcePorts::HeadDisplay() { return Ports().headDisplay.get(); }
+void ResourcePorts::SetHeadDisplay(IHeadDisplayResources* s) { Ports().headDisplay.set(s); }

@@ -111,6 +111,14 @@ class ISceneLoading {
   virtual void CloseLoading() {}
 };
 
+// The head-display textures and font, loaded again when a patch run has been applied; the
+// head-up display installs it. The default has no head displays to load.
+class IHeadDisplayResources {
+ public:
+  virtual ~IHeadDisplayResources() = default;
+  virtual void InitRes() {}
+};
+
 class ResourcePorts {
  public:
   static IFixFolders& FixFolders();
@@ -119,6 +127,7 @@ class ResourcePorts {
   static IPatchRunHost& PatchRunHost();
   static IClipPreparation& ClipPreparation();
   static ISceneLoading& SceneLoading();
+  static IHeadDisplayResources& HeadDisplay();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetFixFolders(IFixFolders* s);
@@ -128,4 +137,5 @@ class ResourcePorts {
   static void SetPatchRunHost(IPatchRunHost* s);
   static void SetClipPreparation(IClipPreparation* s);
   static void SetSceneLoading(ISceneLoading* s);
+  static void SetHeadDisplay(IHeadDisplayResources* s);
 };

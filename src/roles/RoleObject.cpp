@@ -466,7 +466,7 @@ void RoleObject::CreateHeadName() {
   t->set_localScale(Vector3(1, 1, 1));
   t->set_localRotation(engine::Quaternion::identity());
   holder->set_layer(gameObject()->layer());
-  HeadNameObj = RolesPending::HeadNames().Create(*holder, *this);
+  HeadNameObj = RolesPorts::HeadNames().Create(*holder, *this);
 }
 
 int32_t RoleObject::GetTabId() const { return monsterTab ? monsterTab->TabId : 0; }
@@ -559,7 +559,7 @@ void RoleObject::OnAlive() {
   PlayCreateAction();
   RaiseAnimation("Alive", &AnimationControllerBase::Alive);
   PlayStandLoopAudio();
-  if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, true);
+  if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, true);
 }
 
 void RoleObject::OnDead() {
@@ -583,7 +583,7 @@ void RoleObject::OnDead() {
   }
   RefreshMeshShowHide(true);
   RefreshBoxCollider();
-  if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, true);
+  if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, true);
   if (!PlayDestroyAction()) RaiseAnimation("Dead", &AnimationControllerBase::Dead);
   StopRoleAudio("stand");
   PlayAudio("die", false);
@@ -599,7 +599,7 @@ void RoleObject::OnDisappear() {
   ShowBodyEffect(false);
   RefreshMeshShowHide(true);
   RefreshBoxCollider();
-  if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, false);
+  if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, false);
   ShowGatherFlag(0);
 }
 

@@ -16,6 +16,7 @@
 #include "roles/ModelObject.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -198,45 +199,45 @@ Vector3 RoleObject::ReGetHeadNamePos() const {
 }
 
 Vector3 RoleObject::GetHeadNameObjPos() const {
-  if (engine::Component* headName = HeadNameObj.get()) return RolesPending::HeadNames().GetRootPos(*headName);
+  if (engine::Component* headName = HeadNameObj.get()) return RolesPorts::HeadNames().GetRootPos(*headName);
   return GetHeadNamePos();
 }
 
 void RoleObject::ShowGatherFlag(int32_t type) {
   engine::Component* headName = HeadNameObj.get();
   if (!headName) return;
-  RolesPending::HeadNames().SetShowName(*headName, type > 0);
-  RolesPending::HeadNames().SetShowGatherFlag(*headName, type);
+  RolesPorts::HeadNames().SetShowName(*headName, type > 0);
+  RolesPorts::HeadNames().SetShowGatherFlag(*headName, type);
 }
 
 void RoleObject::SetTimer(float time) {
-  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetTimer(*headName, time);
+  if (engine::Component* headName = HeadNameObj.get()) RolesPorts::HeadNames().SetTimer(*headName, time);
 }
 
 void RoleObject::SetShowName(bool show) {
-  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetShowName(*headName, show);
+  if (engine::Component* headName = HeadNameObj.get()) RolesPorts::HeadNames().SetShowName(*headName, show);
 }
 
 void RoleObject::SetShowNameText(bool show) {
-  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetShowNameText(*headName, show);
+  if (engine::Component* headName = HeadNameObj.get()) RolesPorts::HeadNames().SetShowNameText(*headName, show);
 }
 
 void RoleObject::ShowCamp(int32_t side) {
-  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetShowCampFlag(*headName, side);
+  if (engine::Component* headName = HeadNameObj.get()) RolesPorts::HeadNames().SetShowCampFlag(*headName, side);
 }
 
 void RoleObject::SetTitle(const std::string& path, const std::string& text, int32_t style, bool force) {
   if (engine::Component* headName = HeadNameObj.get())
-    RolesPending::HeadNames().SetTitle(*headName, path, text, style, force);
+    RolesPorts::HeadNames().SetTitle(*headName, path, text, style, force);
 }
 
 void RoleObject::SetTeamMark(const std::string& path) {
-  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetTeamMark(*headName, path);
+  if (engine::Component* headName = HeadNameObj.get()) RolesPorts::HeadNames().SetTeamMark(*headName, path);
 }
 
 void RoleObject::SetNpcQuestType(int32_t type) {
   NpcQuestType = type;
-  if (engine::Component* headName = HeadNameObj.get()) RolesPending::HeadNames().SetQuestState(*headName);
+  if (engine::Component* headName = HeadNameObj.get()) RolesPorts::HeadNames().SetQuestState(*headName);
 }
 
 // --- Fire trail and shaders ------------------------------------------------------------------

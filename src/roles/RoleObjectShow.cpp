@@ -122,7 +122,7 @@ void RoleObject::UpdateShowType() {
     if (MonsterAnimStateId > 0) DestroyAnimationScript();
   }
 
-  if (HeadNameObj && lastShowName != ShowName) RolesPending::HeadNames().SetRangeVisible(*HeadNameObj, ShowName);
+  if (HeadNameObj && lastShowName != ShowName) RolesPorts::HeadNames().SetRangeVisible(*HeadNameObj, ShowName);
 
   if (ShowRole) {
     std::string surface;
@@ -192,12 +192,12 @@ void RoleObject::SetHideType(int32_t type) {
     AllHideBegin = AllHide = HideStop = false;
     RefreshMeshShowHide(false);
     RefreshBoxCollider();
-    if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, true);
+    if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, true);
     Pause(false);
   }
   if (type == 3) {
     AllHideBegin = HideStop = true;
-    if (HeadNameObj) RolesPending::HeadNames().SetHideVisible(*HeadNameObj, false);
+    if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, false);
     Pause(true);
   }
   if (IsHide) RaiseAnimation("OnHide", &AnimationControllerBase::OnHide);

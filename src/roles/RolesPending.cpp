@@ -1,4 +1,5 @@
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 #include <algorithm>
 
@@ -251,7 +252,6 @@ struct Slots {
   engine::ServiceSlot<IRoleControl> control;
   engine::ServiceSlot<IRoleAnimation> animation;
   engine::ServiceSlot<IRoleSkills> skills;
-  engine::ServiceSlot<IRoleHeadNames> headNames;
   engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleAutoMove> autoMove;
   engine::ServiceSlot<IRoleMounts> mounts;
@@ -265,7 +265,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 IRoleControl& RolesPending::Control() { return Pending().control.get(); }
 IRoleAnimation& RolesPending::Animation() { return Pending().animation.get(); }
 IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
-IRoleHeadNames& RolesPending::HeadNames() { return Pending().headNames.get(); }
 IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
 IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
 IRoleMounts& RolesPending::Mounts() { return Pending().mounts.get(); }
@@ -273,7 +272,6 @@ IRoleEffects& RolesPending::Effects() { return Pending().effects.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
 void RolesPending::SetAnimation(IRoleAnimation* s) { Pending().animation.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
-void RolesPending::SetHeadNames(IRoleHeadNames* s) { Pending().headNames.set(s); }
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
 void RolesPending::SetMounts(IRoleMounts* s) { Pending().mounts.set(s); }

@@ -212,28 +212,6 @@ class IRoleSkills {
   std::vector<std::string> charges;
 };
 
-// Pending hud (HeadName): the head display `HeadName` on a role's "HeadName" child, its set-up and setters.
-// The stand-in adds a recording part that keeps each call as "Setter(value)".
-class IRoleHeadNames {
- public:
-  virtual ~IRoleHeadNames() = default;
-  virtual engine::Component* Create(engine::GameObject& holder, RoleObject& role);
-  virtual void SetHideVisible(engine::Component& headName, bool show);
-  virtual void SetRangeVisible(engine::Component& headName, bool show);
-  virtual void SetShowName(engine::Component& headName, bool show);
-  virtual void SetShowNameText(engine::Component& headName, bool show);
-  virtual void SetShowGatherFlag(engine::Component& headName, int32_t kind);
-  virtual void SetTimer(engine::Component& headName, float seconds);
-  virtual void SetShowCampFlag(engine::Component& headName, int32_t side);
-  virtual void SetTitle(engine::Component& headName, const std::string& path, const std::string& text, int32_t style,
-                        bool force);
-  virtual void SetTeamMark(engine::Component& headName, const std::string& path);
-  // Redraws the NPC quest marker from the role's `NpcQuestType`.
-  virtual void SetQuestState(engine::Component& headName);
-  // The world position of the display's root.
-  virtual engine::Vector3 GetRootPos(engine::Component& headName);
-};
-
 // Pending presentation (RoleLowQuality, SystemSetting, FootStep, CFootFireEffect,
 // CFootLandHorseEffect): role low quality (`RoleLowQuality.IsLowQuality`), the player model
 // quality (`SystemSetting.GetCurPlayerQulity`), the footprint trails (`FootStep`,
@@ -317,7 +295,6 @@ class RolesPending {
   static IRoleControl& Control();
   static IRoleAnimation& Animation();
   static IRoleSkills& Skills();
-  static IRoleHeadNames& HeadNames();
   static IRolePresentation& Presentation();
   static IRoleAutoMove& AutoMove();
   static IRoleMounts& Mounts();
@@ -327,7 +304,6 @@ class RolesPending {
   static void SetControl(IRoleControl* s);
   static void SetAnimation(IRoleAnimation* s);
   static void SetSkills(IRoleSkills* s);
-  static void SetHeadNames(IRoleHeadNames* s);
   static void SetPresentation(IRolePresentation* s);
   static void SetAutoMove(IRoleAutoMove* s);
   static void SetMounts(IRoleMounts* s);

@@ -13,6 +13,7 @@ struct Slots {
   engine::ServiceSlot<IRoleCamera> camera;
   engine::ServiceSlot<IRoleSound> sound;
   engine::ServiceSlot<IRoleResources> resources;
+  engine::ServiceSlot<IRoleHeadNames> headNames;
 };
 
 RoleResManager* Scheduler() {
@@ -83,3 +84,5 @@ void RolesPorts::SetSceneQueries(RoleSceneQueries* s) { Ports().scene.set(s); }
 
 IRoleSound& RolesPorts::Sound() { return Ports().sound.get(); }
 void RolesPorts::SetSound(IRoleSound* s) { Ports().sound.set(s); }
+IRoleHeadNames& RolesPorts::HeadNames() { return Ports().headNames.get(); }
+void RolesPorts::SetHeadNames(IRoleHeadNames* s) { Ports().headNames.set(s); }

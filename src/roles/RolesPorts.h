@@ -12,6 +12,7 @@
 
 namespace engine {
 class AudioSource;
+class Component;
 class GameObject;
 }  // namespace engine
 class RoleObject;
@@ -94,6 +95,28 @@ class IRoleSound {
   virtual void SetSoundDefaultParam(engine::AudioSource& source) { (void)source; }
 };
 
+// The head display on a role's "HeadName" child, its set-up and setters; the head-up display
+// installs the real one. The default adds a recording part that keeps each call as "Setter(value)".
+class IRoleHeadNames {
+ public:
+  virtual ~IRoleHeadNames() = default;
+  virtual engine::Component* Create(engine::GameObject& holder, RoleObject& role);
+  virtual void SetHideVisible(engine::Component& headName, bool show);
+  virtual void SetRangeVisible(engine::Component& headName, bool show);
+  virtual void SetShowName(engine::Component& headName, bool show);
+  virtual void SetShowNameText(engine::Component& headName, bool show);
+  virtual void SetShowGatherFlag(engine::Component& headName, int32_t kind);
+  virtual void SetTimer(engine::Component& headName, float seconds);
+  virtual void SetShowCampFlag(engine::Component& headName, int32_t side);
+  virtual void SetTitle(engine::Component& headName, const std::string& path, const std::string& text, int32_t style,
+                        bool force);
+  virtual void SetTeamMark(engine::Component& headName, const std::string& path);
+  // Redraws the NPC quest marker from the role's `NpcQuestType`.
+  virtual void SetQuestState(engine::Component& headName);
+  // The world position of the display's root.
+  virtual engine::Vector3 GetRootPos(engine::Component& headName);
+};
+
 class RolesPorts {
  public:
   static IRoleSound& Sound();
@@ -105,4 +128,6 @@ class RolesPorts {
   static RoleSceneQueries& SceneQueries();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneQueries(RoleSceneQueries* s);
+  static IRoleHeadNames& HeadNames();
+  static void SetHeadNames(IRoleHeadNames* s);
 };

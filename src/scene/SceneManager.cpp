@@ -18,6 +18,7 @@
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -209,7 +210,7 @@ void SceneManager::Step() {
   CheckNearTarget(now);
   if (MainPlayer.get()) {
     ScenePending::Skills().UpdateSkillRange();
-    ScenePending::Hud().UpdateArrowPrompt();
+    ScenePorts::Hud().UpdateArrowPrompt();
     ScenePending::Gameplay().UpdateTaskArea();
   }
 }

@@ -17,6 +17,7 @@
 #include "roles/RoleObjectPool.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 #include "ui/UITools.h"
 #include "walkmap/BattleMapSupport.h"
 
@@ -38,7 +39,7 @@ void Face(RoleObject& ro, float dir) {
 }
 
 void ChangeName(RoleObject& ro) {
-  if (engine::Component* headName = ro.HeadNameObj.get()) ScenePending::Hud().ChangeName(headName);
+  if (engine::Component* headName = ro.HeadNameObj.get()) ScenePorts::Hud().ChangeName(headName);
 }
 
 
@@ -335,22 +336,22 @@ bool SceneManager::IsOtherPlayerUseLowModel() const {
 
 void SceneManager::SetPlayerMilitaryRankIconPath(uint32_t id, const std::string& path) {
   if (RoleObject* ro = Live(allPlayers, id); ro && ro->HeadNameObj)
-    ScenePending::Hud().SetMilitaryRankIconPath(ro->HeadNameObj.get(), path);
+    ScenePorts::Hud().SetMilitaryRankIconPath(ro->HeadNameObj.get(), path);
 }
 
 void SceneManager::SetPlayerTeamMark(uint64_t id, const std::string& markStr) {
   if (RoleObject* ro = Live(allPlayersRoleId, id); ro && ro->HeadNameObj)
-    ScenePending::Hud().SetTeamMark(ro->HeadNameObj.get(), markStr);
+    ScenePorts::Hud().SetTeamMark(ro->HeadNameObj.get(), markStr);
 }
 
 void SceneManager::SetMonsterTeamMark(uint32_t id, const std::string& markStr) {
   if (RoleObject* ro = Live(allMonsters, id); ro && ro->HeadNameObj)
-    ScenePending::Hud().SetTeamMark(ro->HeadNameObj.get(), markStr);
+    ScenePorts::Hud().SetTeamMark(ro->HeadNameObj.get(), markStr);
 }
 
 void SceneManager::SetMonsterNewNameFont(uint32_t id, int32_t iStyle, bool bUpdateState) {
   if (RoleObject* ro = Live(allMonsters, id); ro && ro->HeadNameObj)
-    ScenePending::Hud().RefreshNPCNameFont(ro->HeadNameObj.get(), iStyle, bUpdateState);
+    ScenePorts::Hud().RefreshNPCNameFont(ro->HeadNameObj.get(), iStyle, bUpdateState);
 }
 
 void SceneManager::SetMasterQMode(uint32_t id, int32_t tabId, int32_t masterqmode, const std::string& surface) {
@@ -380,7 +381,7 @@ void SceneManager::SetHeadNameShowText(uint32_t uid, bool show) {
 
 void SceneManager::HeadNameInScreen(uint32_t userid, bool mustIn) {
   if (RoleObject* ro = GetRoleObject(userid); ro && ro->HeadNameObj)
-    ScenePending::Hud().SetNeedInScreen(ro->HeadNameObj.get(), mustIn);
+    ScenePorts::Hud().SetNeedInScreen(ro->HeadNameObj.get(), mustIn);
 }
 
 void SceneManager::OnClickDeadBodyChange(uint32_t id, int32_t type) {
@@ -445,7 +446,7 @@ void SceneManager::SetGuardHeadName(uint32_t uniqueId, const std::string& name) 
   if (!pet) return;
   pet->Name = name;
   if (engine::Component* headName = pet->HeadNameObj.get()) {
-    ScenePending::Hud().SetRangeVisible(headName, true);
-    ScenePending::Hud().ChangeName(headName);
+    ScenePorts::Hud().SetRangeVisible(headName, true);
+    ScenePorts::Hud().ChangeName(headName);
   }
 }

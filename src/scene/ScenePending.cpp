@@ -1,4 +1,5 @@
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
@@ -16,7 +17,6 @@ struct Slots {
   engine::ServiceSlot<ISceneSkills> skills;
   engine::ServiceSlot<ISceneControl> control;
   engine::ServiceSlot<ISceneAutoMove> autoMove;
-  engine::ServiceSlot<ISceneHud> hud;
   engine::ServiceSlot<ISceneRoleSkills> roleSkills;
   engine::ServiceSlot<ISceneGameplay> gameplay;
   engine::ServiceSlot<ISceneAreaMap> areaMap;
@@ -144,7 +144,6 @@ IScenePresentation& ScenePending::Presentation() { return Pending().presentation
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
 ISceneAutoMove& ScenePending::AutoMove() { return Pending().autoMove.get(); }
-ISceneHud& ScenePending::Hud() { return Pending().hud.get(); }
 ISceneRoleSkills& ScenePending::RoleSkills() { return Pending().roleSkills.get(); }
 ISceneGameplay& ScenePending::Gameplay() { return Pending().gameplay.get(); }
 ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
@@ -154,7 +153,6 @@ void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentati
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
 void ScenePending::SetAutoMove(ISceneAutoMove* s) { Pending().autoMove.set(s); }
-void ScenePending::SetHud(ISceneHud* s) { Pending().hud.set(s); }
 void ScenePending::SetRoleSkills(ISceneRoleSkills* s) { Pending().roleSkills.set(s); }
 void ScenePending::SetGameplay(ISceneGameplay* s) { Pending().gameplay.set(s); }
 void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }

@@ -82,20 +82,6 @@ class ISceneAutoMove {
   virtual void Stop();
 };
 
-// Pending hud (UIArrowPromptMgr, HeadName): the screen-edge arrows (UIArrowPromptMgr.UpdateArrowPrompt) and a role's head
-// display (HeadName.ChangeName: its name lines are rebuilt from the role's names).
-class ISceneHud {
- public:
-  virtual ~ISceneHud() = default;
-  virtual void UpdateArrowPrompt() {}
-  virtual void ChangeName(engine::Component* headName);
-  virtual void SetMilitaryRankIconPath(engine::Component* headName, const std::string& path);
-  virtual void SetTeamMark(engine::Component* headName, const std::string& mark);
-  virtual void RefreshNPCNameFont(engine::Component* headName, int32_t style, bool updateState);
-  virtual void SetNeedInScreen(engine::Component* headName, bool mustIn);
-  virtual void SetRangeVisible(engine::Component* headName, bool show);
-};
-
 // Pending skills (SkillActionPlayer): RoleObject.OnSkillHit, the role's skill events, which it plays
 // through its skill-action player: a queued skill hit played on its attacker.
 class ISceneRoleSkills {
@@ -141,7 +127,6 @@ class ScenePending {
   static ISceneSkills& Skills();
   static ISceneControl& Control();
   static ISceneAutoMove& AutoMove();
-  static ISceneHud& Hud();
   static ISceneRoleSkills& RoleSkills();
   static ISceneGameplay& Gameplay();
   static ISceneAreaMap& AreaMap();
@@ -152,7 +137,6 @@ class ScenePending {
   static void SetSkills(ISceneSkills* s);
   static void SetControl(ISceneControl* s);
   static void SetAutoMove(ISceneAutoMove* s);
-  static void SetHud(ISceneHud* s);
   static void SetRoleSkills(ISceneRoleSkills* s);
   static void SetGameplay(ISceneGameplay* s);
   static void SetAreaMap(ISceneAreaMap* s);

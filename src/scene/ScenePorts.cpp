@@ -8,6 +8,7 @@ namespace {
 struct Slots {
   engine::ServiceSlot<ISceneCamera> camera;
   engine::ServiceSlot<ISceneSound> sound;
+  engine::ServiceSlot<ISceneHud> hud;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -18,3 +19,5 @@ ISceneCamera& ScenePorts::Camera() { return Ports().camera.get(); }
 void ScenePorts::SetCamera(ISceneCamera* s) { Ports().camera.set(s); }
 ISceneSound& ScenePorts::Sound() { return Ports().sound.get(); }
 void ScenePorts::SetSound(ISceneSound* s) { Ports().sound.set(s); }
+ISceneHud& ScenePorts::Hud() { return Ports().hud.get(); }
+void ScenePorts::SetHud(ISceneHud* s) { Ports().hud.set(s); }

@@ -3,8 +3,28 @@
 #include <cstdint>
 #include <string>
 
-// Ports of the scene manager: what it asks of the layers above it. Each engine holds one slot per
-// port; the module that implements it installs it, null puts the default back.
+namespace engine {
+class Component;
+}  // namespace engine
+
+// Ports of the scene manager: small interfaces it owns and the layers above implement. Each
+// engine holds one slot per port; the implementation installs itself with the setter, tests
+// install fakes, null puts the default back.
+
+// The head-up display as the scene manager reaches it: the screen-edge arrows' per-frame step and
+// a role's head display (`headName` is the role's HeadNameObj). The head-up display installs it;
+// the default steps no arrows and notes each head-display call.
+class ISceneHud {
+ public:
+  virtual ~ISceneHud() = default;
+  virtual void UpdateArrowPrompt() {}
+  virtual void ChangeName(engine::Component* headName);
+  virtual void SetMilitaryRankIconPath(engine::Component* headName, const std::string& path);
+  virtual void SetTeamMark(engine::Component* headName, const std::string& mark);
+  virtual void RefreshNPCNameFont(engine::Component* headName, int32_t style, bool updateState);
+  virtual void SetNeedInScreen(engine::Component* headName, bool mustIn);
+  virtual void SetRangeVisible(engine::Component* headName, bool show);
+};
 
 // The follow camera, built again after every map scene load. The default has no camera and
 // counts the requests.
@@ -28,7 +48,9 @@ class ScenePorts {
  public:
   static ISceneSound& Sound();
   static void SetSound(ISceneSound* s);
+  static ISceneHud& Hud();
   static ISceneCamera& Camera();
   // Not owned: the installer keeps the object alive while it is installed.
+  static void SetHud(ISceneHud* s);
   static void SetCamera(ISceneCamera* s);
 };

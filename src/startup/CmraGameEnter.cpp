@@ -30,7 +30,7 @@ void CmraGameEnter::Awake() {
   RoleResManager::AddTo(go);
   go.AddComponent<LanguageManager>();
   go.AddComponent<LuaManager>();
-  StartupPending::SceneLayers().AddHeadNameManager(go);
+  StartupPorts::HeadDisplayManager().AddHeadNameManager(go);
   if (engine::GameObject* root = engine::GameObject::Find("UIRoot")) root->AddComponent<UIManager>();
   engine::GC::Collect();
 }

@@ -141,7 +141,7 @@ void GameStart::OnEndLoading() {
   StartupPending::Settings().InitPlatformSetting();
   StartupPorts::Sound().InitSoundDefault();
   if (ResourceManager::IsInGame) {
-    StartupPending::SceneLayers().AddHeadNameManager(*gameObject());
+    StartupPorts::HeadDisplayManager().AddHeadNameManager(*gameObject());
     if (UIManager* ui = UIManager::Instance.get()) {
       for (const char* panel : kStandingPanels) ui->OpenPanel(panel);
     } else {

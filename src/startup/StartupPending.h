@@ -53,13 +53,11 @@ class IVoiceChatComponent {
   virtual void AddMurMexManager(engine::GameObject& go) { (void)go; }
 };
 
-// Pending hud (HeadNameManager): HeadNameManager, the head-display manager the start-up adds to its object, and the
-// developer tools' role-object tester (RoleObjsTester) the tester entry adds. The stand-ins add
-// nothing.
-class ISceneLayers {
+// Pending tools (RoleObjsTester): the developer tools' role-object tester the tester entry adds. The
+// stand-in adds nothing.
+class IRoleObjsTester {
  public:
-  virtual ~ISceneLayers() = default;
-  virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
+  virtual ~IRoleObjsTester() = default;
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
 };
 
@@ -76,13 +74,13 @@ class StartupPending {
   static IStartupSettings& Settings();
   static IKeyboardOperation& Keyboard();
   static IVoiceChatComponent& VoiceChat();
-  static ISceneLayers& SceneLayers();
+  static IRoleObjsTester& RoleObjsTester();
   static IAreaMap& AreaMap();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
   static void SetKeyboard(IKeyboardOperation* s);
   static void SetVoiceChat(IVoiceChatComponent* s);
-  static void SetSceneLayers(ISceneLayers* s);
+  static void SetRoleObjsTester(IRoleObjsTester* s);
   static void SetAreaMap(IAreaMap* s);
 };

@@ -18,6 +18,7 @@ struct Slots {
   engine::ServiceSlot<IImmersiveMode> immersive;
   engine::ServiceSlot<IPublisherNotice> publisherNotice;
   engine::ServiceSlot<IStartupSound> sound;
+  engine::ServiceSlot<IHeadDisplayManager> headDisplayManager;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -37,3 +38,5 @@ void StartupPorts::SetImmersive(IImmersiveMode* s) { Ports().immersive.set(s); }
 void StartupPorts::SetPublisherNotice(IPublisherNotice* s) { Ports().publisherNotice.set(s); }
 IStartupSound& StartupPorts::Sound() { return Ports().sound.get(); }
 void StartupPorts::SetSound(IStartupSound* s) { Ports().sound.set(s); }
+IHeadDisplayManager& StartupPorts::HeadDisplayManager() { return Ports().headDisplayManager.get(); }
+void StartupPorts::SetHeadDisplayManager(IHeadDisplayManager* s) { Ports().headDisplayManager.set(s); }

@@ -95,6 +95,14 @@ class ICGPlayer {
   virtual void Deactivate() {}
 };
 
+// The head-display manager the start-up adds to its own object at the end of loading; the
+// head-up display installs it. The default adds nothing.
+class IHeadDisplayManager {
+ public:
+  virtual ~IHeadDisplayManager() = default;
+  virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
+};
+
 class StartupPorts {
  public:
   static ISceneManagerHost& SceneManagerHost();
@@ -112,4 +120,7 @@ class StartupPorts {
   static void SetImmersive(IImmersiveMode* s);
   static void SetPublisherNotice(IPublisherNotice* s);
   static void SetSound(IStartupSound* s);
+
+  static IHeadDisplayManager& HeadDisplayManager();
+  static void SetHeadDisplayManager(IHeadDisplayManager* s);
 };

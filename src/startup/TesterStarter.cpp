@@ -40,7 +40,7 @@ void TesterStarter::Update() {
   if (!rm || rm->IsWorking()) return;
   startFinished = true;
   rm->IsLoadingLevel = false;
-  StartupPending::SceneLayers().AddRoleObjsTester(*gameObject());
+  StartupPending::RoleObjsTester().AddRoleObjsTester(*gameObject());
   StartupPorts::SceneManagerHost().AddSceneManager(*gameObject(), false);
 }
 

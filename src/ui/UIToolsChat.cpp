@@ -23,6 +23,7 @@
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ void UITools::FillEmotionLabel(engine::GameObject* obj, const std::string& text,
 }
 
 void UITools::InitSpriteAnimation(toolkit::UISpriteAnimation* sa, int32_t id) {
-  std::optional<UIExpressionRow> row = UiPending::Expressions().GetTab(id);
+  std::optional<UIExpressionRow> row = UiPorts::Expressions().GetTab(id);
   if (!row || !sa) return;
   sa->set_namePrefix(row->SpriteName);
   sa->RebuildSpriteListFrameIndex(row->FrameIndex);

@@ -20,6 +20,7 @@
 #include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ void UITools::SetLabelStyle(engine::Object* labelObj, int32_t fontStyle) {
   try {
     UILabel* label = LabelOf(labelObj);
     if (!label) return;
-    std::shared_ptr<const LabelStyleRow> row = UiPending::FontStyles().GetTab(fontStyle);
+    std::shared_ptr<const LabelStyleRow> row = UiPorts::FontStyles().GetTab(fontStyle);
     if (!row) return;
     ApplyStyle(*label, *row);
   } catch (const std::exception& e) {

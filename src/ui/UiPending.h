@@ -246,21 +246,6 @@ class IRichLabelSupport {
   }
 };
 
-// Pending widgets (UIExpressionConfig): UIExpressionConfig.Instance.GetTab(id): a chat emoticon row. The stand-in has
-// no rows.
-struct UIExpressionRow {
-  std::string SpriteName;
-  std::vector<int> FrameIndex;
-};
-class IUIExpressionConfig {
- public:
-  virtual ~IUIExpressionConfig() = default;
-  virtual std::optional<UIExpressionRow> GetTab(int32_t id) {
-    (void)id;
-    return std::nullopt;
-  }
-};
-
 // Pending hud (VerticalMsgManager): VerticalMsgManager.Instance.AddVerticalMsg(key, args), a floating toast. The
 // stand-in shows nothing.
 class IVerticalMessages {
@@ -330,40 +315,6 @@ class IBoxStarEffect {
   virtual void Close() {}
 };
 
-// The fields of a label style row that labels take (font, effect, spacing, colours, style).
-struct LabelStyleRow {
-  enum class FontEffect { None = 0, Shadow = 1, Outline = 2 };
-  struct EffectInfo {
-    engine::Color color{0, 0, 0, 0};
-    engine::Vector2 offset{0, 0};
-  };
-  int32_t Id = 0;
-  std::string FontPath;
-  FontEffect effectType = FontEffect::None;
-  EffectInfo fontEffectInfo;
-  int32_t FontSize = 0;
-  std::vector<float> FontSpacing;
-  bool bFontSpace = false;
-  bool bGradient = false;
-  engine::Color gradientTop{0, 0, 0, 0};
-  engine::Color gradientBottom{0, 0, 0, 0};
-  int32_t u3dStyle = 0;
-};
-
-// Pending widgets (FontStyleConfig): FontStyleConfig.Instance.GetTab(id): the label style table. The stand-in
-// answers from the rows of "Config/fontstyle.txt" the configuration loader keeps as generic
-// rows, read as the style table reads them; none without a table or a row.
-class IFontStyles {
- public:
-  virtual ~IFontStyles() = default;
-  virtual std::shared_ptr<const LabelStyleRow> GetTab(int32_t id);
-
- private:
-  // Rows already read, for the table they were read from.
-  std::weak_ptr<const GenericConfig> source_;
-  std::map<int32_t, std::shared_ptr<const LabelStyleRow>> rows_;
-};
-
 class UiPending {
  public:
   static IUiInput& Input();
@@ -375,14 +326,12 @@ class UiPending {
   static IMonsterNames& MonsterNames();
   static IDialogWidgets& DialogWidgets();
   static IRichLabelSupport& RichLabels();
-  static IUIExpressionConfig& Expressions();
   static IVerticalMessages& VerticalMessages();
   static INewMailMsg& NewMail();
   static ISkillActions& SkillActions();
   static ICutScenes& CutScenes();
   static IRecommendSetting& RecommendSetting();
   static IBoxStarEffect& BoxStarEffect();
-  static IFontStyles& FontStyles();
   static IUIEffectBinder& EffectBinder();
   static IPanelWidgets& PanelWidgets();
   static IMaskBlur& MaskBlur();
@@ -397,14 +346,12 @@ class UiPending {
   static void SetMonsterNames(IMonsterNames* s);
   static void SetDialogWidgets(IDialogWidgets* s);
   static void SetRichLabels(IRichLabelSupport* s);
-  static void SetExpressions(IUIExpressionConfig* s);
   static void SetVerticalMessages(IVerticalMessages* s);
   static void SetNewMail(INewMailMsg* s);
   static void SetSkillActions(ISkillActions* s);
   static void SetCutScenes(ICutScenes* s);
   static void SetRecommendSetting(IRecommendSetting* s);
   static void SetBoxStarEffect(IBoxStarEffect* s);
-  static void SetFontStyles(IFontStyles* s);
   static void SetEffectBinder(IUIEffectBinder* s);
   static void SetPanelWidgets(IPanelWidgets* s);
   static void SetMaskBlur(IMaskBlur* s);

@@ -84,3 +84,19 @@ void UiPorts::SetManagerComponent(std::string_view name, ManagerComponentFactory
 const UiPorts::ManagerComponentFactory* UiPorts::ManagerComponent(std::string_view name) {
   return ManagerComponents().Find(name);
 }
+
+namespace {
+
+struct TableSlots {
+  engine::ServiceSlot<IFontStyles> fontStyles;
+  engine::ServiceSlot<IUIExpressionConfig> expressions;
+};
+
+TableSlots& Tables() { return engine::Services::Current().Get<TableSlots>(); }
+
+}  // namespace
+
+IFontStyles& UiPorts::FontStyles() { return Tables().fontStyles.get(); }
+void UiPorts::SetFontStyles(IFontStyles* s) { Tables().fontStyles.set(s); }
+IUIExpressionConfig& UiPorts::Expressions() { return Tables().expressions.get(); }
+void UiPorts::SetExpressions(IUIExpressionConfig* s) { Tables().expressions.set(s); }

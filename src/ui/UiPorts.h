@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/core/Ref.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 
 namespace engine {
 class GameObject;
@@ -66,6 +73,52 @@ class IFollowCamera {
   virtual bool CutScenePlaying() { return false; }
 };
 
+// The fields of a label style row that labels take (font, effect, spacing, colours, style).
+struct LabelStyleRow {
+  enum class FontEffect { None = 0, Shadow = 1, Outline = 2 };
+  struct EffectInfo {
+    engine::Color color{0, 0, 0, 0};
+    engine::Vector2 offset{0, 0};
+  };
+  int32_t Id = 0;
+  std::string FontPath;
+  FontEffect effectType = FontEffect::None;
+  EffectInfo fontEffectInfo;
+  int32_t FontSize = 0;
+  std::vector<float> FontSpacing;
+  bool bFontSpace = false;
+  bool bGradient = false;
+  engine::Color gradientTop{0, 0, 0, 0};
+  engine::Color gradientBottom{0, 0, 0, 0};
+  int32_t u3dStyle = 0;
+};
+
+// The label style table by style number; the widgets install it. The default has no table: every
+// number gives none.
+class IFontStyles {
+ public:
+  virtual ~IFontStyles() = default;
+  virtual std::shared_ptr<const LabelStyleRow> GetTab(int32_t id) {
+    (void)id;
+    return nullptr;
+  }
+};
+
+// The chat emoticon table by emoticon number; the widgets install it. The default has no rows.
+struct UIExpressionRow {
+  std::string SpriteName;
+  std::vector<int> FrameIndex;
+};
+class IUIExpressionConfig {
+ public:
+  virtual ~IUIExpressionConfig() = default;
+  virtual std::optional<UIExpressionRow> GetTab(int32_t id) {
+    (void)id;
+    return std::nullopt;
+  }
+};
+
+
 class UiPorts {
  public:
   static IFollowCamera& FollowCamera();
@@ -75,6 +128,10 @@ class UiPorts {
   static IStartupChain& StartupChain();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetStartupChain(IStartupChain* s);
+  static IFontStyles& FontStyles();
+  static void SetFontStyles(IFontStyles* s);
+  static IUIExpressionConfig& Expressions();
+  static void SetExpressions(IUIExpressionConfig* s);
 
   static IPlayerHeadPicture& HeadPicture();
   static IFullScreenTouch& FullScreenTouch();

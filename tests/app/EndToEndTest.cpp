@@ -1229,6 +1229,55 @@ TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAl
   EXPECT_EQ(lines[0], lines[1]);
 }
 
+// The head displays line of the run summary, empty when there is none.
+std::string HeadDisplaysLine(const std::string& out) {
+  const std::size_t at = out.find("mmoclient: head displays: ");
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+// The number after `before` in `text`, -1 when there is none.
+long NumberAfter(const std::string& text, const std::string& before) {
+  const std::size_t at = text.find(before);
+  return at == std::string::npos ? -1 : std::stol(text.substr(at + before.size()));
+}
+
+TEST_F(EndToEndTest, EveryShownRoleOfTheMapCarriesAHeadDisplayAndFixedClockRunsAgree) {
+  std::string lines[2];
+  for (std::string& line : lines) {
+    std::vector<std::string> argv{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0",
+                                  "--crowd", "40", "--start-time", "2025-01-01"};
+    server = std::make_unique<apptest::ChildProcess>(argv, (dir / "server.log").string());
+    ASSERT_TRUE(server->started());
+    std::string httpLine, gameLine;
+    ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    PointAt(std::stoi(httpLine));
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::string out;
+    const int status = RunClient({"--fixed-clock", "--seed", "7", "--seconds", "14"}, out);
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    ASSERT_EQ(status, 0) << Diagnosis(out);
+    const std::string serverLog = ReadText(dir / "server.log");
+    const long created = NumberAfter(serverLog, "roles: ");
+    const long removed = NumberAfter(serverLog, "), ");
+    const long burst = NumberAfter(serverLog, "burst ");
+    ASSERT_GT(created, 0) << serverLog;
+    // The server's creates and burst less its remove and the gate, whose row hides its name,
+    // plus the main player.
+    const long expected = created + burst - removed - 1 + 1;
+    line = HeadDisplaysLine(out);
+    ASSERT_FALSE(line.empty()) << Diagnosis(out);
+    EXPECT_EQ(NumberAfter(line, "head displays: "), expected) << line;
+    // The main player's display builds; no frame rebuilds more than two.
+    EXPECT_GE(NumberAfter(line, "visible, "), 1) << line;
+    EXPECT_GE(NumberAfter(line, "at most "), 1) << line;
+    EXPECT_LE(NumberAfter(line, "at most "), 2) << line;
+  }
+  EXPECT_EQ(lines[0], lines[1]) << "two fixed-clock runs with one seed print the same line";
+}
+
 }  // namespace
 
 // The sample patch 1.0.0.1 -> 1.0.0.2 as the build made it: its folder copied for the server,

@@ -109,7 +109,7 @@ class PatchRunTest : public ::testing::Test {
     CorePorts::SetFolderList(&res);
     CorePorts::SetResourcePreload(&res);
     CorePorts::SetLanguageReload(&language);
-    ResourcePending::SetHeadDisplay(&res);
+    ResourcePorts::SetHeadDisplay(&res);
     ResourcePorts::SetPatchRunHost(&host);
     GrayFix::set_Instance(std::make_shared<GrayFix>());
     server.server.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {

@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every call into the later layers, in one list so that their order shows.
-struct Layers : IStartupSettings, IStartupSound, ISceneLayers, ISceneManagerHost {
+struct Layers : IStartupSettings, IStartupSound, IHeadDisplayManager, IRoleObjsTester, ISceneManagerHost {
   std::vector<std::string> calls;
   void InitGame() override { calls.push_back("SystemSetting.InitGame"); }
   void InitPlatformSetting() override { calls.push_back("SystemSetting.InitPlatformSetting"); }
@@ -100,7 +100,8 @@ class DeveloperEntriesTest : public ::testing::Test {
     ResourceManager::IsInGame = true;
     StartupPending::SetSettings(&layers);
     StartupPorts::SetSound(&layers);
-    StartupPending::SetSceneLayers(&layers);
+    StartupPorts::SetHeadDisplayManager(&layers);
+    StartupPending::SetRoleObjsTester(&layers);
     StartupPorts::SetSceneManagerHost(&layers);
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);

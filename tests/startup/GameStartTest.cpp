@@ -16,7 +16,7 @@
 namespace starttest {
 namespace {
 
-struct FakeLayers : ISceneLayers, ISceneManagerHost {
+struct FakeLayers : IHeadDisplayManager, ISceneManagerHost {
   std::vector<std::string> added;
   void AddSceneManager(engine::GameObject& go, bool bSimulate) override {
     added.push_back("SceneManager@" + go.name() + (bSimulate ? "+sim" : ""));
@@ -53,7 +53,7 @@ class GameStartTest : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
-    StartupPending::SetSceneLayers(&layers);
+    StartupPorts::SetHeadDisplayManager(&layers);
     StartupPorts::SetSceneManagerHost(&layers);
     area.order = sound.order = &order;
     StartupPending::SetAreaMap(&area);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/GenericConfig.h"
+#include "widgets/richtext/FontStyleConfig.h"
 #include "core/LogManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -51,7 +52,7 @@ class LabelToolsTest : public restest::ResourceTest {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
     LanguageConfig::New()->LoadLanguageConfig(kLanguage);
-    GenericConfig::New("FontStyleConfig")->LoadConfig(kStyles);
+    NewConfigInstance<FontStyleConfig>()->LoadConfig(kStyles);
     // Time tags are read at 2024-05-10 12:00 UTC on a device in UTC; they are written in UTC + 1.
     const int64_t ms = engine::DateTime(2024, 5, 10, 12, 0, 0).ToUnixMilliseconds();
     engine::DateTime::SetClock([ms] { return ms; });

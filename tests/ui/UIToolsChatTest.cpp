@@ -24,6 +24,7 @@
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST_F(UIToolsChatTest, RichLabelsAndEmoticonsGoToTheWidgets) {
   FakeRichLabels labels;
   FakeExpressions expressions;
   UiPending::SetRichLabels(&labels);
-  UiPending::SetExpressions(&expressions);
+  UiPorts::SetExpressions(&expressions);
   engine::GameObject* chat = engine::GameObject::Create("chat");
   auto* bg = engine::GameObject::Create("bubble")->AddComponent<toolkit::UISprite>();
   UITools::FillMulteLabel(chat, "[1]styled");
@@ -279,7 +280,7 @@ TEST_F(UIToolsChatTest, RichLabelsAndEmoticonsGoToTheWidgets) {
 
   // The stand-ins without the widgets fill nothing and find no rows.
   UiPending::SetRichLabels(nullptr);
-  UiPending::SetExpressions(nullptr);
+  UiPorts::SetExpressions(nullptr);
   UITools::FillMulteLabel(chat, "x");
   EXPECT_EQ(labels.calls.size(), 2u);
   auto* other = engine::GameObject::Create("other")->AddComponent<toolkit::UISpriteAnimation>();

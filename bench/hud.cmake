@@ -1,0 +1,3 @@
+# The head displays' late step (visibility, placement and scale) against the same maths over an
+# array of plain structs.
+mm_bench(bench_hud SOURCES ${CMAKE_CURRENT_LIST_DIR}/hud_bench.cpp DEPS bench_support hud)

@@ -1,0 +1,306 @@
+#include "hud/HeadName.h"
+
+#include <algorithm>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "hud/HeadNameManager.h"
+#include "hud/HudPending.h"
+#include "roles/MonsterTab.h"
+#include "roles/RoleObject.h"
+
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+// Distances below this count as this: a camera within the body radius would give factors of 0
+// or below and a pull that divides by zero.
+constexpr float kNearest = 0.01f;
+// Crowd mode places other players this often, in seconds.
+constexpr float kCrowdPlaceSeconds = 2;
+constexpr float kBubbleRise = 0.4f;
+constexpr float kBubbleScale = 1.5f;
+
+Transform* NewChild(const char* name, Transform* parent, int32_t layer) {
+  GameObject* go = GameObject::Create(name);
+  Transform* t = go->transform();
+  t->SetParent(parent, false);
+  t->set_localPosition(Vector3(0, 0, 0));
+  t->set_localScale(Vector3(1, 1, 1));
+  t->set_localRotation(engine::Quaternion::identity());
+  go->set_layer(layer);
+  return t;
+}
+
+// The distance factor: below `near` the display shrinks with the distance, beyond `far` it grows.
+float Factor(float m, float nearDistance, float farDistance) {
+  if (m > farDistance) return m / farDistance;
+  if (m < nearDistance) return m / nearDistance;
+  return 1;
+}
+
+}  // namespace
+
+int32_t HeadName::GetRoleObjectLayer() {
+  RoleObject* role = roleObject.get();
+  return role ? role->GetLayer() : 0;
+}
+float HeadName::GetBodyRadius() {
+  RoleObject* role = roleObject.get();
+  return role ? role->BodyRadius() : 0;
+}
+bool HeadName::CheckIsInScreen() {
+  RoleObject* role = roleObject.get();
+  return role && role->IsInScreen;
+}
+bool HeadName::checkMainPlayer() {
+  RoleObject* role = roleObject.get();
+  return role && role->IsMainPlayer;
+}
+Vector3 HeadName::GetHeadNamePos() {
+  RoleObject* role = roleObject.get();
+  return role ? role->GetHeadNamePos() : Vector3(0, 0, 0);
+}
+
+RoleObject* HeadName::ParentRole() const { return roleObject.get(); }
+void HeadName::set_ParentRole(RoleObject* role) { roleObject = role; }
+
+void HeadName::set_ShowCamera(engine::Camera* camera) { showCamera_ = camera; }
+
+engine::Camera* HeadName::ShowCamera() const {
+  if (engine::Camera* camera = showCamera_.get()) return camera;
+  return engine::Camera::main();
+}
+
+void HeadName::Create(RoleObject* role) {
+  roleObject = role;
+  const int32_t layer = GetRoleObjectLayer();
+  Root = NewChild("HeadNameRoot", transform(), layer);
+  BubbleRoot = NewChild("BubbleRoot", transform(), layer);
+  GatherFlagParent = NewChild("GatherFlag", Root.get(), layer);
+  GatherFlagParent->gameObject()->SetActive(false);
+  m_bNpcUpdateNameStyle = false;
+  m_iNPCNameType = 0;
+  if (role && !role->IsPlayer && role->monsterTab) {
+    const MonsterTab& row = *role->monsterTab;
+    AlwaysShowHeadName = row.AlwaysShowName;
+    ShowHeadName = row.ShowName;
+    BossIconType = row.Quality == 2 ? 1 : row.Quality == 3 || row.Quality == 4 ? 2 : row.Quality == 5 ? 3 : 0;
+  }
+  if (HeadNameManager* manager = HeadNameManager::Instance.get(); manager && role)
+    manager->AddHeadName(role->GetInstanceID(), this);
+}
+
+void HeadName::OnDestroy() {
+  if (HeadNameManager* manager = HeadNameManager::Instance.get(); manager && roleObject.get()) {
+    // Only the display registered under the id goes.
+    auto it = manager->allHeadName.find(roleObject->GetInstanceID());
+    if (it != manager->allHeadName.end() && it->second.get() == this) manager->DeleteHeadName(it->first);
+  }
+  roleObject = nullptr;
+}
+
+bool HeadName::IsHeadNameVisible() const {
+  const RoleObject* role = roleObject.get();
+  if (role && role->IsAllAlpha()) return false;
+  if (m_bShowTeamTittle) return true;
+  return InRangeVisible && ShowAllPlayerHeadName && IsVisible && ShowHeadName &&
+         (ForceShowName || ShowName || AlwaysShowHeadName);
+}
+
+bool HeadName::IsBubbleVisible() const { return ShowAllPlayerHeadName && IsVisible && ShowHeadName; }
+
+bool HeadName::CanShow(int32_t type) {
+  IHudPresentation& settings = HudPending::Presentation();
+  const bool self = checkMainPlayer();
+  switch (type) {
+    case 1: return self ? settings.showSelfName() : true;
+    case 2: return self ? settings.showSelfGuildName() : settings.showOtherGuildName();
+    case 3: return self ? settings.showSelfTitle() : settings.showOtherTitle();
+    default: return true;
+  }
+}
+
+Vector3 HeadName::GetRootPos() { return Root ? Root->position() : GetHeadNamePos(); }
+
+void HeadName::SetActiveIfDiffers(GameObject* go, bool active) {
+  if (go && go->activeInHierarchy() != active) go->SetActive(active);
+}
+
+void HeadName::Sync() {
+  if (Root) Root->gameObject()->SetActive(IsHeadNameVisible());
+  if (BubbleRoot) BubbleRoot->gameObject()->SetActive(IsBubbleVisible());
+}
+
+void HeadName::SetRangeVisible(bool show) {
+  InRangeVisible = show;
+  Sync();
+  if (show) IsCreateHeadName = IsDirty = true;
+}
+void HeadName::ForceSetShowName(bool show) {
+  ForceShowName = show;
+  Sync();
+  if (show) IsCreateHeadName = IsDirty = true;
+}
+void HeadName::SetHideVisible(bool show) {
+  IsVisible = show;
+  Sync();
+  MarkDirty();
+}
+void HeadName::SetShowName(bool show) {
+  ShowName = show;
+  Sync();
+  MarkDirty();
+}
+void HeadName::SetShowNameText(bool show) {
+  ShowNameText = show;
+  MarkDirty();
+}
+void HeadName::SetShowHp(bool show) {
+  ShowHp = show;
+  MarkDirty();
+}
+void HeadName::SetShowCombo(bool show) {
+  ShowCombo = show;
+  MarkDirty();
+}
+void HeadName::SetShowDkEnergy(bool show) {
+  ShowDkEnergy = show;
+  MarkDirty();
+}
+void HeadName::SetTeamMember(bool team) {
+  IsTeamMember = team;
+  MarkDirty();
+}
+void HeadName::SetGuildMember(bool guild) {
+  IsGuildMember = guild;
+  MarkDirty();
+}
+void HeadName::SetTitle(const std::string& path, const std::string& text, int32_t style, bool force) {
+  TitlePath = path;
+  TitleText = text;
+  TitleTextStyle = style;
+  IsTitleForce = force;
+  MarkDirty();
+}
+void HeadName::SetMilitaryRankIconPath(const std::string& path) {
+  MilitaryRankIconPath = path;
+  MarkDirty();
+}
+void HeadName::SetTeamMark(const std::string& path) {
+  TeamMarkPath = path;
+  m_bShowTeamTittle = !path.empty();
+  MarkDirty();
+}
+void HeadName::SetTimer(float seconds) {
+  TimerEnd = engine::Time::time() + seconds;
+  LastTimerCount = -1;
+  MarkDirty();
+}
+void HeadName::SetShowGatherFlag(int32_t type) {
+  GatherFlagType = type;
+  MarkDirty();
+}
+void HeadName::SetQuestState() {
+  RoleObject* role = roleObject.get();
+  QuestIconType = role ? role->NpcQuestType : 0;
+}
+void HeadName::RefreshNPCNameFont(int32_t style, bool updateState) {
+  m_iNPCNameType = style;
+  m_bNpcUpdateNameStyle = updateState;
+  IsDirty = true;
+}
+
+void HeadName::UpdateTitleActivity() {
+  if (!TitleParent) return;
+  const bool wanted = CanShow(3) && !TitlePath.empty() && !m_bShowTeamTittle;
+  const bool own = IsTitleForce || checkMainPlayer();
+  TitleParent->gameObject()->SetActive(own ? wanted : wanted && !HudPending::Presentation().IsLowQuality());
+}
+
+void HeadName::ApplyActivity() {
+  if (GatherFlagParent) GatherFlagParent->gameObject()->SetActive(GatherFlagType > 0);
+}
+
+void HeadName::ReBuildHeadName() {
+  ++BuildCount;
+  if (!AlwaysShowHeadName && !ForceShowName && !ShowName) {
+    ApplyActivity();
+    return;
+  }
+  if (!TitleParent && !TitlePath.empty() && Root) TitleParent = NewChild("title", Root.get(), Root->gameObject()->layer());
+  UpdateTitleActivity();
+  ApplyActivity();
+}
+
+void HeadName::LateUpdate() {
+  const bool lines = IsHeadNameVisible();
+  if (Root) SetActiveIfDiffers(Root->gameObject(), lines);
+  if (BubbleRoot) SetActiveIfDiffers(BubbleRoot->gameObject(), IsBubbleVisible());
+  if (TitleParent && !checkMainPlayer() && !IsTitleForce) {
+    const bool want = ShowTitle && !HudPending::Presentation().IsLowQuality();
+    if (TitleParent->gameObject()->activeSelf() != want) TitleParent->gameObject()->SetActive(want);
+  }
+  if (roleObject.get()) UpdatePositionScale();
+  if (IsCreateHeadName && IsDirty && CreateCountThisFrame < kRebuildsPerFrame) {
+    ++CreateCountThisFrame;
+    IsDirty = false;
+    ReBuildHeadName();
+  }
+}
+
+void HeadName::UpdatePositionScale() {
+  engine::Camera* camera = ShowCamera();
+  RoleObject* role = roleObject.get();
+  if (!camera || !role) return;
+  const float now = engine::Time::time();
+  if (!IsHeadNameVisible() && now > bubbleEndTime) return;
+  Transform* self = transform();
+  Transform* cam = camera->transform();
+  if (role->IsPlayer) {
+    if (!checkMainPlayer() && HudPending::Presentation().IsLowQuality() && now < lastUpdatePosTime + kCrowdPlaceSeconds) {
+      self->set_forward(cam->forward());
+      return;
+    }
+    lastUpdatePosTime = now;
+  }
+  const bool inScreen = CheckIsInScreen();
+  if (inScreen != LastInScreen) {
+    BaseObject::SetLayer(self, inScreen ? GetRoleObjectLayer() : 0);
+    LastInScreen = inScreen;
+  }
+  if (!inScreen) return;
+  self->set_forward(cam->forward());
+  self->set_localPosition(GetHeadNamePos());
+
+  const Vector3 d = cam->position() - self->position();
+  const float r = GetBodyRadius() + 0.1f;
+  const float m = std::max(d.magnitude() - r, kNearest);
+  float t = 0, o = 0;
+  if (checkMainPlayer()) {
+    t = o = Factor(m, MinDistance, MaxDistance);
+  } else {
+    t = Factor(m, MinDistance_OTHER, MaxDistance_OTHER);
+    o = Factor(m, Bubble_MinDistance_OTHER, Bubble_MaxDistance_OTHER);
+  }
+  // The anchor pulled r toward the camera.
+  const Vector3 pulled = self->position() + d * (r / (r + m));
+  if (Root) {
+    Root->set_position(pulled);
+    Root->set_localScale(Vector3(1, 1, 1) * (t * FovScale));
+  }
+  if (BubbleRoot) {
+    BubbleRoot->set_position(pulled);
+    BubbleRoot->set_localPosition(BubbleRoot->localPosition() + Vector3(0, kBubbleRise, 0));
+    BubbleRoot->set_localScale(Vector3(1, 1, 1) * (o * FovScale * kBubbleScale));
+  }
+  if (GatherFlagType >= 1 && GatherFlagParent) {
+    Vector3 flat = cam->forward();
+    flat.y = 0;
+    GatherFlagParent->set_forward(flat);
+  }
+}

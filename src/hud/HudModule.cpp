@@ -1,0 +1,157 @@
+#include "hud/HudModule.h"
+
+#include "core/ConfigTableFactory.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/ArgTraits.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "hud/HeadName.h"
+#include "hud/HeadNameConfig.h"
+#include "hud/HeadNameManager.h"
+#include "resource/ResourcePorts.h"
+#include "roles/RoleObject.h"
+#include "roles/RolesModule.h"
+#include "roles/RolesPorts.h"
+#include "scene/SceneModule.h"
+#include "scene/ScenePorts.h"
+#include "startup/StartupPorts.h"
+#include "widgets/WidgetsModule.h"
+
+using engine::Reflect;
+
+namespace {
+
+HeadName* Display(engine::Component* c) { return dynamic_cast<HeadName*>(c); }
+HeadName& Display(engine::Component& c) { return dynamic_cast<HeadName&>(c); }
+
+// The seams of the roles, the scene manager, the start-up and the patch run to the head displays.
+class HudServices : public IRoleHeadNames,
+                    public ISceneHud,
+                    public IHeadDisplayManager,
+                    public IHeadDisplayResources {
+ public:
+  engine::Component* Create(engine::GameObject& holder, RoleObject& role) override {
+    auto* display = holder.AddComponent<HeadName>();
+    display->Create(&role);
+    return display;
+  }
+  void SetHideVisible(engine::Component& c, bool show) override { Display(c).SetHideVisible(show); }
+  void SetRangeVisible(engine::Component& c, bool show) override { Display(c).SetRangeVisible(show); }
+  void SetShowName(engine::Component& c, bool show) override { Display(c).SetShowName(show); }
+  void SetShowNameText(engine::Component& c, bool show) override { Display(c).SetShowNameText(show); }
+  void SetShowGatherFlag(engine::Component& c, int32_t kind) override { Display(c).SetShowGatherFlag(kind); }
+  void SetTimer(engine::Component& c, float seconds) override { Display(c).SetTimer(seconds); }
+  void SetShowCampFlag(engine::Component& c, int32_t side) override { Display(c).SetShowCampFlag(side); }
+  void SetTitle(engine::Component& c, const std::string& path, const std::string& text, int32_t style,
+                bool force) override {
+    Display(c).SetTitle(path, text, style, force);
+  }
+  void SetTeamMark(engine::Component& c, const std::string& path) override { Display(c).SetTeamMark(path); }
+  void SetQuestState(engine::Component& c) override { Display(c).SetQuestState(); }
+  engine::Vector3 GetRootPos(engine::Component& c) override { return Display(c).GetRootPos(); }
+
+  // The screen-edge arrows are not built yet: the step has nothing to do.
+  void UpdateArrowPrompt() override {}
+  void ChangeName(engine::Component* c) override {
+    if (HeadName* d = Display(c)) d->ChangeName();
+  }
+  void SetMilitaryRankIconPath(engine::Component* c, const std::string& path) override {
+    if (HeadName* d = Display(c)) d->SetMilitaryRankIconPath(path);
+  }
+  void SetTeamMark(engine::Component* c, const std::string& mark) override {
+    if (HeadName* d = Display(c)) d->SetTeamMark(mark);
+  }
+  void RefreshNPCNameFont(engine::Component* c, int32_t style, bool updateState) override {
+    if (HeadName* d = Display(c)) d->RefreshNPCNameFont(style, updateState);
+  }
+  void SetNeedInScreen(engine::Component* c, bool mustIn) override {
+    if (HeadName* d = Display(c)) d->set_IsNeedInScreen(mustIn);
+  }
+  void SetRangeVisible(engine::Component* c, bool show) override {
+    if (HeadName* d = Display(c)) d->SetRangeVisible(show);
+  }
+
+  void AddHeadNameManager(engine::GameObject& go) override {
+    if (!go.GetComponent<HeadNameManager>()) go.AddComponent<HeadNameManager>();
+  }
+  void InitRes() override {
+    if (HeadNameManager* manager = HeadNameManager::Instance.get()) manager->InitRes();
+  }
+};
+
+void RegisterHeadName() {
+  using H = HeadName;
+  using T = H::HeadType;
+  Reflect<H>()
+      .Enum<T>("HeadType", {{"playerSelf", T::playerSelf}, {"playerEnemy", T::playerEnemy},
+                            {"playerTeamer", T::playerTeamer}, {"guildMember", T::guildMember},
+                            {"playerNormal", T::playerNormal}, {"monsterNormal", T::monsterNormal},
+                            {"monsterFriend", T::monsterFriend}, {"monsterEnemy", T::monsterEnemy},
+                            {"monsterUnactive", T::monsterUnactive}, {"teleport", T::teleport},
+                            {"gatherObj", T::gatherObj}, {"playerDeadBody", T::playerDeadBody},
+                            {"monsterDeadBody", T::monsterDeadBody}})
+      .StaticField("ShowAllPlayerHeadName", &H::ShowAllPlayerHeadName)
+      .StaticField("CreateCountThisFrame", &H::CreateCountThisFrame)
+      .StaticField("FovScale", &H::FovScale)
+      .Method("Create", &H::Create)
+      .Method("GetBodyRadius", &H::GetBodyRadius)
+      .Method("IsHeadNameVisible", &H::IsHeadNameVisible)
+      .Method("IsBubbleVisible", &H::IsBubbleVisible)
+      .Method("SetRangeVisible", &H::SetRangeVisible)
+      .Method("SetHideVisible", &H::SetHideVisible)
+      .Method("SetShowName", &H::SetShowName)
+      .Method("ForceSetShowName", &H::ForceSetShowName)
+      .Method("SetShowNameText", &H::SetShowNameText)
+      .Method("SetShowHp", &H::SetShowHp)
+      .Method("SetShowCombo", &H::SetShowCombo)
+      .Method("SetShowDkEnergy", &H::SetShowDkEnergy)
+      .Method("SetShowGatherFlag", &H::SetShowGatherFlag)
+      .Method("SetTimer", &H::SetTimer)
+      .Method("SetShowCampFlag", &H::SetShowCampFlag)
+      .Method("SetQuestState", &H::SetQuestState)
+      .Method("ChangeName", &H::ChangeName)
+      .Method("SetRelation", &H::SetRelation)
+      .Method("SetTeamMember", &H::SetTeamMember)
+      .Method("SetGuildMember", &H::SetGuildMember)
+      .Method("SetTitle", &H::SetTitle)
+      .Method("SetMilitaryRankIconPath", &H::SetMilitaryRankIconPath)
+      .Method("SetTeamMark", &H::SetTeamMark)
+      .Method("GetRootPos", &H::GetRootPos)
+      .Method("UpdatePositionScale", &H::UpdatePositionScale)
+      .Method("RefreshNPCNameFont", &H::RefreshNPCNameFont)
+      .Method("SetDirty", &H::SetDirty)
+      .Field("AlwaysShowHeadName", &H::AlwaysShowHeadName)
+      .Prop("ShowCamera", [](H& h) { return h.ShowCamera(); }, [](H& h, engine::Camera* c) { h.set_ShowCamera(c); })
+      .Prop("IsNeedInScreen", [](H& h) { return h.IsNeedInScreen(); }, [](H& h, bool v) { h.set_IsNeedInScreen(v); })
+      .Prop("ParentRole", [](H& h) { return h.ParentRole(); }, [](H& h, RoleObject* r) { h.set_ParentRole(r); });
+  using M = HeadNameManager;
+  Reflect<M>()
+      .StaticProp("Instance", [] { return M::Instance.get(); })
+      .Method("InitRes", &M::InitRes)
+      .Method("AddHeadName", &M::AddHeadName)
+      .Method("DeleteHeadName", &M::DeleteHeadName)
+      .Method("ChangeLanguage", &M::ChangeLanguage);
+}
+
+void RegisterTypes() {
+  ConfigTableFactory::SetTable("HeadNameConfig", [] { return NewConfigInstance<HeadNameConfig>(); });
+  RegisterHeadName();
+}
+
+void InstallServices(engine::Engine& engine) {
+  HudServices& services = engine.services.Get<HudServices>();
+  RolesPorts::SetHeadNames(&services);
+  ScenePorts::SetHud(&services);
+  StartupPorts::SetHeadDisplayManager(&services);
+  ResourcePorts::SetHeadDisplay(&services);
+}
+
+}  // namespace
+
+const engine::Module& HudModule() {
+  static const engine::Module m{"hud", {&WidgetsModule(), &SceneModule(), &RolesModule()}, &RegisterTypes,
+                                &InstallServices};
+  return m;
+}

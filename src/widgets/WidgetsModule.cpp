@@ -1,0 +1,55 @@
+#include "widgets/WidgetsModule.h"
+
+#include "core/ConfigTableFactory.h"
+#include "core/CoreModule.h"
+#include "engine/core/Engine.h"
+#include "ui/UiModule.h"
+#include "ui/UiPorts.h"
+#include "widgets/richtext/FontStyleConfig.h"
+#include "widgets/richtext/UIExpressionConfig.h"
+
+namespace {
+
+// The UI facade's view of the current tables.
+class ExpressionPort : public IUIExpressionConfig {
+ public:
+  std::optional<UIExpressionRow> GetTab(int32_t id) override {
+    const UIExpressionConfig* table = UIExpressionConfig::Instance.get();
+    const std::shared_ptr<UIExpressionTab> row = table ? table->GetTab(id) : nullptr;
+    if (!row) return std::nullopt;
+    return UIExpressionRow{row->SpriteName, row->FrameIndex.value_or(std::vector<int32_t>{})};
+  }
+};
+
+class FontStylePort : public IFontStyles {
+ public:
+  std::shared_ptr<const LabelStyleRow> GetTab(int32_t id) override {
+    const FontStyleConfig* table = FontStyleConfig::Instance.get();
+    return table ? table->GetTab(id) : nullptr;
+  }
+};
+
+struct WidgetServices {
+  FontStylePort fontStyles;
+  ExpressionPort expressions;
+};
+
+void RegisterTypes() {
+  ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
+  ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
+    NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);
+  });
+}
+
+void InstallServices(engine::Engine& engine) {
+  WidgetServices& services = engine.services.Get<WidgetServices>();
+  UiPorts::SetFontStyles(&services.fontStyles);
+  UiPorts::SetExpressions(&services.expressions);
+}
+
+}  // namespace
+
+const engine::Module& WidgetsModule() {
+  static const engine::Module m{"widgets", {&CoreModule(), &UiModule()}, &RegisterTypes, &InstallServices};
+  return m;
+}
