@@ -82,7 +82,7 @@ void BM_LateStep(benchmark::State& state) {
   engine::RegisterModules({&HudModule()});
   World world(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
   for (auto _ : state) {
-    HeadName::CreateCountThisFrame = 0;
+    HeadName::CreateCountThisFrame() = 0;
     for (HeadName* d : world.displays) d->LateUpdate();
     benchmark::DoNotOptimize(world.displays.back()->Root->localScale());
   }

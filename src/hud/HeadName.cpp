@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Services.h"
 #include "engine/core/Transform.h"
 #include "hud/HeadNameManager.h"
 #include "hud/HudPending.h"
@@ -43,7 +44,18 @@ float Factor(float m, float nearDistance, float farDistance) {
   return 1;
 }
 
+struct SharedState {
+  bool showAllPlayerHeadName = true;
+  int32_t createCountThisFrame = 0;
+  float fovScale = 1;
+};
+engine::PerEngine<SharedState> shared;
+
 }  // namespace
+
+bool& HeadName::ShowAllPlayerHeadName() { return shared.value().showAllPlayerHeadName; }
+int32_t& HeadName::CreateCountThisFrame() { return shared.value().createCountThisFrame; }
+float& HeadName::FovScale() { return shared.value().fovScale; }
 
 int32_t HeadName::GetRoleObjectLayer() {
   RoleObject* role = roleObject.get();
@@ -108,11 +120,11 @@ bool HeadName::IsHeadNameVisible() const {
   const RoleObject* role = roleObject.get();
   if (role && role->IsAllAlpha()) return false;
   if (m_bShowTeamTittle) return true;
-  return InRangeVisible && ShowAllPlayerHeadName && IsVisible && ShowHeadName &&
+  return InRangeVisible && ShowAllPlayerHeadName() && IsVisible && ShowHeadName &&
          (ForceShowName || ShowName || AlwaysShowHeadName);
 }
 
-bool HeadName::IsBubbleVisible() const { return ShowAllPlayerHeadName && IsVisible && ShowHeadName; }
+bool HeadName::IsBubbleVisible() const { return ShowAllPlayerHeadName() && IsVisible && ShowHeadName; }
 
 bool HeadName::CanShow(int32_t type) {
   IHudPresentation& settings = HudPending::Presentation();
@@ -246,8 +258,8 @@ void HeadName::LateUpdate() {
     if (TitleParent->gameObject()->activeSelf() != want) TitleParent->gameObject()->SetActive(want);
   }
   if (roleObject.get()) UpdatePositionScale();
-  if (IsCreateHeadName && IsDirty && CreateCountThisFrame < kRebuildsPerFrame) {
-    ++CreateCountThisFrame;
+  if (IsCreateHeadName && IsDirty && CreateCountThisFrame() < kRebuildsPerFrame) {
+    ++CreateCountThisFrame();
     IsDirty = false;
     ReBuildHeadName();
   }
@@ -291,12 +303,12 @@ void HeadName::UpdatePositionScale() {
   const Vector3 pulled = self->position() + d * (r / (r + m));
   if (Root) {
     Root->set_position(pulled);
-    Root->set_localScale(Vector3(1, 1, 1) * (t * FovScale));
+    Root->set_localScale(Vector3(1, 1, 1) * (t * FovScale()));
   }
   if (BubbleRoot) {
     BubbleRoot->set_position(pulled);
     BubbleRoot->set_localPosition(BubbleRoot->localPosition() + Vector3(0, kBubbleRise, 0));
-    BubbleRoot->set_localScale(Vector3(1, 1, 1) * (o * FovScale * kBubbleScale));
+    BubbleRoot->set_localScale(Vector3(1, 1, 1) * (o * FovScale() * kBubbleScale));
   }
   if (GatherFlagType >= 1 && GatherFlagParent) {
     Vector3 flat = cam->forward();

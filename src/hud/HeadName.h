@@ -42,10 +42,11 @@ class HeadName : public engine::Behaviour {
                          BubbleSpace = 0, BubbleRect = 0.1f, BubbleTriWidth = 0.2f, BubbleTriHeight = 0.25f,
                          BubbleTextMinWidth = 0.1f, BubbleTextMaxWidth = 2, MilitaryRankIconSize = 0.45f;
 
-  // Shared by every display.
-  static inline bool ShowAllPlayerHeadName = true;
-  static inline int32_t CreateCountThisFrame = 0;
-  static inline float FovScale = 1;
+  // Shared by every display of the engine: all lines on or off, the rebuilds done this frame,
+  // the field-of-view factor of every scale.
+  static bool& ShowAllPlayerHeadName();
+  static int32_t& CreateCountThisFrame();
+  static float& FovScale();
   // Rebuilds allowed in one frame.
   static constexpr int32_t kRebuildsPerFrame = 2;
 

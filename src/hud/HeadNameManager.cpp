@@ -55,6 +55,6 @@ void HeadNameManager::AddHeadName(int32_t id, HeadName* display) {
 void HeadNameManager::DeleteHeadName(int32_t id) { allHeadName.erase(id); }
 
 void HeadNameManager::Update() {
-  MostRebuildsInAFrame = std::max(MostRebuildsInAFrame, HeadName::CreateCountThisFrame);
-  HeadName::CreateCountThisFrame = 0;
+  MostRebuildsInAFrame = std::max(MostRebuildsInAFrame, HeadName::CreateCountThisFrame());
+  HeadName::CreateCountThisFrame() = 0;
 }

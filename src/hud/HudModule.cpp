@@ -92,9 +92,11 @@ void RegisterHeadName() {
                             {"monsterUnactive", T::monsterUnactive}, {"teleport", T::teleport},
                             {"gatherObj", T::gatherObj}, {"playerDeadBody", T::playerDeadBody},
                             {"monsterDeadBody", T::monsterDeadBody}})
-      .StaticField("ShowAllPlayerHeadName", &H::ShowAllPlayerHeadName)
-      .StaticField("CreateCountThisFrame", &H::CreateCountThisFrame)
-      .StaticField("FovScale", &H::FovScale)
+      .StaticProp("ShowAllPlayerHeadName", [] { return H::ShowAllPlayerHeadName(); },
+                  [](bool v) { H::ShowAllPlayerHeadName() = v; })
+      .StaticProp("CreateCountThisFrame", [] { return H::CreateCountThisFrame(); },
+                  [](int32_t v) { H::CreateCountThisFrame() = v; })
+      .StaticProp("FovScale", [] { return H::FovScale(); }, [](float v) { H::FovScale() = v; })
       .Method("Create", &H::Create)
       .Method("GetBodyRadius", &H::GetBodyRadius)
       .Method("IsHeadNameVisible", &H::IsHeadNameVisible)

@@ -18,6 +18,8 @@
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -773,7 +775,7 @@ void BaseObject::SetRoleTranslate(Transform* tPos, Vector3 deviation, float fTim
     return;
   }
   GameObject* skeleton = BoneRootTransform->gameObject();
-  ITweenLite& tween = UiPending::Tween();
+  ITweenLite& tween = UiPorts::Tween();
   tween.Clear(skeleton);
   if (bBack) {
     tween.MoveTo(skeleton, BoneRootTransform->localPosition(), Vector3(0, 0, 0), fTime, 0, nullptr, ITweenLite::eLocalLine);

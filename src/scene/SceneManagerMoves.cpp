@@ -8,6 +8,7 @@
 #include "engine/math/Quaternion.h"
 #include "roles/MonsterTab.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 
@@ -93,7 +94,7 @@ void SceneManager::SetRoleHideStateImmediately(uint32_t userid, bool hide, bool 
   RoleObject* ro = GetRoleObject(userid);
   if (!ro) return;
   ro->SetRoleHideStateImmediately(hide, isFriend);
-  if (ro->HeadNameObj) RolesPending::HeadNames().SetHideVisible(*ro->HeadNameObj, !hide);
+  if (ro->HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*ro->HeadNameObj, !hide);
 }
 
 void SceneManager::SetRoleVisableState(uint32_t userid, bool visable) {

@@ -14,6 +14,8 @@
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 void UIDialog::OnLoadFinish() {
   Instance = this;
@@ -40,7 +42,7 @@ DialogPanel* UIDialog::ShowDialog(int32_t state, bool ismode, const std::string&
   if (engine::GameObject* timeLabel = Child(clone, "time")) ShowArmedTime(timeLabel);
   FillFace(clone, no, Child(clone, "lb_text"), state, ismode, str_text, str_yes, str_no);
   AttachAnswerClicks(yes, no);
-  if (engine::GameObject* table = Child(clone, "tb_btn")) UiPending::DialogWidgets().RequestReposition(table);
+  if (engine::GameObject* table = Child(clone, "tb_btn")) UiPorts::DialogWidgets().RequestReposition(table);
 
   PanelList.push_back(TimedDialogRecord(clone, yes, no, id, sParams));
   return &PanelList.back();

@@ -5,6 +5,8 @@
 #include "ui/DialogReflect.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 void UIDialogEx::OnLoadFinish() {
   Instance = this;
@@ -32,7 +34,7 @@ void UIDialogEx::ShowLua(int32_t state, bool ismode, LuaCallback yescallback, Lu
   SetText(name, spriteLabel);
   SetText(num, numLabel);
   text->SetActive(!str_text.empty());
-  UiPending::DialogWidgets().Reposition(content);
+  UiPorts::DialogWidgets().Reposition(content);
   AttachAnswerClicks(yes, no);
 
   DialogPanel d = DialogRecord(clone, yes, no, sParams);

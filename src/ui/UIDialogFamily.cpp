@@ -25,6 +25,8 @@
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -157,8 +159,8 @@ void UIDialogFamily::AttachAnswerClicks(engine::GameObject* yes, engine::GameObj
 }
 
 void UIDialogFamily::LayOutNow(engine::GameObject* table) {
-  UiPending::DialogWidgets().RequestReposition(table);
-  UiPending::DialogWidgets().Reposition(table);
+  UiPorts::DialogWidgets().RequestReposition(table);
+  UiPorts::DialogWidgets().Reposition(table);
 }
 
 DialogPanel UIDialogFamily::DialogRecord(engine::GameObject* clone, engine::GameObject* yes, engine::GameObject* no,

@@ -18,6 +18,8 @@
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -162,7 +164,7 @@ void UIPanelBase::PlayOpenAnimation() {
   toolkit::TweenScale::Begin(gameObject(), 0.2f, engine::Vector3(1, 1, 1));
   const int width = engine::Screen::width();
   const int height = engine::Screen::height();
-  UiPending::Tween().MoveTo(instance, engine::Vector3(-0.1f * width, 0.1f * height, 100), engine::Vector3(0, 0, 0), 0.2f,
+  UiPorts::Tween().MoveTo(instance, engine::Vector3(-0.1f * width, 0.1f * height, 100), engine::Vector3(0, 0, 0), 0.2f,
                           0, nullptr, ITweenLite::eLocalLine);
   UIManager* manager = UIManager::Instance.get();
   if (!manager) return;

@@ -24,6 +24,7 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ void UITools::SetChildEllipsisText(engine::GameObject* go, const std::string& sC
 void UITools::FillMulteLabel(engine::GameObject* obj, const std::string& text) {
   try {
     if (!obj) throw std::invalid_argument("no object");
-    UiPending::RichLabels().FillMulteLabelText(*obj, text);
+    UiPorts::RichLabels().FillMulteLabelText(*obj, text);
   } catch (const std::exception& e) {
     LogManager::LogError(std::string("UITools.FillMulteLabel: ") + e.what());
   }
@@ -288,7 +289,7 @@ void UITools::FillEmotionLabel(engine::GameObject* obj, const std::string& text,
                                bool rightLabel, bool mainShow) {
   try {
     if (!obj) throw std::invalid_argument("no object");
-    UiPending::RichLabels().FillEmotionLabelText(*obj, text, spriteBg, rightLabel, mainShow);
+    UiPorts::RichLabels().FillEmotionLabelText(*obj, text, spriteBg, rightLabel, mainShow);
   } catch (const std::exception& e) {
     LogManager::LogError(std::string("UITools.FillEmotionLabel: ") + e.what());
   }

@@ -22,6 +22,8 @@
 #include "toolkit/UIWidget.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ void AddRedPoint(toolkit::UIWidget& widget, engine::Object* atlasAsset, UITools:
 
 void UITools::AddSliderTweeen(GameObject* obj, float start, float changeValue, bool addState, float speed) {
   if (!obj) throw std::invalid_argument("UITools.AddSliderTweeen: no object");
-  UiPending::PanelWidgets().AddSliderTween(obj, start, changeValue, addState, speed);
+  UiPorts::PanelWidgets().AddSliderTween(obj, start, changeValue, addState, speed);
 }
 
 toolkit::TweenAlpha* UITools::AddAlphaTweeen(GameObject* obj, const std::string& name, float start, float to,
@@ -123,7 +125,7 @@ toolkit::TweenAlpha* UITools::AddAlphaTweeen(GameObject* obj, const std::string&
 }
 
 void UITools::PlayEffect(GameObject* obj, float timeValue) {
-  if (obj) UiPending::PanelWidgets().PlayEffect(obj, timeValue);
+  if (obj) UiPorts::PanelWidgets().PlayEffect(obj, timeValue);
 }
 
 void UITools::ShowRedPoint(toolkit::UIWidget* widget, RedPointType type) {
@@ -174,7 +176,7 @@ void UITools::SetUIEffect(GameObject* go, toolkit::UIWidget* widget) {
   if (!go || !widget) return;
   auto* panel = widget->gameObject()->GetComponentInParent<toolkit::UIPanel>(true);
   if (!panel) return;
-  IUIEffectBinder& binder = UiPending::EffectBinder();
+  IUIEffectBinder& binder = UiPorts::EffectBinder();
   if (binder.Has(go)) {
     // The widget it followed no longer draws the effect's renderers after itself.
     if (toolkit::UIWidget* former = binder.CurParentWidget(go)) former->renderCount = 1;
@@ -205,7 +207,7 @@ void UITools::AddEffectToUI(GameObject* effectobj, GameObject* targetobj, GameOb
   }
   if (!renderqueue) return;
   if (!clipobj) throw std::invalid_argument("UITools.AddEffectToUI: no clip object for the draw order");
-  IUIEffectBinder& binder = UiPending::EffectBinder();
+  IUIEffectBinder& binder = UiPorts::EffectBinder();
   binder.Add(effectobj);
   binder.SetClip(effectobj, ClipOf(clipobj->GetComponent<toolkit::UIPanel>()));
   binder.SetParentUIWidget(effectobj, renderqueue);

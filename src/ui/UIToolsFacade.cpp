@@ -21,6 +21,7 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -213,11 +214,11 @@ std::string UITools::GetGameVersion() { return CorePorts::GameVersions().AppVers
 // ---- Passages to other subsystems
 
 void UITools::AddVerticalMsg(const std::string& key, const std::vector<engine::Variant>& args) {
-  UiPending::VerticalMessages().AddVerticalMsg(key, args);
+  UiPorts::VerticalMessages().AddVerticalMsg(key, args);
 }
 
 void UITools::isShowNewMailMsg(bool isShow) {
-  INewMailMsg& mail = UiPending::NewMail();
+  INewMailMsg& mail = UiPorts::NewMail();
   if (mail.Exists()) mail.isShowNewMailMsg(isShow);
 }
 

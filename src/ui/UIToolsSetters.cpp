@@ -23,6 +23,8 @@
 #include "toolkit/UIWidget.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -207,7 +209,7 @@ Vector3 UITools::GetBoundsSize(GameObject* obj) {
 
 void UITools::ResizeAllCollider(GameObject* obj) {
   Reported("ResizeAllCollider", [&] {
-    if (obj) UiPending::PanelWidgets().UpdateResizeBoxColliders(obj);
+    if (obj) UiPorts::PanelWidgets().UpdateResizeBoxColliders(obj);
   });
 }
 
@@ -245,7 +247,7 @@ void UITools::SetSpriteFlip(toolkit::UISprite* sprite, int32_t flipType) {
 }
 
 void UITools::SetContainerBackOffset(GameObject* obj, engine::Vector2 offset) {
-  if (obj) UiPending::PanelWidgets().SetContainerBackOffset(obj, offset);
+  if (obj) UiPorts::PanelWidgets().SetContainerBackOffset(obj, offset);
 }
 
 void UITools::SetTypeWriterParam(GameObject* label, int32_t perScond, float lineDelay) {

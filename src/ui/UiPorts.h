@@ -119,6 +119,14 @@ class IUIExpressionConfig {
 };
 
 
+class ITweenLite;
+class IDialogWidgets;
+class IUIEffectBinder;
+class IPanelWidgets;
+class IRichLabelSupport;
+class IVerticalMessages;
+class INewMailMsg;
+
 class UiPorts {
  public:
   static IFollowCamera& FollowCamera();
@@ -138,6 +146,23 @@ class UiPorts {
   // Not owned, as above.
   static void SetHeadPicture(IPlayerHeadPicture* s);
   static void SetFullScreenTouch(IFullScreenTouch* s);
+
+  // The widgets' and the head-up display's services the framework drives (ui/UiWidgetPorts.h).
+  static ITweenLite& Tween();
+  static IDialogWidgets& DialogWidgets();
+  static IUIEffectBinder& EffectBinder();
+  static IPanelWidgets& PanelWidgets();
+  static IRichLabelSupport& RichLabels();
+  static IVerticalMessages& VerticalMessages();
+  static INewMailMsg& NewMail();
+  // Not owned, as above.
+  static void SetTween(ITweenLite* s);
+  static void SetDialogWidgets(IDialogWidgets* s);
+  static void SetEffectBinder(IUIEffectBinder* s);
+  static void SetPanelWidgets(IPanelWidgets* s);
+  static void SetRichLabels(IRichLabelSupport* s);
+  static void SetVerticalMessages(IVerticalMessages* s);
+  static void SetNewMail(INewMailMsg* s);
 
   // The native panel classes add their component to a new panel object; by panel name.
   using NativePanelFactory = std::function<UIPanelBase*(engine::GameObject&)>;

@@ -1270,10 +1270,13 @@ TEST_F(EndToEndTest, EveryShownRoleOfTheMapCarriesAHeadDisplayAndFixedClockRunsA
     line = HeadDisplaysLine(out);
     ASSERT_FALSE(line.empty()) << Diagnosis(out);
     EXPECT_EQ(NumberAfter(line, "head displays: "), expected) << line;
-    // The main player's display builds; no frame rebuilds more than two.
-    EXPECT_GE(NumberAfter(line, "visible, "), 1) << line;
-    EXPECT_GE(NumberAfter(line, "at most "), 1) << line;
-    EXPECT_LE(NumberAfter(line, "at most "), 2) << line;
+    // The roles within the scripts' head-name distance show their lines and the rest do not;
+    // they come in range together, so the two-a-frame budget is spent and no frame does more.
+    const long visible = NumberAfter(line, "registered, ");
+    EXPECT_GT(visible, 1) << line;
+    EXPECT_LT(visible, expected) << line;
+    EXPECT_GE(NumberAfter(line, "visible, "), visible) << line;
+    EXPECT_EQ(NumberAfter(line, "at most "), 2) << line;
   }
   EXPECT_EQ(lines[0], lines[1]) << "two fixed-clock runs with one seed print the same line";
 }

@@ -65,7 +65,7 @@ TEST_F(HeadNameTest, AtMostTwoDisplaysRebuildInAFrame) {
   EXPECT_EQ(a->BuildCount + b->BuildCount + c->BuildCount, 3);
   EXPECT_EQ(manager->MostRebuildsInAFrame, 2);
   // The manager's step comes first in each frame: the count it leaves is this frame's rebuilds.
-  EXPECT_EQ(HeadName::CreateCountThisFrame, 0);
+  EXPECT_EQ(HeadName::CreateCountThisFrame(), 0);
 }
 
 TEST_F(HeadNameTest, SettersBeforeTheFirstRangeBuildNothing) {
@@ -114,7 +114,7 @@ TEST_F(HeadNameTest, PlacementScalesWithTheDistanceAndPullsTowardTheCamera) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.mainPlayer ? "main" : "other") << " m=" << c.m << " fov=" << c.fov);
-    HeadName::FovScale = c.fov;
+    HeadName::FovScale() = c.fov;
     TestDisplay* d = Display();
     d->mainPlayer = c.mainPlayer;
     d->SetRangeVisible(true);
@@ -148,13 +148,13 @@ TEST_F(HeadNameTest, VisibilityRulesOfTheLines) {
   EXPECT_FALSE(d->IsHeadNameVisible());  // not in range
   d->SetTeamMark("mark.png");
   EXPECT_TRUE(d->IsHeadNameVisible());  // a team mark shows the lines out of range
-  HeadName::ShowAllPlayerHeadName = false;
+  HeadName::ShowAllPlayerHeadName() = false;
   EXPECT_TRUE(d->IsHeadNameVisible());
   EXPECT_FALSE(d->IsBubbleVisible());
   role->AlphaEndType = 3;  // fading to full transparency
   EXPECT_FALSE(d->IsHeadNameVisible());
   role->AlphaEndType = 1;
-  HeadName::ShowAllPlayerHeadName = true;
+  HeadName::ShowAllPlayerHeadName() = true;
   d->SetTeamMark("");
   d->SetRangeVisible(true);
   EXPECT_TRUE(d->IsHeadNameVisible());

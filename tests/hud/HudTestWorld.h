@@ -47,16 +47,11 @@ class HudWorld : public roletest::RoleWorld {
   void SetUp() override {
     roletest::RoleWorld::SetUp();
     HudPending::SetPresentation(&crowd);
-    HeadName::ShowAllPlayerHeadName = true;
-    HeadName::FovScale = 1;
-    HeadName::CreateCountThisFrame = 0;
     manager = engine::GameObject::Create("GameEnter")->AddComponent<HeadNameManager>();
     showCamera = engine::GameObject::Create("show camera")->AddComponent<engine::Camera>();
   }
   void TearDown() override {
     HudPending::SetPresentation(nullptr);
-    HeadName::ShowAllPlayerHeadName = true;
-    HeadName::FovScale = 1;
     roletest::RoleWorld::TearDown();
   }
 

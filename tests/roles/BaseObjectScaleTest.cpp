@@ -8,6 +8,8 @@
 #include "roles/CTweenMoveRotation.h"
 #include "toolkit/Tweens.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 using namespace roletest;
 using L = BaseObject::LoadingType;
@@ -115,7 +117,7 @@ TEST_F(BaseObjectScaleTest, AnActionFactorThatIsNotAboveZeroIsRefused) {
 
 TEST_F(BaseObjectScaleTest, TranslationClearsTheRunningTweenAndMovesBackOrAlongACurve) {
   ITweenLite tweens;
-  UiPending::SetTween(&tweens);
+  UiPorts::SetTween(&tweens);
   RoleObject* ro = Monster(Vector3(0, 0, 5));
   ro->SetRoleTranslate(nullptr, Vector3(0, 0, 0), 0, true);  // before the finish: nothing
   EXPECT_TRUE(tweens.calls.empty());
@@ -162,7 +164,7 @@ TEST_F(BaseObjectScaleTest, TranslationClearsTheRunningTweenAndMovesBackOrAlongA
   ro->SetRoleTranslate(nullptr, Vector3(0, 0, 0), 0.5f, false);
   EXPECT_TRUE(tweens.calls.empty());
   EXPECT_TRUE(Logged("no target to move to"));
-  UiPending::SetTween(nullptr);
+  UiPorts::SetTween(nullptr);
 }
 
 TEST_F(BaseObjectScaleTest, TheDefaultLayerLeavesEffectPartsOnTheEffectLayer) {

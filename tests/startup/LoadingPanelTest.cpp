@@ -13,6 +13,8 @@
 #include "toolkit/UITexture.h"
 #include "ui/LanguageConfig.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace starttest {
 namespace {
@@ -65,7 +67,7 @@ TEST_F(LoadingPanelTest, LoadFinishFindsItsPartsAndShowsTheStartingLine) {
   ASSERT_TRUE(panel->SliderEffect);
   EXPECT_EQ(panel->SliderEffect->transform()->parent()->gameObject()->name(), "Sprite");
   // Drawn right after the bar's foreground.
-  toolkit::UIWidget* followed = UiPending::EffectBinder().CurParentWidget(panel->SliderEffect.get());
+  toolkit::UIWidget* followed = UiPorts::EffectBinder().CurParentWidget(panel->SliderEffect.get());
   ASSERT_NE(followed, nullptr);
   EXPECT_EQ(followed->gameObject()->name(), "Foreground");
 }

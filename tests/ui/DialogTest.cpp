@@ -3,6 +3,8 @@
 #include "DialogTestSupport.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ObjectStore.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 using dialogtest::DialogTest;
 
@@ -245,7 +247,7 @@ TEST_F(DialogTest, TheTitleDialogLoadsItsEffectOntoTheTitleSprite) {
   EXPECT_TRUE(glow->activeSelf());
   EXPECT_EQ(glow->transform()->localScale(), engine::Vector3(160, 160, 0));
   // Drawn right after the title sprite.
-  EXPECT_EQ(UiPending::EffectBinder().CurParentWidget(glow), ChildOf(clone, "TitleName_bg")->GetComponent<toolkit::UIWidget>());
+  EXPECT_EQ(UiPorts::EffectBinder().CurParentWidget(glow), ChildOf(clone, "TitleName_bg")->GetComponent<toolkit::UIWidget>());
   // The title is held by the dialog panel.
   EXPECT_EQ(UITools::Instance()->UIResCount.count("effect/titleglow.prefab"), 1u);
   Click(ChildOf(clone, "checkbtn"));

@@ -20,6 +20,7 @@
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "resource/ResourcePorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace dialogtest {
 
@@ -44,7 +45,7 @@ class DialogTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     uitest::UiTest::SetUp();
-    UiPending::SetDialogWidgets(&widgets);
+    UiPorts::SetDialogWidgets(&widgets);
     UiPorts::SetStartupChain(&startup);
     ResourcePorts::PanelTable().LoadPanelTable(uitest::ReadFixture("dialogs/UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) Single(row->PanelRes, TemplateOf(name));
@@ -57,7 +58,7 @@ class DialogTest : public uitest::UiTest {
       end end)");
   }
   void TearDown() override {
-    UiPending::SetDialogWidgets(nullptr);
+    UiPorts::SetDialogWidgets(nullptr);
     UiPorts::SetStartupChain(nullptr);
     uitest::UiTest::TearDown();
   }

@@ -8,6 +8,8 @@
 #include "ui/UiPending.h"
 #include "ui/UITools.h"
 #include "resource/ResourcePorts.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 using uitest::UiTest;
 
@@ -27,7 +29,7 @@ class PanelBaseTestOpenAnimation : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     UiPending::SetSetting(&setting);
-    UiPending::SetTween(&tween);
+    UiPorts::SetTween(&tween);
     UiPending::SetPanelEffect(&effect);
     engine->app.screenWidth = 1281;
     engine->app.screenHeight = 721;

@@ -25,6 +25,7 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ struct FakeExpressions : IUIExpressionConfig {
 TEST_F(UIToolsChatTest, RichLabelsAndEmoticonsGoToTheWidgets) {
   FakeRichLabels labels;
   FakeExpressions expressions;
-  UiPending::SetRichLabels(&labels);
+  UiPorts::SetRichLabels(&labels);
   UiPorts::SetExpressions(&expressions);
   engine::GameObject* chat = engine::GameObject::Create("chat");
   auto* bg = engine::GameObject::Create("bubble")->AddComponent<toolkit::UISprite>();
@@ -279,7 +280,7 @@ TEST_F(UIToolsChatTest, RichLabelsAndEmoticonsGoToTheWidgets) {
   UITools::InitSpriteAnimation(nullptr, 7);
 
   // The stand-ins without the widgets fill nothing and find no rows.
-  UiPending::SetRichLabels(nullptr);
+  UiPorts::SetRichLabels(nullptr);
   UiPorts::SetExpressions(nullptr);
   UITools::FillMulteLabel(chat, "x");
   EXPECT_EQ(labels.calls.size(), 2u);

@@ -14,6 +14,8 @@
 #include "toolkit/UISprite.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ class UIToolsEffectsTest : public uitest::UiTest {
     widget->SetDimensions(101, 60);
     widget->set_depth(7);
   }
-  IUIEffectBinder& Binder() { return UiPending::EffectBinder(); }
+  IUIEffectBinder& Binder() { return UiPorts::EffectBinder(); }
 
   GameObject* panelObj = nullptr;
   toolkit::UIPanel* panel = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
 #include "ui/UiPending.h"
+#include "ui/UiWidgetPorts.h"
 #include "ui/UITools.h"
 #include "core/CorePorts.h"
 #include "resource/ResourcePorts.h"
