@@ -10,6 +10,8 @@
 #include "hud/HeadName.h"
 #include "hud/HeadNameConfig.h"
 #include "hud/HeadNameManager.h"
+#include "presentation/PresentationModule.h"
+#include "presentation/PresentationPorts.h"
 #include "resource/ResourcePorts.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesModule.h"
@@ -30,8 +32,10 @@ HeadName& Display(engine::Component& c) { return dynamic_cast<HeadName&>(c); }
 class HudServices : public IRoleHeadNames,
                     public ISceneHud,
                     public IHeadDisplayManager,
-                    public IHeadDisplayResources {
+                    public IHeadDisplayResources,
+                    public IHeadNameFov {
  public:
+  void SetFovScale(float scale) override { HeadName::FovScale() = scale; }
   engine::Component* Create(engine::GameObject& holder, RoleObject& role) override {
     auto* display = holder.AddComponent<HeadName>();
     display->Create(&role);
@@ -148,12 +152,13 @@ void InstallServices(engine::Engine& engine) {
   ScenePorts::SetHud(&services);
   StartupPorts::SetHeadDisplayManager(&services);
   ResourcePorts::SetHeadDisplay(&services);
+  PresentationPorts::SetHeadNameFov(&services);
 }
 
 }  // namespace
 
 const engine::Module& HudModule() {
-  static const engine::Module m{"hud", {&WidgetsModule(), &SceneModule(), &RolesModule()}, &RegisterTypes,
+  static const engine::Module m{"hud", {&WidgetsModule(), &PresentationModule(), &SceneModule(), &RolesModule()}, &RegisterTypes,
                                 &InstallServices};
   return m;
 }

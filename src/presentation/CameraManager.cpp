@@ -18,6 +18,7 @@
 #include "presentation/CameraShake.h"
 #include "presentation/CameraTrans.h"
 #include "presentation/PresentationPending.h"
+#include "presentation/PresentationPorts.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
@@ -104,7 +105,7 @@ void CameraManager::InitCamera() {
       break;
   }
   shared.viewType = stored == 0 ? 1 : stored;
-  PresentationPending::HeadNameFov().SetFovScale(1);
+  PresentationPorts::HeadNameFov().SetFovScale(1);
 }
 
 void CameraManager::OnDestroy() {

@@ -17,7 +17,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IPresentationInput> input;
   engine::ServiceSlot<IMainPlayerControl> mainPlayerControl;
-  engine::ServiceSlot<IHeadNameFov> headNameFov;
   engine::ServiceSlot<IVehicleCameraRows> vehicleRows;
 };
 
@@ -139,7 +138,5 @@ IVehicleCameraRows& PresentationPending::VehicleRows() { return Pending().vehicl
 void PresentationPending::SetVehicleRows(IVehicleCameraRows* s) { Pending().vehicleRows.set(s); }
 IPresentationInput& PresentationPending::Input() { return Pending().input.get(); }
 IMainPlayerControl& PresentationPending::MainPlayerControl() { return Pending().mainPlayerControl.get(); }
-IHeadNameFov& PresentationPending::HeadNameFov() { return Pending().headNameFov.get(); }
 void PresentationPending::SetInput(IPresentationInput* s) { Pending().input.set(s); }
 void PresentationPending::SetMainPlayerControl(IMainPlayerControl* s) { Pending().mainPlayerControl.set(s); }
-void PresentationPending::SetHeadNameFov(IHeadNameFov* s) { Pending().headNameFov.set(s); }

@@ -74,15 +74,6 @@ class IMainPlayerControl {
   bool listenerEnabled_ = true;
 };
 
-// Pending hud (HeadName): HeadName.FovScale, the head displays' field-of-view scale, which the
-// follow camera resets to 1 after each scene load. The stand-in keeps the value.
-class IHeadNameFov {
- public:
-  virtual ~IHeadNameFov() = default;
-  virtual void SetFovScale(float scale) { FovScale = scale; }
-  float FovScale = 1;
-};
-
 // Pending roles (BusTab, BusSeatTab): the vehicle rows' camera flags: the seat's `m_IsLockCamera`
 // (the seat keeps the camera behind the player) and the vehicle's `m_IsOpenOperationPattern`. The
 // stand-in answers no lock and pattern 0.
@@ -99,10 +90,8 @@ class PresentationPending {
   static IVehicleCameraRows& VehicleRows();
   static void SetVehicleRows(IVehicleCameraRows* s);
   static IMainPlayerControl& MainPlayerControl();
-  static IHeadNameFov& HeadNameFov();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IPresentationInput* s);
   static void SetMainPlayerControl(IMainPlayerControl* s);
-  static void SetHeadNameFov(IHeadNameFov* s);
 };

@@ -6,6 +6,7 @@
 #include "engine/render/Texture.h"
 #include "hud/HeadName.h"
 #include "hud/HeadNameManager.h"
+#include "presentation/PresentationPorts.h"
 #include "resource/ResourcePorts.h"
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
@@ -71,6 +72,12 @@ TEST_F(HeadNamePortsTest, ThePatchRunsReloadReachesTheManager) {
   manager->HpFriend = engine::Object::New<engine::Texture2D>(2, 2);
   ResourcePorts::HeadDisplay().InitRes();
   EXPECT_FALSE(manager->HpFriend);  // the package in use has no head-display textures
+}
+
+TEST_F(HeadNamePortsTest, TheFollowCamerasResetReachesEveryDisplaysScale) {
+  HeadName::FovScale() = 2;
+  PresentationPorts::HeadNameFov().SetFovScale(1);
+  EXPECT_FLOAT_EQ(HeadName::FovScale(), 1);
 }
 
 TEST_F(HeadNamePortsTest, UiToolsSetLabelStyleAppliesARowOfTheRealTable) {

@@ -12,6 +12,7 @@
 #include "presentation/CameraShake.h"
 #include "presentation/CameraTrans.h"
 #include "presentation/PresentationPending.h"
+#include "presentation/PresentationPorts.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
@@ -137,7 +138,7 @@ TEST_F(CameraManagerTest, InitCameraPutsTheMainCameraUnderAPivotAndRestoresThePr
     EXPECT_FLOAT_EQ(CameraManager::Shared.value().mSaveCameraDistance, c.viewType >= 0 ? 12 : 17);
     EXPECT_FLOAT_EQ(cam->CameraAngleX, c.pitch);
     EXPECT_FLOAT_EQ(cam->CameraAngleY, c.yaw);
-    EXPECT_FLOAT_EQ(PresentationPending::HeadNameFov().FovScale, 1);
+    EXPECT_FLOAT_EQ(PresentationPorts::HeadNameFov().FovScale, 1);
     Drop(cam);
   }
 }
