@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
+#include "widgets/layout/UITable.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/UIExpressionConfig.h"
 
@@ -29,12 +31,28 @@ class FontStylePort : public IFontStyles {
   }
 };
 
+// The dialogs' button and content tables.
+class DialogWidgetsPort : public IDialogWidgets {
+ public:
+  void RequestReposition(engine::GameObject* table) override {
+    if (UITable* layout = TableOf(table)) layout->set_repositionNow(true);
+  }
+  void Reposition(engine::GameObject* table) override {
+    if (UITable* layout = TableOf(table)) layout->Reposition();
+  }
+
+ private:
+  static UITable* TableOf(engine::GameObject* go) { return go ? go->GetComponent<UITable>() : nullptr; }
+};
+
 struct WidgetServices {
   FontStylePort fontStyles;
   ExpressionPort expressions;
+  DialogWidgetsPort dialogWidgets;
 };
 
 void RegisterTypes() {
+  ReflectUITable();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);
@@ -45,6 +63,7 @@ void InstallServices(engine::Engine& engine) {
   WidgetServices& services = engine.services.Get<WidgetServices>();
   UiPorts::SetFontStyles(&services.fontStyles);
   UiPorts::SetExpressions(&services.expressions);
+  UiPorts::SetDialogWidgets(&services.dialogWidgets);
 }
 
 }  // namespace
