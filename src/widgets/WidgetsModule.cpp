@@ -9,6 +9,7 @@
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/UIExpressionConfig.h"
+#include "widgets/tween/TweenLite.h"
 
 namespace {
 
@@ -45,14 +46,36 @@ class DialogWidgetsPort : public IDialogWidgets {
   static UITable* TableOf(engine::GameObject* go) { return go ? go->GetComponent<UITable>() : nullptr; }
 };
 
+// The panels' open slide and the roles' bone-root moves.
+class TweenLitePort : public ITweenLite {
+ public:
+  void MoveTo(engine::GameObject* obj, const engine::Vector3& from, const engine::Vector3& to, float duration,
+              float delay, std::function<void()> onEnd, int32_t eType) override {
+    TweenLite::MoveTo(obj, from, to, duration, delay, Callback(std::move(onEnd)), eType);
+  }
+  void BesselMove(engine::GameObject* obj, const std::vector<engine::Vector3>& path, float duration, float delay,
+                  std::function<void()> onEnd, int32_t eType) override {
+    TweenLite::BesselMove(obj, path, duration, delay, Callback(std::move(onEnd)), eType);
+  }
+  void Clear(engine::GameObject* obj) override { TweenLite::Clear(obj); }
+
+ private:
+  static TweenLite::CallBack Callback(std::function<void()> fn) {
+    if (!fn) return nullptr;
+    return TweenLite::CallBack(std::move(fn));
+  }
+};
+
 struct WidgetServices {
   FontStylePort fontStyles;
   ExpressionPort expressions;
   DialogWidgetsPort dialogWidgets;
+  TweenLitePort tweens;
 };
 
 void RegisterTypes() {
   ReflectUITable();
+  ReflectTweenLite();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);
@@ -64,6 +87,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetFontStyles(&services.fontStyles);
   UiPorts::SetExpressions(&services.expressions);
   UiPorts::SetDialogWidgets(&services.dialogWidgets);
+  UiPorts::SetTween(&services.tweens);
 }
 
 }  // namespace

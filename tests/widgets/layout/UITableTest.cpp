@@ -1,11 +1,15 @@
 // The table layout: content-sized cells with padding and the first child kept, the child orders
 // by name length and by integer name, the coalesced relayout that waits for nested tables, the
-// request property, the pivot shift of sprung children and the dialogs' port.
+// request property, the pivot shift of sprung children, the dialogs' port and the scripts' view.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lua/State.h"
 #include "toolkit/ToolkitTestUtil.h"
 #include "toolkit/UISpringPosition.h"
 #include "ui/UiPorts.h"
@@ -235,6 +239,49 @@ TEST_F(UITableTest, DialogPortRequestsAndLaysOutTheObjectsTable) {
   // An object without a table is left alone.
   UiPorts::DialogWidgets().Reposition(a);
   UiPorts::DialogWidgets().RequestReposition(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::optional<std::string> ReadSupportChunk(const std::string& name) {
+  std::ifstream in(std::string(MM_SOURCE_DIR) + "/sample/ulua/lua/luasupport/" + name + ".bytes", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(UITableTest, ScriptsSetTheTableUpAndHearItLayOut) {
+  for (const char* name : {"10", "9", "1", "2"}) AddCell(name, tableGo, 10);
+  auto* table = tableGo->AddComponent<UITable>();
+  Step();
+  auto state = lua::State::Create();
+  state->SetLoader(&ReadSupportChunk);
+  state->Bind();
+  state->Start();
+  state->DoString("function Keep(t) tbl = t end");
+  state->CallFunction("Keep", static_cast<engine::Object*>(table));
+  lua::Results r = state->DoString(R"(
+    told = 0
+    tbl.sorting = 8
+    tbl.padding = Vector2.New(5, 0)
+    tbl.onReposition = function() told = told + 1 end
+    tbl.repositionNow = true
+    local requested = tbl.repositionNow
+    tbl:Reposition()
+    return told, requested, tbl.repositionNow, tbl:GetFirstActivedChild().name
+  )");
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].ToInt64(), 1);
+  EXPECT_TRUE(r[1].ToBool());
+  EXPECT_FALSE(r[2].ToBool());
+  EXPECT_EQ(r[3].ToString(), "10");
+  // "10" first, then "9" 10 + 2 × 5 further on.
+  EXPECT_NEAR(tableGo->transform()->Find("9")->localPosition().x, 25, 1e-3);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  state.reset();
 }
 
 }  // namespace
