@@ -12,6 +12,8 @@
 # deterministically and as fast as the machine allows; the server's clock then runs on the client's,
 # from its start time, so two such runs print the same lines), and without a log level the log
 # shows from "info" up; the end of the run's screen goes to build/run-screenshot.png.
+# After the login the scripts join a voice room, record one message and send its line as a chat
+# frame, which the game server echoes; the summary's "voice chat" line tells how it went.
 # The server also serves the sample resource packages and the head picture; the client updates
 # the packages (--res-packages) and draws the developer overlays (--overlays). Once the client
 # entered its map the game server announces the map's roles and, at its third heartbeat after,
@@ -61,6 +63,11 @@ trap cleanup EXIT
 
 cp -r "$build/package" "$work/package"
 mkdir -p "$work/data"
+# The voice service's settings belong to the installation, not to the repository: this run's
+# are made up here (the scripted voice service takes any), in the writable folder.
+voice_app_id=$((1000000000 + (RANDOM * 32768 + RANDOM) % 3000000000))
+voice_key=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+printf '{"appId": "%s", "serviceKey": "%s"}\n' "$voice_app_id" "$voice_key" >"$work/data/voice_settings.json"
 server_args=(--port 0 --root "$work/patches" --game-port 0 --packages "$build/sample-packages"
   --images "$build/sample-images" --crowd 250)
 if [ "$scenario" != miniclient ]; then

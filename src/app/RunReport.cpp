@@ -29,6 +29,7 @@
 #include "roles/RoleObjectPool.h"
 #include "net/NetWorkManager.h"
 #include "platform/GameSleep.h"
+#include "platform/MurMexManager.h"
 #include "platform/UIShare.h"
 #include "resource/GrayFix.h"
 #include "ui/UIManager.h"
@@ -370,6 +371,7 @@ std::string RunReport::Summary() const {
                         Figure("%g", dimmedTo) + "), woken " + TimesText(wakes)) +
        "\n";
   s += "mmoclient: shared pictures: " + Joined(sharedPictures) + "\n";
+  if (!voiceChat.empty()) s += "mmoclient: voice chat: " + voiceChat + "\n";
   s += "mmoclient: clip events: " + std::to_string(clipEvents) + " in " + Figure("%.1f", clipEventSeconds) + " s\n";
   s += "mmoclient: post hooks: " + std::to_string(postHookBlits) + " blits, " +
        (temporariesOut == 0 ? std::string("temporaries balanced")
@@ -662,6 +664,13 @@ void FinishReport(RunReport& report) {
     report.dimmedTo = sleep.dimmedTo;
   }
   if (const UIShare* share = UIShare::Instance.get()) report.sharedPictures = share->savedNames();
+  if (const MurMexManager* voice = MurMexManager::Instance.get(); voice && voice->bInitEngine) {
+    const MurMexManager::Tally& t = voice->tally();
+    report.voiceChat = (t.roomsJoined == 0 ? std::string("no room joined") : "room " + t.lastRoom + " joined") +
+                       ", mic " + (t.micOn ? "on" : "off") + "; " + Plural(t.messagesSent, "message", "messages") +
+                       " sent, " + std::to_string(t.downloads) + " downloaded, " + std::to_string(t.plays) +
+                       " played; playAllFinish " + TimesText(t.playAllFinish);
+  }
   const engine::voice::VoiceSdk* voice = engine::voice::VoiceSdk::Find();
   report.voiceInitialised = voice && voice->IsInitialised();
   if (const engine::AnimationSystem* anim = engine::AnimationSystem::Find()) {

@@ -34,6 +34,8 @@ struct RunReport {
   int dims = 0, wakes = 0;
   float dimmedFrom = 0, dimmedTo = 0;
   std::vector<std::string> sharedPictures;  // the screenshots the share component wrote
+  // Voice chat, when the scripts initialised it: "room <id> joined, mic on; ..." (empty: never).
+  std::string voiceChat;
   bool voiceInitialised = false;       // the voice SDK was initialised
   std::size_t clipEvents = 0;          // clip events the legacy animations fired
   double clipEventSeconds = 0;         // game seconds clips with events were stepped

@@ -7,6 +7,7 @@
 #include "platform/ChannelSDKMgr.h"
 #include "platform/GameSleep.h"
 #include "platform/ImmersiveMode.h"
+#include "platform/MurMexManager.h"
 #include "platform/PlatformSDKRecevier.h"
 #include "platform/PlayerHeaderInfo.h"
 #include "platform/UIShare.h"
@@ -24,6 +25,7 @@ void RegisterTypes() {
   ReflectUIShare();
   ReflectNotification();
   ReflectQuorvexPlexoMgr();
+  ReflectMurMexManager();
 }
 
 template <class C>
@@ -41,6 +43,7 @@ class PlatformServices : public INotchScreen,
   int GetStatusBarHeight() override { return AndroidSDK::Instance().GetStatusBarHeight(); }
   void AddOmbraSDKMgr(engine::GameObject& go) override { AddOnce<OmbraSDKMgr>(go); }
   void AddKD707SDKMgr(engine::GameObject& go) override { AddOnce<KD707SDKMgr>(go); }
+  void AddMurMexManager(engine::GameObject& go) override { AddOnce<MurMexManager>(go); }
   void AddPlatformSDKRecevier(engine::GameObject& go) override { AddOnce<PlatformSDKRecevier>(go); }
   void AddTo(engine::GameObject& go) override { AddOnce<ImmersiveMode>(go); }
   // The publisher's notice after login does nothing.

@@ -3,7 +3,8 @@
 #include "engine/core/Module.h"
 
 // The phone's platform services: the Android and iOS bridges, idle dimming, the SDK message
-// receiver, the channel and publisher SDK bridges, screenshot sharing and local notifications.
+// receiver, the channel and publisher SDK bridges, screenshot sharing, local notifications and
+// voice chat.
 // It serves the lower layers' platform ports: the notch (core), the head picture and the
 // full-screen touch report (ui), and the start-up's SDK components, idle dimmer, immersive mode
 // and publisher notice.
@@ -16,3 +17,4 @@ void ReflectPlatformSDKRecevier();
 void ReflectUIShare();
 void ReflectNotification();
 void ReflectQuorvexPlexoMgr();
+void ReflectMurMexManager();

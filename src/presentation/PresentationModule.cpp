@@ -1,5 +1,7 @@
 #include "presentation/PresentationModule.h"
 
+#include "platform/PlatformPorts.h"
+
 #include "engine/core/Engine.h"
 #include "core/ConfigTableFactory.h"
 #include "engine/audio/AudioClip.h"
@@ -46,8 +48,10 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
 };
 
 // The sound manager as the start-up, the main loop, the scene manager and role sounds drive it.
-class SoundPorts final : public IStartupSound, public ISceneSound, public IRoleSound {
+class SoundPorts final : public IStartupSound, public ISceneSound, public IRoleSound, public IMasterVolume {
  public:
+  float AllVolume() override { return Sound().AllVolume(); }
+  void SetAllVolume(float volume) override { Sound().set_AllVolume(volume); }
   void Init() override { Sound().Init(); }
   void InitSoundDefault() override { Sound().InitSoundDefault(); }
   void Update() override { Sound().Update(); }
@@ -69,6 +73,7 @@ void InstallServices(engine::Engine& engine) {
   StartupPorts::SetSound(&sound);
   ScenePorts::SetSound(&sound);
   RolesPorts::SetSound(&sound);
+  PlatformPorts::SetMasterVolume(&sound);
 }
 
 }  // namespace

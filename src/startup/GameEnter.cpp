@@ -234,7 +234,7 @@ void GameEnter::OnBegin1() {
   StartupPorts::Platform().AddOmbraSDKMgr(go);
   StartupPorts::Platform().AddKD707SDKMgr(go);
   StartupPending::Keyboard().CreateQwKeyboardOperation();
-  StartupPending::VoiceChat().AddMurMexManager(go);
+  StartupPorts::Platform().AddMurMexManager(go);
   StartupPorts::Platform().AddPlatformSDKRecevier(go);
   // Set before the read: an unreadable package folder answers at once.
   hasBegine = 2;

@@ -12,7 +12,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IStartupSettings> settings;
   engine::ServiceSlot<IKeyboardOperation> keyboard;
-  engine::ServiceSlot<IVoiceChatComponent> voiceChat;
   engine::ServiceSlot<IRoleObjsTester> roleObjsTester;
   engine::ServiceSlot<IAreaMap> areaMap;
 };
@@ -23,12 +22,10 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 IStartupSettings& StartupPending::Settings() { return Pending().settings.get(); }
 IKeyboardOperation& StartupPending::Keyboard() { return Pending().keyboard.get(); }
-IVoiceChatComponent& StartupPending::VoiceChat() { return Pending().voiceChat.get(); }
 IRoleObjsTester& StartupPending::RoleObjsTester() { return Pending().roleObjsTester.get(); }
 IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
 void StartupPending::SetKeyboard(IKeyboardOperation* s) { Pending().keyboard.set(s); }
-void StartupPending::SetVoiceChat(IVoiceChatComponent* s) { Pending().voiceChat.set(s); }
 void StartupPending::SetRoleObjsTester(IRoleObjsTester* s) { Pending().roleObjsTester.set(s); }
 void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }

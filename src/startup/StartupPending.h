@@ -45,14 +45,6 @@ class IKeyboardOperation {
   virtual void CreateQwKeyboardOperation() {}
 };
 
-// Pending platform (MurMexManager): voice chat, the voice SDK set-up component the start-up adds
-// to its own object. The stand-in adds nothing.
-class IVoiceChatComponent {
- public:
-  virtual ~IVoiceChatComponent() = default;
-  virtual void AddMurMexManager(engine::GameObject& go) { (void)go; }
-};
-
 // Pending tools (RoleObjsTester): the developer tools' role-object tester the tester entry adds. The
 // stand-in adds nothing.
 class IRoleObjsTester {
@@ -73,14 +65,12 @@ class StartupPending {
  public:
   static IStartupSettings& Settings();
   static IKeyboardOperation& Keyboard();
-  static IVoiceChatComponent& VoiceChat();
   static IRoleObjsTester& RoleObjsTester();
   static IAreaMap& AreaMap();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
   static void SetKeyboard(IKeyboardOperation* s);
-  static void SetVoiceChat(IVoiceChatComponent* s);
   static void SetRoleObjsTester(IRoleObjsTester* s);
   static void SetAreaMap(IAreaMap* s);
 };

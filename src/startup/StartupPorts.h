@@ -27,13 +27,14 @@ class ISceneManagerHost {
 };
 
 // The platform's SDK components the start-up adds to its own object: the two channel SDK bridges
-// (OmbraSDKMgr, KD707SDKMgr) and the receiver of the Java side's messages (PlatformSDKRecevier).
-// The platform module installs them; without it nothing is added.
+// (OmbraSDKMgr, KD707SDKMgr), voice chat (MurMexManager) and the receiver of the Java side's
+// messages (PlatformSDKRecevier). The platform module installs them; without it nothing is added.
 class IPlatformComponents {
  public:
   virtual ~IPlatformComponents() = default;
   virtual void AddOmbraSDKMgr(engine::GameObject& go) { (void)go; }
   virtual void AddKD707SDKMgr(engine::GameObject& go) { (void)go; }
+  virtual void AddMurMexManager(engine::GameObject& go) { (void)go; }
   virtual void AddPlatformSDKRecevier(engine::GameObject& go) { (void)go; }
 };
 

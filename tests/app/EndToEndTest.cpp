@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -692,6 +693,57 @@ TEST_F(EndToEndTest, TwoIdleMinutesDimThePhoneAScriptedTapWakesItAndTheSdkTipArr
   EXPECT_NE(log.find("[sample] share: the screen (1920 x 1080) is saved for sharing\n"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(dir / "data" / "share_1.png"));
   const auto [again, againLog] = run();
+  EXPECT_EQ(summary, again);
+  EXPECT_EQ(log, againLog);
+}
+
+TEST_F(EndToEndTest, AfterTheLoginTheScriptsTalkInATeamRoomAndHearTheirMessageComeBack) {
+  // The voice settings are the installation's, in the writable folder. The scripts join the team
+  // room, open the microphone (asked once, granted), record one message for a second and send its
+  // line as a chat frame; the server echoes it, the scripts queue it behind the sender's own
+  // playback, and the queue plays out once. Two fixed-clock runs print the same lines.
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::ofstream(dir / "data" / "voice_settings.json") << R"({"appId": "3987654321", "serviceKey": "k3yOfThisTest007"})";
+    server = std::make_unique<apptest::ChildProcess>(
+        std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0",
+                                 "--start-time", "2025-01-01"},
+        (dir / "server.log").string());
+    std::string httpLine, gameLine;
+    EXPECT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    PointAt(std::stoi(httpLine));
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "20"}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    const std::vector<int> ports{std::stoi(httpLine), std::stoi(gameLine)};
+    return std::tuple{Comparable(out, ports, dir), Comparable(ReadText(dir / "client.log"), ports, dir),
+                      ReadText(dir / "server.log")};
+  };
+  const auto [summary, log, serverLog] = run();
+  const std::string line = "sample-voice-0001&1&hello from the sample world";
+  EXPECT_NE(summary.find("mmoclient: voice chat: room team-10001 joined, mic on; 1 message sent, 0 downloaded, "
+                         "2 played; playAllFinish once\n"),
+            std::string::npos)
+      << summary << log;
+  EXPECT_NE(log.find("[sample] voice: sending on channel 1: " + line + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[sample] voice: the chat echoes " + line + "\n"), std::string::npos) << log;
+  std::size_t finishes = 0;
+  for (std::size_t at = log.find("[sample] voice: playAllFinish"); at != std::string::npos;
+       at = log.find("[sample] voice: playAllFinish", at + 1))
+    ++finishes;
+  EXPECT_EQ(finishes, 1u) << log;
+  EXPECT_NE(serverLog.find("chat lines echoed: 1"), std::string::npos) << serverLog;
+  EXPECT_NE(summary.find("mmoclient:   com.jx9.SDK.requestPermission: 1\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mmoclient: voice: initialised\n"), std::string::npos) << summary;
+  // Neither setting reaches the output.
+  for (const std::string& text : {summary, log, serverLog}) {
+    EXPECT_EQ(text.find("3987654321"), std::string::npos);
+    EXPECT_EQ(text.find("k3yOfThisTest007"), std::string::npos);
+  }
+  const auto [again, againLog, againServer] = run();
   EXPECT_EQ(summary, again);
   EXPECT_EQ(log, againLog);
 }

@@ -85,7 +85,7 @@ struct LateSettings : IStartupSettings {
   int frameWhenAfterInit() override { return frame; }
 };
 
-struct RecordingServices : IStartupSound, IKeyboardOperation, IPlatformComponents, IVoiceChatComponent {
+struct RecordingServices : IStartupSound, IKeyboardOperation, IPlatformComponents {
   std::vector<std::string> calls;
   void Init() override { calls.push_back("SoundManager.Init"); }
   void CreateQwKeyboardOperation() override { calls.push_back("KeyboardMsg.CreateQwKeyboardOperation"); }
@@ -396,7 +396,6 @@ TEST_F(GameEnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameSt
   StartupPorts::SetSound(&services);
   StartupPending::SetKeyboard(&services);
   StartupPorts::SetPlatform(&services);
-  StartupPending::SetVoiceChat(&services);
   engine::GameObject::Create("UIRoot");
   AddEnter();
   enter->InGame = true;

@@ -95,8 +95,8 @@ double FakeVoiceEngine::Now() {
 
 void FakeVoiceEngine::Note(std::string call) { calls_.push_back(std::move(call)); }
 
-void FakeVoiceEngine::Queue(std::function<void()> deliver) {
-  pending_.push_back({polls_ + std::max(1, script_.latencyPolls), std::move(deliver)});
+void FakeVoiceEngine::Queue(std::function<void()> deliver, double dueTime) {
+  pending_.push_back({polls_ + std::max(1, script_.latencyPolls), std::move(deliver), dueTime});
 }
 
 std::optional<fs::path> FakeVoiceEngine::WritablePath(const std::string& path) const {
@@ -123,7 +123,7 @@ int FakeVoiceEngine::Init(const std::string& appId, const std::string& userId) {
   return kOk;
 }
 
-Bytes FakeVoiceEngine::GenAuthBuffer(int32_t appId, const std::optional<std::string>& roomId, const std::string& userId,
+Bytes FakeVoiceEngine::GenAuthBuffer(uint32_t appId, const std::optional<std::string>& roomId, const std::string& userId,
                                      const std::string& key) {
   Note("GenAuthBuffer(" + std::string(kSecret) + ", " + (roomId ? Quoted(*roomId) : std::string("none")) + ", " +
        Quoted(userId) + ", " + kSecret + ")");
@@ -156,7 +156,8 @@ int FakeVoiceEngine::Poll() {
 
   std::vector<std::function<void()>> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
-    if (it->duePoll <= polls_) {
+    // A small tolerance: frame steps adding up to a duration come out slightly below it.
+    if (it->duePoll <= polls_ && it->dueTime <= Now() + 1e-9) {
       due.push_back(std::move(it->deliver));
       it = pending_.erase(it);
     } else {
@@ -367,9 +368,12 @@ int FakeVoiceEngine::SpeechToText(const std::string& fileId, const std::string& 
 int FakeVoiceEngine::PlayRecordedFile(const std::string& path) {
   Note("PlayRecordedFile(" + Quoted(path) + ")");
   int code = !initialised_ ? kErrorNotInitialised : kOk;
+  int durationMs = 0;
   if (code == kOk) {
     auto bytes = ReadFile(path);
-    if (!bytes || !ClipDuration(*bytes)) code = kErrorFile;
+    std::optional<int> duration = bytes ? ClipDuration(*bytes) : std::nullopt;
+    if (!duration) code = kErrorFile;
+    else durationMs = *duration;
   }
   if (code == kOk) code = script_.codes.play;
   const long serial = ++playSerial_;  // a playback under way stops without a notification
@@ -380,7 +384,7 @@ int FakeVoiceEngine::PlayRecordedFile(const std::string& path) {
     state_.playing = false;
     state_.playingPath.clear();
     notifications().playDone.InvokeGuarded(Reporter("play done"), code, path);
-  });
+  }, code == kOk ? Now() + durationMs / 1000.0 : 0);
   return code;
 }
 

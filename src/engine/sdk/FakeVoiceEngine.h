@@ -18,7 +18,7 @@ namespace engine::voice {
 // latency in polls, file ids, recognised texts) comes from the device profile's "voice" section.
 // Recordings and downloads are small files of its own format, written only inside the engine's
 // writable or temporary-cache folder; the duration of a recording is the unscaled time between its
-// start and stop. It keeps a call log; secrets appear in it as "<secret>".
+// start and stop, and a playback lasts its clip's duration (and at least the latency). It keeps a call log; secrets appear in it as "<secret>".
 class FakeVoiceEngine : public VoiceEngine {
  public:
   // The folders files may be written into: the engine's writable and temporary-cache folders.
@@ -30,7 +30,7 @@ class FakeVoiceEngine : public VoiceEngine {
 
   int Init(const std::string& appId, const std::string& userId) override;
   bool IsInitialised() const override { return initialised_; }
-  Bytes GenAuthBuffer(int32_t appId, const std::optional<std::string>& roomId, const std::string& userId,
+  Bytes GenAuthBuffer(uint32_t appId, const std::optional<std::string>& roomId, const std::string& userId,
                       const std::string& key) override;
   int ApplyMessageAuthBuffer(const Bytes& buffer) override;
   int Poll() override;
@@ -83,6 +83,7 @@ class FakeVoiceEngine : public VoiceEngine {
   struct Pending {
     long duePoll;
     std::function<void()> deliver;
+    double dueTime = 0;  // unscaled time it waits for as well (a playback's end)
   };
   struct Timer {
     double period, next;
@@ -93,7 +94,7 @@ class FakeVoiceEngine : public VoiceEngine {
     double startTime;
   };
 
-  void Queue(std::function<void()> deliver);
+  void Queue(std::function<void()> deliver, double dueTime = 0);
   void Note(std::string call);
   // The path made absolute and normal, when it lies inside a writable folder.
   std::optional<std::filesystem::path> WritablePath(const std::string& path) const;

@@ -53,8 +53,9 @@ class VoiceEngine {
 
   virtual int Init(const std::string& appId, const std::string& userId) = 0;
   virtual bool IsInitialised() const = 0;
-  // An authentication buffer for a room, or with no room for voice messages.
-  virtual Bytes GenAuthBuffer(int32_t appId, const std::optional<std::string>& roomId, const std::string& userId,
+  // An authentication buffer for a room, or with no room for voice messages. App ids are
+  // unsigned 32-bit numbers (ten digits reach past the signed range).
+  virtual Bytes GenAuthBuffer(uint32_t appId, const std::optional<std::string>& roomId, const std::string& userId,
                               const std::string& key) = 0;
   virtual int ApplyMessageAuthBuffer(const Bytes& buffer) = 0;
   // Delivers the notifications that are due and runs the timers that are due. Refused (with a

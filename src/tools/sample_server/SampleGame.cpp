@@ -234,6 +234,10 @@ void SampleGame::Serve(int fd, int connection) {
           burst_ += crowd_;
         }
         if (!SendAll(fd, answer + end)) close = true;
+      } else if (id == kChatId) {
+        // The chat channel of the sample: every line comes back to the room, its sender included.
+        ++chats_;
+        if (!SendAll(fd, Frame(kChatId, body) + end)) close = true;
       } else if (id == 56 && beatsSinceEntered < 0) {
         beatsSinceEntered = 0;
         entered_ = true;
@@ -296,5 +300,6 @@ std::string SampleGame::Report() const {
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
                          ", " + std::to_string(walks_.load()) + " walking" + MovesReport()
-                   : std::string());
+                   : std::string()) +
+         (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string());
 }

@@ -24,6 +24,7 @@
 //   each heartbeat answer after the map was entered carries the walkers' next legs: two players
 //   (60) and two monsters (61) walk loops of four legs twice and rest; the first also a ride (63)
 //   of one player; every 20th heartbeat answer on a connection teleports a monster (62, type 2)
+//   71 a chat line (body: the line)       -> 71 the same line, to the room (the sender hears it too)
 //   54 body: "<kind>|<unique id>|<role id or monster type>|<x>|<y>", kind 0 a player, else the
 //      role kind (1 NPC, 2 monster, 4 teleport); 55 body: "<unique id>|<role id>"; 57 body:
 //      "<unique id>|<x>|<y>", the role walks to (x, y) and back to where it was, on and on
@@ -47,6 +48,7 @@ class SampleGame {
   static const std::vector<std::string>& Faults();
 
   static constexpr std::int16_t kAnswerEndId = 32767;
+  static constexpr std::int16_t kChatId = 71;
 
   explicit SampleGame(std::string fault, int crowd = 0, ServerClock clock = {});
   ~SampleGame();
@@ -60,7 +62,7 @@ class SampleGame {
   // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"; once a client entered
   // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
   // removed, burst <b>, <w> walking; moves: <l> legs sent, <t> teleports, <r> rides; last legs: <id> (<x>,
-  // <y>), ..."
+  // <y>), ..."; once a chat line came "; chat lines echoed: <n>"
   std::string Report() const;
 
  private:
@@ -86,6 +88,7 @@ class SampleGame {
   std::atomic<int> removed_{0};
   std::atomic<int> burst_{0};
   std::atomic<int> walks_{0};
+  std::atomic<int> chats_{0};
   std::thread acceptThread_;
   mutable std::mutex mutex_;  // guards the fields below
   std::vector<std::thread> threads_;

@@ -21,7 +21,7 @@ namespace {
 
 // Secrets of the tests' own; a real run takes them from its settings.
 const std::string kAppId = "1400123456";
-const int32_t kAppIdNumber = 1400123456;
+const uint32_t kAppIdNumber = 1400123456;
 const std::string kKey = "Qw3rTy7uIoP4sDfG";
 
 std::string ReadText(const fs::path& p) {
@@ -161,13 +161,14 @@ TEST_F(FakeVoiceEngineTest, RecordUploadDownloadAndSpeechToText) {
   EXPECT_EQ(uploadedId, "voice-file-2");
   EXPECT_EQ(fake.GetVoiceFileDuration(Downloads("other.silk")), 3000);
 
-  // Playback ends with "play done"; a stopped one reports nothing.
+  // Playback ends with "play done" once the clip's 1.5 s have passed; a stopped one reports nothing.
   std::vector<int> played;
   fake.notifications().playDone += [&](int code, const std::string&) { played.push_back(code); };
   ASSERT_EQ(fake.PlayRecordedFile(local), kOk);
   EXPECT_TRUE(fake.state().playing);
-  Frame();
-  Frame();
+  for (int i = 0; i < 14; ++i) Frame(0.1);
+  EXPECT_TRUE(played.empty()) << "1.4 s into a 1.5 s clip";
+  Frame(0.1);
   EXPECT_EQ(played, std::vector<int>{0});
   ASSERT_EQ(fake.PlayRecordedFile(local), kOk);
   EXPECT_EQ(fake.StopPlayFile(), kOk);
