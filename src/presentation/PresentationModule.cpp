@@ -11,6 +11,13 @@
 #include "presentation/SoundComponents.h"
 #include "presentation/SoundConfig.h"
 #include "presentation/SoundManager.h"
+#include "engine/core/GameObject.h"
+#include "presentation/EffectManager.h"
+#include "presentation/FootEffects.h"
+#include "presentation/FootStep.h"
+#include "presentation/ItemFlyEffectManager.h"
+#include "presentation/LoadAndPlayEffect.h"
+#include "roles/BaseObjectTab.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
@@ -28,7 +35,81 @@ void RegisterTypes() {
   ReflectSoundComponents();
   ReflectVideos();
   ConfigTableFactory::SetTable("SoundConfig", [] { return NewConfigInstance<SoundConfig>(); });
+  ReflectEffectManager();
+  ReflectEffectTimeDelay();
+  ReflectDorvinTransform();
+  ReflectFireBall();
+  ReflectLineEffect();
+  ReflectItemFlyEffectManager();
+  ReflectLoadAndPlayEffect();
+  ReflectFootStep();
+  ReflectFootEffects();
+  ReflectSceneEffects();
 }
+
+template <class T>
+T& AddOnce(engine::GameObject& go) {
+  T* c = go.GetComponent<T>();
+  return c ? *c : *go.AddComponent<T>();
+}
+
+// The effect pool and the effect components as the lower layers reach them.
+class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRoleFootprints, public ILoadAndPlayEffect {
+ public:
+  void AddTo(engine::GameObject& go) override { AddOnce<EffectManager>(go); }
+  void ClearEffect() override {
+    if (EffectManager* pool = Pool()) pool->ClearEffect();
+  }
+  void ReleaseAllEffect() override {
+    if (EffectManager* pool = Pool()) pool->ReleaseAllEffect();
+  }
+  void DeleteEffect(const std::string& path, engine::GameObject* obj) override {
+    if (EffectManager* pool = Pool()) pool->DeleteEffect(path, obj);
+    else ISceneEffects::DeleteEffect(path, obj);
+  }
+  void SetEffectActive(engine::GameObject* go, bool active) override { EffectManager::SetEffectActive(go, active); }
+
+  engine::Component* AddStealthTrail(RoleObject& role, float lrDis) override {
+    FootStep* trail = role.gameObject()->AddComponent<FootStep>();
+    trail->m_fLRDistance = lrDis;
+    return trail;
+  }
+  engine::Component* AddFireTrail(RoleObject& role, const std::string& path, float lrDis) override {
+    CFootFireEffect* trail = role.gameObject()->AddComponent<CFootFireEffect>();
+    trail->Create(path, lrDis);
+    return trail;
+  }
+  void OnAddStep(engine::Component& trail, bool left) override {
+    if (auto* prints = dynamic_cast<FootStep*>(&trail)) prints->OnAddStep(left);
+    else if (auto* fire = dynamic_cast<CFootFireEffect*>(&trail)) fire->OnAddStep(left);
+  }
+  void SetDestroy(engine::Component& trail) override {
+    if (auto* prints = dynamic_cast<FootStep*>(&trail)) prints->SetDestroy();
+  }
+  engine::Component* AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab& mount, float lrDis) override {
+    BaseObject* horse = role.Horse.get();
+    std::shared_ptr<BaseObjectTab> tab = horse && horse->RoleTab.get() == &mount ? horse->RoleTab : nullptr;
+    if (!tab) return nullptr;  // only the mount's own description is asked for
+    auto* effect = role.gameObject()->AddComponent<CFootLandHorseEffect>();
+    effect->Create(std::move(tab), &role, lrDis);
+    return effect;
+  }
+  void OnLandHorseStep(engine::Component& effect, bool left) override {
+    if (auto* c = dynamic_cast<CFootLandHorseEffect*>(&effect)) c->OnAddStep(left);
+  }
+  void SetShowFootEffectState(engine::Component& effect, bool show) override {
+    if (auto* c = dynamic_cast<CFootLandHorseEffect*>(&effect)) c->SetShowFootEffectState(show);
+  }
+
+  bool IsOn(engine::GameObject& managerObject) override { return managerObject.GetComponent<LoadAndPlayEffect>(); }
+  void Play(engine::GameObject& managerObject, std::string_view prefabPath, float timeValue,
+            const engine::Vector3& pos) override {
+    if (auto* player = managerObject.GetComponent<LoadAndPlayEffect>()) player->Play(std::string(prefabPath), timeValue, pos);
+  }
+
+ private:
+  static EffectManager* Pool() { return EffectManager::Instance.get(); }
+};
 
 // The follow camera as the lower layers read it.
 class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRoleCamera {
@@ -74,6 +155,13 @@ void InstallServices(engine::Engine& engine) {
   ScenePorts::SetSound(&sound);
   RolesPorts::SetSound(&sound);
   PlatformPorts::SetMasterVolume(&sound);
+  EffectPorts& effects = engine.services.Get<EffectPorts>();
+  ScenePorts::SetEffects(&effects);
+  RolesPorts::SetEffects(&effects);
+  RolesPorts::SetFootprints(&effects);
+  UiPorts::SetPanelEffect(&effects);
+  UiPorts::SetManagerComponent("ItemFlyEffectManager", [](engine::GameObject& go) { AddOnce<ItemFlyEffectManager>(go); });
+  UiPorts::SetManagerComponent("LoadAndPlayEffect", [](engine::GameObject& go) { AddOnce<LoadAndPlayEffect>(go); });
 }
 
 }  // namespace

@@ -719,7 +719,7 @@ void BaseObject::ChangeRoleMaterial() {
 
 void BaseObject::SetModelEffectActive(bool active) {
   for (const auto& part : AllMeshRender)
-    if (part && part->EffectModel) RolesPending::Effects().SetEffectActive(part->templateInstance.get(), active);
+    if (part && part->EffectModel) RolesPorts::Effects().SetEffectActive(part->templateInstance.get(), active);
 }
 
 // --- Scale blends and translation ------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/WalkMapPending.h"
 
@@ -146,15 +147,15 @@ void RoleObject::SetLandHorseEffectObject(bool bState) {
     const BaseObjectTab* mount = Horse ? Horse->RoleTab.get() : nullptr;
     if (!IsMainPlayer || !mount || !(mount->bOpenFootCloudEffect || mount->bOpenFootPrintEffect)) return;
     RemoveLandHorseFootEffect();
-    engine::Component* effect = RolesPending::Presentation().AddLandHorseFootEffect(*this, *mount, kFootDistance);
+    engine::Component* effect = RolesPorts::Footprints().AddLandHorseFootEffect(*this, *mount, kFootDistance);
     if (effect) {
       landFootEffect_ = effect;
       engine::Ref<engine::Component> ref(effect);
       landFootStep_ = FootStepCallback::Handler([ref](bool left) {
-        if (engine::Component* c = ref.get()) RolesPending::Presentation().OnLandHorseStep(*c, left);
+        if (engine::Component* c = ref.get()) RolesPorts::Footprints().OnLandHorseStep(*c, left);
       });
       landFootShow_ = FootStepCallback::Handler([ref](bool show) {
-        if (engine::Component* c = ref.get()) RolesPending::Presentation().SetShowFootEffectState(*c, show);
+        if (engine::Component* c = ref.get()) RolesPorts::Footprints().SetShowFootEffectState(*c, show);
       });
       OnFootLandHorseStep += landFootStep_;
       OnFootLandHorseEffectState += landFootShow_;

@@ -253,12 +253,12 @@ void RoleObject::SetFireEffect(bool bState, const std::string& strPath) {
   if (!IsMainPlayer) return;
   DestroyFireTrail();
   if (!bState) return;
-  engine::Component* trail = RolesPending::Presentation().AddFireTrail(*this, strPath, kFootDistance);
+  engine::Component* trail = RolesPorts::Footprints().AddFireTrail(*this, strPath, kFootDistance);
   fireTrail_ = trail;
   if (!trail) return;
   engine::Ref<engine::Component> ref(trail);
   OnFootFireStep += [ref](bool left) {
-    if (engine::Component* t = ref.get()) RolesPending::Presentation().OnAddStep(*t, left);
+    if (engine::Component* t = ref.get()) RolesPorts::Footprints().OnAddStep(*t, left);
   };
 }
 

@@ -213,19 +213,19 @@ void RoleObject::SetHideType(int32_t type) {
         // The trail fades out after its last footprint.
         OnFootStep.Clear();
         stealthTrail_ = nullptr;
-        RolesPending::Presentation().SetDestroy(*trail);
+        RolesPorts::Footprints().SetDestroy(*trail);
       }
       break;
     case 2: {
       AlphaEnd = kStealthAlpha;
       AlphaEndType = 2;
       DestroyStealthTrail();
-      engine::Component* trail = RolesPending::Presentation().AddStealthTrail(*this, kFootDistance);
+      engine::Component* trail = RolesPorts::Footprints().AddStealthTrail(*this, kFootDistance);
       stealthTrail_ = trail;
       if (trail) {
         engine::Ref<engine::Component> ref(trail);
         OnFootStep += [ref](bool left) {
-          if (engine::Component* t = ref.get()) RolesPending::Presentation().OnAddStep(*t, left);
+          if (engine::Component* t = ref.get()) RolesPorts::Footprints().OnAddStep(*t, left);
         };
       }
       break;

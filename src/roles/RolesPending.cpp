@@ -195,25 +195,6 @@ void IRoleHeadNames::SetTeamMark(engine::Component& c, const std::string& path) 
 void IRoleHeadNames::SetQuestState(engine::Component& c) { Record(c, "SetQuestState"); }
 engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
 
-engine::Component* IRolePresentation::AddStealthTrail(RoleObject& role, float) {
-  return AddPart(*role.gameObject(), "FootStep");
-}
-engine::Component* IRolePresentation::AddFireTrail(RoleObject& role, const std::string& path, float) {
-  PendingRolePart* part = AddPart(*role.gameObject(), "CFootFireEffect");
-  part->Record("Create(" + path + ")");
-  return part;
-}
-void IRolePresentation::OnAddStep(engine::Component& c, bool left) { Record(c, Flag("OnAddStep", left)); }
-engine::Component* IRolePresentation::AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab&, float) {
-  PendingRolePart* part = AddPart(*role.gameObject(), "CFootLandHorseEffect");
-  part->Record("Create");
-  return part;
-}
-void IRolePresentation::OnLandHorseStep(engine::Component& c, bool left) { Record(c, Flag("OnAddStep", left)); }
-void IRolePresentation::SetShowFootEffectState(engine::Component& c, bool show) {
-  Record(c, Flag("SetShowFootEffectState", show));
-}
-
 engine::Component* IRoleMounts::AddMaster(RoleObject& master, bool isMultiPlayerRide) {
   PendingRolePart* part = AddPart(*master.gameObject(), "CMultiplayerHorse");
   part->Record(Flag("Init", isMultiPlayerRide));
@@ -227,11 +208,6 @@ void IRoleMounts::GetOffHorse(engine::Component& c, engine::Vector3, bool playan
 }
 void IRoleMounts::UpdateSeaterPosition(engine::Component&) {}
 void IRoleMounts::UpdateJumpHorse(engine::Component&) {}
-void IRoleEffects::SetEffectActive(engine::GameObject* go, bool active) {
-  if (go) go->SetActive(active);
-}
-
-void IRolePresentation::SetDestroy(engine::Component& c) { Record(c, "SetDestroy"); }
 
 const PlatformSettingTab& IRoleSettings::GetCurPlatformSetting() {
   if (!read_) {
@@ -255,7 +231,6 @@ struct Slots {
   engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleAutoMove> autoMove;
   engine::ServiceSlot<IRoleMounts> mounts;
-  engine::ServiceSlot<IRoleEffects> effects;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -268,14 +243,12 @@ IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
 IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
 IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
 IRoleMounts& RolesPending::Mounts() { return Pending().mounts.get(); }
-IRoleEffects& RolesPending::Effects() { return Pending().effects.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
 void RolesPending::SetAnimation(IRoleAnimation* s) { Pending().animation.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
 void RolesPending::SetMounts(IRoleMounts* s) { Pending().mounts.set(s); }
-void RolesPending::SetEffects(IRoleEffects* s) { Pending().effects.set(s); }
 
 IRoleSettings& RolesPending::Settings() {
   return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();

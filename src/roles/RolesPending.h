@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -175,12 +176,30 @@ class IRoleAnimation {
   virtual void SetLoadFinishFirstAnim(engine::Component& controller, bool value);
 };
 
-// Pending skills (SkillActionPlayer): `SkillActionPlayer`, the player of one role's skill presentation actions.
-// The stand-in makes a player that counts what it was asked.
+// Pending skills (SkillActionPlayer, SkillActionTab): `SkillActionPlayer`, the player of one role's skill
+// presentation actions, and its rows. The stand-in makes a player that counts what it was asked and
+// records the actions it was asked to play; its rows are opaque (`PendingSkillActionTab`), held and passed back.
+struct PendingSkillActionTab {
+  int32_t ID = 0;
+};
 class RoleActionPlayer {
   MM_SHARED(RoleActionPlayer)
  public:
+  // The timing of the projectile's hit (`SkillActionEventTime.FireBallHit`).
+  static constexpr int32_t FireBallHit = 5;
+  struct PlayedAction {
+    std::shared_ptr<const PendingSkillActionTab> tab;
+    int32_t time = 0;
+    engine::Ref<RoleObject> target;
+    engine::Vector3 position{0, 0, 0};
+  };
   virtual ~RoleActionPlayer() = default;
+  // Starts the row's action for that timing on the owning role, with a target role and position.
+  virtual void PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
+                          const engine::Vector3& position) {
+    Played.push_back({std::move(tab), time, engine::Ref<RoleObject>(target), position});
+  }
+  std::vector<PlayedAction> Played;
   // The per-frame method, run in the role's late step.
   virtual void Update() { ++Updates; }
   virtual void StopAllAction() { ++StopAll; }
@@ -212,29 +231,14 @@ class IRoleSkills {
   std::vector<std::string> charges;
 };
 
-// Pending presentation (RoleLowQuality, SystemSetting, FootStep, CFootFireEffect,
-// CFootLandHorseEffect): role low quality (`RoleLowQuality.IsLowQuality`), the player model
-// quality (`SystemSetting.GetCurPlayerQulity`), the footprint trails (`FootStep`,
-// `CFootFireEffect`) and the main player's land-mount foot effect (`CFootLandHorseEffect`). The
-// stand-in has low quality off, high player quality, and trails and foot effects that are
-// recording parts on the role.
+// Pending presentation (RoleLowQuality, SystemSetting): role low quality (`RoleLowQuality.IsLowQuality`)
+// and the player model quality (`SystemSetting.GetCurPlayerQulity`). The stand-in has low quality
+// off and high player quality.
 class IRolePresentation {
  public:
   virtual ~IRolePresentation() = default;
   virtual bool IsLowQuality() { return false; }
   virtual bool PlayerQualityHigh() { return true; }
-  // Adds a stealth footprint trail (feet `lrDis` apart) to the role.
-  virtual engine::Component* AddStealthTrail(RoleObject& role, float lrDis);
-  // Adds a fire footprint trail with the effect at `path` to the role.
-  virtual engine::Component* AddFireTrail(RoleObject& role, const std::string& path, float lrDis);
-  virtual void OnAddStep(engine::Component& trail, bool left);
-  // The trail destroys itself once its last footprint has faded.
-  virtual void SetDestroy(engine::Component& trail);
-  // The main player's land-mount foot effect (`CFootLandHorseEffect`), made for the mount's
-  // description with feet `lrDis` apart; its step and show handlers.
-  virtual engine::Component* AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab& mount, float lrDis);
-  virtual void OnLandHorseStep(engine::Component& effect, bool left);
-  virtual void SetShowFootEffectState(engine::Component& effect, bool show);
 };
 
 // Pending walkmap (MainPlayerFindPathController): the walk map's auto-move, stopping the main
@@ -275,15 +279,6 @@ class IRoleMounts {
   virtual void UpdateJumpHorse(engine::Component& mount);
 };
 
-// Pending presentation (EffectManager): `EffectManager.SetEffectActive(go, active)`, which
-// switches the particle emission and the mesh renderers under an effect object. The stand-in
-// switches the object itself on or off; nothing for none.
-class IRoleEffects {
- public:
-  virtual ~IRoleEffects() = default;
-  virtual void SetEffectActive(engine::GameObject* go, bool active);
-};
-
 // Pending roles (PetObject): the pets, the guard pet, a scene role the pool keeps apart.
 class PendingPetObject : public RoleObject {
   MM_OBJECT(PendingPetObject, RoleObject)
@@ -298,7 +293,6 @@ class RolesPending {
   static IRolePresentation& Presentation();
   static IRoleAutoMove& AutoMove();
   static IRoleMounts& Mounts();
-  static IRoleEffects& Effects();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
@@ -307,5 +301,4 @@ class RolesPending {
   static void SetPresentation(IRolePresentation* s);
   static void SetAutoMove(IRoleAutoMove* s);
   static void SetMounts(IRoleMounts* s);
-  static void SetEffects(IRoleEffects* s);
 };

@@ -14,6 +14,8 @@ struct Slots {
   engine::ServiceSlot<IRoleSound> sound;
   engine::ServiceSlot<IRoleResources> resources;
   engine::ServiceSlot<IRoleHeadNames> headNames;
+  engine::ServiceSlot<IRoleEffects> effects;
+  engine::ServiceSlot<IRoleFootprints> footprints;
 };
 
 RoleResManager* Scheduler() {
@@ -86,3 +88,19 @@ IRoleSound& RolesPorts::Sound() { return Ports().sound.get(); }
 void RolesPorts::SetSound(IRoleSound* s) { Ports().sound.set(s); }
 IRoleHeadNames& RolesPorts::HeadNames() { return Ports().headNames.get(); }
 void RolesPorts::SetHeadNames(IRoleHeadNames* s) { Ports().headNames.set(s); }
+IRoleEffects& RolesPorts::Effects() { return Ports().effects.get(); }
+void RolesPorts::SetEffects(IRoleEffects* s) { Ports().effects.set(s); }
+IRoleFootprints& RolesPorts::Footprints() { return Ports().footprints.get(); }
+void RolesPorts::SetFootprints(IRoleFootprints* s) { Ports().footprints.set(s); }
+
+void IRoleEffects::SetEffectActive(engine::GameObject* go, bool active) {
+  if (go) go->SetActive(active);
+}
+
+engine::Component* IRoleFootprints::AddStealthTrail(RoleObject&, float) { return nullptr; }
+engine::Component* IRoleFootprints::AddFireTrail(RoleObject&, const std::string&, float) { return nullptr; }
+void IRoleFootprints::OnAddStep(engine::Component&, bool) {}
+void IRoleFootprints::SetDestroy(engine::Component&) {}
+engine::Component* IRoleFootprints::AddLandHorseFootEffect(RoleObject&, const BaseObjectTab&, float) { return nullptr; }
+void IRoleFootprints::OnLandHorseStep(engine::Component&, bool) {}
+void IRoleFootprints::SetShowFootEffectState(engine::Component&, bool) {}

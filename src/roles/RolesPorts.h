@@ -15,6 +15,7 @@ class AudioSource;
 class Component;
 class GameObject;
 }  // namespace engine
+class BaseObjectTab;
 class RoleObject;
 
 // Ports of the role objects: small interfaces the roles own and the layers above implement.
@@ -117,10 +118,43 @@ class IRoleHeadNames {
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
 };
 
+// The effect pool's switch of an effect object's visible parts (`EffectManager.SetEffectActive`):
+// particle emission, legacy emitters and the objects of mesh renderers, while the role is hidden
+// or shown. Without a pool the default switches the object itself; nothing for none.
+class IRoleEffects {
+ public:
+  virtual ~IRoleEffects() = default;
+  virtual void SetEffectActive(engine::GameObject* go, bool active);
+};
+
+// The footprint trails a role carries: the stealth prints of a half-hidden role (`FootStep`) and
+// the main player's fire trail (`CFootFireEffect`), each a component on the role fed its steps.
+// Without the presentation the default adds no trail.
+class IRoleFootprints {
+ public:
+  virtual ~IRoleFootprints() = default;
+  // Adds a stealth footprint trail (feet `lrDis` apart) to the role.
+  virtual engine::Component* AddStealthTrail(RoleObject& role, float lrDis);
+  // Adds a fire footprint trail with the effect at `path` to the role.
+  virtual engine::Component* AddFireTrail(RoleObject& role, const std::string& path, float lrDis);
+  virtual void OnAddStep(engine::Component& trail, bool left);
+  // The trail destroys itself once its last footprint has faded.
+  virtual void SetDestroy(engine::Component& trail);
+  // The main player's land-fly mount foot effect (`CFootLandHorseEffect`), made for the mount's
+  // description with feet `lrDis` apart; its step and sky-state handlers.
+  virtual engine::Component* AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab& mount, float lrDis);
+  virtual void OnLandHorseStep(engine::Component& effect, bool left);
+  virtual void SetShowFootEffectState(engine::Component& effect, bool show);
+};
+
 class RolesPorts {
  public:
   static IRoleSound& Sound();
   static void SetSound(IRoleSound* s);
+  static IRoleEffects& Effects();
+  static void SetEffects(IRoleEffects* s);
+  static IRoleFootprints& Footprints();
+  static void SetFootprints(IRoleFootprints* s);
   static IRoleCamera& Camera();
   static void SetCamera(IRoleCamera* s);
   static IRoleResources& RoleRes();

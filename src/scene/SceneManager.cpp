@@ -54,6 +54,7 @@ void SceneManager::Awake() {
   if (!go.GetComponent<RoleObjectPool>()) go.AddComponent<RoleObjectPool>();
   RoleResManager::AddTo(go);
   ScenePending::Presentation().AddComponents(go);
+  ScenePorts::Effects().AddTo(go);
   ScenePending::Skills().AddComponents(go);
   ScenePending::Gameplay().AddComponents(go);
   ScenePending::Control().AddComponents(go);
@@ -152,7 +153,7 @@ void SceneManager::AddDynaObjReleaseRes(float time, GameObject* obj, const std::
   if (time > 0) {
     DynaGameObjectList.push_back({time, obj, resPath});
   } else {
-    ScenePending::Presentation().DeleteEffect(resPath, obj);
+    ScenePorts::Effects().DeleteEffect(resPath, obj);
   }
 }
 
@@ -171,7 +172,7 @@ void SceneManager::UpdateDynaObjList(float deltaTime) {
     if (e.releaseRes.empty()) {
       if (GameObject* go = e.obj.get()) engine::Object::DestroyImmediate(go);
     } else {
-      ScenePending::Presentation().DeleteEffect(e.releaseRes, e.obj.get());
+      ScenePorts::Effects().DeleteEffect(e.releaseRes, e.obj.get());
     }
   }
 }

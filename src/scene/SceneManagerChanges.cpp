@@ -179,13 +179,13 @@ void SceneManager::ClearSceneData(bool mainplayer) {
   allShowNameTabId.Clear();
   PreLoadRole = nullptr;
   PreLoadTransformRole = nullptr;
-  ScenePending::Presentation().ClearEffect();
+  ScenePorts::Effects().ClearEffect();
   ScenePending::Skills().RemoveAllAoeSkill();
   ScenePending::Control().RemoveAllForce();
   if (mainplayer) {
     if (RoleResManager* res = RoleResManager::Instance.get()) res->ChangeScene();
     RoleModelConfig::Instance().ChangeScene();
-    ScenePending::Presentation().ReleaseAllEffect();
+    ScenePorts::Effects().ReleaseAllEffect();
   }
   std::vector<DyanGameObject> timed;
   timed.swap(DynaGameObjectList);

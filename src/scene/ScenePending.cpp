@@ -30,14 +30,7 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 void IScenePresentation::AddComponents(engine::GameObject& go) {
   (void)go;
-  ScenePending::Note("RoleLowQuality+EffectManager");
-}
-void IScenePresentation::ClearEffect() { ScenePending::Note("EffectManager.ClearEffect"); }
-void IScenePresentation::ReleaseAllEffect() { ScenePending::Note("EffectManager.ReleaseAllEffect"); }
-void IScenePresentation::DeleteEffect(const std::string& path, engine::GameObject* obj) {
-  (void)path;
-  ScenePending::Note("EffectManager.DeleteEffect");
-  if (obj) engine::Object::Destroy(obj);
+  ScenePending::Note("RoleLowQuality");
 }
 void IScenePresentation::InitScene() { ScenePending::Note("SystemSetting.InitScene"); }
 void IScenePresentation::BeginChangeBitPlane() { ScenePending::Note("ImageEffectController.BeginChangeBitPlane"); }

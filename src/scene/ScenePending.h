@@ -23,8 +23,8 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (EffectManager, RoleLowQuality, SystemSetting, ImageEffectController):
-// the effect pool (EffectManager), role low quality (RoleLowQuality), the per-scene settings
+// Pending presentation (RoleLowQuality, SystemSetting, ImageEffectController):
+// role low quality (RoleLowQuality), the per-scene settings
 // (SystemSetting.InitScene, IsHighMem, the drop-models switch) and the main camera's image effect
 // (ImageEffectController). The stand-in is a low-memory device that keeps
 // every model.
@@ -32,10 +32,6 @@ class IScenePresentation {
  public:
   virtual ~IScenePresentation() = default;
   virtual void AddComponents(engine::GameObject& go);
-  virtual void ClearEffect();
-  virtual void ReleaseAllEffect();
-  // Gives an effect instance back to the pool; the stand-in has no pool and destroys it.
-  virtual void DeleteEffect(const std::string& path, engine::GameObject* obj);
   virtual void InitScene();
   // The 2 s plane-change transition, when the main camera has the image effect.
   virtual void BeginChangeBitPlane();

@@ -5,6 +5,7 @@
 
 namespace engine {
 class Component;
+class GameObject;
 }  // namespace engine
 
 // Ports of the scene manager: small interfaces it owns and the layers above implement. Each
@@ -44,6 +45,19 @@ class ISceneSound {
   virtual void PlayMusic(const std::string& path) { (void)path; }
 };
 
+// The effect pool, which the scene manager adds to its own object and clears at scene changes.
+// The default has no pool: an effect given back is destroyed.
+class ISceneEffects {
+ public:
+  virtual ~ISceneEffects() = default;
+  virtual void AddTo(engine::GameObject& go) { (void)go; }
+  // Every scene clear: the live-effect counters and the instances given back.
+  virtual void ClearEffect() {}
+  // Leaving the scene: every pooled instance and its resource.
+  virtual void ReleaseAllEffect() {}
+  virtual void DeleteEffect(const std::string& path, engine::GameObject* obj);
+};
+
 class ScenePorts {
  public:
   static ISceneSound& Sound();
@@ -53,4 +67,6 @@ class ScenePorts {
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetHud(ISceneHud* s);
   static void SetCamera(ISceneCamera* s);
+  static ISceneEffects& Effects();
+  static void SetEffects(ISceneEffects* s);
 };

@@ -169,7 +169,7 @@ void UIPanelBase::PlayOpenAnimation() {
   UIManager* manager = UIManager::Instance.get();
   if (!manager) return;
   engine::GameObject& managerObject = *manager->gameObject();
-  ILoadAndPlayEffect& effect = UiPending::PanelEffect();
+  ILoadAndPlayEffect& effect = UiPorts::PanelEffect();
   if (effect.IsOn(managerObject))
     effect.Play(managerObject, kOpenFlash, 2, engine::Vector3(static_cast<float>(-(width / 2)), static_cast<float>(height / 2), 0));
 }

@@ -79,25 +79,6 @@ class IUiEffectSetting {
   virtual int32_t GetCurUIEffectQulity() { return 0; }
 };
 
-// Pending presentation (LoadAndPlayEffect): the LoadAndPlayEffect component on the panel manager's object.
-class ILoadAndPlayEffect {
- public:
-  virtual ~ILoadAndPlayEffect() = default;
-  // The object carries a LoadAndPlayEffect.
-  virtual bool IsOn(engine::GameObject& managerObject) {
-    (void)managerObject;
-    return false;
-  }
-  // LoadAndPlayEffect.Play(prefabPath, timeValue, pos) of that object's component.
-  virtual void Play(engine::GameObject& managerObject, std::string_view prefabPath, float timeValue,
-                    const engine::Vector3& pos) {
-    (void)managerObject;
-    (void)prefabPath;
-    (void)timeValue;
-    (void)pos;
-  }
-};
-
 // Pending roles (MonsterConfig): the monster table, MonsterConfig.Instance.GetTab(id).Name: the text key of a
 // monster's name.
 class IMonsterNames {
@@ -182,7 +163,6 @@ class UiPending {
   static IKeyboardMsg& Keyboard();
   static ISceneBlur& Blur();
   static IUiEffectSetting& Setting();
-  static ILoadAndPlayEffect& PanelEffect();
   static IMonsterNames& MonsterNames();
   static ISkillActions& SkillActions();
   static ICutScenes& CutScenes();
@@ -195,7 +175,6 @@ class UiPending {
   static void SetKeyboard(IKeyboardMsg* s);
   static void SetBlur(ISceneBlur* s);
   static void SetSetting(IUiEffectSetting* s);
-  static void SetPanelEffect(ILoadAndPlayEffect* s);
   static void SetMonsterNames(IMonsterNames* s);
   static void SetSkillActions(ISkillActions* s);
   static void SetCutScenes(ICutScenes* s);

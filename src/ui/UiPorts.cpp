@@ -47,6 +47,10 @@ engine::ServiceSlot<IFollowCamera>& FollowCameraSlot() {
   return engine::Services::Current().Get<engine::ServiceSlot<IFollowCamera>>();
 }
 
+engine::ServiceSlot<ILoadAndPlayEffect>& PanelEffectSlot() {
+  return engine::Services::Current().Get<engine::ServiceSlot<ILoadAndPlayEffect>>();
+}
+
 }  // namespace
 
 engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
@@ -67,6 +71,9 @@ void UiPorts::SetFullScreenTouch(IFullScreenTouch* s) { Slots().fullScreenTouch.
 
 IFollowCamera& UiPorts::FollowCamera() { return FollowCameraSlot().get(); }
 void UiPorts::SetFollowCamera(IFollowCamera* s) { FollowCameraSlot().set(s); }
+
+ILoadAndPlayEffect& UiPorts::PanelEffect() { return PanelEffectSlot().get(); }
+void UiPorts::SetPanelEffect(ILoadAndPlayEffect* s) { PanelEffectSlot().set(s); }
 
 IStartupChain& UiPorts::StartupChain() { return Chain().get(); }
 void UiPorts::SetStartupChain(IStartupChain* s) { Chain().set(s); }

@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 class GameObject;
@@ -127,8 +128,32 @@ class IRichLabelSupport;
 class IVerticalMessages;
 class INewMailMsg;
 
+// The one-shot effect player on the panel manager's object (`LoadAndPlayEffect`), which shows a
+// panel's open flash. The presentation installs it; the default finds no player.
+class ILoadAndPlayEffect {
+ public:
+  virtual ~ILoadAndPlayEffect() = default;
+  // The object carries a LoadAndPlayEffect.
+  virtual bool IsOn(engine::GameObject& managerObject) {
+    (void)managerObject;
+    return false;
+  }
+  // LoadAndPlayEffect.Play(prefabPath, timeValue, pos) of that object's component.
+  virtual void Play(engine::GameObject& managerObject, std::string_view prefabPath, float timeValue,
+                    const engine::Vector3& pos) {
+    (void)managerObject;
+    (void)prefabPath;
+    (void)timeValue;
+    (void)pos;
+  }
+};
+
 class UiPorts {
  public:
+  static ILoadAndPlayEffect& PanelEffect();
+  // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
+  static void SetPanelEffect(ILoadAndPlayEffect* s);
+
   static IFollowCamera& FollowCamera();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetFollowCamera(IFollowCamera* s);

@@ -54,6 +54,42 @@ class FakePresentation : public IRolePresentation, public IRoleCamera {
   bool IsLowQuality() override { return lowQuality; }
 };
 
+// Footprint trails that are recording parts on the role.
+class FakeFootprints : public IRoleFootprints {
+ public:
+  engine::Component* AddStealthTrail(RoleObject& role, float) override { return Add(role, "FootStep"); }
+  engine::Component* AddFireTrail(RoleObject& role, const std::string& path, float) override {
+    PendingRolePart* part = Add(role, "CFootFireEffect");
+    part->Record("Create(" + path + ")");
+    return part;
+  }
+  void OnAddStep(engine::Component& trail, bool left) override {
+    Record(trail, left ? "OnAddStep(true)" : "OnAddStep(false)");
+  }
+  void SetDestroy(engine::Component& trail) override { Record(trail, "SetDestroy"); }
+  engine::Component* AddLandHorseFootEffect(RoleObject& role, const BaseObjectTab&, float) override {
+    PendingRolePart* part = Add(role, "CFootLandHorseEffect");
+    part->Record("Create");
+    return part;
+  }
+  void OnLandHorseStep(engine::Component& effect, bool left) override {
+    Record(effect, left ? "OnAddStep(true)" : "OnAddStep(false)");
+  }
+  void SetShowFootEffectState(engine::Component& effect, bool show) override {
+    Record(effect, show ? "SetShowFootEffectState(true)" : "SetShowFootEffectState(false)");
+  }
+
+ private:
+  static PendingRolePart* Add(RoleObject& role, const char* kind) {
+    auto* part = role.gameObject()->AddComponent<PendingRolePart>();
+    part->Kind = kind;
+    return part;
+  }
+  static void Record(engine::Component& trail, const char* call) {
+    if (auto* part = dynamic_cast<PendingRolePart*>(&trail)) part->Record(call);
+  }
+};
+
 inline std::string Columns(const std::vector<std::string>& cols) {
   std::string out;
   for (std::size_t i = 0; i < cols.size(); ++i) out += (i ? "\t" : "") + cols[i];
@@ -71,6 +107,7 @@ class RoleWorld : public ::testing::Test {
     RolesPorts::SetRoleRes(&res);
     RolesPending::SetPresentation(&presentation);
     RolesPorts::SetCamera(&presentation);
+    RolesPorts::SetFootprints(&footprints);
     RoleModelConfig::Install(&config);
     RolesPorts::SetSceneQueries(&scene);
     engine::GameObject* bone = engine::GameObject::Create("hero_bone");
@@ -137,6 +174,7 @@ class RoleWorld : public ::testing::Test {
   FakeModelConfig config;
   FakeScene scene;
   FakePresentation presentation;
+  FakeFootprints footprints;
   engine::Engine engine;
   engine::Player player{engine};
   engine::Camera* camera = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 #include "ui/UITools.h"
 #include "resource/ResourcePorts.h"
 #include "ui/UiPorts.h"
@@ -30,7 +31,7 @@ class PanelBaseTestOpenAnimation : public UiTest {
     UiTest::SetUp();
     UiPending::SetSetting(&setting);
     UiPorts::SetTween(&tween);
-    UiPending::SetPanelEffect(&effect);
+    UiPorts::SetPanelEffect(&effect);
     engine->app.screenWidth = 1281;
     engine->app.screenHeight = 721;
   }

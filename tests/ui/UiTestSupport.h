@@ -18,6 +18,7 @@
 #include "ui/UIPanelConfig.h"
 #include "ui/UiPending.h"
 #include "ui/UiWidgetPorts.h"
+#include "ui/UiPorts.h"
 #include "ui/UITools.h"
 #include "core/CorePorts.h"
 #include "resource/ResourcePorts.h"
