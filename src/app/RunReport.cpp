@@ -24,6 +24,8 @@
 #include "hud/HeadNameManager.h"
 #include "resource/RoleResManager.h"
 #include "presentation/CameraManager.h"
+#include "presentation/EffectManager.h"
+#include "presentation/ItemFlyEffectManager.h"
 #include "presentation/CameraShake.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
@@ -342,6 +344,19 @@ std::string RunReport::Summary() const {
                                        : "begun " + TimesText(aimBlurBegun) + ", ended " + TimesText(aimBlurEnded)) +
          "\n";
   }
+  if (effects.icons > 0 || effects.pool) {
+    std::string starts;
+    for (float t : effects.iconStarts) starts += (starts.empty() ? "" : ", ") + Figure("%.2f", t);
+    s += "mmoclient: item fly: " + std::to_string(effects.icons) + " icons";
+    if (effects.icons > 0)
+      s += ", started " + starts + " s, " + std::to_string(effects.arrived) + " arrived, last at " +
+           Figure("%.2f", effects.lastArrival) + " s";
+    s += "; effects: lent " + std::to_string(effects.lent) + ", reused " + std::to_string(effects.reused) +
+         ", released " + std::to_string(effects.released) + ", peak effectCount " +
+         std::to_string(effects.peakEffectCount) + ", counters at the end " + std::to_string(effects.counters[0]) +
+         " " + std::to_string(effects.counters[1]) + " " + std::to_string(effects.counters[2]) + " " +
+         std::to_string(effects.counters[3]) + "\n";
+  }
   if (camera.exists)
     s += "mmoclient: camera: following " + std::to_string(camera.following) + ", yaw " + Figure("%.2f", camera.yaw) +
          ", pitch " + Figure("%.2f", camera.pitch) + ", distance " + Figure("%.2f", camera.distance) + ", pulled in " +
@@ -592,6 +607,27 @@ void NoteCamera(RunReport& report) {
   report.camera.shakes = CameraShake::Accepted.value();
 }
 
+// The item icons flown and the effect pool.
+void NoteEffects(RunReport& report) {
+  RunReport::Effects& e = report.effects;
+  const ItemFlyEffectManager::Flights& flights = ItemFlyEffectManager::Record.value();
+  e.icons = flights.added;
+  e.arrived = flights.arrived;
+  const float first = flights.starts.empty() ? 0 : flights.starts.front();
+  e.iconStarts.clear();
+  for (float start : flights.starts) e.iconStarts.push_back(start - first);
+  e.lastArrival = flights.lastArrival - first;
+  const EffectManager::Activity& activity = EffectManager::Record.value();
+  e.lent = activity.lent;
+  e.reused = activity.reused;
+  e.released = activity.released;
+  e.peakEffectCount = activity.peakEffectCount;
+  if (const EffectManager* pool = EffectManager::Instance.get()) {
+    e.pool = true;
+    e.counters = {pool->effectCount, pool->grabEffectCount, pool->effectBloomCount, pool->roleEffectCount};
+  }
+}
+
 }  // namespace
 
 void RunMonitor::LateUpdate() {
@@ -683,4 +719,5 @@ void FinishReport(RunReport& report) {
   NoteCamera(report);
   NoteSounds(report);
   if (engine::Engine::Current()) report.temporariesOut = engine::RenderTexture::temporariesOut();
+  NoteEffects(report);
 }

@@ -204,6 +204,17 @@ struct RunReport {
     std::int32_t skillStarted = 0, skillRefused = 0;
     std::vector<std::string> videos;
   } sound;
+  // The item icons flown (their starts after the first one's, the last arrival after it) and the
+  // effect pool: instances lent, lent again from the pool, paths released, the highest skill
+  // effect count and the four live-effect counters at the end.
+  struct Effects {
+    int icons = 0, arrived = 0;
+    std::vector<float> iconStarts;
+    float lastArrival = 0;
+    int lent = 0, reused = 0, released = 0, peakEffectCount = 0;
+    std::array<int, 4> counters{};
+    bool pool = false;
+  } effects;
 
   // Takes one log line: errors, asserts and exceptions are kept; the Lua host's own reports
   // on the entry chunk and "Main" mark the entry as failed.

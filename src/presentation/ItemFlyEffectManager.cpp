@@ -42,7 +42,8 @@ void ItemFlyEffectManager::AddEffect(engine::GameObject* go, const std::string& 
   lastAddTime = start;
   itemList.push_back({start, go, path});
   Flights& record = Record.value();
-  if (record.added++ == 0) record.firstStart = start;
+  ++record.added;
+  if (record.starts.size() < Flights::kKeptStarts) record.starts.push_back(start);
 }
 
 void ItemFlyEffectManager::Update() {

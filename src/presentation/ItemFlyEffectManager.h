@@ -27,12 +27,13 @@ class ItemFlyEffectManager : public engine::Behaviour {
     engine::Ref<engine::GameObject> go;
     std::string path;  // the icon's own resource path
   };
-  // The flights of this engine, for the run summary: icons added and arrived, the first icon's
-  // start and the last arrival (game time).
+  // The flights of this engine, for the run summary: icons added and arrived, the starts of the
+  // first few icons and the last arrival (game time).
   struct Flights {
+    static constexpr std::size_t kKeptStarts = 8;
     int32_t added = 0;
     int32_t arrived = 0;
-    float firstStart = 0;
+    std::vector<float> starts;
     float lastArrival = 0;
   };
 

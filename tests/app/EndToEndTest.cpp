@@ -222,6 +222,42 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
 }
 
+// Once the field is entered the sample scripts fly three icons of two items: they start 0.3 s
+// apart, the last is gone 1.6 s after the first started, and the effect pool's counters end at 0.
+TEST_F(EndToEndTest, TheSampleItemIconsFlyInTurnAndThePoolCountersEndAtZero) {
+  auto run = [&] {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "5"}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    server->Wait();
+    const std::string marker = "mmoclient: item fly: ";
+    const std::size_t at = out.find(marker);
+    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string line = run();
+  ASSERT_FALSE(line.empty());
+  int icons = 0, arrived = 0;
+  float s0 = -1, s1 = -1, s2 = -1, last = -1;
+  ASSERT_EQ(std::sscanf(line.c_str(), "mmoclient: item fly: %d icons, started %f, %f, %f s, %d arrived, last at %f s", &icons,
+                        &s0, &s1, &s2, &arrived, &last),
+            6)
+      << line;
+  EXPECT_EQ(icons, 3);
+  EXPECT_EQ(arrived, 3);
+  EXPECT_FLOAT_EQ(s0, 0);
+  EXPECT_NEAR(s1, 0.3f, 0.005f);
+  EXPECT_NEAR(s2, 0.6f, 0.005f);
+  EXPECT_GE(last, 1.595f) << line;
+  EXPECT_LE(last, 1.6f + 1.0f / 30 + 0.005f) << "within a frame of 1.6 s: " << line;
+  EXPECT_NE(line.find("counters at the end 0 0 0 0"), std::string::npos) << line;
+  EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
+}
+
 TEST_F(EndToEndTest, TheFieldsBakedWalkMapLoadsAndGivesAWayPointPathAroundTheHouse) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
