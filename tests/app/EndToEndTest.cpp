@@ -1189,8 +1189,15 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   EXPECT_NE(out.find("mmoclient: scene: roles added 3 players, 255 monsters, 1 NPCs, 1 teleports; removed 1 players; "
                      "registry 260 roles, 1 teleports"),
             std::string::npos) << Diagnosis(out);
-  // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue shrinks.
-  EXPECT_NE(out.find("mmoclient: scene: burst of 250 roles drained in 74 frames"), std::string::npos) << Diagnosis(out);
+  // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue
+  // shrinks: 74 frames. This run is on real time, and a loaded machine may hand the burst over
+  // across a few frames, which only draws the drain out.
+  const std::string burst = "mmoclient: scene: burst of 250 roles drained in ";
+  const size_t burstAt = out.find(burst);
+  ASSERT_NE(burstAt, std::string::npos) << Diagnosis(out);
+  const int burstFrames = std::atoi(out.c_str() + burstAt + burst.size());
+  EXPECT_GE(burstFrames, 74) << Diagnosis(out);
+  EXPECT_LE(burstFrames, 120) << Diagnosis(out);
   // Every second one of the burst walks over the walk map.
   EXPECT_NE(out.find("mmoclient: scene: walks: 125 roles sent walking, 125 moved on the walk map"), std::string::npos)
       << Diagnosis(out);

@@ -42,7 +42,8 @@ TEST(BundleTest, PackedSampleOpensWithAssetsInManifestOrder) {
   Bundle* common = Bundle::LoadFromFile(Pkg("ui/common.bytes"));
   ASSERT_NE(common, nullptr);
   EXPECT_EQ(common->bundleName(), "ui/common.bytes");
-  EXPECT_EQ(common->GetAllAssetNames(), (std::vector<std::string>{"assets/ui/panel.prefab", "assets/sound/click.wav"}));
+  EXPECT_EQ(common->GetAllAssetNames(), (std::vector<std::string>{"assets/ui/panel.prefab", "assets/sound/click.wav",
+                                                                 "assets/sound/skill.wav", "assets/sound/bgm_field.ogg"}));
 
   auto* panel = common->LoadAsset<GameObject>("assets/ui/panel.prefab");
   ASSERT_NE(panel, nullptr);
