@@ -43,6 +43,12 @@ std::string ReadText(const fs::path& p) {
   return s.str();
 }
 
+// The run summary's line that starts with `start`, empty when there is none.
+std::string SummaryLine(const std::string& out, const std::string& start) {
+  const std::size_t at = out.find(start);
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,6 +117,19 @@ class EndToEndTest : public ::testing::Test {
       s += "@" + std::to_string(490 + k) + " touch 4 moved " + std::to_string(700 + 10 * k) + " 300\n";
     }
     return s + "@496 touch 3 ended 450 300\n@496 touch 4 ended 750 300\n";
+  }
+  // A data folder as a first launch finds it; the English one as a player who chose English.
+  void ClearData() {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+  }
+  void ClearDataInEnglish() {
+    ClearData();
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  }
+  void StopServer() {
+    server->Signal(SIGTERM);
+    server->Wait();
   }
   std::string Diagnosis(const std::string& out) {
     return out + "\n--- client log\n" + ReadText(dir / "client.log") + "\n--- server log\n" + ReadText(dir / "server.log");
@@ -197,18 +216,14 @@ TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
 
 TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer();
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "5"}, out), 0) << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
-    const std::string marker = "mmoclient: camera-path mover: flag at t=";
-    const std::size_t at = out.find(marker);
-    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    StopServer();
+    const std::string line = SummaryLine(out, "mmoclient: camera-path mover: flag at t=");
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
   };
   const std::string line = run();
   ASSERT_FALSE(line.empty());
@@ -226,18 +241,14 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
 // apart, the last is gone 1.6 s after the first started, and the effect pool's counters end at 0.
 TEST_F(EndToEndTest, TheSampleItemIconsFlyInTurnAndThePoolCountersEndAtZero) {
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer();
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "5"}, out), 0) << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
-    const std::string marker = "mmoclient: item fly: ";
-    const std::size_t at = out.find(marker);
-    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    StopServer();
+    const std::string line = SummaryLine(out, "mmoclient: item fly: ");
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
   };
   const std::string line = run();
   ASSERT_FALSE(line.empty());
@@ -398,20 +409,17 @@ TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
   script += "@264 touch 1 ended 1760 600\n";
   std::ofstream(dir / "list.txt") << script;
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer();
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12", "--seed", "3", "--input", (dir / "list.txt").string()}, out), 0)
         << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     EXPECT_NE(out.find("SampleList"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    const std::size_t at = out.find("mmoclient: scroll: ");
-    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    const std::string line = SummaryLine(out, "mmoclient: scroll: ");
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
   };
   const std::string first = run(), second = run();
   int flings = 0, y = 0, stopped = 0, sprang = 0;
@@ -435,19 +443,17 @@ TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAnd
   // +100 px brings the distance from 10 to 7, close enough on foot to ask for the watch view. The
   // wall box behind the entry point pulls the camera in.
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
+    ClearData();
     StartServer();
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--input", WriteTaps()}, out), 0) << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(ReadText(dir / "client.log").find("[sample] camera: watch view true\n"), std::string::npos)
         << Diagnosis(out);
-    const std::size_t at = out.find("mmoclient: camera: ");
-    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    const std::string line = SummaryLine(out, "mmoclient: camera: ");
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
   };
   const std::string first = run(), second = run();
   unsigned following = 0, pulledIn = 0, shakes = 0;
@@ -470,18 +476,15 @@ TEST_F(EndToEndTest, TheLogosPlayBeforeTheLoginTheFieldsMusicFadesInAndSkillSoun
   // music fades in over 2 s to 0.5 and stays; the sample casts a 1 s skill sound three times in
   // one frame, and "Config/SoundConfig.txt" lets two player-skill sounds run at once.
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer();
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12"}, out), 0) << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    const std::size_t at = out.find("mmoclient: music: ");
-    EXPECT_NE(at, std::string::npos) << Diagnosis(out);
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    const std::string line = SummaryLine(out, "mmoclient: music: ");
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
   };
   const std::string first = run(), second = run();
   EXPECT_EQ(first.substr(0, first.find("; one-shots")), "mmoclient: music: sound/bgm_field.ogg state EPS_Playing volume 0.50");
@@ -498,15 +501,12 @@ TEST_F(EndToEndTest, TheSampleListsItemMovesToTheOtherSlotAndItsButtonShowsATool
   script += "@207 touch 2 ended 1560 390\n@300 touch 2 began 1560 190\n@345 touch 2 ended 1560 190\n";
   std::ofstream(dir / "dragdrop.txt") << script;
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer();
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "14", "--seed", "3", "--input", (dir / "dragdrop.txt").string()}, out), 0)
         << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(out.find("mmoclient: drag-drop: item moved 1 times, now under SlotB/Holder\n"), std::string::npos)
         << Diagnosis(out);
@@ -556,9 +556,7 @@ TEST_F(EndToEndTest, AndroidAndWindowsProfilesBothRunAndNameTheJavaCallLog) {
   StartServer();
   for (const char* profile : {"android.json", "windows.json"}) {
     SCOPED_TRACE(profile);
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     std::string out;
     int status = RunClient({"--profile", (dir / profile).string(), "--fixed-clock"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
@@ -706,16 +704,13 @@ TEST_F(EndToEndTest, TwoIdleMinutesDimThePhoneAScriptedTapWakesItAndTheSdkTipArr
                                      "@3750 touch 0 began 40 40\n"
                                      "@3752 touch 0 ended 40 40\n";
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer({}, {"--start-time", "2025-01-01"});
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "130", "--seed", "4", "--input", (dir / "taps.txt").string()}, out),
               0)
         << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     return std::pair{Comparable(out, {port}, dir), Comparable(ReadText(dir / "client.log"), {port}, dir)};
   };
   const auto [summary, log] = run();
@@ -739,9 +734,7 @@ TEST_F(EndToEndTest, AfterTheLoginTheScriptsTalkInATeamRoomAndHearTheirMessageCo
   // line as a chat frame; the server echoes it, the scripts queue it behind the sender's own
   // playback, and the queue plays out once. Two fixed-clock runs print the same lines.
   auto run = [&] {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     std::ofstream(dir / "data" / "voice_settings.json") << R"({"appId": "3987654321", "serviceKey": "k3yOfThisTest007"})";
     server = std::make_unique<apptest::ChildProcess>(
         std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0",
@@ -752,8 +745,7 @@ TEST_F(EndToEndTest, AfterTheLoginTheScriptsTalkInATeamRoomAndHearTheirMessageCo
     PointAt(std::stoi(httpLine));
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "20"}, out), 0) << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     const std::vector<int> ports{std::stoi(httpLine), std::stoi(gameLine)};
     return std::tuple{Comparable(out, ports, dir), Comparable(ReadText(dir / "client.log"), ports, dir),
                       ReadText(dir / "server.log")};
@@ -825,14 +817,12 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFr
     std::string summary, log, server;
   };
   auto run = [&](const std::string& seed) {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
+    ClearData();
     StartServer({}, {"--start-time", "2025-01-01"});
     std::string out;
     EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--seed", seed, "--input", WriteTaps()}, out), 0)
         << Diagnosis(out);
-    server->Signal(SIGTERM);
-    server->Wait();
+    StopServer();
     return Printed{Comparable(out, {port}, dir), Comparable(ReadText(dir / "client.log"), {port}, dir),
                    Comparable(ReadText(dir / "server.log"), {port}, dir)};
   };
@@ -1087,9 +1077,7 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
     std::string httpLine, gameLine;
     ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
     PointAt(std::stoi(httpLine));
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     std::string out;
     // The start-up videos hold the first 1.5 s.
     const int status = RunClient({"--seconds", "14"}, out);
@@ -1144,9 +1132,7 @@ TEST_F(EndToEndTest, TheMainPlayersAnimationControllerWalksTheSameRowsInEveryFix
   PointAt(std::stoi(httpLine));
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     std::string out;
     const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
@@ -1286,9 +1272,7 @@ std::map<int, std::pair<double, double>> Positions(const std::string& text, std:
 TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAlike) {
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
     std::string gameLine, out;
     ASSERT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
@@ -1324,12 +1308,6 @@ TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAl
   EXPECT_EQ(lines[0], lines[1]);
 }
 
-// The head displays line of the run summary, empty when there is none.
-std::string HeadDisplaysLine(const std::string& out) {
-  const std::size_t at = out.find("mmoclient: head displays: ");
-  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
-}
-
 // The number after `before` in `text`, -1 when there is none.
 long NumberAfter(const std::string& text, const std::string& before) {
   const std::size_t at = text.find(before);
@@ -1346,9 +1324,7 @@ TEST_F(EndToEndTest, EveryShownRoleOfTheMapCarriesAHeadDisplayAndFixedClockRunsA
     std::string httpLine, gameLine;
     ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
     PointAt(std::stoi(httpLine));
-    fs::remove_all(dir / "data");
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    ClearDataInEnglish();
     std::string out;
     const int status = RunClient({"--fixed-clock", "--seed", "7", "--seconds", "14"}, out);
     server->Signal(SIGTERM);
@@ -1362,7 +1338,7 @@ TEST_F(EndToEndTest, EveryShownRoleOfTheMapCarriesAHeadDisplayAndFixedClockRunsA
     // The server's creates and burst less its remove and the gate, whose row hides its name,
     // plus the main player.
     const long expected = created + burst - removed - 1 + 1;
-    line = HeadDisplaysLine(out);
+    line = SummaryLine(out, "mmoclient: head displays: ");
     ASSERT_FALSE(line.empty()) << Diagnosis(out);
     EXPECT_EQ(NumberAfter(line, "head displays: "), expected) << line;
     // The roles within the scripts' head-name distance show their lines and the rest do not;

@@ -43,6 +43,21 @@ struct Camera::View {
   Ref<Shader> replacement;
   std::string replacementTag;
   bool replaces = false;
+
+  // The camera's own view: its matrices, its target and its pixel rect in whole pixels.
+  static View Of(const Camera& camera, CameraRenderRecord::Kind kind) {
+    View view;
+    view.kind = kind;
+    view.worldToCamera = camera.worldToCameraMatrix();
+    view.worldToClip = camera.projectionMatrix() * view.worldToCamera;
+    view.target = dynamic_cast<RenderTexture*>(camera.targetTexture_.get());
+    const Rect pr = camera.pixelRect();
+    view.x = static_cast<int>(std::lround(pr.x));
+    view.y = static_cast<int>(std::lround(pr.y));
+    view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
+    view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
+    return view;
+  }
 };
 
 namespace {
@@ -207,16 +222,7 @@ int Camera::RenderView(const View& view) {
 }
 
 bool Camera::Render() {
-  View view;
-  view.kind = CameraRenderRecord::Kind::Render;
-  view.worldToCamera = worldToCameraMatrix();
-  view.worldToClip = projectionMatrix() * view.worldToCamera;
-  view.target = dynamic_cast<RenderTexture*>(targetTexture_.get());
-  const Rect pr = pixelRect();
-  view.x = static_cast<int>(std::lround(pr.x));
-  view.y = static_cast<int>(std::lround(pr.y));
-  view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
-  view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
+  View view = View::Of(*this, CameraRenderRecord::Kind::Render);
   return RenderWithHooks(view);
 }
 
@@ -225,16 +231,7 @@ bool Camera::RenderWithShader(Shader* shader, const std::string& tag) {
     LogError("Camera.RenderWithShader: no replacement shader");
     return false;
   }
-  View view;
-  view.kind = CameraRenderRecord::Kind::Render;
-  view.worldToCamera = worldToCameraMatrix();
-  view.worldToClip = projectionMatrix() * view.worldToCamera;
-  view.target = dynamic_cast<RenderTexture*>(targetTexture_.get());
-  const Rect pr = pixelRect();
-  view.x = static_cast<int>(std::lround(pr.x));
-  view.y = static_cast<int>(std::lround(pr.y));
-  view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
-  view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
+  View view = View::Of(*this, CameraRenderRecord::Kind::Render);
   view.replacement = shader;
   view.replacementTag = tag;
   view.replaces = true;
@@ -335,16 +332,7 @@ void Camera::RenderFrame() {
   for (const Ref<Camera>& ref : order) {
     Camera* c = ref.get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    View view;
-    view.kind = CameraRenderRecord::Kind::Frame;
-    view.worldToCamera = c->worldToCameraMatrix();
-    view.worldToClip = c->projectionMatrix() * view.worldToCamera;
-    view.target = dynamic_cast<RenderTexture*>(c->targetTexture_.get());
-    const Rect pr = c->pixelRect();
-    view.x = static_cast<int>(std::lround(pr.x));
-    view.y = static_cast<int>(std::lround(pr.y));
-    view.w = static_cast<int>(std::lround(pr.xMax())) - view.x;
-    view.h = static_cast<int>(std::lround(pr.yMax())) - view.y;
+    View view = View::Of(*c, CameraRenderRecord::Kind::Frame);
     c->RenderWithHooks(view);
   }
   RecordProjectors();
