@@ -16,38 +16,12 @@
 #include "presentation/SoundConfig.h"
 #include "presentation/SoundManager.h"
 #include "resource/ResourceTestSupport.h"
+#include "support/WavFile.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
-
 // A mono 16-bit WAV file of `seconds` at 1,000 samples a second.
-std::vector<uint8_t> Wav(float seconds) {
-  const uint32_t rate = 1000, samples = static_cast<uint32_t>(seconds * rate), data = samples * 2;
-  std::vector<uint8_t> b;
-  PutTag(b, "RIFF");
-  Put32(b, 36 + data);
-  PutTag(b, "WAVE");
-  PutTag(b, "fmt ");
-  Put32(b, 16);
-  Put16(b, 1);
-  Put16(b, 1);
-  Put32(b, rate);
-  Put32(b, rate * 2);
-  Put16(b, 2);
-  Put16(b, 16);
-  PutTag(b, "data");
-  Put32(b, data);
-  b.resize(b.size() + data);
-  return b;
-}
+std::vector<uint8_t> Wav(float seconds) { return testsupport::SilentWav(static_cast<uint32_t>(seconds * 1000), 1000); }
 
 using State = SoundManager::EPlayState;
 

@@ -14,45 +14,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
 #include "engine/core/Transform.h"
+#include "support/WavFile.h"
 
 using namespace engine;
 
 namespace {
 
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
-
-// A mono 16-bit WAV file of `samples` samples at `rate`, header and silent data.
-std::vector<uint8_t> Wav(uint32_t samples, uint32_t rate) {
-  std::vector<uint8_t> b;
-  const uint32_t data = samples * 2;
-  PutTag(b, "RIFF");
-  Put32(b, 36 + data);
-  PutTag(b, "WAVE");
-  PutTag(b, "fmt ");
-  Put32(b, 16);
-  Put16(b, 1);
-  Put16(b, 1);
-  Put32(b, rate);
-  Put32(b, rate * 2);
-  Put16(b, 2);
-  Put16(b, 16);
-  PutTag(b, "data");
-  Put32(b, data);
-  b.resize(b.size() + data);
-  return b;
-}
-
 AudioClip* ClipFromWav(uint32_t samples, uint32_t rate, const char* name) {
   AudioHeader h;
   std::string error;
-  std::vector<uint8_t> bytes = Wav(samples, rate);
+  std::vector<uint8_t> bytes = testsupport::SilentWav(samples, rate);
   EXPECT_TRUE(ReadWavHeader(bytes, h, error)) << error;
   auto* clip = Object::New<AudioClip>(h);
   clip->set_name(name);
