@@ -1059,6 +1059,7 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
     const char* fault;
     std::vector<const char*> seen;  // in the client's output and log
     bool loggedIn;
+    const char* seconds = "14";  // the third refused attempt needs the longer run on a slow (sanitized) build
   };
   const Case cases[] = {
       {"", {"mmoclient: disconnects: 0, reconnects: 0"}, true},
@@ -1066,7 +1067,7 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
                              "disconnects: 1, reconnects: 1"}, true},
       {"long-frame", {"protocol id 5, declared length 200000", "the connection is back"}, true},
       {"garbage-frame", {"未注册的协议ID：999", "id 999: 0 handled, 1 unregistered"}, true},
-      {"refuse-reconnects", {"第 2 次尝试", "3次连接失败", "state Connectting"}, false},
+      {"refuse-reconnects", {"第 2 次尝试", "3次连接失败", "state Connectting"}, false, "30"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -1080,7 +1081,7 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
     ClearDataInEnglish();
     std::string out;
     // The start-up videos hold the first 1.5 s.
-    const int status = RunClient({"--seconds", "14"}, out);
+    const int status = RunClient({"--seconds", c.seconds}, out);
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(), 0);
     const std::string all = out + ReadText(dir / "client.log");

@@ -153,11 +153,13 @@ TEST_F(RoleObjectHorseTest, RidingAgainChangesNothingAndTheMainPlayerKeepsItsMou
       {"offset", [](RoleObject* r) { return r->CreateHorse("horse.txt", 1.1f, 3, Vector3(0, 2, 0), "a", false); }},
       {"groundfly", [](RoleObject* r) { return r->CreateHorse("horse.txt", 1.1f, 3, Vector3(0, 2, 0), "a", true); }},
   };
-  engine::GameObject* last = first;
+  // A freed mount's address may be handed out again: compare weak references, which tell
+  // a new object from an old one at the same address.
+  engine::Ref<engine::GameObject> last(first);
   for (const Case& c : cases) {
-    engine::GameObject* next = c.create(ro);
-    EXPECT_NE(next, last) << c.what;
-    EXPECT_TRUE(engine::Ref<engine::GameObject>(next)) << c.what;
+    const engine::Ref<engine::GameObject> next(c.create(ro));
+    EXPECT_FALSE(next == last) << c.what;
+    EXPECT_TRUE(next) << c.what;
     last = next;
   }
   // A ground-flying mount hangs 3 above the rider's root.
@@ -167,8 +169,9 @@ TEST_F(RoleObjectHorseTest, RidingAgainChangesNothingAndTheMainPlayerKeepsItsMou
   EXPECT_EQ(PartOf(ro->MainPlayerController.get())->Calls.back(), "FlyHeight(3)");
 
   RoleObject* other = Rider(Vector3(-60, 0, 0));
-  engine::GameObject* a = other->CreateHorse("horse.txt", 1, 0, Vector3(0, 0, 0), "", false);
-  EXPECT_NE(other->CreateHorse("horse.txt", 1, 0, Vector3(0, 0, 0), "", false), a);
+  const engine::Ref<engine::GameObject> a(other->CreateHorse("horse.txt", 1, 0, Vector3(0, 0, 0), "", false));
+  const engine::Ref<engine::GameObject> b(other->CreateHorse("horse.txt", 1, 0, Vector3(0, 0, 0), "", false));
+  EXPECT_FALSE(a == b);
 }
 
 TEST_F(RoleObjectHorseTest, TheMainPlayerGettingOffKeepsTheMountInactiveAndTellsTheCamera) {
