@@ -13,13 +13,16 @@ std::optional<int> WayPointClicks::MarkerId(const std::optional<std::string>& na
   return id;
 }
 
-void WayPointClicks::LeftReleased(std::optional<engine::Vector2> groundHit) {
-  if (groundHit) graph_.PlaceWayPoint(*groundHit);
+std::optional<int> WayPointClicks::LeftReleased(std::optional<engine::Vector2> groundHit) {
+  if (!groundHit) return std::nullopt;
+  return graph_.PlaceWayPoint(*groundHit);
 }
 
-void WayPointClicks::RightReleased(float gameTime, const std::optional<std::string>& hitName) {
-  if (gameTime - clickTime_ >= kShortClick) return;  // a camera drag
-  if (const auto id = MarkerId(hitName)) graph_.DeleteWayPoint(*id);
+std::optional<int> WayPointClicks::RightReleased(float gameTime, const std::optional<std::string>& hitName) {
+  if (gameTime - clickTime_ >= kShortClick) return std::nullopt;  // a camera drag
+  const auto id = MarkerId(hitName);
+  if (!id || !graph_.DeleteWayPoint(*id)) return std::nullopt;
+  return id;
 }
 
 void WayPointClicks::MiddleReleased(const std::optional<std::string>& hitName) {

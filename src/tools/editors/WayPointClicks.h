@@ -19,10 +19,11 @@ class WayPointClicks {
 
   explicit WayPointClicks(WayPointGraph& graph) : graph_(graph) {}
 
-  // Way-point mode.
-  void LeftReleased(std::optional<engine::Vector2> groundHit);
+  // Way-point mode. A left release on the ground gives the id placed (nothing past the id limit);
+  // a short right click gives the id deleted.
+  std::optional<int> LeftReleased(std::optional<engine::Vector2> groundHit);
   void RightPressed(float gameTime) { clickTime_ = gameTime; }
-  void RightReleased(float gameTime, const std::optional<std::string>& hitName);
+  std::optional<int> RightReleased(float gameTime, const std::optional<std::string>& hitName);
   void MiddleReleased(const std::optional<std::string>& hitName);
 
   // Link mode: a left release that hit the named object, or nothing.
