@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Command-line options of mmoeditor.
+struct EditorOptions {
+  std::string packageDir;             // the game package: its scene folder and bundles
+  std::string scene = "editor_field";  // the editor scene, by name
+  std::vector<std::string> bundles;   // bundles of the package opened before the scene loads
+  std::string walkMap;                // the walk map asset to edit, found in the opened bundles
+  std::string inputScript;            // engine input script; empty: none
+  std::string operations;             // operations file; empty: none
+  std::string out;                    // the edited walk map file to write
+  long frames = 0;                    // 0: up to the last scripted frame and one more
+  bool help = false;
+};
+
+struct ParsedEditorOptions {
+  std::optional<EditorOptions> options;
+  std::string error;  // set when options is empty
+};
+
+ParsedEditorOptions ParseEditorOptions(const std::vector<std::string>& args);
+const char* EditorUsage();
