@@ -3,10 +3,14 @@
 // Counters report heap allocations per frame (operator new calls inside the timed loop).
 // Also the players' animation controller: 100 player roles switching between standing, running
 // and a requested clip every second, controller and clip player each frame, against the clip
-// player alone switching the same clips on the same bones.
+// player alone switching the same clips on the same bones. And the monsters' controller: 500
+// monsters standing in a pose whose relax clip comes every 3 s, controller and clip player each
+// frame, against the clip player alone playing the same clips on the same schedule; and the
+// monster table's lookup through the scripts against a C++ map lookup of the same row.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -19,12 +23,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "animation/AnimationController.h"
+#include "animation/AnimationControllerMonster.h"
 #include "animation/AnimationStateConfig.h"
+#include "animation/MonsterAnimationStateConfig.h"
+#include "core/LuaManager.h"
+#include "engine/core/Module.h"
 #include "engine/math/Mathf.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/MonsterConfig.h"
+#include "roles/RolesModule.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPorts.h"
+#include "BenchScriptSource.h"
 #include "BenchSupport.h"
 #include "RoleBenchAssets.h"
 
@@ -461,6 +472,170 @@ void BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& sta
   state.counters["baseline_refreshes_per_frame"] = static_cast<double>(w.Refreshes(w.bare) - refreshesBefore[1]) / f;
 }
 BENCHMARK(BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone)->Unit(benchmark::kMillisecond);
+
+// --- The monsters' animation controller -----------------------------------------------------
+
+constexpr int kMonsters = 500;
+// The relax clip comes every 3 s; the 0.5 s checks make that every 3.5 s, 105 frames.
+constexpr int kRelaxFrames = 105;
+const char* kMonsterClips[2] = {"normalstand", "relax"};
+
+struct MonsterWorld {
+  engine::Engine engine;
+  rolebench::Assets assets;
+  NoParts parts;
+  std::vector<RoleObject*> roles;
+  std::vector<AnimationControllerMonster*> controllers;
+  std::vector<AnimationEx*> rolePlayers;
+  std::vector<AnimationEx*> bare;  // the baseline: players on the same skeletons and clips
+  long frame = 0;
+
+  MonsterWorld() {
+    RolesPorts::SetRoleRes(&assets);
+    RoleModelConfig::Install(&parts);
+    assets.byPath["bone.prefab"] = PlayerWorld::Skeleton("bone");
+    for (const char* name : kMonsterClips) {
+      AnimationClipEx* clip = AnimationClipEx::Create(MakeClip(), name);
+      clip->InitDataAll();
+      assets.byPath[std::string(name) + ".clip"] = clip;
+    }
+    NewConfigInstance<MonsterAnimationStateConfig>()->LoadConfig("ID\tRelaxAnim\tRelaxLoopTime\r\n1\trelax\t3\r\n");
+    auto description = std::make_shared<BaseObjectTab>();
+    description->ReadText("monster\tbone.prefab\tb0\tnormalstand|relax\tnormalstand.clip|relax.clip\t\tb1");
+    for (int i = 0; i < kMonsters; ++i) {
+      auto* ro = engine::GameObject::Create("monster")->AddComponent<RoleObject>();
+      ro->InitMonster(nullptr, ConstDefine::NpcType::Npc, 1, 1);
+      ro->IsInScreen = ro->ShowRole = true;
+      ro->MonsterAnimStateId = 1;
+      ro->LoadSurface(description);
+      ro->BaseObject::Update();
+      roles.push_back(ro);
+      controllers.push_back(dynamic_cast<AnimationControllerMonster*>(ro->AnimationController.get()));
+      rolePlayers.push_back(ro->AnimationPlayer());
+
+      auto* player = PlayerWorld::Skeleton("bare")->AddComponent<AnimationEx>();
+      for (const char* name : kMonsterClips)
+        player->AddClip(static_cast<AnimationClipEx*>(assets.byPath[std::string(name) + ".clip"]), name);
+      PlayerWorld::Play(*player, "normalstand", 1, engine::WrapMode::Loop, false);
+      bare.push_back(player);
+    }
+  }
+  ~MonsterWorld() {
+    RolesPorts::SetRoleRes(nullptr);
+    RoleModelConfig::Install(nullptr);
+  }
+  bool Ready() const {
+    for (std::size_t i = 0; i < roles.size(); ++i)
+      if (roles[i]->IsLoading != BaseObject::LoadingType::Finish || !controllers[i] || !rolePlayers[i]) return false;
+    return true;
+  }
+  void Advance() {
+    ++frame;
+    engine.time.deltaTime = kDt;
+    engine.time.time += kDt;
+  }
+  void ControllerFrame() {
+    Advance();
+    for (int i = 0; i < kMonsters; ++i) {
+      controllers[static_cast<std::size_t>(i)]->LateUpdate();
+      rolePlayers[static_cast<std::size_t>(i)]->LateUpdate();
+    }
+  }
+  void PlayerFrame() {
+    Advance();
+    const bool relax = frame % kRelaxFrames == 1;
+    for (int i = 0; i < kMonsters; ++i) {
+      AnimationEx& p = *bare[static_cast<std::size_t>(i)];
+      if (relax) PlayerWorld::Play(p, "relax", 2, engine::WrapMode::Once, true);
+      p.LateUpdate();
+    }
+  }
+  int64_t Relaxes() const {
+    int64_t n = 0;
+    for (const AnimationControllerMonster* c : controllers) n += c->RelaxClipsPlayed();
+    return n;
+  }
+};
+
+// Alternating batches of 30 frames of each form on one world; "ratio" is the controller's time
+// over the clip player's alone.
+void BM_MonsterAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& state) {
+  MonsterWorld w;
+  if (!w.Ready()) return state.SkipWithError("the monsters did not load");
+  bench::Clock::duration controller{}, alone{};
+  long frames = 0, controllerAllocs = 0, aloneAllocs = 0;
+  for (auto _ : state) {
+    long before = bench::AllocationCount();
+    bench::TimeBatch(controller, kSwitchFrames, [&] { w.ControllerFrame(); return 0; });
+    controllerAllocs += bench::AllocationCount() - before;
+    before = bench::AllocationCount();
+    bench::TimeBatch(alone, kSwitchFrames, [&] { w.PlayerFrame(); return 0; });
+    aloneAllocs += bench::AllocationCount() - before;
+    frames += kSwitchFrames;
+  }
+  const double f = static_cast<double>(frames);
+  state.counters["ratio"] = bench::Ratio(controller, alone);
+  state.counters["allocs_per_frame"] = static_cast<double>(controllerAllocs) / f;
+  state.counters["baseline_allocs_per_frame"] = static_cast<double>(aloneAllocs) / f;
+  // Each form's clock runs its own frames, so the controller saw half of them.
+  state.counters["relax_per_monster"] = static_cast<double>(w.Relaxes()) / kMonsters;
+}
+BENCHMARK(BM_MonsterAnimation_ControllerAndPlayer_vs_PlayerAlone)->Unit(benchmark::kMillisecond);
+
+// --- The monster table through the scripts --------------------------------------------------
+
+// The scripts keep 200 monster rows by type id and answer "GetMonsterTab" from them.
+struct MonsterTableWorld {
+  MonsterTableWorld() {
+    engine::RegisterModules({&RolesModule()});
+    res.texts["ulua/lua/Main.bytes"] = R"(
+      local rows = {}
+      for id = 1, 200 do
+        local t = MonsterTab.New()
+        t.TabId = id
+        t.Name = 'monster ' .. id
+        rows[id] = t
+      end
+      function GetMonsterTab(id) return rows[id] end
+      function Main() end)";
+    CorePorts::SetTextSource(&res);
+    host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
+    table = NewConfigInstance<MonsterConfig>();
+    for (int32_t id = 1; id <= 200; ++id) map[id] = table->GetTab(id);
+  }
+  ~MonsterTableWorld() { CorePorts::SetTextSource(nullptr); }
+  BenchResources res;
+  engine::Engine engine;
+  LuaManager* host = nullptr;
+  std::shared_ptr<MonsterConfig> table;
+  std::map<int32_t, std::shared_ptr<MonsterTab>> map;  // the baseline: the same rows in a C++ map
+};
+
+// Alternating batches of 1000 lookups; "ratio" is the scripts' lookup over the map's.
+void BM_MonsterTable_GetTabThroughLua_vs_Map(benchmark::State& state) {
+  MonsterTableWorld w;
+  if (!w.table->GetTab(101)) return state.SkipWithError("the scripts gave no row");
+  constexpr int kBatch = 1000;
+  bench::Clock::duration lua{}, map{};
+  long lookups = 0, luaAllocs = 0, mapAllocs = 0;
+  int32_t id = 0;
+  for (auto _ : state) {
+    long before = bench::AllocationCount();
+    bench::TimeBatch(lua, kBatch, [&] { return w.table->GetTab(id++ % 200 + 1).get(); });
+    luaAllocs += bench::AllocationCount() - before;
+    before = bench::AllocationCount();
+    bench::TimeBatch(map, kBatch, [&] {
+      auto it = w.map.find(id++ % 200 + 1);
+      return it == w.map.end() ? nullptr : std::shared_ptr<MonsterTab>(it->second).get();
+    });
+    mapAllocs += bench::AllocationCount() - before;
+    lookups += kBatch;
+  }
+  state.counters["ratio"] = bench::Ratio(lua, map);
+  state.counters["allocs_per_lookup"] = static_cast<double>(luaAllocs) / static_cast<double>(lookups);
+  state.counters["baseline_allocs_per_lookup"] = static_cast<double>(mapAllocs) / static_cast<double>(lookups);
+}
+BENCHMARK(BM_MonsterTable_GetTabThroughLua_vs_Map);
 
 }  // namespace
 

@@ -94,4 +94,18 @@ class AnimatedRole {
   virtual float GetRelaxTime() const = 0;
   virtual void PlayRelaxSound(bool inUI) = 0;
   virtual void ExRolePlayAnim(const std::string& name) = 0;
+
+  // What the monsters' controller reads and asks of its role: the role's monster pose (its
+  // monster animation-state id, below 1 for none; the pose's idle clip, "" for the normal one;
+  // whether that clip holds its last frame), whether hits show, a sound of the model, a skill
+  // presentation action at a timing, a speech bubble over the role, and a restart of the
+  // skeletal player.
+  virtual int32_t MonsterPoseId() const = 0;
+  virtual const std::string& MonsterPoseClip() const = 0;
+  virtual bool MonsterPoseClamped() const = 0;
+  virtual bool IsShowBeHit() const = 0;
+  virtual void PlayModelSound(const std::string& name, bool loop) = 0;
+  virtual void PlaySkillAction(int32_t action, int32_t timing) = 0;
+  virtual void ShowBubbleText(const std::string& text, float seconds) = 0;
+  virtual void RestartAnimationPlayer() = 0;
 };

@@ -4,6 +4,7 @@
 #include "animation/AnimationStateConfig.h"
 #include "animation/AnimationEx.h"
 #include "animation/AnimationStateEx.h"
+#include "animation/MonsterAnimationStateConfig.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/assets/AssetLoaders.h"
 #include "engine/assets/AssetTypes.h"
@@ -81,7 +82,11 @@ void RegisterTypes() {
 
   ReflectAnimationControllerBase();
   ReflectAnimationController();
+  ReflectAnimationControllerMonster();
+  ReflectCallLuaFunc();
   ConfigTableFactory::SetTable("AnimationStateConfig", [] { return NewConfigInstance<AnimationStateConfig>(); });
+  ConfigTableFactory::SetTable("MonsterAnimationStateConfig",
+                               [] { return NewConfigInstance<MonsterAnimationStateConfig>(); });
 }
 
 // Loaded clips build their frame-index caches before their first use, a bone at a time.

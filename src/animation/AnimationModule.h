@@ -10,3 +10,5 @@ const engine::Module& AnimationModule();
 // Each class's declarations to the reflection registry, at the end of its own .cpp.
 void ReflectAnimationControllerBase();
 void ReflectAnimationController();
+void ReflectAnimationControllerMonster();
+void ReflectCallLuaFunc();

@@ -1,7 +1,5 @@
 #include "app/RunReport.h"
 
-#include "animation/AnimationController.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "animation/AnimationController.h"
+#include "animation/AnimationControllerMonster.h"
 #include "app/PackageUpdate.h"
 #include "core/CorePorts.h"
 #include "core/LuaClient.h"
@@ -76,6 +75,7 @@ constexpr std::string_view kRedPointReport = "red point at (";
 constexpr std::string_view kScrollReport = "[sample] scroll: ";
 constexpr std::string_view kDragDropReport = "[sample] drag-drop: ";
 constexpr std::string_view kTooltipReport = "[sample] tooltip: ";
+constexpr std::string_view kClipEventReport = "[sample] clip event: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -142,6 +142,12 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     rolesReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (std::size_t at = message.find(kNoteReport); type == engine::LogType::Log && at != std::string_view::npos)
     noteReport = std::string(message.substr(at, message.find('\n', at) - at));
+  if (std::size_t at = message.find(kClipEventReport); type == engine::LogType::Log && at != std::string_view::npos) {
+    const std::size_t from = at + kClipEventReport.size();
+    std::string call(message.substr(from, message.find('\n', from) - from));
+    if (std::find(clipEventCalls.begin(), clipEventCalls.end(), call) == clipEventCalls.end())
+      clipEventCalls.push_back(std::move(call));
+  }
   if (std::size_t at = message.find(kLoginReport); type == engine::LogType::Log && at != std::string_view::npos)
     loginReport = std::string(message.substr(at + kLoginReport.size(), message.find('\n', at) - at - kLoginReport.size()));
   if (std::size_t at = message.find(kScrollReport); type == engine::LogType::Log && at != std::string_view::npos) {
@@ -320,6 +326,11 @@ std::string RunReport::Summary() const {
     std::string rows;
     for (int row : mainPlayerAnimationRows) rows += (rows.empty() ? "" : " ") + std::to_string(row);
     s += "mmoclient: animation: main player states " + rows + "\n";
+  }
+  if (!monsterRelax.empty() || !clipEventCalls.empty()) {
+    std::string calls;
+    for (const std::string& c : clipEventCalls) calls += (calls.empty() ? "" : " ") + c;
+    s += "mmoclient: monsters: " + Joined(monsterRelax) + ", events " + (calls.empty() ? "none" : calls) + "\n";
   }
   if (!connection.address.empty()) {
     const Connection& c = connection;
@@ -558,6 +569,20 @@ void NoteMainPlayer(RunReport& report) {
   }
 }
 
+// The monsters and NPCs in a pose with relax clips, and the relax clips their controllers played.
+void NoteMonsterRelax(RunReport& report) {
+  report.monsterRelax.clear();
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    const auto* controller = ro ? dynamic_cast<const AnimationControllerMonster*>(ro->AnimationController.get()) : nullptr;
+    if (!controller || ro->MonsterAnimStateId < 1) continue;
+    report.monsterRelax.push_back(std::to_string(ro->GetTabId()) + " relax " +
+                                  std::to_string(controller->RelaxClipsPlayed()));
+  }
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -720,4 +745,5 @@ void FinishReport(RunReport& report) {
   NoteSounds(report);
   if (engine::Engine::Current()) report.temporariesOut = engine::RenderTexture::temporariesOut();
   NoteEffects(report);
+  NoteMonsterRelax(report);
 }

@@ -119,6 +119,11 @@ struct RunReport {
   // (a row again only after another one), as the frames saw them.
   std::vector<int> mainPlayerAnimationRows;
   void NoteMainPlayerAnimationRow(int row);
+  // The monsters and NPCs in a pose with relax clips at the end of the run, "<type> relax <n>"
+  // each (the relax clips their controller played), and the script calls the sample world's clip
+  // events reported ("SampleWorld.OnBeaconPulse(1, beacon)"), each once, in order.
+  std::vector<std::string> monsterRelax;
+  std::vector<std::string> clipEventCalls;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

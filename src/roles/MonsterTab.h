@@ -30,4 +30,9 @@ class MonsterTab : public TabBase {
   bool HideGatherEffect = false;
   bool LowHide = false;
   bool IgnoreCollider = false;
+
+  void LoadText() override;
+  // The titles a script's title map must keep for `LoadText` (exact, case-sensitive); "Surface"
+  // and "hit_show_name" are read but not among them.
+  static bool IsNeedTtile(const std::string& title);
 };

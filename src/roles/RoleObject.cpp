@@ -557,7 +557,7 @@ void RoleObject::OnAlive() {
   RefreshBoxCollider();
   SetModelEffectActive(true);
   PlayCreateAction();
-  RaiseAnimation("Alive", &AnimationControllerBase::Alive);
+  RaiseAnimation(&AnimationControllerBase::Alive);
   PlayStandLoopAudio();
   if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, true);
 }
@@ -584,7 +584,7 @@ void RoleObject::OnDead() {
   RefreshMeshShowHide(true);
   RefreshBoxCollider();
   if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, true);
-  if (!PlayDestroyAction()) RaiseAnimation("Dead", &AnimationControllerBase::Dead);
+  if (!PlayDestroyAction()) RaiseAnimation(&AnimationControllerBase::Dead);
   StopRoleAudio("stand");
   PlayAudio("die", false);
   if (ActionPlayer) ActionPlayer->StopAllCastBuffAction();

@@ -341,7 +341,7 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   bool IsShowRole() const override { return IsInScreen && ShowRole && !Disappear && !AllHide; }
   bool IsShowName() const { return IsInScreen && ShowHeadName && ShowName; }
   bool IsShowBusName() const;
-  bool IsShowBeHit() const { return showBeHit; }
+  bool IsShowBeHit() const override { return showBeHit; }
   bool IsAllAlpha() const { return AlphaEndType == 3; }
   int32_t GetAlphaType() const { return AlphaEndType; }
   void SetHideType(int32_t type);
@@ -491,7 +491,7 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void SetLandHorseEffectObject(bool bState);
   void SetLandHorseEffectState(bool bState);
 
-  // The players' animation controller, or null (no controller, or the monsters' stand-in).
+  // The role's animation controller (the players' or the monsters'), or null.
   AnimationControllerBase* AnimController() const;
 
   // What the animation controllers read and call (RoleObjectAnimation.cpp).
@@ -548,6 +548,15 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   engine::Transform* FindBoneWithLoading(const std::string& name) const override {
     return BaseObject::FindBoneWithLoading(name);
   }
+  int32_t MonsterPoseId() const override { return MonsterAnimStateId; }
+  const std::string& MonsterPoseClip() const override { return MonsterAnimStateAnimName; }
+  bool MonsterPoseClamped() const override { return MonsterAnimClamp; }
+  void PlayModelSound(const std::string& name, bool loop) override { BaseObject::PlayAudio(name, loop); }
+  // On the role's skill-action player.
+  void PlaySkillAction(int32_t action, int32_t timing) override;
+  // Through the scene manager, by the role's server unique id.
+  void ShowBubbleText(const std::string& text, float seconds) override;
+  void RestartAnimationPlayer() override;
 
   // How many visibility ticks this role ran; the run summary and the benchmarks read it.
   int64_t VisibilityTicks() const { return visibilityTicks_; }
@@ -565,11 +574,10 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void DestroyFireTrail();
   void ReleaseRoleRes();
   void DestroyControllers();
-  // Adds the role's animation controller: the players' state machine, or the monsters' stand-in.
+  // Adds the role's animation controller: the players' table-driven one or the monsters' one.
   void AddAnimationController(bool monster);
-  // Raises an event on the animation controller: `event` on the players' controller, or the call
-  // `what` on the monsters' stand-in.
-  void RaiseAnimation(const char* what, void (AnimationControllerBase::*event)());
+  // Raises an event on the animation controller, when the role has one.
+  void RaiseAnimation(void (AnimationControllerBase::*event)());
   // Runs one step under the role's guard: an exception is logged with its text and ends the step.
   template <class F>
   void Guarded(F&& f);

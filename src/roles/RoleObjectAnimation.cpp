@@ -2,10 +2,13 @@
 // raises on it, and the state, description settings and mount queries the controller reads.
 
 #include "animation/AnimationController.h"
+#include "animation/AnimationControllerMonster.h"
+#include "animation/AnimationEx.h"
 #include "engine/core/GameObject.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 namespace {
 
@@ -22,14 +25,27 @@ AnimationControllerBase* RoleObject::AnimController() const {
 }
 
 void RoleObject::AddAnimationController(bool monster) {
-  if (monster) AnimationController = RolesPending::Animation().AddController(*this, true);
+  if (monster) AnimationController = gameObject()->AddComponent<AnimationControllerMonster>();
   else AnimationController = gameObject()->AddComponent<::AnimationController>();
 }
 
-void RoleObject::RaiseAnimation(const char* what, void (AnimationControllerBase::*event)()) {
-  if (!AnimationController) return;
+void RoleObject::RaiseAnimation(void (AnimationControllerBase::*event)()) {
   if (AnimationControllerBase* controller = AnimController()) (controller->*event)();
-  else RolesPending::Animation().Call(*AnimationController, what);
+}
+
+void RoleObject::PlaySkillAction(int32_t action, int32_t timing) {
+  if (ActionPlayer) ActionPlayer->PlayAction(action, timing);
+}
+
+void RoleObject::ShowBubbleText(const std::string& text, float seconds) {
+  RolesPorts::SceneQueries().ShowBubbleText(UserId, text, seconds);
+}
+
+void RoleObject::RestartAnimationPlayer() {
+  if (AnimationEx* player = AnimationPlayer()) {
+    player->set_enabled(false);
+    player->set_enabled(true);
+  }
 }
 
 bool RoleObject::IsPlayingRelax() const {

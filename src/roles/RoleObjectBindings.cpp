@@ -59,7 +59,9 @@ void ReflectRecords() {
       .Field("CanSelect", &MonsterTab::CanSelect)
       .Field("HideGatherEffect", &MonsterTab::HideGatherEffect)
       .Field("LowHide", &MonsterTab::LowHide)
-      .Field("IgnoreCollider", &MonsterTab::IgnoreCollider);
+      .Field("IgnoreCollider", &MonsterTab::IgnoreCollider)
+      .Method("LoadText", &MonsterTab::LoadText)
+      .Static("IsNeedTtile", [](const std::string& title) { return MonsterTab::IsNeedTtile(title); });
   using D = R::Damage;
   Reflect<D>()
       .Constructor<>()

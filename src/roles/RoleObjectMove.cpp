@@ -107,15 +107,13 @@ void RoleObject::Move(Vector3 dir) {
 }
 
 void RoleObject::RaiseMove(Vector3 dir) {
-  if (!AnimationController) return;
   if (AnimationControllerBase* controller = AnimController()) controller->Move(dir);
-  else RolesPending::Animation().Call(*AnimationController, "Move");
 }
 
 void RoleObject::StopMove(bool stopanim) {
   if (stopanim) {
     IsMove = false;
-    RaiseAnimation("StopMove", &AnimationControllerBase::StopMove);
+    RaiseAnimation(&AnimationControllerBase::StopMove);
     PlayStandLoopAudio();
   }
   const bool skyMove = m_eHorseLandFly == ELandHorseFlyState::TypeSkyMove;
@@ -199,7 +197,7 @@ void RoleObject::OnBeginJump() {
     Horse->PlayAnim(jump, Horse->GetAnimLength(jump) / kHorseJumpSeconds, kStand, engine::WrapMode::ClampForever);
     Horse->PlayAudio("jump", false);
   }
-  RaiseAnimation("BeginJump", &AnimationControllerBase::BeginJump);
+  RaiseAnimation(&AnimationControllerBase::BeginJump);
   begindropheight = transform()->position().y;
   StopRoleAudio("stand");
 }
@@ -212,7 +210,7 @@ void RoleObject::OnBeginDrop() {
     Horse->PlayAnim(AnimName(static_cast<int32_t>(Kind::Drop)), 1, kStand, engine::WrapMode::Loop);
     Horse->PlayAudio("drop", false);
   }
-  RaiseAnimation("BeginDrop", &AnimationControllerBase::BeginDrop);
+  RaiseAnimation(&AnimationControllerBase::BeginDrop);
   begindropheight = transform()->position().y;
 }
 
@@ -230,7 +228,7 @@ void RoleObject::OnEndDrop() {
   m_fDropStartTime = 0;
   IsDownUpdateHorse = true;
   IsDropFromHorse = false;
-  RaiseAnimation("EndDrop", &AnimationControllerBase::EndDrop);
+  RaiseAnimation(&AnimationControllerBase::EndDrop);
   if (IsMainPlayer && lua) lua->CallFunction("GameData.OnDropEnd", begindropheight - transform()->position().y);
 }
 

@@ -118,7 +118,6 @@ void RoleObject::UpdateShowType() {
     ShowHideRoleRes(false);
     IsLoadFinishHide = false;
     if (AnimationControllerBase* controller = AnimController()) controller->LoadFinishFirstAnim = true;
-    else if (AnimationController) RolesPending::Animation().SetLoadFinishFirstAnim(*AnimationController, true);
     if (MonsterAnimStateId > 0) DestroyAnimationScript();
   }
 
@@ -200,8 +199,8 @@ void RoleObject::SetHideType(int32_t type) {
     if (HeadNameObj) RolesPorts::HeadNames().SetHideVisible(*HeadNameObj, false);
     Pause(true);
   }
-  if (IsHide) RaiseAnimation("OnHide", &AnimationControllerBase::OnHide);
-  else RaiseAnimation("OnShow", &AnimationControllerBase::OnShow);
+  if (IsHide) RaiseAnimation(&AnimationControllerBase::OnHide);
+  else RaiseAnimation(&AnimationControllerBase::OnShow);
   SetModelEffectActive(!IsHide);
   ChangeAlphaMaterial = true;
   ChangeRoleMaterial();
@@ -285,12 +284,11 @@ void RoleObject::RefreshMeshShowHide(bool bStopAnim) {
     AnimationControllerBase* controller = AnimController();
     auto ride = [&](const std::string& anim) {
       if (controller) controller->RideHorse(anim);
-      else RolesPending::Animation().RideHorse(*AnimationController, anim);
     };
     if (RidesLoadedHorse()) ride(HorseAnim);
     else if (IsMountPassenger()) PlayMountRideAnimation();
     else if (IsSeated()) ride(BusAnim);
-    else RaiseAnimation("OnStand", &AnimationControllerBase::OnStand);
+    else RaiseAnimation(&AnimationControllerBase::OnStand);
   }
   lastShow = shown;
 }
@@ -300,7 +298,7 @@ void RoleObject::OnBeginLoadCall() { BaseObject::OnBeginLoadCall(); }
 void RoleObject::OnLoadBodyCall() {
   BaseObject::OnLoadBodyCall();
   if (RootTransform) RootTransform->gameObject()->set_layer(GetLayer());
-  RaiseAnimation("OnLoadBody", &AnimationControllerBase::OnLoadBody);
+  RaiseAnimation(&AnimationControllerBase::OnLoadBody);
 }
 
 void RoleObject::OnLoadFinishCall() {
@@ -310,7 +308,7 @@ void RoleObject::OnLoadFinishCall() {
   for (const auto& part : AllMeshRender)
     if (part) part->SetLayer();
   SetAlpha();
-  RaiseAnimation("OnLoadFinish", &AnimationControllerBase::OnLoadFinish);
+  RaiseAnimation(&AnimationControllerBase::OnLoadFinish);
   if (MonsterAnimStateId > 0) BeginStateAnim(true);
   if (IsRideHorse) {
     if (!Horse) CreateHorse(HorsePath, HorseScale, HorseHeight, HorseOffset, HorseAnim, isHorseGroundFly);

@@ -13,8 +13,11 @@
 #include "roles/BuffConfig.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/ModelObject.h"
+#include "roles/MonsterConfig.h"
 #include "roles/RoleObject.h"
 #include "core/ConfigTableFactory.h"
+#include "engine/core/Engine.h"
+#include "ui/UiPorts.h"
 
 using engine::LuaRead;
 using engine::Reflect;
@@ -196,9 +199,11 @@ void RegisterAnimationAndSound() {
       .Method("GetCloneBoneTransform", &B::GetCloneBoneTransform);
 }
 
-// The configuration loader builds the buff table and clears the description cache at start.
+// The configuration loader builds the buff and monster tables and clears the description cache
+// at start.
 void RegisterTables() {
   ConfigTableFactory::SetTable("BuffConfig", [] { return NewConfigInstance<BuffConfig>(); });
+  ConfigTableFactory::SetTable("MonsterConfig", [] { return NewConfigInstance<MonsterConfig>(); });
   ConfigTableFactory::SetTable("RoleModelConfig", []() -> std::shared_ptr<ConfigBase> {
     RoleModelConfig::Instance().Init();
     return nullptr;
@@ -211,12 +216,26 @@ void RegisterTypes() {
   RegisterLoading();
   RegisterAnimationAndSound();
   ReflectRoleObject();
+  ReflectMonsterConfig();
 }
+
+// The UI facade reads monster names from the engine's monster table.
+struct MonsterNames : IMonsterNames {
+  std::optional<std::string> MonsterName(int32_t id) override {
+    const std::shared_ptr<MonsterConfig>& table = MonsterConfig::Instance.value();
+    if (!table) return IMonsterNames::MonsterName(id);
+    const std::shared_ptr<MonsterTab> row = table->GetTab(id);
+    return row ? std::optional<std::string>(row->Name) : std::nullopt;
+  }
+};
+
+void InstallServices(engine::Engine& engine) { UiPorts::SetMonsterNames(&engine.services.Get<MonsterNames>()); }
 
 }  // namespace
 
 const engine::Module& RolesModule() {
   static const engine::Module m{
-      "roles", {&CoreModule(), &ResourceModule(), &AnimationModule(), &engine::AudioModule()}, &RegisterTypes};
+      "roles", {&CoreModule(), &ResourceModule(), &AnimationModule(), &engine::AudioModule()}, &RegisterTypes,
+      &InstallServices};
   return m;
 }

@@ -154,13 +154,6 @@ void PendingReplayController::Plan(std::vector<Step>& steps) {
   steps.push_back({role, role->GroundAt(next), offset, moving});
 }
 
-engine::Component* IRoleAnimation::AddController(RoleObject& role, bool monster) {
-  return AddPart(*role.gameObject(), monster ? "AnimationControllerMonster" : "AnimationController");
-}
-void IRoleAnimation::Call(engine::Component& c, const char* what) { Record(c, what); }
-void IRoleAnimation::RideHorse(engine::Component& c, const std::string& anim) { Record(c, "RideHorse(" + anim + ")"); }
-void IRoleAnimation::SetLoadFinishFirstAnim(engine::Component& c, bool v) { Record(c, Flag("LoadFinishFirstAnim", v)); }
-
 std::shared_ptr<RoleActionPlayer> IRoleSkills::MakeActionPlayer(RoleObject&) {
   return std::make_shared<RoleActionPlayer>();
 }
@@ -226,7 +219,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IRoleControl> control;
-  engine::ServiceSlot<IRoleAnimation> animation;
   engine::ServiceSlot<IRoleSkills> skills;
   engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleAutoMove> autoMove;
@@ -238,13 +230,11 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 }  // namespace
 
 IRoleControl& RolesPending::Control() { return Pending().control.get(); }
-IRoleAnimation& RolesPending::Animation() { return Pending().animation.get(); }
 IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
 IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
 IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
 IRoleMounts& RolesPending::Mounts() { return Pending().mounts.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
-void RolesPending::SetAnimation(IRoleAnimation* s) { Pending().animation.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }

@@ -162,20 +162,6 @@ class PendingReplayController : public PendingRolePart {
   std::optional<engine::Vector3> walkTo_;
 };
 
-// Pending animation (AnimationControllerMonster): the monsters' and NPCs' animation state
-// machine (players have theirs, `AnimationController`). The stand-in adds a recording part and
-// plays nothing.
-class IRoleAnimation {
- public:
-  virtual ~IRoleAnimation() = default;
-  virtual engine::Component* AddController(RoleObject& role, bool monster);
-  // One of "OnHide", "OnShow", "OnLoadBody", "OnLoadFinish", "OnStand", "Alive", "Dead".
-  virtual void Call(engine::Component& controller, const char* what);
-  virtual void RideHorse(engine::Component& controller, const std::string& anim);
-  // The controller starts its next animation without cross-fade.
-  virtual void SetLoadFinishFirstAnim(engine::Component& controller, bool value);
-};
-
 // Pending skills (SkillActionPlayer, SkillActionTab): `SkillActionPlayer`, the player of one role's skill
 // presentation actions, and its rows. The stand-in makes a player that counts what it was asked and
 // records the actions it was asked to play; its rows are opaque (`PendingSkillActionTab`), held and passed back.
@@ -205,7 +191,13 @@ class RoleActionPlayer {
   virtual void StopAllAction() { ++StopAll; }
   virtual void StopAllCastBuffAction() { ++StopCastBuff; }
   virtual void OnLoadFinishBuffEffect() { ++BuffEffectsShown; }
+  // Starts skill presentation action `id` at timing `time` (`SkillActionEventTime`); the
+  // stand-in keeps each as "id@time".
+  virtual void PlayAction(int32_t id, int32_t time) {
+    Actions.push_back(std::to_string(id) + "@" + std::to_string(time));
+  }
   int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
+  std::vector<std::string> Actions;
 };
 // Also the skill action rows as a teleport reads them: the first `Blink` event of a row and the
 // charge stages played or stopped on a role. The stand-in finds no rows unless a test gives them,
@@ -288,7 +280,6 @@ class RolesPending {
  public:
   static IRoleSettings& Settings();
   static IRoleControl& Control();
-  static IRoleAnimation& Animation();
   static IRoleSkills& Skills();
   static IRolePresentation& Presentation();
   static IRoleAutoMove& AutoMove();
@@ -296,7 +287,6 @@ class RolesPending {
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
-  static void SetAnimation(IRoleAnimation* s);
   static void SetSkills(IRoleSkills* s);
   static void SetPresentation(IRolePresentation* s);
   static void SetAutoMove(IRoleAutoMove* s);

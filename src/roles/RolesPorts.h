@@ -46,6 +46,11 @@ class RoleSceneQueries {
   virtual float MoveDataSpaceTime() { return 0.3f; }
   // Where the main player stands; none without one.
   virtual std::optional<engine::Vector3> MainPlayerPosition() { return std::nullopt; }
+  // A speech bubble over the player or monster of that server unique id for `seconds`
+  // (`SceneManager.ShowBubbleText`); nothing without a scene manager.
+  virtual void ShowBubbleText(uint32_t userId, const std::string& text, float seconds) {
+    (void)userId, (void)text, (void)seconds;
+  }
 };
 
 // The role resource scheduler as the roles use it: requests queued per role by distance and

@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/core/Time.h"
+#include "roles/MonsterConfig.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
 #include "scene/SceneManager.h"
@@ -25,6 +26,12 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+
+// The monster row of a type id from the engine's monster table; none without a table.
+std::shared_ptr<MonsterTab> MonsterRow(int32_t tabId) {
+  const std::shared_ptr<MonsterConfig>& table = MonsterConfig::Instance.value();
+  return table ? table->GetTab(tabId) : nullptr;
+}
 
 constexpr float kOnGround = 0.0001f;
 
@@ -118,7 +125,7 @@ void SceneManager::OnAddMonster(int32_t type, uint32_t id, int32_t tabId, const 
                                 int32_t aliveType, bool isfirst, float scale, float tabscale) {
   if (allMonsters.ContainsKey(id)) return;
   if (TakenByOtherKind(id, "OnAddMonster")) return;
-  const std::shared_ptr<MonsterTab> row = ScenePending::MonsterTable().GetTab(tabId);
+  const std::shared_ptr<MonsterTab> row = MonsterRow(tabId);
   if (!row) {
     // Without its row the role is made with the defaults: no low-hide, summon surface or parts.
     LogManager::LogError("SceneManager.OnAddMonster: no monster row " + std::to_string(tabId) + " for role " +
@@ -357,7 +364,7 @@ void SceneManager::SetMonsterNewNameFont(uint32_t id, int32_t iStyle, bool bUpda
 void SceneManager::SetMasterQMode(uint32_t id, int32_t tabId, int32_t masterqmode, const std::string& surface) {
   RoleObject* ro = Live(allMonsters, id);
   if (!ro) return;
-  const std::shared_ptr<MonsterTab> row = ScenePending::MonsterTable().GetTab(tabId);
+  const std::shared_ptr<MonsterTab> row = MonsterRow(tabId);
   if (!row) return;
   std::string look = surface;
   if (masterqmode >= 0 && ro->MasterId != 0 && row->SummonSurface &&

@@ -17,6 +17,8 @@
 #include "roles/RolesModule.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
+#include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPorts.h"
 #include "walkmap/WalkMapModule.h"
@@ -305,6 +307,9 @@ class SceneServices : public RoleSceneQueries,
   int32_t CurSceneType() override {
     S* s = S::Instance.get();
     return s ? static_cast<int32_t>(s->CurSceneType) : kSceneTypeNone;
+  }
+  void ShowBubbleText(uint32_t userId, const std::string& text, float seconds) override {
+    ScenePorts::Hud().ShowBubbleText(userId, text, seconds);
   }
   std::optional<engine::Vector3> MainPlayerPosition() override {
     S* s = S::Instance.get();

@@ -4,7 +4,6 @@
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/core/ArgTraits.h"
-#include "roles/MonsterTab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
@@ -20,7 +19,6 @@ struct Slots {
   engine::ServiceSlot<ISceneRoleSkills> roleSkills;
   engine::ServiceSlot<ISceneGameplay> gameplay;
   engine::ServiceSlot<ISceneAreaMap> areaMap;
-  engine::ServiceSlot<ISceneMonsterTable> monsters;
   std::vector<std::string> calls;
 };
 
@@ -88,6 +86,10 @@ void ISceneHud::SetRangeVisible(engine::Component* headName, bool show) {
   (void)headName;
   ScenePending::Note(show ? "HeadName.SetRangeVisible true" : "HeadName.SetRangeVisible false");
 }
+void ISceneHud::ShowBubbleText(uint32_t uniqueId, const std::string& text, float seconds) {
+  ScenePending::Note("SceneManager.ShowBubbleText " + std::to_string(uniqueId) + " " + text);
+  bubbles.push_back({uniqueId, text, seconds});
+}
 
 void ISceneRoleSkills::OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy,
                                   bool normalDamage) {
@@ -120,19 +122,6 @@ void ISceneAreaMap::SetPlaySceneMusic(bool play) {
   ScenePending::Note(play ? "AreaMapManager.PlaySceneMusic true" : "AreaMapManager.PlaySceneMusic false");
 }
 
-std::shared_ptr<MonsterTab> ISceneMonsterTable::GetTab(int32_t id) {
-  LuaClient* lua = LuaClient::Instance.get();
-  if (!lua) return nullptr;
-  try {
-    const std::optional<lua::Results> results = lua->CallFunction("GetMonsterTab", id);
-    if (!results || results->empty()) return nullptr;
-    return engine::FromVariantArg<std::shared_ptr<MonsterTab>>((*results)[0]);
-  } catch (const std::exception& e) {
-    LogManager::LogError("GetMonsterTab(" + std::to_string(id) + ") failed: " + e.what());
-    return nullptr;
-  }
-}
-
 IScenePresentation& ScenePending::Presentation() { return Pending().presentation.get(); }
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
@@ -140,7 +129,6 @@ ISceneAutoMove& ScenePending::AutoMove() { return Pending().autoMove.get(); }
 ISceneRoleSkills& ScenePending::RoleSkills() { return Pending().roleSkills.get(); }
 ISceneGameplay& ScenePending::Gameplay() { return Pending().gameplay.get(); }
 ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
-ISceneMonsterTable& ScenePending::MonsterTable() { return Pending().monsters.get(); }
 
 void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentation.set(s); }
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
@@ -149,7 +137,6 @@ void ScenePending::SetAutoMove(ISceneAutoMove* s) { Pending().autoMove.set(s); }
 void ScenePending::SetRoleSkills(ISceneRoleSkills* s) { Pending().roleSkills.set(s); }
 void ScenePending::SetGameplay(ISceneGameplay* s) { Pending().gameplay.set(s); }
 void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }
-void ScenePending::SetMonsterTable(ISceneMonsterTable* s) { Pending().monsters.set(s); }
 
 std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }
 void ScenePending::Note(std::string_view call) {

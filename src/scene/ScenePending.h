@@ -14,7 +14,6 @@ class Component;
 class GameObject;
 }  // namespace engine
 
-class MonsterTab;
 class RoleObject;
 
 // Pending stand-ins of the scene manager: services of subsystems not built yet. Each names what
@@ -98,15 +97,6 @@ class ISceneGameplay {
   virtual void ReportDupTeleport(bool inside, int32_t tabId, uint32_t uniqueId);
 };
 
-// Pending roles (MonsterConfig): the monster table, MonsterConfig.GetTab: the monster row of a
-// type id, which the scripts keep. The stand-in asks the scripts' "GetMonsterTab"(id); none
-// without the function or a row.
-class ISceneMonsterTable {
- public:
-  virtual ~ISceneMonsterTable() = default;
-  virtual std::shared_ptr<MonsterTab> GetTab(int32_t id);
-};
-
 // Pending scene (AreaMapManager): the area map, the map dressing's areas of a map, its reaction to a
 // loaded scene and its scene-music switch.
 class ISceneAreaMap {
@@ -126,7 +116,6 @@ class ScenePending {
   static ISceneRoleSkills& RoleSkills();
   static ISceneGameplay& Gameplay();
   static ISceneAreaMap& AreaMap();
-  static ISceneMonsterTable& MonsterTable();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetPresentation(IScenePresentation* s);
@@ -136,7 +125,6 @@ class ScenePending {
   static void SetRoleSkills(ISceneRoleSkills* s);
   static void SetGameplay(ISceneGameplay* s);
   static void SetAreaMap(ISceneAreaMap* s);
-  static void SetMonsterTable(ISceneMonsterTable* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();

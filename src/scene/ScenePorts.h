@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Component;
@@ -25,6 +26,17 @@ class ISceneHud {
   virtual void RefreshNPCNameFont(engine::Component* headName, int32_t style, bool updateState);
   virtual void SetNeedInScreen(engine::Component* headName, bool mustIn);
   virtual void SetRangeVisible(engine::Component* headName, bool show);
+  // A speech bubble over the player or monster of that server unique id (the scene manager's
+  // `ShowBubbleText`, which the roles ask for through their scene port). The head displays draw
+  // no bubble text yet: the default notes "SceneManager.ShowBubbleText <id> <text>" and keeps the
+  // bubbles in order.
+  virtual void ShowBubbleText(uint32_t uniqueId, const std::string& text, float seconds);
+  struct Bubble {
+    uint32_t uniqueId = 0;
+    std::string text;
+    float seconds = 0;
+  };
+  std::vector<Bubble> bubbles;
 };
 
 // The follow camera, built again after every map scene load. The default has no camera and

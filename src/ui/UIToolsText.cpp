@@ -17,6 +17,7 @@
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ std::string UITools::ReplaceFuncNpcIdByName(std::string_view str) {
     for (const engine::RegexMatch& m : NpcNameTag().Matches(str)) {
       out += WithoutNameMarks(str.substr(pos, m.index - pos));
       const std::string& digits = m.groups[1].value;
-      std::optional<std::string> name = UiPending::MonsterNames().MonsterName(ParseId(digits));
+      std::optional<std::string> name = UiPorts::MonsterNames().MonsterName(ParseId(digits));
       out += name ? GetString(*name) : digits;
       pos = m.index + m.length;
     }

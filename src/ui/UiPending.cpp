@@ -20,7 +20,6 @@ struct Slots {
   engine::ServiceSlot<IKeyboardMsg> keyboard;
   engine::ServiceSlot<ISceneBlur> blur;
   engine::ServiceSlot<IUiEffectSetting> setting;
-  engine::ServiceSlot<IMonsterNames> monsterNames;
   engine::ServiceSlot<ISkillActions> skillActions;
   engine::ServiceSlot<ICutScenes> cutScenes;
   engine::ServiceSlot<IRecommendSetting> recommendSetting;
@@ -32,15 +31,10 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-std::optional<std::string> IMonsterNames::MonsterName(int32_t) {
-  throw std::runtime_error("MonsterConfig.Instance does not exist");
-}
-
 IUiInput& UiPending::Input() { return Pending().input.get(); }
 IKeyboardMsg& UiPending::Keyboard() { return Pending().keyboard.get(); }
 ISceneBlur& UiPending::Blur() { return Pending().blur.get(); }
 IUiEffectSetting& UiPending::Setting() { return Pending().setting.get(); }
-IMonsterNames& UiPending::MonsterNames() { return Pending().monsterNames.get(); }
 ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
 ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
 IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
@@ -51,7 +45,6 @@ void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
 void UiPending::SetKeyboard(IKeyboardMsg* s) { Pending().keyboard.set(s); }
 void UiPending::SetBlur(ISceneBlur* s) { Pending().blur.set(s); }
 void UiPending::SetSetting(IUiEffectSetting* s) { Pending().setting.set(s); }
-void UiPending::SetMonsterNames(IMonsterNames* s) { Pending().monsterNames.set(s); }
 void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }
 void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }
 void UiPending::SetRecommendSetting(IRecommendSetting* s) { Pending().recommendSetting.set(s); }

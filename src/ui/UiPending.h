@@ -79,16 +79,6 @@ class IUiEffectSetting {
   virtual int32_t GetCurUIEffectQulity() { return 0; }
 };
 
-// Pending roles (MonsterConfig): the monster table, MonsterConfig.Instance.GetTab(id).Name: the text key of a
-// monster's name.
-class IMonsterNames {
- public:
-  virtual ~IMonsterNames() = default;
-  // The Name of the monster row of that id, or none when the table has no such row. Throws
-  // std::runtime_error when there is no monster table at all; the stand-in has none.
-  virtual std::optional<std::string> MonsterName(int32_t id);
-};
-
 // Pending presentation (ImageEffectController): ImageEffectController.Instance's open-ended mask blur. The stand-in blurs
 // nothing; it counts the calls, which the run summary reports.
 class IMaskBlur {
@@ -163,7 +153,6 @@ class UiPending {
   static IKeyboardMsg& Keyboard();
   static ISceneBlur& Blur();
   static IUiEffectSetting& Setting();
-  static IMonsterNames& MonsterNames();
   static ISkillActions& SkillActions();
   static ICutScenes& CutScenes();
   static IRecommendSetting& RecommendSetting();
@@ -175,7 +164,6 @@ class UiPending {
   static void SetKeyboard(IKeyboardMsg* s);
   static void SetBlur(ISceneBlur* s);
   static void SetSetting(IUiEffectSetting* s);
-  static void SetMonsterNames(IMonsterNames* s);
   static void SetSkillActions(ISkillActions* s);
   static void SetCutScenes(ICutScenes* s);
   static void SetRecommendSetting(IRecommendSetting* s);

@@ -1,6 +1,7 @@
 #include "ui/UiPorts.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/ServiceSlot.h"
@@ -60,6 +61,7 @@ namespace {
 struct PictureAndTouch {
   engine::ServiceSlot<IPlayerHeadPicture> headPicture;
   engine::ServiceSlot<IFullScreenTouch> fullScreenTouch;
+  engine::ServiceSlot<IMonsterNames> monsterNames;
 };
 PictureAndTouch& Slots() { return engine::Services::Current().Get<PictureAndTouch>(); }
 }  // namespace
@@ -68,6 +70,12 @@ IPlayerHeadPicture& UiPorts::HeadPicture() { return Slots().headPicture.get(); }
 IFullScreenTouch& UiPorts::FullScreenTouch() { return Slots().fullScreenTouch.get(); }
 void UiPorts::SetHeadPicture(IPlayerHeadPicture* s) { Slots().headPicture.set(s); }
 void UiPorts::SetFullScreenTouch(IFullScreenTouch* s) { Slots().fullScreenTouch.set(s); }
+IMonsterNames& UiPorts::MonsterNames() { return Slots().monsterNames.get(); }
+void UiPorts::SetMonsterNames(IMonsterNames* s) { Slots().monsterNames.set(s); }
+
+std::optional<std::string> IMonsterNames::MonsterName(int32_t) {
+  throw std::runtime_error("MonsterConfig.Instance does not exist");
+}
 
 IFollowCamera& UiPorts::FollowCamera() { return FollowCameraSlot().get(); }
 void UiPorts::SetFollowCamera(IFollowCamera* s) { FollowCameraSlot().set(s); }

@@ -148,6 +148,16 @@ class ILoadAndPlayEffect {
   }
 };
 
+// The monster table (the roles' MonsterConfig), which lies above the UI framework: the text key
+// of a monster's name. The roles install the table's answer; the default has no table.
+class IMonsterNames {
+ public:
+  virtual ~IMonsterNames() = default;
+  // The Name of the monster row of that id, or none when the table has no such row. Throws
+  // std::runtime_error when there is no monster table at all.
+  virtual std::optional<std::string> MonsterName(int32_t id);
+};
+
 class UiPorts {
  public:
   static ILoadAndPlayEffect& PanelEffect();
@@ -171,6 +181,9 @@ class UiPorts {
   // Not owned, as above.
   static void SetHeadPicture(IPlayerHeadPicture* s);
   static void SetFullScreenTouch(IFullScreenTouch* s);
+  static IMonsterNames& MonsterNames();
+  // Not owned, as above.
+  static void SetMonsterNames(IMonsterNames* s);
 
   // The widgets' and the head-up display's services the framework drives (ui/UiWidgetPorts.h).
   static ITweenLite& Tween();

@@ -379,14 +379,15 @@ TEST_F(EndToEndTest, TheNoticeLabelGetsARedPointAndTheAimPanelShowsForTwoSeconds
   EXPECT_LT(on, off);
 }
 
-TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
+TEST_F(EndToEndTest, TheSampleMapsRockAndBeaconFireTheirClipEventsWhileTheMapIsLoaded) {
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] the field map is loaded"), std::string::npos) << Diagnosis(out);
-  // The rock's looping 1 s clip has one event: one a second for as long as the map is loaded.
+  // The rock's looping 1 s clip has one event, the beacon's looping 2 s clip one: three events
+  // every two seconds for as long as the map is loaded.
   const std::size_t at = out.find("mmoclient: clip events: ");
   ASSERT_NE(at, std::string::npos) << Diagnosis(out);
   long events = 0;
@@ -394,7 +395,7 @@ TEST_F(EndToEndTest, TheSampleMapsRockBobsOncePerSecondWhileTheMapIsLoaded) {
   ASSERT_EQ(std::sscanf(out.c_str() + at, "mmoclient: clip events: %ld in %lf s", &events, &seconds), 2) << out;
   EXPECT_GT(seconds, 5) << out;
   EXPECT_LT(seconds, 20) << out;
-  EXPECT_LE(std::abs(events - static_cast<long>(seconds)), 1) << out;
+  EXPECT_LE(std::abs(events - static_cast<long>(1.5 * seconds)), 2) << out;
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
 }
 
@@ -1145,6 +1146,37 @@ TEST_F(EndToEndTest, TheMainPlayersAnimationControllerWalksTheSameRowsInEveryFix
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(ReadText(dir / "client.log").find("[sample] animation: the main player changes to battle"),
               std::string::npos);
+  }
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
+TEST_F(EndToEndTest, TheKeeperRelaxesAndTheBeaconsClipEventCallsTheScriptsTheSameInEveryFixedClockRun) {
+  server = std::make_unique<apptest::ChildProcess>(
+      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
+      (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  PointAt(std::stoi(httpLine));
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::string out;
+    const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
+    EXPECT_EQ(status, 0) << Diagnosis(out);
+    // The keeper NPC (type 201) stands in pose 1, whose relax clip comes every 3 s.
+    const std::size_t at = out.find("mmoclient: monsters: 201 relax ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+    long relaxes = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "mmoclient: monsters: 201 relax %ld,", &relaxes), 1) << lines.back();
+    EXPECT_GE(relaxes, 1) << lines.back();
+    EXPECT_NE(lines.back().find(", events SampleWorld.OnBeaconPulse(1, beacon)"), std::string::npos) << lines.back();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   server->Signal(SIGTERM);
   EXPECT_EQ(server->Wait(), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RoleTestWorld.h"
+#include "animation/AnimationControllerBase.h"
 #include "animation/AnimationEx.h"
 #include "core/TransformConfig.h"
 #include "engine/physics/Collider.h"
@@ -42,7 +43,7 @@ TEST_F(RoleObjectShowTest, WithoutShowDistancesOnlyTheSelectedRoleIsShownWithIts
   EXPECT_FALSE(ro->BoneRootTransform);
   EXPECT_EQ(res.Net("hero_bone.prefab"), 0);
   EXPECT_EQ(CallsOf(ro->HeadNameObj.get()).back(), "SetRangeVisible(false)");
-  EXPECT_EQ(PartOf(ro->AnimationController.get())->Calls.back(), "LoadFinishFirstAnim(true)");
+  EXPECT_TRUE(ro->AnimController()->LoadFinishFirstAnim);  // the next model starts its first clip at once
 }
 
 TEST_F(RoleObjectShowTest, ShowDistancesSeparateTheNameFromTheModel) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "animation/AnimationController.h"
+#include "animation/AnimationControllerMonster.h"
 
 #include "RoleTestWorld.h"
 #include "core/LuaManager.h"
@@ -13,16 +14,6 @@ using namespace roletest;
 namespace {
 
 class RoleObjectTest : public RoleWorld {};
-
-// An animation controller that notes, at each death animation, how many deaths Lua had heard of.
-struct DeathWatch : IRoleAnimation {
-  std::function<int()> luaDeaths;
-  int deathsAtAnimation = -1;
-  void Call(engine::Component& c, const char* what) override {
-    IRoleAnimation::Call(c, what);
-    if (std::string(what) == "Dead") deathsAtAnimation = luaDeaths();
-  }
-};
 
 // A presentation whose look-target query fails.
 struct BrokenCamera : FakePresentation {
@@ -70,7 +61,7 @@ TEST_F(RoleObjectTest, MonsterRowsDecideTheHeadDisplayAndSelection) {
   EXPECT_FALSE(bare->HeadNameObj);
   EXPECT_TRUE(bare->CanSelect);
   EXPECT_TRUE(bare->IsFighter);
-  EXPECT_EQ(PartOf(bare->AnimationController.get())->Kind, "AnimationControllerMonster");
+  EXPECT_TRUE(dynamic_cast<AnimationControllerMonster*>(bare->AnimationController.get()));
 
   RoleObject* silent = Monster(Vector3(0, 0, 5), Row(false, false));
   EXPECT_FALSE(silent->HeadNameObj);
@@ -131,21 +122,27 @@ TEST_F(RoleObjectTest, AliveTypesOutsideOneToThreeOnlyClearTheBattleFlag) {
 
 TEST_F(RoleObjectTest, DeathReachesLuaOnceAfterTheDeathAnimationStarted) {
   coretest::FakeResources lua;
-  lua.texts["ulua/lua/Main.bytes"] = "deaths = {} function OnRoleObjectDead(id) deaths[#deaths + 1] = id end function Main() end";
+  // Lua notes whether the watched role already plays its death clip when it hears of the death.
+  lua.texts["ulua/lua/Main.bytes"] =
+      "deaths = {} function Watch(r) watched = r end "
+      "function OnRoleObjectDead(id) deaths[#deaths + 1] = id dying = watched:IsPlaying('die') end function Main() end";
   CorePorts::SetTextSource(&lua);
   CorePorts::SetFolderList(&lua);
   LuaManager* host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
   auto deaths = [host] { return static_cast<int>(host->luaState->DoString("return #deaths")[0].ToInt64()); };
-  DeathWatch watch;
-  watch.luaDeaths = deaths;
-  RolesPending::SetAnimation(&watch);
+  config.roles["dier.txt"] = Description(
+      Columns({"hero", "hero_bone.prefab", "root", "normalstand|die", "ns.clip|ns.clip", "body.txt|head.txt"}));
 
   RoleObject* ro = Monster(Vector3(0, 0, 5), Row(true, true));
+  ro->LoadSurface("dier.txt");
+  Step();
+  ASSERT_EQ(ro->IsLoading, L::Finish);
+  host->CallFunction("Watch", ro);
   ro->UserId = 4711;
   ro->SetAliveType(2);
   EXPECT_TRUE(ro->Dead);
   EXPECT_FALSE(ro->Disappear);
-  EXPECT_EQ(watch.deathsAtAnimation, 0);
+  EXPECT_TRUE(host->luaState->DoString("return dying")[0].ToBool());
   EXPECT_EQ(deaths(), 1);
   EXPECT_EQ(host->luaState->DoString("return deaths[1]")[0].ToInt64(), 4711);
   EXPECT_EQ(ro->ActionPlayer->StopCastBuff, 1);
@@ -161,9 +158,12 @@ TEST_F(RoleObjectTest, DeathReachesLuaOnceAfterTheDeathAnimationStarted) {
 
   ro->SetAliveType(1);
   EXPECT_FALSE(ro->Dead || ro->Disappear);
-  EXPECT_EQ(PartOf(ro->AnimationController.get())->Count("Alive"), 1);
+  // Alive again: the controller runs and stands.
+  auto* controller = dynamic_cast<AnimationControllerMonster*>(ro->AnimationController.get());
+  ASSERT_TRUE(controller);
+  EXPECT_TRUE(controller->enabled());
+  EXPECT_STREQ(controller->CurrentState()->Name(), "NormalStand");
   EXPECT_TRUE(ro->BoxCollider->enabled());  // clickable again as it may be selected
-  RolesPending::SetAnimation(nullptr);
   CorePorts::SetTextSource(nullptr);
   CorePorts::SetFolderList(nullptr);
 }

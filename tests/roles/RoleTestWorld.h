@@ -40,6 +40,11 @@ class FakeScene : public RoleSceneQueries {
   bool IsOtherPlayerUseLowModel() override { return lowModel; }
   uint32_t QuestBlurRoleId() override { return questBlur; }
   bool IsRoleInBus(uint32_t id) override { return inBus.count(id) > 0; }
+  // The bubbles asked for, as "<id>:<text>:<seconds>".
+  std::vector<std::string> bubbles;
+  void ShowBubbleText(uint32_t id, const std::string& text, float seconds) override {
+    bubbles.push_back(std::to_string(id) + ":" + text + ":" + std::to_string(static_cast<int>(seconds)));
+  }
 };
 
 // A presentation with low quality on or off, and a camera that follows `target` and keeps the

@@ -1,8 +1,8 @@
 #pragma once
 
 // The UI tests' engine (resource manager, panel manager, Lua host) with a server connection on an
-// injected clock, the scene manager on the start-up object, a map table, a monster table the test
-// fills, and scripts that record every call the scene manager makes into Lua in `scene_calls`.
+// injected clock, the scene manager on the start-up object, a map table, the monster table with
+// rows the test hands to the scripts' "GetMonsterTab", and scripts that record every call the scene manager makes into Lua in `scene_calls`.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@
 #include "engine/core/Transform.h"
 #include "engine/sys/DateTime.h"
 #include "net/NetWorkManager.h"
-#include "roles/MonsterTab.h"
+#include "engine/core/ArgTraits.h"
+#include "roles/MonsterConfig.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
@@ -30,14 +31,6 @@ namespace scenetest {
 
 using engine::Vector2;
 using engine::Vector3;
-
-struct FakeMonsters : ISceneMonsterTable {
-  std::map<int32_t, std::shared_ptr<MonsterTab>> rows;
-  std::shared_ptr<MonsterTab> GetTab(int32_t id) override {
-    auto it = rows.find(id);
-    return it == rows.end() ? nullptr : it->second;
-  }
-};
 
 // Every queued hit that reached its attacker, in order.
 struct FakeRoleSkills : ISceneRoleSkills {
@@ -52,10 +45,13 @@ class SceneTest : public uitest::UiTest {
     net = std::make_shared<NetWorkManager>(
         NetWorkManager::Clocks{[this] { return ticks.load(); }, [] { return 1.0f / 30; }});
     NetWorkManager::set_Instance(net);
-    ScenePending::SetMonsterTable(&monsters);
+    NewConfigInstance<MonsterConfig>();
     ScenePending::SetRoleSkills(&skills);
     host->luaState->DoString(R"(
       scene_calls = {}
+      monster_rows = {}
+      function GetMonsterTab(id) return monster_rows[id] end
+      function SetMonsterRow(id, row) monster_rows[id] = row end
       local function note(s) scene_calls[#scene_calls + 1] = s end
       function SystemTick(s) note(string.format('tick:%.4f', s)) end
       function SystemMinsTick(s) note(string.format('mins:%.4f', s)) end
@@ -101,7 +97,7 @@ class SceneTest : public uitest::UiTest {
     row->TabId = tabId;
     row->Name = name;
     row->CanSelect = true;
-    monsters.rows[tabId] = row;
+    host->CallFunction("SetMonsterRow", tabId, engine::ToVariantResult(row));
     return row;
   }
 
@@ -127,7 +123,6 @@ class SceneTest : public uitest::UiTest {
 
   std::shared_ptr<NetWorkManager> net;
   std::atomic<std::int64_t> ticks{engine::TimeSpan::TicksPerSecond * 1000};
-  FakeMonsters monsters;
   FakeRoleSkills skills;
   engine::MeshCollider* ground = nullptr;
   engine::GameObject* sceneObject = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
+#include "ui/UiPorts.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST_F(LocalizedTextTest, NpcTagsAreReplacedWholeByLocalisedNames) {
   LoadEnglish();
   FakeMonsterNames monsters;
   monsters.names = {{1, "boss_name"}, {2, "raw monster"}};
-  UiPending::SetMonsterNames(&monsters);
+  UiPorts::SetMonsterNames(&monsters);
   const std::pair<const char*, const char*> cases[] = {
       // Other numbers of the text keep their digits.
       {"Kill 10 of 1_Name", "Kill 10 of Great Wolf"},
