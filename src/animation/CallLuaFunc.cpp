@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "animation/AnimationPending.h"
+#include "animation/AnimationPorts.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/core/Reflect.h"
@@ -35,14 +36,13 @@ void CallLuaFunc::CallFunc(const std::string& str) {
 }
 
 void CallLuaFunc::shake(const std::string& str) {
-  IAnimationPresentation& presentation = AnimationPending::Presentation();
-  if (!presentation.HasCameraShake()) return;
+  IMainCameraShake& camera = AnimationPorts::CameraShake();
   const std::vector<std::string> pieces = engine::Split(str, ' ');
   int32_t n = 0;
   if (!engine::TryParseInt32(pieces.front(), n)) return;
   if (pieces.size() < 4) {
     if (n < 1 || n > 3) return;
-    presentation.Shake(2 * n, kPresetSwing, kPresetPower, kRandomDirection);
+    camera.Shake(2 * n, kPresetSwing, kPresetPower, kRandomDirection);
     return;
   }
   float per = 0, power = 0;
@@ -50,10 +50,10 @@ void CallLuaFunc::shake(const std::string& str) {
   if (!engine::TryParseFloat(pieces[1], per) || !engine::TryParseFloat(pieces[2], power) ||
       !engine::TryParseInt32(pieces[3], mode))
     return;
-  presentation.Shake(n, per, power, mode);
+  camera.Shake(n, per, power, mode);
 }
 
-void CallLuaFunc::sound(const std::string& str) { AnimationPending::Presentation().PlaySound(str); }
+void CallLuaFunc::sound(const std::string& str) { AnimationPending::Sounds().PlaySound(str); }
 
 void ReflectCallLuaFunc() {
   // Clip events reach the three operations by name through the registry.

@@ -1,5 +1,7 @@
 #include "presentation/PresentationModule.h"
 
+#include "animation/AnimationPorts.h"
+#include "engine/camera/Camera.h"
 #include "platform/PlatformPorts.h"
 
 #include "engine/core/Engine.h"
@@ -18,6 +20,7 @@
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/LoadAndPlayEffect.h"
 #include "roles/BaseObjectTab.h"
+#include "presentation/CameraShake.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
@@ -111,9 +114,16 @@ class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRol
   static EffectManager* Pool() { return EffectManager::Instance.get(); }
 };
 
-// The follow camera as the lower layers read it.
-class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRoleCamera {
+// The follow camera and the main camera's shake as the lower layers read them.
+class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRoleCamera, public IMainCameraShake {
  public:
+  bool Shake(int32_t count, float per, float power, int32_t mode) override {
+    engine::Camera* main = engine::Camera::main();
+    CameraShake* shake = main ? main->gameObject()->GetComponent<CameraShake>() : nullptr;
+    if (!shake) return false;
+    shake->Shake_Lua(count, per, power, mode);
+    return true;
+  }
   void InitCamera() override { CameraManager::InitCamera(); }
   bool Exists() override { return CameraManager::Instance.get() != nullptr; }
   float CameraAngleX() override { return Camera() ? Camera()->CameraAngleX : 0; }
@@ -162,6 +172,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetPanelEffect(&effects);
   UiPorts::SetManagerComponent("ItemFlyEffectManager", [](engine::GameObject& go) { AddOnce<ItemFlyEffectManager>(go); });
   UiPorts::SetManagerComponent("LoadAndPlayEffect", [](engine::GameObject& go) { AddOnce<LoadAndPlayEffect>(go); });
+  AnimationPorts::SetCameraShake(&ports);
 }
 
 }  // namespace

@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "animation/AnimationPending.h"
+#include "animation/AnimationPorts.h"
 #include "animation/CallLuaFunc.h"
 #include "core/HostTestSupport.h"
 #include "core/LuaManager.h"
-#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Variant.h"
 
 namespace {
+
+// The main camera's shake, noting each as "count/per/power/mode".
+struct Shakes : IMainCameraShake {
+  std::string noted;
+  bool Shake(int32_t count, float per, float power, int32_t mode) override {
+    noted += (noted.empty() ? "" : " ") + std::to_string(count) + "/" + engine::Variant(per).ToString() + "/" +
+             engine::Variant(power).ToString() + "/" + std::to_string(mode);
+    return true;
+  }
+};
 
 class CallLuaFuncTest : public ::testing::Test {
  protected:
@@ -23,24 +33,19 @@ class CallLuaFuncTest : public ::testing::Test {
     CorePorts::SetTextSource(&lua);
     CorePorts::SetFolderList(&lua);
     host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
-    engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
-    cameraObject->set_tag("MainCamera");
-    cameraObject->AddComponent<engine::Camera>();
+    AnimationPorts::SetCameraShake(&camera);
     events = engine::GameObject::Create("rock")->AddComponent<CallLuaFunc>();
   }
-  void TearDown() override { LogManager::ResetForTests(); }
-  std::string Calls() { return host->luaState->DoString("return table.concat(calls, ' ')")[0].ToString(); }
-  static std::string Shakes() {
-    std::string out;
-    for (const auto& s : AnimationPending::Presentation().shakes)
-      out += (out.empty() ? "" : " ") + std::to_string(s.count) + "/" + engine::Variant(s.per).ToString() + "/" +
-             engine::Variant(s.power).ToString() + "/" + std::to_string(s.mode);
-    return out;
+  void TearDown() override {
+    AnimationPorts::SetCameraShake(nullptr);
+    LogManager::ResetForTests();
   }
+  std::string Calls() { return host->luaState->DoString("return table.concat(calls, ' ')")[0].ToString(); }
 
   engine::Engine engine;
   coretest::FakeResources lua;
   LuaManager* host = nullptr;
+  Shakes camera;
   CallLuaFunc* events = nullptr;
 };
 
@@ -81,21 +86,16 @@ TEST_F(CallLuaFuncTest, ShakesComeFromAPresetOrFromFourNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
-    AnimationPending::Presentation().shakes.clear();
+    camera.noted.clear();
     events->shake(c.event);
-    EXPECT_EQ(Shakes(), c.shakes);
+    EXPECT_EQ(camera.noted, c.shakes);
   }
-  // Without a main camera nothing shakes.
-  engine::Object::DestroyImmediate(engine::Camera::main()->gameObject());
-  AnimationPending::Presentation().shakes.clear();
-  events->shake("2");
-  EXPECT_EQ(Shakes(), "");
 }
 
 TEST_F(CallLuaFuncTest, ASoundEventPlaysThatSound) {
   events->gameObject()->SendMessage("sound", engine::Variant("hit_metal"));
-  ASSERT_EQ(AnimationPending::Presentation().sounds.size(), 1u);
-  EXPECT_EQ(AnimationPending::Presentation().sounds[0], "hit_metal");
+  ASSERT_EQ(AnimationPending::Sounds().sounds.size(), 1u);
+  EXPECT_EQ(AnimationPending::Sounds().sounds[0], "hit_metal");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "animation/CallLuaFunc.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -98,6 +100,23 @@ TEST_F(CameraShakeTest, AShortShakeMovesAroundWhereTheObjectStoodAndLeavesItTher
   const Vector3 left = object->transform()->localPosition();
   Run(0.2f);
   EXPECT_EQ(object->transform()->localPosition(), left);
+}
+
+TEST_F(CameraShakeTest, AClipEventShakesTheMainCameraOnlyWhenItHasItsShakeComponent) {
+  auto* events = engine::GameObject::Create("beacon")->AddComponent<CallLuaFunc>();
+  events->shake("2");  // no main camera
+  object->set_tag("MainCamera");
+  object->AddComponent<engine::Camera>();
+  events->shake("2");  // a main camera without its shake
+  EXPECT_EQ(CameraShake::Accepted.value(), 0);
+  auto* shake = object->AddComponent<CameraShake>();
+  events->shake("3 0.05 0.3 1");
+  EXPECT_EQ(CameraShake::Accepted.value(), 1);
+  EXPECT_TRUE(shake->enabled());
+  EXPECT_EQ(shake->swings.shakeCount, 3);
+  EXPECT_FLOAT_EQ(shake->swings.perShakeTime, 0.05f);
+  EXPECT_FLOAT_EQ(shake->swings.shakeIntensity, 0.3f);
+  EXPECT_EQ(shake->swings.shakeMode, 1);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Ports of the animation module: small interfaces it owns and the layers above implement. Each
+// engine holds one slot per port; the implementation installs itself with the setter, tests
+// install fakes, null puts the default back.
+
+// The shake component of the main camera (`CameraShake`), which the presentation installs. The
+// default finds none.
+class IMainCameraShake {
+ public:
+  virtual ~IMainCameraShake() = default;
+  // Starts `count` swings of `per` seconds with strength `power` in `mode` (horizontal 1,
+  // vertical 2, random 3, forward and back 4) when the main camera has a shake component; false
+  // when it has none.
+  virtual bool Shake(int32_t count, float per, float power, int32_t mode) {
+    (void)count, (void)per, (void)power, (void)mode;
+    return false;
+  }
+};
+
+class AnimationPorts {
+ public:
+  static IMainCameraShake& CameraShake();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetCameraShake(IMainCameraShake* s);
+};
