@@ -12,6 +12,7 @@
 #include "engine/core/Module.h"
 #include "engine/core/Transform.h"
 #include "roles/MonsterTab.h"
+#include "roles/MonsterConfig.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneModule.h"
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr int kHits = 500, kTimed = 200, kTeleports = 20, kMonsters = 250;
-
-struct Rows : ISceneMonsterTable {
-  std::shared_ptr<MonsterTab> row = std::make_shared<MonsterTab>();
-  std::shared_ptr<MonsterTab> GetTab(int32_t) override { return row; }
-};
 
 // Reports nothing: the teleport circles are walked, the scripts are not called.
 struct Quiet : ISceneGameplay {
@@ -37,12 +33,14 @@ struct Scene {
   Scene() {
     engine::RegisterModules({&SceneModule()});
     engine = std::make_unique<engine::Engine>();
-    ScenePending::SetMonsterTable(&rows);
+    // Without a Lua host the monster table answers from its own store: row 101.
+    auto row = std::make_shared<MonsterTab>();
+    row->Id = row->TabId = 101;
+    NewConfigInstance<MonsterConfig>()->AddTab(row);
     ScenePending::SetGameplay(&quiet);
     sm = engine::GameObject::Create("GameEnter")->AddComponent<SceneManager>();
   }
   std::unique_ptr<engine::Engine> engine;
-  Rows rows;
   Quiet quiet;
   SceneManager* sm = nullptr;
 };

@@ -102,10 +102,7 @@ void RoleObject::OnLoadHorse(GameObject*) {
     horse->SetScale();
   }
   if (IsRideHorse) {
-    if (AnimationController) {
-      if (AnimationControllerBase* controller = AnimController()) controller->RideHorse(HorseAnim);
-      else RolesPending::Animation().RideHorse(*AnimationController, HorseAnim);
-    }
+    if (AnimationControllerBase* controller = AnimController()) controller->RideHorse(HorseAnim);
     horse->StopAllAnim();
     if (IsMove) {
       mFlyState = FlyMode::FlyNone;
@@ -144,10 +141,10 @@ void RoleObject::RideHorse(bool ride, bool fly, bool ground) {
         engine::Object::DestroyImmediate(horse->gameObject());
         Horse = nullptr;
       }
-      RaiseAnimation("DownHorse", &AnimationControllerBase::DownHorse);
+      RaiseAnimation(&AnimationControllerBase::DownHorse);
     }
   } else if (!ride) {
-    RaiseAnimation("DownHorse", &AnimationControllerBase::DownHorse);
+    RaiseAnimation(&AnimationControllerBase::DownHorse);
   }
   if (IsRideHorse) StopAudio();
 

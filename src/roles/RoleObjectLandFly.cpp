@@ -71,7 +71,7 @@ void RoleObject::OnLandHorseJump() {
   // A second take-off restarts the wait from now.
   CancelInvoke(kFlyJumpStep);
   Invoke(kFlyJumpStep, jumpLength);
-  RaiseAnimation("LandHorseJump", &AnimationControllerBase::LandHorseJump);
+  RaiseAnimation(&AnimationControllerBase::LandHorseJump);
   StopRoleAudio("stand");
   m_eHorseLandFly = State::TypeSkyMove;
   IsMove = true;
@@ -103,7 +103,7 @@ void RoleObject::OnLandHorseDown() {
     Horse->PlayAnim(AnimName(static_cast<int32_t>(Kind::FlyLandHorseDown)), 1, kStand, engine::WrapMode::Loop);
     Horse->PlayAudio("drop", false);
   }
-  RaiseAnimation("LandHorseDown", &AnimationControllerBase::LandHorseDown);
+  RaiseAnimation(&AnimationControllerBase::LandHorseDown);
 }
 
 bool RoleObject::SetLandHorseFlyState() {
