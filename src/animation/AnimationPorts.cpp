@@ -5,11 +5,15 @@
 
 namespace {
 
-engine::ServiceSlot<IMainCameraShake>& Shake() {
-  return engine::Services::Current().Get<engine::ServiceSlot<IMainCameraShake>>();
-}
+struct Slots {
+  engine::ServiceSlot<IMainCameraShake> shake;
+  engine::ServiceSlot<IAnimationSound> sound;
+};
+Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-IMainCameraShake& AnimationPorts::CameraShake() { return Shake().get(); }
-void AnimationPorts::SetCameraShake(IMainCameraShake* s) { Shake().set(s); }
+IMainCameraShake& AnimationPorts::CameraShake() { return Ports().shake.get(); }
+IAnimationSound& AnimationPorts::Sound() { return Ports().sound.get(); }
+void AnimationPorts::SetCameraShake(IMainCameraShake* s) { Ports().shake.set(s); }
+void AnimationPorts::SetSound(IAnimationSound* s) { Ports().sound.set(s); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Ports of the animation module: small interfaces it owns and the layers above implement. Each
 // engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -20,9 +21,19 @@ class IMainCameraShake {
   }
 };
 
+// The sound manager's one-shot sounds (`SoundManager.PlaySound`), which the presentation
+// installs. The default plays nothing.
+class IAnimationSound {
+ public:
+  virtual ~IAnimationSound() = default;
+  virtual void PlaySound(const std::string& name) { (void)name; }
+};
+
 class AnimationPorts {
  public:
   static IMainCameraShake& CameraShake();
+  static IAnimationSound& Sound();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetCameraShake(IMainCameraShake* s);
+  static void SetSound(IAnimationSound* s);
 };

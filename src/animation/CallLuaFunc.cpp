@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "animation/AnimationPending.h"
 #include "animation/AnimationPorts.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
@@ -53,7 +52,7 @@ void CallLuaFunc::shake(const std::string& str) {
   camera.Shake(n, per, power, mode);
 }
 
-void CallLuaFunc::sound(const std::string& str) { AnimationPending::Sounds().PlaySound(str); }
+void CallLuaFunc::sound(const std::string& str) { AnimationPorts::Sound().PlaySound(str); }
 
 void ReflectCallLuaFunc() {
   // Clip events reach the three operations by name through the registry.

@@ -138,11 +138,17 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   static CameraManager* Camera() { return CameraManager::Instance.get(); }
 };
 
-// The sound manager as the start-up, the main loop, the scene manager and role sounds drive it.
-class SoundPorts final : public IStartupSound, public ISceneSound, public IRoleSound, public IMasterVolume {
+// The sound manager as the start-up, the main loop, the scene manager, role sounds, clip events
+// and the voice chat's volume ducking drive it.
+class SoundPorts final : public IStartupSound,
+                         public ISceneSound,
+                         public IRoleSound,
+                         public IMasterVolume,
+                         public IAnimationSound {
  public:
   float AllVolume() override { return Sound().AllVolume(); }
   void SetAllVolume(float volume) override { Sound().set_AllVolume(volume); }
+  void PlaySound(const std::string& name) override { Sound().PlaySound(name); }
   void Init() override { Sound().Init(); }
   void InitSoundDefault() override { Sound().InitSoundDefault(); }
   void Update() override { Sound().Update(); }
@@ -173,6 +179,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetManagerComponent("ItemFlyEffectManager", [](engine::GameObject& go) { AddOnce<ItemFlyEffectManager>(go); });
   UiPorts::SetManagerComponent("LoadAndPlayEffect", [](engine::GameObject& go) { AddOnce<LoadAndPlayEffect>(go); });
   AnimationPorts::SetCameraShake(&ports);
+  AnimationPorts::SetSound(&sound);
 }
 
 }  // namespace

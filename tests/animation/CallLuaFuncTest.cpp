@@ -2,7 +2,6 @@
 // by their four numbers, and sounds.
 #include <gtest/gtest.h>
 
-#include "animation/AnimationPending.h"
 #include "animation/AnimationPorts.h"
 #include "animation/CallLuaFunc.h"
 #include "core/HostTestSupport.h"
@@ -22,6 +21,12 @@ struct Shakes : IMainCameraShake {
   }
 };
 
+// The sound manager, keeping the names it is asked to play.
+struct Sounds : IAnimationSound {
+  std::vector<std::string> played;
+  void PlaySound(const std::string& name) override { played.push_back(name); }
+};
+
 class CallLuaFuncTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,10 +39,12 @@ class CallLuaFuncTest : public ::testing::Test {
     CorePorts::SetFolderList(&lua);
     host = engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
     AnimationPorts::SetCameraShake(&camera);
+    AnimationPorts::SetSound(&sounds);
     events = engine::GameObject::Create("rock")->AddComponent<CallLuaFunc>();
   }
   void TearDown() override {
     AnimationPorts::SetCameraShake(nullptr);
+    AnimationPorts::SetSound(nullptr);
     LogManager::ResetForTests();
   }
   std::string Calls() { return host->luaState->DoString("return table.concat(calls, ' ')")[0].ToString(); }
@@ -46,6 +53,7 @@ class CallLuaFuncTest : public ::testing::Test {
   coretest::FakeResources lua;
   LuaManager* host = nullptr;
   Shakes camera;
+  Sounds sounds;
   CallLuaFunc* events = nullptr;
 };
 
@@ -94,8 +102,7 @@ TEST_F(CallLuaFuncTest, ShakesComeFromAPresetOrFromFourNumbers) {
 
 TEST_F(CallLuaFuncTest, ASoundEventPlaysThatSound) {
   events->gameObject()->SendMessage("sound", engine::Variant("hit_metal"));
-  ASSERT_EQ(AnimationPending::Sounds().sounds.size(), 1u);
-  EXPECT_EQ(AnimationPending::Sounds().sounds[0], "hit_metal");
+  EXPECT_EQ(sounds.played, std::vector<std::string>{"hit_metal"});
 }
 
 }  // namespace
