@@ -135,11 +135,13 @@ void Engine::RemoveScene(Scene* s) {
 }
 
 void Engine::DestroyAll() {
+  // Destroying one root may destroy others of the same list (a model's parts), so take weak
+  // references to all of them before any goes.
   for (auto& scene : scenes_) {
-    for (GameObject* root : scene->GetRootGameObjects()) {
-      Ref<GameObject> ref(root);
-      if (ref.get()) lifecycle.DestroyImmediate(root);
-    }
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : scene->GetRootGameObjects()) roots.emplace_back(root);
+    for (const Ref<GameObject>& ref : roots)
+      if (GameObject* root = ref.get()) lifecycle.DestroyImmediate(root);
   }
   lifecycle.DestroyMarked();
   // Whatever is left (assets, objects made outside any scene). Destroying one may free others,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -297,3 +298,26 @@ TEST_F(LifecycleTest, PauseCallsPauseThenFocusAndStopsFrames) {
 }
 
 }  // namespace
+
+// A model's parts are root objects of their own that its clean-up destroys: the engine's end
+// must not touch them again once they are gone.
+TEST(LifecycleEndTest, AnEngineEndsWhenDestroyingOneRootDestroysALaterOne) {
+  class Owner : public Behaviour {
+   public:
+    Ref<GameObject> part;
+    void OnDestroy() override {
+      if (GameObject* p = part.get()) Object::DestroyImmediate(p);
+    }
+  };
+  g_log.clear();
+  {
+    Engine engine;
+    Player player{engine};
+    Owner* owner = GameObject::Create("model")->AddComponent<Owner>();
+    GameObject* part = GameObject::Create("part");
+    part->AddComponent<Tracer>();
+    owner->part = part;
+    player.Step(0.02);
+  }
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "part.OnDestroy"), 1);
+}
