@@ -1060,7 +1060,9 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
     const char* fault;
     std::vector<const char*> seen;  // in the client's output and log
     bool loggedIn;
-    const char* seconds = "14";  // the third refused attempt needs the longer run on a slow (sanitized) build
+    // Runs are on real time: a sanitized build on a busy machine runs a frame in 50-120 ms, and
+    // the game clock takes at most one capped step a frame, so the runs leave it room.
+    const char* seconds = "24";
   };
   const Case cases[] = {
       {"", {"mmoclient: disconnects: 0, reconnects: 0"}, true},
@@ -1068,7 +1070,7 @@ TEST_F(EndToEndTest, TheClientLogsInAndSurvivesTheGameServersFaults) {
                              "disconnects: 1, reconnects: 1"}, true},
       {"long-frame", {"protocol id 5, declared length 200000", "the connection is back"}, true},
       {"garbage-frame", {"未注册的协议ID：999", "id 999: 0 handled, 1 unregistered"}, true},
-      {"refuse-reconnects", {"第 2 次尝试", "3次连接失败", "state Connectting"}, false, "30"},
+      {"refuse-reconnects", {"第 2 次尝试", "3次连接失败", "state Connectting"}, false, "36"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -1193,7 +1195,8 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   PointAt(std::stoi(httpLine));
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   std::string out;
-  const int status = RunClient({"--seconds", "14"}, out);
+  // On real time; a sanitized build on a busy machine needs the longer run to see the burst drain.
+  const int status = RunClient({"--seconds", "30"}, out);
   server->Signal(SIGTERM);
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(status, 0) << Diagnosis(out);
