@@ -11,6 +11,7 @@
 #include "hud/HudPending.h"
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
+#include "scene/SceneManager.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -103,6 +104,17 @@ void HeadName::Create(RoleObject* role) {
     ShowHeadName = row.ShowName;
     BossIconType = row.Quality == 2 ? 1 : row.Quality == 3 || row.Quality == 4 ? 2 : row.Quality == 5 ? 3 : 0;
   }
+  // The main player's combo or energy bar, chosen once.
+  const SceneManager* scene = SceneManager::Instance.get();
+  const int32_t combo = scene ? scene->MainPlayerComboType : 0;
+  if (role && role->IsMainPlayer && combo > 0) {
+    if (combo == 1 || combo == 2) {
+      CreateComboMesh(combo);
+    } else if (combo == 3) {
+      CreateDKEenegyMesh();
+      ShowDkEnergy = true;
+    }
+  }
   if (HeadNameManager* manager = HeadNameManager::Instance.get(); manager && role)
     manager->AddHeadName(role->GetInstanceID(), this);
 }
@@ -114,6 +126,7 @@ void HeadName::OnDestroy() {
     if (it != manager->allHeadName.end() && it->second.get() == this) manager->DeleteHeadName(it->first);
   }
   roleObject = nullptr;
+  ReleaseParts();
 }
 
 bool HeadName::IsHeadNameVisible() const {
@@ -213,13 +226,10 @@ void HeadName::SetTimer(float seconds) {
   LastTimerCount = -1;
   MarkDirty();
 }
-void HeadName::SetShowGatherFlag(int32_t type) {
-  GatherFlagType = type;
-  MarkDirty();
-}
 void HeadName::SetQuestState() {
   RoleObject* role = roleObject.get();
   QuestIconType = role ? role->NpcQuestType : 0;
+  SetQuestIcon();
 }
 void HeadName::RefreshNPCNameFont(int32_t style, bool updateState) {
   m_iNPCNameType = style;
@@ -238,20 +248,60 @@ void HeadName::ApplyActivity() {
   if (GatherFlagParent) GatherFlagParent->gameObject()->SetActive(GatherFlagType > 0);
 }
 
+void HeadName::ApplyPartActivity() {
+  RoleObject* role = roleObject.get();
+  const int32_t quest = role ? role->NpcQuestType : 0;
+  const bool timing = engine::Time::time() < TimerEnd;
+  if (TextObj) TextObj->SetActive(ShowNameText);
+  if (HpBar.obj) HpBar.obj->SetActive(ShowHp);
+  if (BossIcon.obj) BossIcon.obj->SetActive(BossIconType >= 1 && ShowNameText);
+  if (Quest.obj) Quest.obj->SetActive(quest > 0);
+  if (Camp.obj) Camp.obj->SetActive(ShowCampFlagObj >= 1 && ShowNameText);
+  if (Timer.obj) Timer.obj->SetActive(timing);
+}
+
 void HeadName::ReBuildHeadName() {
   ++BuildCount;
   if (!AlwaysShowHeadName && !ForceShowName && !ShowName) {
+    ApplyPartActivity();
     ApplyActivity();
     return;
   }
+  RoleObject* role = roleObject.get();
+  if (ShowNameText && !TextObj) CreateTextMesh();
+  if (ShowHp) {
+    if (!HpBar.obj) CreateHpMesh();
+    SetHpTexture();
+  }
+  if (BossIconType > 0 && ShowNameText) {
+    if (!BossIcon.obj) CreateBossIconMesh();
+    SetBossIcon();
+  }
+  if (!MilitaryRankIconPath.empty() && ShowNameText && !MilitaryRankIcon.obj) CreateMilitaryRankIconMesh();
+  if (MilitaryRankIcon.obj && (MilitaryRankIconPath.empty() || !ShowNameText)) DestroyMilitaryRankIcon();
+  if (LastMilitaryRankIconPath != MilitaryRankIconPath) SetMilitaryRankIcon();
+  if (ShowCampFlagObj > 0 && ShowNameText) {
+    if (!Camp.obj) CreateCampMesh();
+    SetCampIcon();
+  }
+  if (role && role->NpcQuestType > 0) {
+    if (!Quest.obj) CreateQuestMesh();
+    SetQuestIcon();
+  }
+  if (engine::Time::time() < TimerEnd && !Timer.obj) CreateTimerMesh();
   if (!TitleParent && !TitlePath.empty() && Root) TitleParent = NewChild("title", Root.get(), Root->gameObject()->layer());
+  ApplyPartActivity();
   UpdateTitleActivity();
+  if (TitleParent && CanShow(3)) LoadTitle();
   ApplyActivity();
+  RefreshNameFont();
+  ReBuildTextMesh();
 }
 
 void HeadName::LateUpdate() {
   const bool lines = IsHeadNameVisible();
   if (Root) SetActiveIfDiffers(Root->gameObject(), lines);
+  if (TextObj) SetActiveIfDiffers(TextObj.get(), lines && ShowNameText);
   if (BubbleRoot) SetActiveIfDiffers(BubbleRoot->gameObject(), IsBubbleVisible());
   if (TitleParent && !checkMainPlayer() && !IsTitleForce) {
     const bool want = ShowTitle && !HudPending::Presentation().IsLowQuality();
@@ -263,6 +313,11 @@ void HeadName::LateUpdate() {
     IsDirty = false;
     ReBuildHeadName();
   }
+  UpdateHp();
+  UpdateTimer();
+  UpdateComboPoint();
+  UpdateDkEnergyPoint();
+  UpdateTeamMarkState();
 }
 
 void HeadName::UpdatePositionScale() {

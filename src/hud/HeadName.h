@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -10,6 +15,11 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Renderer.h"
+#include "hud/HeadEffectSlot.h"
 
 namespace engine {
 class Camera;
@@ -17,6 +27,21 @@ class GameObject;
 class Transform;
 }  // namespace engine
 class RoleObject;
+class FontstyleTab;
+class HeadNameManager;
+namespace engine {
+class Texture;
+}  // namespace engine
+
+// One hand-built quad of a head display: its object under `Root`, renderer, filter, mesh and
+// material (a mesh and a material of its own per display).
+struct HeadQuad {
+  engine::Ref<engine::GameObject> obj;
+  engine::Ref<engine::MeshRenderer> render;
+  engine::Ref<engine::MeshFilter> filter;
+  engine::Ref<engine::Mesh> mesh;
+  engine::Ref<engine::Material> material;
+};
 
 // The overhead display of one role, on the role's "HeadName" child: name, guild and title lines,
 // bars, icons and marks under `Root`, the speech bubble under `BubbleRoot`. Setters only store a
@@ -103,6 +128,44 @@ class HeadName : public engine::Behaviour {
   // Rebuilds this display has done.
   int32_t BuildCount = 0;
 
+  // The text block: line styles chosen by the relation, the glyph object "Text" and its lists.
+  bool IsShowEnemyHp = false;
+  int32_t NameStyle = 0, TitleStyle = 0, GuildStyle = 0;
+  engine::Ref<engine::GameObject> TextObj;
+  engine::Ref<engine::MeshRenderer> TextRender;
+  engine::Ref<engine::MeshFilter> TextFilter;
+  engine::Ref<engine::Mesh> TextMesh;
+  engine::Ref<engine::Material> TextMaterial;
+  // Width of the last name line built, in local units of `Root`.
+  float NameWidth = 0;
+  std::vector<engine::Vector3> textVertex;
+  std::vector<int32_t> textTriangle;
+  std::vector<engine::Vector2> textUvList, textUvList2;
+  std::vector<engine::Color> textColorList;
+  // Set while this display's build requests its characters.
+  bool LockBuildText = false;
+  // Name, guild and title: the text and the style of each line, empty when it is left out.
+  std::array<std::string, 3> textList;
+  std::array<std::shared_ptr<const FontstyleTab>, 3> tabList;
+
+  // The colour spans of a line: two colours (bottom, top) and two positions (first, past the
+  // end) per span, in the text without its markup.
+  struct ColorSpans {
+    std::vector<engine::Color> colors;
+    std::vector<int32_t> positions;
+  };
+
+  // The bars, icons and marks.
+  HeadQuad HpBar, Camp, BossIcon, MilitaryRankIcon, Quest, Timer, Combo, DkEnergy;
+  bool HasCombo = false, HasDkEnergy = false;
+  // One refill effect per energy point, once the energy bar is built.
+  std::optional<std::array<engine::Ref<engine::GameObject>, 3>> DKEnergyEffect;
+  // The title effect and the gather flag, borrowed from the effect pool.
+  HeadEffectSlot TitleEffect, GatherFlagEffect;
+  std::string LastTitlePath;
+  engine::Ref<engine::GameObject> TeamMarkObj;
+  std::string m_strLastTeamMarkPath;
+
   // The role's answers; a display without a role answers 0, false or zero.
   virtual int32_t GetRoleObjectLayer();
   virtual float GetBodyRadius();
@@ -143,12 +206,55 @@ class HeadName : public engine::Behaviour {
   void SetMilitaryRankIconPath(const std::string& path);
   void SetTeamMark(const std::string& path);
   void SetTimer(float seconds);
+  // Gives back the shown flag and asks for the effect of `type` (0 none).
   void SetShowGatherFlag(int32_t type);
   void SetShowCampFlag(int32_t side) { ShowCampFlagObj = side; }
   // Takes the role's quest type for the quest icon.
   void SetQuestState();
   void SetDirty() { IsDirty = true; }
   void RefreshNPCNameFont(int32_t style, bool updateState);
+
+  // The text block.
+  void RefreshNameFont();
+  void ReBuildTextMesh();
+  void ReBuildMeshUV();
+  void StaticObjReTextBuildMesh(const std::string& name, int32_t nameStyle);
+  engine::GameObject* CreateTextMesh();
+  // Lays out one line and its outline copies at `height`, which moves to the next line; the
+  // line's width.
+  float AddMesh(const FontstyleTab& tab, std::string_view text, float& height, int32_t& allCount, float left);
+  // The text without its colour span markup; the spans go to `spans`.
+  static std::u32string SetTextColor(std::u32string text, ColorSpans& spans);
+
+  // The bars, icons and marks.
+  engine::GameObject* CreateHpMesh();
+  engine::GameObject* CreateCampMesh();
+  engine::GameObject* CreateBossIconMesh();
+  engine::GameObject* CreateMilitaryRankIconMesh();
+  engine::GameObject* CreateQuestMesh();
+  engine::GameObject* CreateTimerMesh();
+  engine::GameObject* CreateComboMesh(int32_t type);
+  engine::GameObject* CreateDKEenegyMesh();
+  void SetHpTexture();
+  void SetCampIcon();
+  void SetBossIcon();
+  void SetQuestIcon();
+  void SetMilitaryRankIcon();
+  void DestroyMilitaryRankIcon();
+  void LoadTitle();
+  void UpdateTeamMarkState();
+  void LoadTeamMark();
+  void UpdateHp();
+  void UpdateTimer();
+  void UpdateComboPoint();
+  void UpdateDkEnergyPoint();
+  // Late arrivals: a combo texture for its property, a rank texture for the path it was asked for.
+  void OnComboTexture(const std::string& property, engine::Texture* texture);
+  void OnMilitaryRankTexture(const std::string& path, engine::Texture* texture);
+  engine::GameObject* TitleEffectGo() const { return TitleEffect.instance(); }
+  engine::GameObject* GatherFlagObj() const { return GatherFlagEffect.instance(); }
+  // The two digits the countdown shows, empty before it first showed.
+  std::string TimerText() const;
 
   void ReBuildHeadName();
 
@@ -163,7 +269,25 @@ class HeadName : public engine::Behaviour {
   static void SetActiveIfDiffers(engine::GameObject* go, bool active);
   // Builds, activates or hides what the display's state asks for.
   void ApplyActivity();
+  // The quads' activity rules of a rebuild.
+  void ApplyPartActivity();
   void UpdateTitleActivity();
+  // The three lines as the display's state asks for them.
+  void FillSlots();
+  void RequestSlotCharacters(HeadNameManager& manager);
+  void UploadText(const HeadNameManager& manager);
+  void AddTextMesh(std::u32string_view t, engine::Color bottom, engine::Color top, const ColorSpans* spans, float size,
+                   float x, float y, int32_t miny, int32_t& allCount, const engine::Vector3& offset);
+  void AddMeshUV(const FontstyleTab& tab, std::string_view text);
+  void AddTextMeshUV(std::u32string_view t, float size);
+  engine::GameObject* BuildQuad(HeadQuad& q, const char* name, const char* shader);
+  void UploadRectangle(HeadQuad& q, float width, float height, float z, bool secondUv);
+  using TextureArrival = std::function<void(HeadName&, engine::Texture*)>;
+  void LoadTexture(const std::string& path, bool cache, TextureArrival arrival);
+  // The quad stack around the text block of height `h`.
+  void LayoutParts(float h);
+  // What the display built, given back when it goes.
+  void ReleaseParts();
 
   engine::Ref<engine::Camera> showCamera_;
   bool isNeedInScreen_ = false;

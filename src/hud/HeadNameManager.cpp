@@ -19,9 +19,13 @@ using P = ConstDefine::ResourcePaht;
 void HeadNameManager::Awake() {
   Instance = engine::Ref<HeadNameManager>(this);
   InitRes();
+  InitUIExpressionAtlas();
+  fontRebuilt_ = engine::Delegate<void(engine::Font*)>::Member(this, &HeadNameManager::OnRebuildFontTexture);
+  engine::Font::textureRebuilt() += fontRebuilt_;
 }
 
 void HeadNameManager::OnDestroy() {
+  engine::Font::textureRebuilt() -= fontRebuilt_;
   if (Instance.get() == this) Instance.reset();
 }
 

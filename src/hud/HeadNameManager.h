@@ -2,11 +2,18 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Services.h"
+#include "engine/core/Delegate.h"
+#include "engine/font/CharacterInfo.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "toolkit/UIAtlas.h"
 
 namespace engine {
 class Font;
@@ -34,6 +41,26 @@ class HeadNameManager : public engine::Behaviour {
   std::map<int32_t, engine::Ref<HeadName>> allHeadName;
   // The most rebuilds any frame has seen so far.
   int32_t MostRebuildsInAFrame = 0;
+  // The animation frames of each emoticon by sprite name, in frame-number order.
+  std::map<std::string, std::vector<toolkit::UISpriteData>, std::less<>> allEmotionInfos;
+  float emotionTextureWid = 0, emotionTextureHei = 0;
+
+  // Puts the characters of `text` into the font texture at `FontSize`; may rebuild the texture,
+  // and so re-texture every display, before it returns.
+  void RequestText(std::string_view text);
+  // The glyph of `ch` at `FontSize`: 'j' advances twice the font's, a space is 16 wide; false
+  // when the texture does not hold it.
+  bool GetUV(char32_t ch, engine::CharacterInfo& info) const;
+  // One frame's texture rectangle of an emoticon named as in a text ("007", "7"); all 0 and
+  // false for an unknown one.
+  bool GetEmotionUV(std::string_view prefix, int32_t index, float& x1, float& y1, float& x2, float& y2) const;
+  // The pixel size of an emoticon's first frame; (0, 0) for an unknown one.
+  engine::Vector2 GetEmotionTextureSize(std::string_view prefix) const;
+  // Loads the emoticon atlas and indexes its frames when it arrives.
+  void InitUIExpressionAtlas();
+  void IndexEmotions(const toolkit::UIAtlas& atlas);
+  // Re-textures every registered display when the manager's font texture was rebuilt.
+  void OnRebuildFontTexture(engine::Font* f);
 
   // (Re)loads the shared textures and takes the font from the resource cache.
   void InitRes();
@@ -45,4 +72,8 @@ class HeadNameManager : public engine::Behaviour {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
+
+ private:
+  const std::vector<toolkit::UISpriteData>* EmotionFrames(std::string_view prefix) const;
+  engine::Delegate<void(engine::Font*)> fontRebuilt_;
 };

@@ -128,6 +128,12 @@ void RegisterHeadName() {
       .Method("UpdatePositionScale", &H::UpdatePositionScale)
       .Method("RefreshNPCNameFont", &H::RefreshNPCNameFont)
       .Method("SetDirty", &H::SetDirty)
+      .Method("RefreshNameFont", &H::RefreshNameFont)
+      .Method("ReBuildTextMesh", &H::ReBuildTextMesh)
+      .Method("ReBuildMeshUV", &H::ReBuildMeshUV)
+      .Method("StaticObjReTextBuildMesh", &H::StaticObjReTextBuildMesh)
+      .Prop("DkEnergyObj", [](H& h) { return h.DkEnergy.obj.get(); },
+            [](H& h, engine::GameObject* go) { h.DkEnergy.obj = go; })
       .Field("AlwaysShowHeadName", &H::AlwaysShowHeadName)
       .Prop("ShowCamera", [](H& h) { return h.ShowCamera(); }, [](H& h, engine::Camera* c) { h.set_ShowCamera(c); })
       .Prop("IsNeedInScreen", [](H& h) { return h.IsNeedInScreen(); }, [](H& h, bool v) { h.set_IsNeedInScreen(v); })
