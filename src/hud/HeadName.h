@@ -223,8 +223,8 @@ class HeadName : public engine::Behaviour {
   // Lays out one line and its outline copies at `height`, which moves to the next line; the
   // line's width.
   float AddMesh(const FontstyleTab& tab, std::string_view text, float& height, int32_t& allCount, float left);
-  // The text without its colour span markup; the spans go to `spans`.
-  static std::u32string SetTextColor(std::u32string text, ColorSpans& spans);
+  // Cuts the colour span markup out of `text`; the spans go to `spans`.
+  static void SetTextColor(std::u32string& text, ColorSpans& spans);
 
   // The bars, icons and marks.
   engine::GameObject* CreateHpMesh();
@@ -291,4 +291,7 @@ class HeadName : public engine::Behaviour {
 
   engine::Ref<engine::Camera> showCamera_;
   bool isNeedInScreen_ = false;
+  // The line being laid out, as characters without its markup, and its spans; reused.
+  std::u32string lineGlyphs_;
+  ColorSpans lineSpans_;
 };

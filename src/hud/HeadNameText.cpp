@@ -53,11 +53,10 @@ float LineSize(const FontstyleTab& tab) {
   return static_cast<float>(tab.FontSize) * HeadName::FontSizeWorld / static_cast<float>(HeadNameManager::FontSize);
 }
 
-std::u32string Decoded(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
+// `text` decoded into `out`, whose capacity is kept.
+void DecodeInto(std::string_view text, std::u32string& out) {
+  out.clear();
   engine::ForEachCodePoint(text, [&out](char32_t cp) { out.push_back(cp); });
-  return out;
 }
 
 std::string Encoded(std::u32string_view text) {
@@ -137,7 +136,7 @@ void HeadName::RefreshNameFont() {
 
 // ---- colour spans --------------------------------------------------------------------------
 
-std::u32string HeadName::SetTextColor(std::u32string text, ColorSpans& spans) {
+void HeadName::SetTextColor(std::u32string& text, ColorSpans& spans) {
   spans.colors.clear();
   spans.positions.clear();
   static constexpr std::u32string_view kClose = U"[-]";
@@ -163,10 +162,11 @@ std::u32string HeadName::SetTextColor(std::u32string text, ColorSpans& spans) {
     const std::size_t end = b - (e - a) - 1;
     spans.positions.push_back(static_cast<int32_t>(a));
     spans.positions.push_back(static_cast<int32_t>(end));
-    text = text.substr(0, a) + text.substr(e + 1, b - e - 1) + text.substr(b + kClose.size());
+    // The closing code first, then the opening one: the text before it keeps its places.
+    text.erase(b, kClose.size());
+    text.erase(a, e - a + 1);
     s = end;
   }
-  return text;
 }
 
 // ---- glyph mesh ----------------------------------------------------------------------------
@@ -199,26 +199,26 @@ void HeadName::FillSlots() {
   if (!r) return;
   if (CanShow(1) && !r->Name.empty()) {
     if (std::shared_ptr<const FontstyleTab> style = FontStyle(NameStyle)) {
-      std::string name = r->Name;
+      std::string& name = textList[0];
+      name.assign(r->Name);
       const SceneManager* scene = SceneManager::Instance.get();
       if (r->MasterId != 0 && r->monsterTab && r->monsterTab->type == 5 && scene) {
         const engine::Ref<RoleObject>* owner = scene->allPlayersRoleId.Find(r->MasterId);
         if (owner && owner->get()) name = engine::Format(UITools::GetNaTilString("chongwu_name"), (*owner)->Name);
       }
       if (!r->MilitaryRank.empty()) name = engine::Format(UITools::GetNaTilString("junxian_name"), r->MilitaryRank);
-      textList[0] = std::move(name);
       tabList[0] = std::move(style);
     }
   }
   if (ShowGuild && CanShow(2) && !r->GuildName.empty()) {
     if (std::shared_ptr<const FontstyleTab> style = FontStyle(GuildStyle)) {
-      textList[1] = r->GuildName;
+      textList[1].assign(r->GuildName);
       tabList[1] = std::move(style);
     }
   }
   if (ShowTitle && CanShow(3) && !TitleText.empty()) {
     if (std::shared_ptr<const FontstyleTab> style = FontStyle(TitleTextStyle > 0 ? TitleTextStyle : TitleStyle)) {
-      textList[2] = TitleText;
+      textList[2].assign(TitleText);
       tabList[2] = std::move(style);
     }
   }
@@ -273,8 +273,9 @@ void HeadName::UploadText(const HeadNameManager& manager) {
 float HeadName::AddMesh(const FontstyleTab& tab, std::string_view text, float& height, int32_t& allCount, float left) {
   const HeadNameManager* manager = HeadNameManager::Instance.get();
   if (!manager) return 0;
-  ColorSpans spans;
-  const std::u32string t = SetTextColor(Decoded(text), spans);
+  std::u32string& t = lineGlyphs_;
+  DecodeInto(text, t);
+  SetTextColor(t, lineSpans_);
   const float s = LineSize(tab);
   int32_t widths = 0;
   int32_t m = std::numeric_limits<int32_t>::max();
@@ -294,7 +295,7 @@ float HeadName::AddMesh(const FontstyleTab& tab, std::string_view text, float& h
                                   Vector3(0, -d, 0.01f)})
       AddTextMesh(t, c, c, nullptr, s, x0, height, miny, allCount, offset);
   }
-  AddTextMesh(t, tab.gradientBottom, tab.gradientTop, &spans, s, x0, height, miny, allCount, Vector3(0, 0, 0));
+  AddTextMesh(t, tab.gradientBottom, tab.gradientTop, &lineSpans_, s, x0, height, miny, allCount, Vector3(0, 0, 0));
   height += s + LineSpace;
   return W;
 }
@@ -359,8 +360,9 @@ void HeadName::ReBuildMeshUV() {
 }
 
 void HeadName::AddMeshUV(const FontstyleTab& tab, std::string_view text) {
-  ColorSpans spans;
-  const std::u32string t = SetTextColor(Decoded(text), spans);
+  std::u32string& t = lineGlyphs_;
+  DecodeInto(text, t);
+  SetTextColor(t, lineSpans_);
   const float s = LineSize(tab);
   const int copies = tab.effectType == LabelStyleRow::FontEffect::Outline ? 5 : 1;
   for (int i = 0; i < copies; ++i) AddTextMeshUV(t, s);

@@ -28,8 +28,9 @@ class HeadNameTextTest : public HudTextWorld {
   }
 };
 
-std::u32string Stripped(const std::u32string& text, HeadName::ColorSpans& spans) {
-  return HeadName::SetTextColor(text, spans);
+std::u32string Stripped(std::u32string text, HeadName::ColorSpans& spans) {
+  HeadName::SetTextColor(text, spans);
+  return text;
 }
 
 }  // namespace
