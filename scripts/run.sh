@@ -25,6 +25,12 @@
 # idle dimming; the run lasts 130 s of the fixed clock (unless bounds are given): after two
 # minutes without input the phone's screen dims (brightness 204 to 48), and the one tap, at 125 s
 # (frame 3750 of the 1/30 s frames), wakes it (-1 gives the brightness back).
+# "--scenario editor": first the makers' editor, mmoeditor, opens the package's editor scene
+# "editor_field" over map 1001's ground, replays sample/editor/field_redraw.input and .ops (way
+# points placed and linked by clicks, the house's walls redrawn from the top-down view) and writes
+# the edited walk map, which is packed into the package copy in place of the baked one; then the
+# client runs on it and its walk-map line shows the editor's way points. mmoeditor's summary comes
+# first ("editor: area <i> <n> points, way points <w>, links <l>").
 # "--scenario miniclient": the server offers no patch but lists the sample mini
 # client's two packages: run 1 installs them (its taps also press "ok" on the last dialog, which
 # quits), run 2 on the same writable folder fetches nothing and reads what they brought; both
@@ -36,10 +42,10 @@ args=()
 while [ $# -gt 0 ]; do
   if [ "$1" = "--scenario" ]; then
     scenario=${2:-}
-    shift 2 || { echo "run.sh: --scenario needs a name (packages, miniclient or idle)" >&2; exit 2; }
+    shift 2 || { echo "run.sh: --scenario needs a name (packages, miniclient, idle or editor)" >&2; exit 2; }
     case "$scenario" in
-      packages | miniclient | idle) ;;
-      *) echo "run.sh: unknown scenario '$scenario' (known: packages, miniclient, idle)" >&2; exit 2 ;;
+      packages | miniclient | idle | editor) ;;
+      *) echo "run.sh: unknown scenario '$scenario' (known: packages, miniclient, idle, editor)" >&2; exit 2 ;;
     esac
   else
     args+=("$1")
@@ -47,7 +53,9 @@ while [ $# -gt 0 ]; do
   fi
 done
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release mmoclient sample-server sample_images sample_res_packages
+targets=(mmoclient sample-server sample_images sample_res_packages)
+[ "$scenario" != editor ] || targets+=(mmoeditor engine_pack)
+"$root/scripts/build.sh" release "${targets[@]}"
 
 build="$root/build/release"
 work=$(mktemp -d "${TMPDIR:-/tmp}/mmoclient-run.XXXXXX")
@@ -62,6 +70,20 @@ cleanup() {
 trap cleanup EXIT
 
 cp -r "$build/package" "$work/package"
+if [ "$scenario" = editor ]; then
+  # The makers' editor session over the field, on the fixed clock; its walk map replaces the
+  # baked one in the package copy.
+  mkdir -p "$work/editor/maps"
+  editor_status=0
+  "$build/src/tools/mmoeditor" --package "$work/package" --bundle maps/field.bytes --bundle maps/field_walk.bytes \
+    --walk-map maps/field_walk.bytes --input "$root/sample/editor/field_redraw.input" \
+    --ops "$root/sample/editor/field_redraw.ops" --out "$work/editor/maps/field_walk.bytes" || editor_status=$?
+  if [ "$editor_status" -ne 0 ]; then
+    echo "run.sh: mmoeditor failed (exit status $editor_status)" >&2
+    exit 1
+  fi
+  "$build/src/engine/engine_pack" "$work/editor" "$root/sample/editor/pack.txt" "$work/package" >/dev/null
+fi
 mkdir -p "$work/data"
 # The voice service's settings belong to the installation, not to the repository: this run's
 # are made up here (the scripted voice service takes any), in the writable folder.

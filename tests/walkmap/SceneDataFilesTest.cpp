@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "tools/walkmap_bake/WalkMapBake.h"
 #include "walkmap/SceneData.h"
+#include "walkmap/tools/OutlineText.h"
 #include "walkmap/tools/SceneDataFiles.h"
 #include "walkmap/tools/ToolFiles.h"
 
@@ -108,6 +109,30 @@ TEST_F(SceneDataFilesTest, AWalkMapWrittenAndReadBackIsTheSameAndWritesTheSameBy
   ASSERT_TRUE(walkbake::ToWriter(baked, writer, error)) << error;
   EXPECT_EQ(writer.Bytes(), bytes);
   EXPECT_EQ(log.Count(engine::LogType::Error, ""), 0);
+}
+
+TEST_F(SceneDataFilesTest, AnOutlineEditedInMemoryReachesTheFileOnlyOnceItsLinesAreDrawnAgain) {
+  SceneData edited = Baked();
+  std::vector<Vector2> rock = {{8, 14}, {10, 13}, {12, 14}, {12, 18}, {8, 18}};
+  edited.MoveAreaData[1].Points = rock;
+  const auto bytesOf = [](const SceneData& d) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(SceneDataFiles::WalkMapBytes(d, out, error)) << error;
+    SceneData back;
+    EXPECT_TRUE(back.LoadData(out));
+    return back;
+  };
+  EXPECT_EQ(bytesOf(edited).MoveAreaData[1].Points.size(), 4u) << "the file keeps an area as its lines";
+
+  OutlineText::BuildLines(edited);
+  const SceneData back = bytesOf(edited);
+  ASSERT_EQ(back.MoveAreaData.size(), 5u);
+  EXPECT_EQ(back.MoveAreaData[1].Points, rock);
+  EXPECT_EQ(back.MoveAreaData[1].AreaType, AreaType::CannotMove);
+  EXPECT_EQ(back.MoveAreaData[2].AreaParam, 3) << "the door keeps its id";
+  EXPECT_EQ(back.MoveAreaData[4].Points, edited.MoveAreaData[4].Points) << "the others keep theirs";
+  EXPECT_EQ(back.LineData.Count(), 6u + 5 + 4 + 4 + 4) << "one line a corner";
 }
 
 TEST_F(SceneDataFilesTest, WithoutAPairTableTheWalkMapCarriesZeroLengthsItsReaderAccepts) {

@@ -22,6 +22,7 @@
 #include "tools/editors/TerrainEditorController.h"
 #include "tools/mmoeditor/EditorOperations.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/tools/OutlineText.h"
 #include "walkmap/tools/SceneDataFiles.h"
 #include "walkmap/tools/TerrainNavMesh.h"
 
@@ -130,8 +131,27 @@ void Apply(const EditorOperation& op, TerrainEditorController& editor, SceneData
   }
 }
 
+// Whether every area's outline is still the one its collider lines run along (the file keeps an
+// area as its lines).
+bool OutlinesMatchLines(SceneData& data) {
+  for (const SceneData::TerrainColliderArea& area : data.MoveAreaData) {
+    if (area.Lines.size() != area.Points.size()) return false;
+    for (std::size_t k = 0; k < area.Lines.size(); ++k) {
+      const SceneData::TerrainColliderLine* line = data.LineData.Find(area.Lines[k]);
+      if (!line || !(line->vertex[0] == area.Points[k])) return false;
+    }
+  }
+  return true;
+}
+
 // Writes the walk map, reads the file back and describes what it holds.
 bool Write(SceneData& data, const EditorOptions& o, const Edits& edits, std::string& summary) {
+  if (!OutlinesMatchLines(data)) {
+    // Redrawn, moved or new outlines: their collider lines are drawn again, or the file would
+    // keep the old ones.
+    OutlineText::BuildLines(data);
+    data.InitTree();
+  }
   if (edits.wayPointsSaved) {
     // New way points need their pair table baked again: the file holds one length per pair.
     TerrainNavMesh paths;

@@ -124,24 +124,14 @@ bool Read(std::string_view text, SceneData& data, std::string& error) {
   SceneData fresh;
   fresh.Width = size->first;
   fresh.Height = size->second;
-  int32_t id = 0;
-  for (std::size_t n = 0; n < outlines.size(); ++n) {
-    const Outline& o = outlines[n];
+  for (const Outline& o : outlines) {
     SceneData::TerrainColliderArea area;
     area.AreaType = o.type;
     area.AreaParam = o.param;
-    for (std::size_t k = 0; k < o.corners.size(); ++k) {
-      SceneData::TerrainColliderLine line(o.corners[k], o.corners[(k + 1) % o.corners.size()]);
-      line.AreaType = o.type;
-      line.DoorId = o.param;
-      line.AreaIndex = static_cast<int32_t>(n);
-      fresh.LineData.Set(id, line);
-      area.Lines.push_back(id++);
-      area.Points.push_back(o.corners[k]);
-    }
-    area.SetAABB();
+    area.Points = o.corners;
     fresh.MoveAreaData.push_back(std::move(area));
   }
+  BuildLines(fresh);
   data.Width = fresh.Width;
   data.Height = fresh.Height;
   data.MoveAreaData = std::move(fresh.MoveAreaData);
@@ -150,6 +140,25 @@ bool Read(std::string_view text, SceneData& data, std::string& error) {
   data.WayLines = std::move(wayLinks);
   data.InitTree();
   return true;
+}
+
+void BuildLines(SceneData& data) {
+  data.LineData.Clear();
+  int32_t id = 0;
+  for (std::size_t n = 0; n < data.MoveAreaData.size(); ++n) {
+    SceneData::TerrainColliderArea& area = data.MoveAreaData[n];
+    area.Lines.clear();
+    const std::size_t count = area.Points.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      SceneData::TerrainColliderLine line(area.Points[k], area.Points[(k + 1) % count]);
+      line.AreaType = area.AreaType;
+      line.DoorId = area.AreaParam;
+      line.AreaIndex = static_cast<int32_t>(n);
+      data.LineData.Set(id, line);
+      area.Lines.push_back(id++);
+    }
+    area.SetAABB();
+  }
 }
 
 }  // namespace OutlineText

@@ -23,4 +23,10 @@ namespace OutlineText {
 // line number) in `error`, data then untouched.
 bool Read(std::string_view text, SceneData& data, std::string& error);
 
+// Numbers the collider lines afresh from the areas' outlines: each area's lines run corner to
+// corner in order and close from the last corner to the first, ids counting up over the areas in
+// list order; each area's box is recomputed. The walk map file keeps an area as its lines, so an
+// outline edited in memory reaches the file only through them. The line tree is not rebuilt.
+void BuildLines(SceneData& data);
+
 }  // namespace OutlineText
