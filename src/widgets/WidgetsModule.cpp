@@ -6,6 +6,7 @@
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
+#include "widgets/grid/UIBetterGrid.h"
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/UIExpressionConfig.h"
@@ -75,6 +76,7 @@ struct WidgetServices {
 
 void RegisterTypes() {
   ReflectUITable();
+  ReflectUIBetterGrid();
   ReflectTweenLite();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {

@@ -1,7 +1,6 @@
 #include "widgets/layout/UITable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +10,7 @@
 #include "toolkit/UIMath.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UISpringPosition.h"
+#include "widgets/WidgetNames.h"
 
 using engine::Bounds;
 using engine::Transform;
@@ -18,19 +18,6 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-
-// A name read as a decimal integer: an empty name is 0; anything but an optional sign and
-// digits fails.
-std::optional<long long> NameAsInteger(const std::string& name) {
-  if (name.empty()) return 0;
-  const char* first = name.data();
-  const char* last = name.data() + name.size();
-  if (*first == '+') ++first;
-  long long value = 0;
-  auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || first == last) return std::nullopt;
-  return value;
-}
 
 int Sign(long long v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 

@@ -3,13 +3,12 @@
 // request property, the pivot shift of sprung children, the dialogs' port and the scripts' view.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lua/State.h"
+#include "widgets/WidgetsLua.h"
 #include "toolkit/ToolkitTestUtil.h"
 #include "toolkit/UISpringPosition.h"
 #include "ui/UiPorts.h"
@@ -245,22 +244,11 @@ TEST_F(UITableTest, DialogPortRequestsAndLaysOutTheObjectsTable) {
 
 namespace {
 
-std::optional<std::string> ReadSupportChunk(const std::string& name) {
-  std::ifstream in(std::string(MM_SOURCE_DIR) + "/sample/ulua/lua/luasupport/" + name + ".bytes", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(UITableTest, ScriptsSetTheTableUpAndHearItLayOut) {
   for (const char* name : {"10", "9", "1", "2"}) AddCell(name, tableGo, 10);
   auto* table = tableGo->AddComponent<UITable>();
   Step();
-  auto state = lua::State::Create();
-  state->SetLoader(&ReadSupportChunk);
-  state->Bind();
-  state->Start();
+  auto state = widgets_test::StartLua();
   state->DoString("function Keep(t) tbl = t end");
   state->CallFunction("Keep", static_cast<engine::Object*>(table));
   lua::Results r = state->DoString(R"(
