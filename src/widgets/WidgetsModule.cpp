@@ -3,6 +3,7 @@
 #include "core/ConfigTableFactory.h"
 #include "core/CoreModule.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
@@ -10,7 +11,15 @@
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/UIExpressionConfig.h"
+#include "widgets/tween/AnimatedAlpha.h"
+#include "widgets/tween/TriggerTweenAnimation.h"
+#include "widgets/tween/TweenDurationChanger.h"
+#include "widgets/tween/TweenGroupAlpha.h"
 #include "widgets/tween/TweenLite.h"
+#include "widgets/tween/TweenSliderChange.h"
+#include "widgets/tween/TweenWidgetSize.h"
+#include "widgets/tween/UIObjCircle.h"
+#include "widgets/tween/UIProgressBarTween.h"
 
 namespace {
 
@@ -67,17 +76,35 @@ class TweenLitePort : public ITweenLite {
   }
 };
 
+// The panel components the UI facade starts: the slider runs.
+class PanelWidgetsPort : public IPanelWidgets {
+ public:
+  void AddSliderTween(engine::GameObject* obj, float beginValue, float changeValue, bool addState,
+                      float speed) override {
+    if (obj) obj->AddComponent<TweenSliderChange>()->SliderTween(beginValue, changeValue, addState, speed);
+  }
+};
+
 struct WidgetServices {
   FontStylePort fontStyles;
   ExpressionPort expressions;
   DialogWidgetsPort dialogWidgets;
   TweenLitePort tweens;
+  PanelWidgetsPort panelWidgets;
 };
 
 void RegisterTypes() {
   ReflectUITable();
   ReflectUIBetterGrid();
   ReflectTweenLite();
+  ReflectAnimatedAlpha();
+  ReflectTriggerTweenAnimation();
+  ReflectTweenDurationChanger();
+  ReflectTweenGroupAlpha();
+  ReflectTweenSliderChange();
+  ReflectTweenWidgetSize();
+  ReflectUIObjCircle();
+  ReflectUIProgressBarTween();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);
@@ -90,6 +117,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetExpressions(&services.expressions);
   UiPorts::SetDialogWidgets(&services.dialogWidgets);
   UiPorts::SetTween(&services.tweens);
+  UiPorts::SetPanelWidgets(&services.panelWidgets);
 }
 
 }  // namespace
