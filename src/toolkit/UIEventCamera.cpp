@@ -175,7 +175,12 @@ void UIEventCamera::set_selectedObject(GameObject* go) {
 
 bool UIEventCamera::IsPressed(const GameObject* go) {
   if (!go) return false;
-  for (UIEventCamera* c : list()) {
+  UIRegistry* r = UIRegistry::Find();
+  if (!r) return false;
+  // Asked per item and frame by scrolling lists: no list is built for it.
+  for (const auto& ref : r->eventCameras) {
+    const UIEventCamera* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
     for (const auto& t : c->touches_)
       if (t.active && t.pressed.get() == go) return true;
     for (const auto& m : c->mouse_)

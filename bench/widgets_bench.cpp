@@ -1,0 +1,214 @@
+// A fling frame of the recycling grid (20 live items over 10,000 rows: the panel's move, the
+// wrap pass over every item, the refills of the items that crossed an end, counted) against
+// moving the same 20 item transforms by the same step in a plain loop; and a relayout of 100
+// cells in three nested tables (measuring every cell's widgets, then placing) against placing
+// the same rectangles from sizes computed beforehand. The ratios are the figures.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Player.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
+#include "toolkit/UIWidget.h"
+#include "widgets/grid/UIBetterGrid.h"
+#include "widgets/layout/UITable.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector3;
+
+GameObject* Child(const char* name, GameObject* parent) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetParent(parent->transform(), false);
+  return go;
+}
+
+void BM_GridFlingFrameOverPlainMove(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Player player{engine};
+  constexpr int kItems = 20, kRows = 10000, kItemSize = 40;
+  constexpr float kStep = 45;  // a little more than an item a frame
+  GameObject* viewGo = GameObject::Create("View");
+  auto* panel = viewGo->AddComponent<toolkit::UIPanel>();
+  panel->set_clipping(toolkit::UIPanel::Clipping::SoftClip);
+  panel->set_baseClipRegion(engine::Vector4(0, 0, 240, 600));
+  auto* view = viewGo->AddComponent<toolkit::UIScrollView>();
+  view->movement = toolkit::UIScrollView::Movement::Vertical;
+  GameObject* gridGo = Child("Grid", viewGo);
+  gridGo->transform()->set_localPosition(Vector3(0, 280, 0));
+  for (int i = 0; i < kItems; ++i) Child("Item", gridGo)->AddComponent<toolkit::UIWidget>()->SetDimensions(220, 40);
+  auto* grid = gridGo->AddComponent<UIBetterGrid>();
+  grid->itemSize = kItemSize;
+  int64_t fills = 0;
+  grid->onInitializeItem = [&fills](GameObject* item, int, int row) {
+    benchmark::DoNotOptimize(item);
+    benchmark::DoNotOptimize(row);
+    ++fills;
+  };
+  grid->SetItemCount(kRows);
+  player.Step(1.0 / 60);
+
+  // Forward until near the last row, then back, and so on.
+  Transform* t = viewGo->transform();
+  const float far = static_cast<float>(kRows * kItemSize) - 1000;
+  float direction = 1;
+  auto flingFrame = [&] {
+    const float y = t->localPosition().y;
+    if (y > far) direction = -1;
+    else if (y < 1000 && direction < 0) direction = 1;
+    view->MoveRelative(Vector3(0, kStep * direction, 0));
+    return t->localPosition().y;
+  };
+  std::vector<Transform*> items;
+  for (int i = 0; i < grid->GetActiveChildCount(); ++i) items.push_back(grid->GetActiveGO(i)->transform());
+  float plainSign = 1;
+  auto plainMove = [&] {
+    const Vector3 step(0, kStep * plainSign, 0);
+    for (Transform* item : items) item->set_localPosition(item->localPosition() + step);
+    plainSign = -plainSign;
+    return items.front()->localPosition().y;
+  };
+  for (int i = 0; i < 200; ++i) flingFrame();  // steady scrolling from here on
+  fills = 0;
+  bench::Clock::duration fling{}, plain{};
+  int64_t frames = 0, flingAllocs = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(plain, 64, plainMove);
+    const int64_t a = bench::AllocationCount();
+    bench::TimeBatch(fling, 64, flingFrame);
+    flingAllocs += bench::AllocationCount() - a;
+    frames += 64;
+  }
+  state.counters["fling/plain"] = bench::Ratio(fling, plain);
+  state.counters["fills/frame"] = static_cast<double>(fills) / static_cast<double>(std::max<int64_t>(1, frames));
+  // What a frame allocates comes from the items culling switches on and off (their widgets
+  // leave and rejoin their panel), not from the wrap.
+  state.counters["allocs/frame"] = static_cast<double>(flingAllocs) / static_cast<double>(std::max<int64_t>(1, frames));
+}
+BENCHMARK(BM_GridFlingFrameOverPlainMove);
+
+// Three tables, one inside the next: the outer one a column of 20 cells and the middle table,
+// the middle one rows of four of 30 cells and the inner table, the inner one rows of five of 50
+// cells. Cells are single widgets of varied sizes centred on their origins.
+struct NestedTables {
+  std::vector<UITable*> innerFirst;            // inner, middle, outer: the order they lay out in
+  std::vector<std::vector<Transform*>> cells;  // each table's children in sibling order
+};
+
+NestedTables MakeNestedTables(GameObject* root) {
+  NestedTables out;
+  GameObject* outer = Child("Outer", root);
+  int n = 0;
+  auto addCells = [&](GameObject* table, int count) {
+    for (int i = 0; i < count; ++i, ++n) {
+      GameObject* cell = Child("Cell", table);
+      cell->AddComponent<toolkit::UIWidget>()->SetDimensions(40 + (n * 7) % 60, 20 + (n * 11) % 30);
+    }
+  };
+  addCells(outer, 20);
+  GameObject* middle = Child("Middle", outer);
+  addCells(middle, 30);
+  GameObject* inner = Child("Inner", middle);
+  addCells(inner, 50);
+  const std::pair<GameObject*, int> tables[] = {{inner, 5}, {middle, 4}, {outer, 1}};
+  for (auto [go, columns] : tables) {
+    auto* table = go->AddComponent<UITable>();
+    table->columns = columns;
+    out.innerFirst.push_back(table);
+    std::vector<Transform*> children;
+    for (int i = 0; i < go->transform()->childCount(); ++i) children.push_back(go->transform()->GetChild(i));
+    out.cells.push_back(std::move(children));
+  }
+  return out;
+}
+
+// The plain placement: each table's cells in rows of `columns`, columns as wide as their widest
+// cell and rows as tall as their tallest, each cell centred on its origin at its column's left
+// edge and its row's top, from sizes known beforehand; a nested table's block is a cell whose
+// origin is its top-left corner.
+struct PlainTable {
+  int columns;
+  std::vector<Transform*> cells;
+  std::vector<engine::Vector2> sizes;
+  std::vector<bool> block;
+  std::vector<float> widths, heights;
+};
+
+void PlaceFromSizes(PlainTable& t) {
+  const size_t count = t.cells.size();
+  const size_t perRow = static_cast<size_t>(t.columns);
+  t.widths.assign(perRow, 0);
+  t.heights.assign((count + perRow - 1) / perRow, 0);
+  for (size_t i = 0; i < count; ++i) {
+    t.widths[i % perRow] = std::max(t.widths[i % perRow], t.sizes[i].x);
+    t.heights[i / perRow] = std::max(t.heights[i / perRow], t.sizes[i].y);
+  }
+  float x = 0, y = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const engine::Vector2 s = t.sizes[i];
+    const Vector3 at = t.block[i] ? Vector3(x, y, 0) : Vector3(x + s.x / 2, y - s.y / 2, 0);
+    t.cells[i]->set_localPosition(at);
+    x += t.widths[i % perRow];
+    if ((i + 1) % perRow == 0) {
+      x = 0;
+      y -= t.heights[i / perRow];
+    }
+  }
+}
+
+void BM_NestedTableRelayoutOverPlacingKnownSizes(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Player player{engine};
+  GameObject* root = GameObject::Create("Root");
+  root->AddComponent<toolkit::UIPanel>();
+  NestedTables tables = MakeNestedTables(root);
+  player.Step(1.0 / 60);  // the first-frame layouts
+  auto relayout = [&] {
+    for (UITable* table : tables.innerFirst) table->Reposition();
+    return tables.cells.back().front()->localPosition().y;
+  };
+
+  // The same rectangles, measured once: a cell's widget size, a nested table's laid-out block.
+  std::vector<PlainTable> plain;
+  for (size_t k = 0; k < tables.innerFirst.size(); ++k) {
+    PlainTable p{tables.innerFirst[k]->columns, tables.cells[k], {}, {}, {}, {}};
+    for (Transform* cell : p.cells) {
+      auto* widget = cell->GetComponent<toolkit::UIWidget>();
+      const bool block = widget == nullptr;
+      p.sizes.push_back(block ? engine::Vector2(0, 0) : widget->localSize());
+      p.block.push_back(block);
+    }
+    if (k > 0) {  // the nested block's size, from the table below once placed
+      PlaceFromSizes(plain.back());
+      float w = 0, h = 0;
+      for (float v : plain.back().widths) w += v;
+      for (float v : plain.back().heights) h += v;
+      for (size_t i = 0; i < p.block.size(); ++i)
+        if (p.block[i]) p.sizes[i] = engine::Vector2(w, h);
+    }
+    plain.push_back(std::move(p));
+  }
+  auto place = [&] {
+    for (PlainTable& p : plain) PlaceFromSizes(p);
+    return plain.back().cells.front()->localPosition().y;
+  };
+
+  bench::Clock::duration tableTime{}, placeTime{};
+  for (auto _ : state) {
+    bench::TimeBatch(placeTime, 8, place);
+    bench::TimeBatch(tableTime, 8, relayout);
+  }
+  state.counters["relayout/place"] = bench::Ratio(tableTime, placeTime);
+}
+BENCHMARK(BM_NestedTableRelayoutOverPlacingKnownSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
