@@ -171,6 +171,15 @@ for ((frame = 150, n = 0; frame < 1800; frame += 60, n++)); do
   fi
 done >>"$work/taps.txt"
 
+# The sample list's grid view beside the list (1,000 rows through 12 recycled items): every 60
+# frames from frame 170 a sixth finger flings it toward later rows (five moves of 40 px up and a
+# release), so that items wrap and refill as it glides.
+for ((frame = 170; frame < 1800; frame += 60)); do
+  echo "@$frame touch 5 began 1320 500"
+  for k in 1 2 3 4 5; do echo "@$((frame + k)) touch 5 moved 1320 $((500 + 40 * k))"; done
+  echo "@$((frame + 6)) touch 5 ended 1320 700"
+done >>"$work/taps.txt"
+
 # The sample list's drag-drop item: every 120 frames from frame 180 a third finger drags it from
 # its slot to the other one (six moves of 50 px), and 60 frames after each drag it rests on the
 # list's button for 45 frames (1.5 s at 30 frames a second: its tooltip shows and hides).

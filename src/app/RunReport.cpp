@@ -76,6 +76,7 @@ constexpr std::string_view kScrollReport = "[sample] scroll: ";
 constexpr std::string_view kDragDropReport = "[sample] drag-drop: ";
 constexpr std::string_view kTooltipReport = "[sample] tooltip: ";
 constexpr std::string_view kClipEventReport = "[sample] clip event: ";
+constexpr std::string_view kTableReport = "[sample] table: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -154,7 +155,8 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     const std::size_t from = at + std::string_view("[sample] ").size();
     scrollReport = std::string(message.substr(from, message.find('\n', from) - from));
   }
-  for (auto [prefix, line] : {std::pair{kDragDropReport, &dragDropReport}, std::pair{kTooltipReport, &tooltipReport}}) {
+  for (auto [prefix, line] : {std::pair{kDragDropReport, &dragDropReport}, std::pair{kTooltipReport, &tooltipReport},
+                              std::pair{kTableReport, &tableReport}}) {
     if (std::size_t at = message.find(prefix); type == engine::LogType::Log && at != std::string_view::npos) {
       const std::size_t from = at + std::string_view("[sample] ").size();
       *line = std::string(message.substr(from, message.find('\n', from) - from));
@@ -349,6 +351,7 @@ std::string RunReport::Summary() const {
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
+  if (!tableReport.empty()) s += "mmoclient: " + tableReport + "\n";
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +
          (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)

@@ -188,6 +188,9 @@ struct RunReport {
   // The sample list's last "drag-drop: item moved <m> times, now under <slot>" and "tooltip:
   // shown <a>, hidden <b>" lines.
   std::string dragDropReport, tooltipReport;
+  // The sample list's last "table: <n> relayouts; grid: rows <r>, items <i>, first index <f>, fills
+  // <n>; panel slide: ended at <pos>" line: its row tables, its recycling grid and its open slide.
+  std::string tableReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
   // The follow camera at the end of the run (none before the first map load): the followed

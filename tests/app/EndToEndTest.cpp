@@ -134,6 +134,23 @@ class EndToEndTest : public ::testing::Test {
   std::string Diagnosis(const std::string& out) {
     return out + "\n--- client log\n" + ReadText(dir / "client.log") + "\n--- server log\n" + ReadText(dir / "server.log");
   }
+  // A fixed-clock run in English on a fresh writable folder, driven by an input script: the
+  // summary's line that starts with `start` (checked to be there), the run having ended well
+  // with no error reported. `out` keeps the whole summary.
+  std::string FixedRunLine(const fs::path& input, int seconds, int seed, const std::string& start, std::string& out) {
+    ClearDataInEnglish();
+    StartServer();
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", std::to_string(seconds), "--seed", std::to_string(seed), "--input",
+                         input.string()},
+                        out),
+              0)
+        << Diagnosis(out);
+    StopServer();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::string line = SummaryLine(out, start);
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
+  }
 
   fs::path dir;
   std::unique_ptr<apptest::ChildProcess> server;
@@ -410,16 +427,9 @@ TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
   script += "@264 touch 1 ended 1760 600\n";
   std::ofstream(dir / "list.txt") << script;
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer();
     std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12", "--seed", "3", "--input", (dir / "list.txt").string()}, out), 0)
-        << Diagnosis(out);
-    StopServer();
+    const std::string line = FixedRunLine(dir / "list.txt", 12, 3, "mmoclient: scroll: ", out);
     EXPECT_NE(out.find("SampleList"), std::string::npos) << Diagnosis(out);
-    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    const std::string line = SummaryLine(out, "mmoclient: scroll: ");
-    EXPECT_FALSE(line.empty()) << Diagnosis(out);
     return line;
   };
   const std::string first = run(), second = run();
@@ -435,6 +445,45 @@ TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
   // and the glide after it, and far from the end of its 600-unit range.
   EXPECT_GT(y, 20) << first;
   EXPECT_LT(y, 600) << first;
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(EndToEndTest, TheSampleListsGridShowsAThousandRowsThroughTwelveItemsAndThePanelSlidesIn) {
+  // The list opens with the field map and slides in from the right over half a second. From
+  // frame 200 a finger flings the grid view beside it toward later rows every 60 frames (five
+  // moves of 40 px up): items leave the top, wrap below and are refilled, each refill asking its
+  // row's table for a layout.
+  std::string script;
+  for (int frame = 200; frame < 340; frame += 60) {
+    script += "@" + std::to_string(frame) + " touch 5 began 1320 500\n";
+    for (int k = 1; k <= 5; ++k)
+      script += "@" + std::to_string(frame + k) + " touch 5 moved 1320 " + std::to_string(500 + 40 * k) + "\n";
+    script += "@" + std::to_string(frame + 6) + " touch 5 ended 1320 700\n";
+  }
+  std::ofstream(dir / "grid.txt") << script;
+  auto run = [&] {
+    std::string out;
+    return FixedRunLine(dir / "grid.txt", 14, 5, "mmoclient: table: ", out);
+  };
+  const std::string first = run(), second = run();
+  int relayouts = 0, rows = 0, items = 0, firstIndex = 0, fills = 0, x = -1, y = -1, z = -1;
+  ASSERT_EQ(std::sscanf(first.c_str(),
+                        "mmoclient: table: %d relayouts; grid: rows %d, items %d, first index %d, fills %d; panel slide: "
+                        "ended at (%d, %d, %d)",
+                        &relayouts, &rows, &items, &firstIndex, &fills, &x, &y, &z),
+            8)
+      << first;
+  EXPECT_EQ(rows, 1000) << first;
+  EXPECT_EQ(items, 12) << first;
+  // The slide ended where the panel stands.
+  EXPECT_EQ(std::make_tuple(x, y, z), std::make_tuple(0, 0, 0)) << first;
+  // The flings took the view past the first dozen rows: more refills than items, each asking
+  // for a relayout, which coalesce per frame and table.
+  EXPECT_GT(firstIndex, 12) << first;
+  EXPECT_LT(firstIndex, 1000) << first;
+  EXPECT_GT(fills, 12 + firstIndex / 2) << first;
+  EXPECT_GT(relayouts, 12) << first;
+  EXPECT_LE(relayouts, fills + 12) << first;
   EXPECT_EQ(first, second);
 }
 
