@@ -766,36 +766,28 @@ bool LuaArgReader::ReadList(int i, engine::EntrySink& sink) {
   sink.Reserve(static_cast<std::size_t>(n));
   const int top = lua_gettop(L_);
   LuaArgReader entry(L_, c_, top + 1, 1);
-  // Runs of plain numbers go over in batches; a batch the sink refuses, and every other entry,
-  // goes through Add.
+  // The entries go over in batches: a batch is pushed whole, and when it holds only plain numbers
+  // the sink takes them at once. A batch that holds anything else, or that the sink refuses, goes
+  // again entry by entry through Add, which also reports bad values.
   constexpr int kBatch = 64;
+  if (!lua_checkstack(L_, kBatch)) throw ReflectError(ArgLabel(i) + ": nested too deep");
   double batch[kBatch];
-  int batchFirst = 1, batched = 0;
-  auto flush = [&] {
-    if (batched && !sink.AddNumbers(batch, static_cast<std::size_t>(batched)))
-      for (int k = batchFirst; k < batchFirst + batched; ++k) {
-        lua_rawgeti(L_, idx, k);
-        sink.Add(entry);
-        lua_settop(L_, top);
-      }
-    batched = 0;
-  };
-  for (int k = 1; k <= n; ++k) {
-    lua_rawgeti(L_, idx, k);
-    if (lua_type(L_, -1) == LUA_TNUMBER) {
-      if (batched == 0) batchFirst = k;
-      batch[batched++] = lua_tonumber(L_, -1);
-      lua_settop(L_, top);
-      if (batched == kBatch) flush();
-      continue;
+  for (int first = 1; first <= n; first += kBatch) {
+    const int count = std::min(kBatch, n - first + 1);
+    for (int k = 0; k < count; ++k) lua_rawgeti(L_, idx, first + k);
+    int numbers = 0;
+    while (numbers < count && lua_type(L_, top + 1 + numbers) == LUA_TNUMBER) {
+      batch[numbers] = lua_tonumber(L_, top + 1 + numbers);
+      ++numbers;
     }
-    lua_settop(L_, top);  // the batch before it goes first
-    flush();
-    lua_rawgeti(L_, idx, k);
-    sink.Add(entry);
     lua_settop(L_, top);
+    if (numbers == count && sink.AddNumbers(batch, static_cast<std::size_t>(count))) continue;
+    for (int k = first; k < first + count; ++k) {
+      lua_rawgeti(L_, idx, k);
+      sink.Add(entry);
+      lua_settop(L_, top);
+    }
   }
-  flush();
   return true;
 }
 

@@ -44,12 +44,12 @@ TweenScale* TweenScale::Begin(engine::GameObject* go, float duration, Vector3 sc
 }
 
 Vector3 TweenPosition::value() const {
-  return worldSpace ? transform()->position() : transform()->localPosition();
+  return worldSpace ? tweenedTransform()->position() : tweenedTransform()->localPosition();
 }
 
 void TweenPosition::set_value(const Vector3& v) {
-  if (worldSpace) transform()->set_position(v);
-  else transform()->set_localPosition(v);
+  if (worldSpace) tweenedTransform()->set_position(v);
+  else tweenedTransform()->set_localPosition(v);
 }
 
 void TweenPosition::OnUpdate(float f, bool) { set_value(from * (1 - f) + to * f); }

@@ -29,8 +29,8 @@ class TweenScale : public UITween {
  public:
   TweenScale() = default;
   engine::Vector3 from{1, 1, 1}, to{1, 1, 1};
-  engine::Vector3 value() const { return transform()->localScale(); }
-  void set_value(const engine::Vector3& v) { transform()->set_localScale(v); }
+  engine::Vector3 value() const { return tweenedTransform()->localScale(); }
+  void set_value(const engine::Vector3& v) { tweenedTransform()->set_localScale(v); }
   static TweenScale* Begin(engine::GameObject* go, float duration, engine::Vector3 scale);
 
  protected:
@@ -57,8 +57,8 @@ class TweenRotation : public UITween {
  public:
   TweenRotation() = default;
   engine::Vector3 from{0, 0, 0}, to{0, 0, 0};
-  engine::Quaternion value() const { return transform()->localRotation(); }
-  void set_value(const engine::Quaternion& q) { transform()->set_localRotation(q); }
+  engine::Quaternion value() const { return tweenedTransform()->localRotation(); }
+  void set_value(const engine::Quaternion& q) { tweenedTransform()->set_localRotation(q); }
   static TweenRotation* Begin(engine::GameObject* go, float duration, engine::Quaternion rot);
 
  protected:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/math/Mathf.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "toolkit/ToolkitPorts.h"
 #include "engine/core/Reflect.h"
@@ -32,8 +33,11 @@ float BounceLogic(float val) {
 
 float UITween::amountPerDelta() const {
   if (duration <= 0) return amountPerDelta_ < 0 ? -1000.0f : 1000.0f;
-  float a = 1.0f / duration;
-  return amountPerDelta_ < 0 ? -a : a;
+  if (duration != durationOfReciprocal_) {
+    durationOfReciprocal_ = duration;
+    reciprocalDuration_ = 1.0f / duration;
+  }
+  return amountPerDelta_ < 0 ? -reciprocalDuration_ : reciprocalDuration_;
 }
 
 void UITween::set_tweenFactor(float f) { factor_ = engine::Mathf::Clamp01(f); }
@@ -50,11 +54,12 @@ float UITween::Ease(Method method, float val) {
   return val;
 }
 
-void UITween::Sample(float factor, bool isFinished) {
-  float val = Ease(method, engine::Mathf::Clamp01(factor));
-  if (animationCurve.length() > 0) val = animationCurve.Evaluate(val);
-  OnUpdate(val, isFinished);
+float UITween::Eased(float factor) const {
+  const float val = Ease(method, engine::Mathf::Clamp01(factor));
+  return animationCurve.length() > 0 ? animationCurve.Evaluate(val) : val;
 }
+
+void UITween::Sample(float factor, bool isFinished) { OnUpdate(Eased(factor), isFinished); }
 
 void UITween::Play(bool forward) {
   float a = std::fabs(amountPerDelta());
@@ -91,8 +96,16 @@ void UITween::BeginInternal(float d) {
 void UITween::Start() {}
 
 void UITween::Update() {
-  const float delta = ignoreTimeScale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
-  const double now = ignoreTimeScale ? engine::Time::realtimeAsDouble() : engine::Time::timeAsDouble();
+  float delta;
+  double now;
+  if (ignoreTimeScale) {  // the common case: the clocks read straight from the run's state
+    const engine::TimeState& clock = engine::Engine::Require().time;
+    delta = static_cast<float>(clock.unscaledDeltaTime);
+    now = clock.realtimeSinceStartup;
+  } else {
+    delta = engine::Time::deltaTime();
+    now = engine::Time::timeAsDouble();
+  }
   if (!started_) {
     started_ = true;
     startTime_ = now + delay;
@@ -125,7 +138,7 @@ void UITween::Update() {
     current = previous;
     return;
   }
-  Sample(factor_, false);
+  OnUpdate(Eased(factor_), false);
 }
 
 // The members templates, messages and scripts reach.

@@ -55,13 +55,23 @@ class UITween : public engine::Behaviour {
   UITween() = default;
   virtual void OnUpdate(float factor, bool isFinished) = 0;
   void BeginInternal(float duration);
+  // The factor clamped, eased and run through the curve: what Sample hands to OnUpdate.
+  float Eased(float factor) const;
+  // The object's transform, which stays its own for the tween's whole life: looked up once.
+  engine::Transform* tweenedTransform() const {
+    if (!transform_) transform_ = transform();
+    return transform_;
+  }
 
  private:
   float factor_ = 0;
-  float amountPerDelta_ = 1000;
-  float durationForAmount_ = -1;
+  float amountPerDelta_ = 1000;  // only its sign counts: the amount comes from `duration`
+  // 1 / duration, for the duration it was taken of (scripts may change `duration` at any time).
+  mutable float durationOfReciprocal_ = 1;
+  mutable float reciprocalDuration_ = 1;
   bool started_ = false;
   double startTime_ = 0;
+  mutable engine::Transform* transform_ = nullptr;
 };
 
 template <class T>

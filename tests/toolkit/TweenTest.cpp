@@ -47,6 +47,25 @@ TEST_F(TweenTest, PingPongReversesAtEachEnd) {
   EXPECT_TRUE(t->enabled());
 }
 
+// Scripts may change the duration of a running tween: the rate follows from the next frame on.
+TEST_F(TweenTest, AChangedDurationSetsTheRateFromTheNextFrame) {
+  UIWidget* w = AddWidget("W", rootGo, Vector3(0, 0, 0), 10, 10, 1);
+  auto* t = w->gameObject()->AddComponent<TweenAlpha>();
+  t->from = 0;
+  t->to = 1;
+  t->duration = 1;
+  Step(2, 0.1);
+  EXPECT_NEAR(t->tweenFactor(), 0.2f, 1e-4f);
+  t->duration = 0.5f;
+  EXPECT_NEAR(t->amountPerDelta(), 2.0f, 1e-5f);
+  Step(2, 0.1);
+  EXPECT_NEAR(t->tweenFactor(), 0.6f, 1e-4f);
+  t->duration = 4;
+  Step(2, 0.1);
+  EXPECT_NEAR(t->tweenFactor(), 0.65f, 1e-4f);
+  EXPECT_NEAR(w->alpha(), 0.65f, 1e-4f);
+}
+
 TEST_F(TweenTest, DelayHoldsTheStart) {
   UIWidget* w = AddWidget("W", rootGo, Vector3(0, 0, 0), 10, 10, 1);
   auto* t = w->gameObject()->AddComponent<TweenAlpha>();
