@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Invoke.h"
+#include "engine/core/LayerChanges.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/RegisterEngineTypes.h"
 #include "engine/core/Scene.h"
@@ -28,7 +29,9 @@ void GameObject::set_layer(int layer) {
     LogError("A game object can only be in one layer. The layer needs to be in the range [0...31]");
     return;
   }
+  if (layer == layer_) return;
   layer_ = layer;
+  if (Engine* e = Engine::Current()) ++e->services.Get<LayerChanges>().count;
 }
 
 void GameObject::SetActive(bool active) {

@@ -20,7 +20,7 @@ float SurfaceArea(const geom::Aabb& b) {
 
 }  // namespace
 
-void Bvh::Build(std::span<const geom::Aabb> boxes) {
+void Bvh::Build(std::span<const geom::Aabb> boxes, std::span<const uint32_t> masks) {
   nodes_.clear();
   items_.resize(boxes.size());
   std::iota(items_.begin(), items_.end(), 0);
@@ -32,6 +32,23 @@ void Bvh::Build(std::span<const geom::Aabb> boxes) {
   nodes_.reserve(boxes.size() / 2 + 1);
   BuildRange(boxes, centers, 0, static_cast<int32_t>(boxes.size()));
   for (const Node& n : nodes_) builtArea_ += SurfaceArea(n.box);
+  if (masks.size() == boxes.size()) SetMasks(masks);
+}
+
+void Bvh::SetMasks(std::span<const uint32_t> masks) {
+  if (masks.size() != items_.size()) return;
+  // Children lie after their parent: one pass from the back sets every child first.
+  for (std::size_t i = nodes_.size(); i-- > 0;) {
+    Node& n = nodes_[i];
+    uint32_t mask = 0;
+    if (n.right < 0) {
+      for (int32_t k = n.first; k < n.first + n.count; ++k)
+        mask |= masks[static_cast<std::size_t>(items_[static_cast<std::size_t>(k)])];
+    } else {
+      mask = nodes_[i + 1].mask | nodes_[static_cast<std::size_t>(n.right)].mask;
+    }
+    n.mask = mask;
+  }
 }
 
 bool Bvh::Refit(std::span<const geom::Aabb> boxes) {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HiddenService.h"
+#include "engine/core/LayerChanges.h"
 #include "engine/physics/Sweep.h"
 
 namespace engine {
@@ -45,6 +46,12 @@ struct NearestHits {
     out[n] = h;
   }
 };
+
+// The bit a layer mask must hold for a query to see the collider.
+uint32_t LayerBit(const Collider* c) {
+  const GameObject* go = c->gameObject();
+  return go ? 1u << go->layer() : 0;
+}
 
 }  // namespace
 
@@ -109,6 +116,9 @@ bool PhysicsWorld::Accepts(const Collider* c, int layerMask, bool triggers) cons
 void PhysicsWorld::Refresh() {
   Engine& e = Engine::Require();
   const int64_t frame = e.time.frameCount;
+  if (!layerChanges_) layerChanges_ = &e.services.Get<LayerChanges>();
+  if (!dirty_ && layerChanges_->count != seenLayerChanges_) RefreshLayers();
+  seenLayerChanges_ = layerChanges_->count;
   if (!dirty_ && e.transformChanges == seenTransformChanges_ && frame == seenFrame_) return;
   bool rebuild = dirty_, moved = false;
   if (!rebuild) {
@@ -146,18 +156,25 @@ void PhysicsWorld::Refresh() {
   }
 }
 
+void PhysicsWorld::RefreshLayers() {
+  for (std::size_t i = 0; i < leaves_.size(); ++i) layers_[i] = LayerBit(leaves_[i]);
+  tree_.SetMasks(layers_);
+}
+
 void PhysicsWorld::Rebuild() {
   leaves_.clear();
   boxes_.clear();
+  layers_.clear();
   worldBox_ = geom::Aabb::Empty();
   for (Collider* c : colliders_) {
     geom::Aabb b;
     if (!c->QueryBounds(b)) continue;
     leaves_.push_back(c);
     boxes_.push_back(b);
+    layers_.push_back(LayerBit(c));
     worldBox_.Grow(b);
   }
-  tree_.Build(boxes_);
+  tree_.Build(boxes_, layers_);
   dirty_ = false;
   ++counters.treeBuilds;
 }
@@ -184,7 +201,7 @@ void PhysicsWorld::WalkRay(const Vector3& origin, const Vector3& dir, float maxT
     if (!c->RaycastShape(origin, dir, limit, q, hit)) return;
     hit.colliderRef = c;
     sink(hit, limit);
-  });
+  }, static_cast<uint32_t>(layerMask));
 }
 
 template <class Sink>
@@ -201,7 +218,7 @@ void PhysicsWorld::WalkSweep(const geom::Shape& shape, const Vector3& dir, float
     if (!c->SweepShape(shape, dir, limit, q, hit)) return;
     hit.colliderRef = c;
     sink(hit, limit);
-  });
+  }, static_cast<uint32_t>(layerMask));
 }
 
 template <class Sink>
@@ -212,7 +229,7 @@ void PhysicsWorld::WalkOverlap(const geom::Shape& shape, int layerMask, bool tri
     if (!Accepts(c, layerMask, triggers)) return;
     ++counters.colliderTests;
     if (c->OverlapsShape(shape, q)) sink(c);
-  });
+  }, static_cast<uint32_t>(layerMask));
 }
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+struct LayerChanges;
+
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 // The colliders of one engine run and the queries over them. A hidden engine object, made on
@@ -82,6 +84,8 @@ class PhysicsWorld : public Object {
   }
   void Refresh();
   void Rebuild();
+  // The layers' bits of the leaves, read again, into the tree.
+  void RefreshLayers();
   // Offers every hit of the ray to sink(hit, maxT&) by tree walk.
   template <class Sink>
   void WalkRay(const Vector3& origin, const Vector3& dir, float maxT, int layerMask, bool triggers, Sink&& sink);
@@ -95,10 +99,13 @@ class PhysicsWorld : public Object {
   std::vector<Collider*> colliders_;
   std::vector<Collider*> leaves_;  // the tree's items
   std::vector<geom::Aabb> boxes_;  // of the leaves, as built
+  std::vector<uint32_t> layers_;   // of the leaves: their layer's bit, as last seen
   Bvh tree_;
   geom::Aabb worldBox_ = geom::Aabb::Empty();
   bool dirty_ = true;
   uint64_t seenTransformChanges_ = 0;
+  const LayerChanges* layerChanges_ = nullptr;  // the run's, which outlives its objects
+  uint64_t seenLayerChanges_ = 0;
   int64_t seenFrame_ = -1;
   std::vector<int32_t> stack_;  // tree walk scratch, kept
   std::vector<int32_t> innerStack_;  // the triangle trees' scratch under a collider walk

@@ -321,6 +321,33 @@ TEST_F(PhysicsQueryTest, TheTreeFollowsMovesAndDestruction) {
   EXPECT_EQ(world.colliderCount(), 0u);
 }
 
+// Queries skip the tree's nodes that hold none of their layers; a layer changed after the tree
+// was built is seen by the very next query, without building the tree again.
+TEST_F(PhysicsQueryTest, LayerChangesReachTheTreeAtOnce) {
+  std::vector<BoxCollider*> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(Shape<BoxCollider>("crowd", {static_cast<float>(i) * 2, 0, 0}));
+  PhysicsWorld& world = PhysicsWorld::Get();
+  RaycastHit hit;
+  const int terrainMask = 1 << kTerrain;
+  for (int i = 0; i < 12; ++i)
+    EXPECT_FALSE(Physics::Raycast(Vector3(static_cast<float>(i) * 2, 10, 0), kDown, hit, kInf, terrainMask)) << i;
+  const uint64_t builds = world.counters.treeBuilds;
+
+  BoxCollider* raised = crowd[7];
+  raised->gameObject()->set_layer(kTerrain);
+  ASSERT_TRUE(Physics::Raycast(Vector3(14, 10, 0), kDown, hit, kInf, terrainMask));
+  EXPECT_EQ(hit.collider(), raised);
+  EXPECT_TRUE(Physics::SphereCast(Vector3(14, 10, 0), 0.2f, kDown, hit, kInf, terrainMask));
+  EXPECT_EQ(Physics::OverlapSphere(Vector3(14, 0, 0), 0.2f, terrainMask).size(), 1u);
+  EXPECT_FALSE(Physics::Raycast(Vector3(12, 10, 0), kDown, hit, kInf, terrainMask)) << "a neighbour kept its layer";
+  EXPECT_TRUE(Physics::Raycast(Vector3(12, 10, 0), kDown, hit)) << "every layer still finds it";
+
+  raised->gameObject()->set_layer(0);
+  EXPECT_FALSE(Physics::Raycast(Vector3(14, 10, 0), kDown, hit, kInf, terrainMask));
+  EXPECT_TRUE(Physics::OverlapSphere(Vector3(14, 0, 0), 0.2f, terrainMask).empty());
+  EXPECT_EQ(world.counters.treeBuilds, builds) << "a layer change keeps the tree's shape";
+}
+
 TEST_F(PhysicsQueryTest, TerrainAnswersTheBilinearHeight) {
   auto* data = Object::New<TerrainData>();
   data->set_size({10, 4, 10});
