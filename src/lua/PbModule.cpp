@@ -8,6 +8,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "lua/Guard.h"
 #include "lua/Marshal.h"
@@ -34,12 +36,39 @@ struct PbContext {
   static constexpr std::size_t kArenaBlock = 16 * 1024;
   std::unique_ptr<char[]> arenaBlock = std::make_unique<char[]>(kArenaBlock);
   bool arenaBlockBusy = false;
+  // By message type: whether a message of it can lack a required field (MayLackRequired).
+  std::unordered_map<const gp::Descriptor*, bool> mayLackRequired;
   void Clear() {
+    mayLackRequired.clear();
     factory.reset();  // prototypes refer to the pool's descriptors
     pool = std::make_unique<gp::DescriptorPool>();
     factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
   }
 };
+
+// Whether a message of type `d` can lack a required field: the type or a message type it holds
+// declares one, or takes extensions (which may). When none can, every message of the type is
+// complete and encode skips the check. `seen` holds the types on the walk already: a cycle adds
+// nothing that their own fields do not answer.
+bool MayLackRequired(const gp::Descriptor* d, std::unordered_set<const gp::Descriptor*>& seen) {
+  if (!seen.insert(d).second) return false;
+  if (d->extension_range_count() > 0) return true;
+  for (int i = 0; i < d->field_count(); ++i) {
+    const gp::FieldDescriptor* f = d->field(i);
+    if (f->is_required()) return true;
+    if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE && MayLackRequired(f->message_type(), seen)) return true;
+  }
+  return false;
+}
+
+bool MayLackRequired(PbContext& ctx, const gp::Descriptor* d) {
+  auto it = ctx.mayLackRequired.find(d);
+  if (it != ctx.mayLackRequired.end()) return it->second;
+  std::unordered_set<const gp::Descriptor*> seen;
+  const bool may = MayLackRequired(d, seen);
+  ctx.mayLackRequired.emplace(d, may);
+  return may;
+}
 
 class Collector : public gp::DescriptorPool::ErrorCollector {
  public:
@@ -401,7 +430,7 @@ int Encode(lua_State* L) {
     } catch (const PbError& e) {
       return ReturnFailure(L, top, std::string("pb.encode: ") + e.what());
     }
-    if (!msg->IsInitialized())
+    if (MayLackRequired(ctx, d) && !msg->IsInitialized())
       return ReturnFailure(L, top, "pb.encode: missing required fields: " + msg->InitializationErrorString());
     std::string out;
     if (!msg->SerializePartialToString(&out)) return ReturnFailure(L, top, "pb.encode: cannot serialise '" + name + "'");

@@ -200,3 +200,51 @@ TEST_F(ModulesTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
   EXPECT_TRUE(True("(function() local b = pb.decode('game.Role', pb.encode('game.Role', { name = 'Bo', level = 3 }))"
                    " local n = 0 for k in pairs(b) do n = n + 1 end return n == 2 and b.name == 'Bo' and b.level == 3 end)()"));
 }
+
+// A proto2 message with a required field, held directly, in a repeated field and in a type that
+// refers to itself: encode refuses a table that leaves it out anywhere, and takes one that sets it.
+TEST_F(ModulesTest, PbRefusesAMessageThatLacksARequiredField) {
+  namespace gp = google::protobuf;
+  gp::FileDescriptorSet set;
+  gp::FileDescriptorProto* file = set.add_file();
+  file->set_name("shop.proto");
+  file->set_package("shop");
+  auto add = [](gp::DescriptorProto* m, const char* name, int number, gp::FieldDescriptorProto::Type type,
+                gp::FieldDescriptorProto::Label label, const char* typeName = nullptr) {
+    auto* fd = m->add_field();
+    fd->set_name(name);
+    fd->set_number(number);
+    fd->set_type(type);
+    fd->set_label(label);
+    if (typeName) fd->set_type_name(typeName);
+  };
+  gp::DescriptorProto* ticket = file->add_message_type();
+  ticket->set_name("Ticket");
+  add(ticket, "id", 1, gp::FieldDescriptorProto::TYPE_INT32, gp::FieldDescriptorProto::LABEL_REQUIRED);
+  add(ticket, "note", 2, gp::FieldDescriptorProto::TYPE_STRING, gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  gp::DescriptorProto* order = file->add_message_type();
+  order->set_name("Order");
+  add(order, "next", 1, gp::FieldDescriptorProto::TYPE_MESSAGE, gp::FieldDescriptorProto::LABEL_OPTIONAL, ".shop.Order");
+  add(order, "tickets", 2, gp::FieldDescriptorProto::TYPE_MESSAGE, gp::FieldDescriptorProto::LABEL_REPEATED,
+      ".shop.Ticket");
+  gp::DescriptorProto* note = file->add_message_type();  // nothing required anywhere
+  note->set_name("Note");
+  add(note, "text", 1, gp::FieldDescriptorProto::TYPE_STRING, gp::FieldDescriptorProto::LABEL_OPTIONAL);
+  add(note, "reply", 2, gp::FieldDescriptorProto::TYPE_MESSAGE, gp::FieldDescriptorProto::LABEL_OPTIONAL, ".shop.Note");
+  const std::string bytes = set.SerializeAsString();
+  const engine::Variant arg(engine::Bytes(bytes.begin(), bytes.end()));
+  state->DoString("function Load(s) return pb.load(s) end");
+  auto r = state->CallFunction("Load", std::span<const engine::Variant>(&arg, 1));
+  ASSERT_TRUE(r && (*r)[0].ToBool());
+  for (const char* code : {"return pb.encode('shop.Ticket', { note = 'x' })",
+                           "return pb.encode('shop.Order', { tickets = { { id = 1 }, { note = 'y' } } })",
+                           "return pb.encode('shop.Order', { next = { next = { tickets = { {} } } } })"}) {
+    auto res = state->DoString(code);
+    ASSERT_EQ(res.size(), 2) << code;
+    EXPECT_EQ(res[0].kind(), engine::VariantKind::Nil) << code;
+    EXPECT_NE(res[1].ToString().find("missing required fields"), std::string::npos) << res[1].ToString();
+  }
+  EXPECT_TRUE(True("pb.decode('shop.Order', pb.encode('shop.Order', { next = { tickets = { { id = 3 } } } }))"
+                   ".next.tickets[1].id == 3"));
+  EXPECT_TRUE(True("pb.decode('shop.Note', pb.encode('shop.Note', { text = 'a', reply = { text = 'b' } })).reply.text == 'b'"));
+}
