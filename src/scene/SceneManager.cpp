@@ -43,7 +43,7 @@ void CallLua(const char* name, const A&... args) {
 void DupTeleport::SetInOrOut(bool bSetting) {
   if (bSetting == mInside) return;
   mInside = bSetting;
-  ScenePending::Gameplay().ReportDupTeleport(mInside, nTabID, nUniqueID);
+  CallLua("OnRunIntoDupTeleport", mInside, nTabID, nUniqueID);
 }
 
 // ---- creation ----
@@ -56,7 +56,7 @@ void SceneManager::Awake() {
   ScenePending::Presentation().AddComponents(go);
   ScenePorts::Effects().AddTo(go);
   ScenePending::Skills().AddComponents(go);
-  ScenePending::Gameplay().AddComponents(go);
+  ScenePending::TaskActions().AddComponents(go);
   ScenePending::Control().AddComponents(go);
   lastCallSysTickTime = engine::Time::time();
   lastCallSysMinTickTime = lastCallSysTickTime;
@@ -212,7 +212,7 @@ void SceneManager::Step() {
   if (MainPlayer.get()) {
     ScenePending::Skills().UpdateSkillRange();
     ScenePorts::Hud().UpdateArrowPrompt();
-    ScenePending::Gameplay().UpdateTaskArea();
+    ScenePorts::QuestAreas().UpdateTaskArea();
   }
 }
 

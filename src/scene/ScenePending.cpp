@@ -17,7 +17,7 @@ struct Slots {
   engine::ServiceSlot<ISceneControl> control;
   engine::ServiceSlot<ISceneAutoMove> autoMove;
   engine::ServiceSlot<ISceneRoleSkills> roleSkills;
-  engine::ServiceSlot<ISceneGameplay> gameplay;
+  engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneAreaMap> areaMap;
   std::vector<std::string> calls;
 };
@@ -100,12 +100,9 @@ void ISceneRoleSkills::OnSkillHit(RoleObject& attacker, RoleObject& target, int3
   ScenePending::Note("RoleObject.OnSkillHit " + std::to_string(action));
 }
 
-void ISceneGameplay::AddComponents(engine::GameObject& go) {
+void ISceneTaskActions::AddComponents(engine::GameObject& go) {
   (void)go;
   ScenePending::Note("TaskActionManager");
-}
-void ISceneGameplay::ReportDupTeleport(bool inside, int32_t tabId, uint32_t uniqueId) {
-  if (LuaClient* lua = LuaClient::Instance.get()) lua->CallFunction("OnRunIntoDupTeleport", inside, tabId, uniqueId);
 }
 
 void ISceneAreaMap::SetSceneArea(int32_t width, int32_t height, const std::vector<int32_t>& ids,
@@ -127,7 +124,7 @@ ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
 ISceneAutoMove& ScenePending::AutoMove() { return Pending().autoMove.get(); }
 ISceneRoleSkills& ScenePending::RoleSkills() { return Pending().roleSkills.get(); }
-ISceneGameplay& ScenePending::Gameplay() { return Pending().gameplay.get(); }
+ISceneTaskActions& ScenePending::TaskActions() { return Pending().taskActions.get(); }
 ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
 
 void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentation.set(s); }
@@ -135,7 +132,7 @@ void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
 void ScenePending::SetAutoMove(ISceneAutoMove* s) { Pending().autoMove.set(s); }
 void ScenePending::SetRoleSkills(ISceneRoleSkills* s) { Pending().roleSkills.set(s); }
-void ScenePending::SetGameplay(ISceneGameplay* s) { Pending().gameplay.set(s); }
+void ScenePending::SetTaskActions(ISceneTaskActions* s) { Pending().taskActions.set(s); }
 void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }
 
 std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }

@@ -85,16 +85,12 @@ class ISceneRoleSkills {
   virtual void OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy, bool normalDamage);
 };
 
-// Pending gameplay (TaskActionManager, TaskAreaManager, DupTeleport): TaskActionManager (added with the scene manager), the quest areas'
-// update (TaskAreaManager.UpdateTaskArea) and the dungeon-teleport report
-// (DupTeleport.SetInOrOut's Lua call "OnRunIntoDupTeleport"). The stand-in's report calls the
-// scripts itself.
-class ISceneGameplay {
+// Pending gameplay (TaskActionManager): TaskActionManager, the task-action sequences of a later part
+// of the gameplay (with the camera modes and movies), added with the scene manager.
+class ISceneTaskActions {
  public:
-  virtual ~ISceneGameplay() = default;
+  virtual ~ISceneTaskActions() = default;
   virtual void AddComponents(engine::GameObject& go);
-  virtual void UpdateTaskArea() {}
-  virtual void ReportDupTeleport(bool inside, int32_t tabId, uint32_t uniqueId);
 };
 
 // Pending scene (AreaMapManager): the area map, the map dressing's areas of a map, its reaction to a
@@ -114,7 +110,7 @@ class ScenePending {
   static ISceneControl& Control();
   static ISceneAutoMove& AutoMove();
   static ISceneRoleSkills& RoleSkills();
-  static ISceneGameplay& Gameplay();
+  static ISceneTaskActions& TaskActions();
   static ISceneAreaMap& AreaMap();
 
   // Not owned: the installer keeps the object alive while it is installed.
@@ -123,7 +119,7 @@ class ScenePending {
   static void SetControl(ISceneControl* s);
   static void SetAutoMove(ISceneAutoMove* s);
   static void SetRoleSkills(ISceneRoleSkills* s);
-  static void SetGameplay(ISceneGameplay* s);
+  static void SetTaskActions(ISceneTaskActions* s);
   static void SetAreaMap(ISceneAreaMap* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).

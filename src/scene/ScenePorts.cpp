@@ -11,6 +11,7 @@ struct Slots {
   engine::ServiceSlot<ISceneSound> sound;
   engine::ServiceSlot<ISceneHud> hud;
   engine::ServiceSlot<ISceneEffects> effects;
+  engine::ServiceSlot<ISceneQuestAreas> questAreas;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -25,6 +26,8 @@ ISceneHud& ScenePorts::Hud() { return Ports().hud.get(); }
 void ScenePorts::SetHud(ISceneHud* s) { Ports().hud.set(s); }
 ISceneEffects& ScenePorts::Effects() { return Ports().effects.get(); }
 void ScenePorts::SetEffects(ISceneEffects* s) { Ports().effects.set(s); }
+ISceneQuestAreas& ScenePorts::QuestAreas() { return Ports().questAreas.get(); }
+void ScenePorts::SetQuestAreas(ISceneQuestAreas* s) { Ports().questAreas.set(s); }
 
 void ISceneEffects::DeleteEffect(const std::string& path, engine::GameObject* obj) {
   (void)path;

@@ -70,8 +70,18 @@ class ISceneEffects {
   virtual void DeleteEffect(const std::string& path, engine::GameObject* obj);
 };
 
+// The quest areas' test pass (TaskAreaManager.UpdateTaskArea), stepped each frame while a main
+// player exists. The gameplay installs it; the default has no areas.
+class ISceneQuestAreas {
+ public:
+  virtual ~ISceneQuestAreas() = default;
+  virtual void UpdateTaskArea() {}
+};
+
 class ScenePorts {
  public:
+  static ISceneQuestAreas& QuestAreas();
+  static void SetQuestAreas(ISceneQuestAreas* s);
   static ISceneSound& Sound();
   static void SetSound(ISceneSound* s);
   static ISceneHud& Hud();

@@ -135,8 +135,9 @@ class IRecommendSetting {
   virtual void GetRecommendSetting() {}
 };
 
-// Pending gameplay (BoxStarEffect): the BoxStarEffect component (Begin(configId) once added to the main camera's
-// object; Instance.Close()). The stand-in shows no effect.
+// Pending gameplay (BoxStarEffect): the star-drawing chest, a later part of the gameplay: the
+// BoxStarEffect component (Begin(configId) once added to the main camera's object;
+// Instance.Close()). The stand-in shows no effect.
 class IBoxStarEffect {
  public:
   virtual ~IBoxStarEffect() = default;

@@ -6,7 +6,7 @@
 #include "core/MapConfig.h"
 #include "engine/assets/TextAsset.h"
 #include "resource/ResourceManager.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/WalkMapPorts.h"
 
 using engine::Vector2;
 
@@ -72,7 +72,7 @@ void BattleMapSupport::ChangeScene(int32_t id) {
   LoadAsync(row->FishingDataPath, AsyncLoadCallBack([this, life, ticket](engine::Variant, engine::Object* loaded) {
               if (life.expired() || ticket != sceneTicket_) return;
               const engine::Bytes* bytes = TextBytes(loaded);
-              curFishingData_ = bytes ? WalkMapPending::FishingData().LoadData(*bytes) : nullptr;
+              curFishingData_ = bytes ? WalkMapPorts::FishingData().LoadData(*bytes) : nullptr;
             }));
 }
 

@@ -7,6 +7,7 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IMainPlayerLookup> mainPlayer;
+  engine::ServiceSlot<IFishingDataReader> fishing;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -15,3 +16,5 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 IMainPlayerLookup& WalkMapPorts::MainPlayer() { return Ports().mainPlayer.get(); }
 void WalkMapPorts::SetMainPlayer(IMainPlayerLookup* s) { Ports().mainPlayer.set(s); }
+IFishingDataReader& WalkMapPorts::FishingData() { return Ports().fishing.get(); }
+void WalkMapPorts::SetFishingData(IFishingDataReader* s) { Ports().fishing.set(s); }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 // Ports of the walk map: small interfaces the walk map owns and the layers above it implement.
@@ -17,9 +21,29 @@ class IMainPlayerLookup {
   virtual std::optional<engine::Vector3> MainPlayerPosition() { return std::nullopt; }
 };
 
+// A fishable-cell map: one bit per unit cell of the map.
+class IFishingMap {
+ public:
+  virtual ~IFishingMap() = default;
+  virtual bool GetPosFishing(engine::Vector2 pos) const = 0;
+};
+
+// The reader of a map's fishable-cell map, which the gameplay installs. A file it refuses gives
+// none, as a failed load does; the default reads nothing, so no map has fishing data.
+class IFishingDataReader {
+ public:
+  virtual ~IFishingDataReader() = default;
+  virtual std::shared_ptr<const IFishingMap> LoadData(std::span<const uint8_t> bytes) {
+    (void)bytes;
+    return nullptr;
+  }
+};
+
 class WalkMapPorts {
  public:
   static IMainPlayerLookup& MainPlayer();
+  static IFishingDataReader& FishingData();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetMainPlayer(IMainPlayerLookup* s);
+  static void SetFishingData(IFishingDataReader* s);
 };

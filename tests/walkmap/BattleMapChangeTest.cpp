@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "walkmap/BattleMapFixture.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/WalkMapPorts.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 
 using engine::Vector2;
@@ -158,7 +158,7 @@ TEST_F(BattleMapChangeTest, OnlyTheLatestMapChangeIsApplied) {
 
 TEST_F(BattleMapChangeTest, FishingMapsComeAndGoWithTheMap) {
   FishingReader reader;
-  WalkMapPending::SetFishingData(&reader);
+  WalkMapPorts::SetFishingData(&reader);
   Maps({"1\tmaps/one.bytes\tfish/one.bytes\t10", "2\tmaps/one.bytes\tfish/missing.bytes\t10",
         "3\tmaps/one.bytes\t\t10"});
   Resource("maps/one.bytes", WalkMapOfWidth(100));
@@ -176,9 +176,9 @@ TEST_F(BattleMapChangeTest, FishingMapsComeAndGoWithTheMap) {
   ASSERT_TRUE(Settle());
   map->ChangeScene(99);
   EXPECT_TRUE(map->CheckFishData());
-  WalkMapPending::SetFishingData(nullptr);
+  WalkMapPorts::SetFishingData(nullptr);
 
-  // The stand-in reads no fishing map at all.
+  // Without a reader no map has a fishing map.
   map->ChangeScene(1);
   ASSERT_TRUE(Settle());
   EXPECT_FALSE(map->CheckFishData());

@@ -1,0 +1,55 @@
+#include "gameplay/GameplayModule.h"
+
+#include <memory>
+
+#include "core/ConfigTableFactory.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "gameplay/FishingConfig.h"
+#include "gameplay/FishingData.h"
+#include "gameplay/GameNotification.h"
+#include "gameplay/GameplayPending.h"
+#include "gameplay/TaskAreaManager.h"
+#include "scene/SceneModule.h"
+#include "scene/ScenePorts.h"
+#include "ui/UiPorts.h"
+#include "walkmap/WalkMapPorts.h"
+
+namespace {
+
+// The seams of the scene manager and the walk map to the gameplay.
+class GameplayServices : public ISceneQuestAreas, public IFishingDataReader {
+ public:
+  void UpdateTaskArea() override { TaskAreaManager::GetInstance()->UpdateTaskArea(); }
+  std::shared_ptr<const IFishingMap> LoadData(std::span<const uint8_t> bytes) override {
+    auto data = std::make_shared<FishingData>();
+    if (!data->LoadData(bytes)) return nullptr;
+    return data;
+  }
+};
+
+void RegisterTypes() {
+  ConfigTableFactory::SetTable("FishingConfig", [] { return NewConfigInstance<FishingConfig>(); });
+  ReflectTaskAreaManager();
+  ReflectProximityChecks();
+  ReflectFishingData();
+  ReflectFishingConfig();
+  ReflectGameNotification();
+}
+
+void InstallServices(engine::Engine& engine) {
+  GameplayServices& services = engine.services.Get<GameplayServices>();
+  ScenePorts::SetQuestAreas(&services);
+  WalkMapPorts::SetFishingData(&services);
+  UiPorts::SetManagerComponent("GameNotification", [](engine::GameObject& go) {
+    if (!go.GetComponent<GameNotification>()) go.AddComponent<GameNotification>();
+  });
+  engine.hooks.postLate.push_back([] { GameplayPending::GearClicks().Step(); });
+}
+
+}  // namespace
+
+const engine::Module& GameplayModule() {
+  static const engine::Module m{"gameplay", {&SceneModule()}, &RegisterTypes, &InstallServices};
+  return m;
+}
