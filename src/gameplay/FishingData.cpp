@@ -1,6 +1,5 @@
 #include "gameplay/FishingData.h"
 
-#include <cmath>
 #include <string>
 
 #include "core/LogManager.h"
@@ -46,12 +45,14 @@ bool FishingData::LoadData(std::span<const uint8_t> bytes) {
 
 bool FishingData::GetPosFishing(engine::Vector2 pos) const {
   if (!loaded_) return false;
-  if (!(std::fabs(pos.x) < kLargestCoordinate) || !(std::fabs(pos.y) < kLargestCoordinate)) return false;
-  const int32_t j = static_cast<int32_t>(pos.y);
-  const int32_t i = static_cast<int32_t>(pos.x * 0.03125f);
-  if (i < 0 || j < 0 || i >= blocks_ || j >= rows_) return false;
-  const int32_t k = static_cast<int32_t>(pos.x) & 31;
-  return (Datas[static_cast<std::size_t>(i) * rows_ + static_cast<std::size_t>(j)] >> k & 1u) != 0;
+  // West or south of the map is off the grid: truncation toward zero would take x in (-32, 0) to
+  // block 0 and wrap its bit into a cell across the map.
+  if (!(pos.x >= 0 && pos.x < kLargestCoordinate) || !(pos.y >= 0 && pos.y < kLargestCoordinate)) return false;
+  // For x >= 0, x * 0.03125 truncated is the whole cell number shifted by five.
+  const uint32_t x = static_cast<uint32_t>(pos.x), j = static_cast<uint32_t>(pos.y);
+  const uint32_t i = x >> 5;
+  if (i >= blocks_ || j >= rows_) return false;
+  return (Datas[static_cast<std::size_t>(i) * rows_ + j] >> (x & 31u) & 1u) != 0;
 }
 
 void ReflectFishingData() {

@@ -18,7 +18,7 @@ class FishingData : public IFishingMap {
   // leaves no grid (false); bytes after the last word are ignored.
   bool LoadData(std::span<const uint8_t> bytes);
   // Whether the cell under the ground point (world x, world z) is fishable; false without a grid
-  // and outside it.
+  // and outside it (negative coordinates included).
   bool GetPosFishing(engine::Vector2 pos) const override;
 
   bool Loaded() const { return loaded_; }

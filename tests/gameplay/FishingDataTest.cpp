@@ -2,6 +2,7 @@
 // function-NPC table's write-back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,15 +34,17 @@ class FishingDataTest : public walktest::BattleMapTest {};
 TEST_F(FishingDataTest, EachBitOfAWordIsOneCellAlongX) {
   FishingData data;
   EXPECT_FALSE(data.GetPosFishing(Vector2(32.0f, 2.5f))) << "before LoadData";
-  ASSERT_TRUE(data.LoadData(CellMap(2, 3, {{{1, 2}, 1u}, {{0, 0}, 0x80000000u}})));
+  ASSERT_TRUE(data.LoadData(CellMap(2, 3, {{{1, 2}, 1u}, {{0, 0}, 0x80001000u}})));
   struct Case {
     float x, z;
     bool fishable;
   } cases[] = {
       {32.0f, 2.5f, true},   {32.9f, 2.99f, true}, {33.0f, 2.5f, false}, {32.0f, 3.0f, false},
       {64.0f, 2.5f, false},  {31.2f, 0.7f, true},  {30.9f, 0.7f, false}, {32.0f, 1.9f, false},
-      {-40.0f, 0.5f, false}, {1e30f, 0.5f, false}, {32.0f, -5.0f, false}, {std::nanf(""), 1.0f, false},
+      {12.5f, 0.5f, true},   {-20.0f, 0.5f, false}, {-0.5f, 0.5f, false}, {-40.0f, 0.5f, false},
+      {1e30f, 0.5f, false},  {32.0f, -5.0f, false}, {32.0f, -0.5f, false}, {std::nanf(""), 1.0f, false},
   };
+  // x = -20 would truncate to block 0 and wrap to bit 12 (x = 12): west of the map is no cell.
   for (const Case& c : cases) EXPECT_EQ(data.GetPosFishing(Vector2(c.x, c.z)), c.fishable) << c.x << ", " << c.z;
 
   FishingData empty;
