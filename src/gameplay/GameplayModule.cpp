@@ -9,7 +9,9 @@
 #include "gameplay/FishingData.h"
 #include "gameplay/GameNotification.h"
 #include "gameplay/GameplayPending.h"
+#include "gameplay/ProximityChecks.h"
 #include "gameplay/TaskAreaManager.h"
+#include "hud/HudPorts.h"
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
 #include "ui/UiPorts.h"
@@ -17,9 +19,12 @@
 
 namespace {
 
-// The seams of the scene manager and the walk map to the gameplay.
-class GameplayServices : public ISceneQuestAreas, public IFishingDataReader {
+// The seams of the scene manager, the walk map and the head displays to the gameplay.
+class GameplayServices : public ISceneQuestAreas, public IFishingDataReader, public IGatherFlags {
  public:
+  void Add(engine::GameObject& effect, uint32_t uniqueId) override {
+    if (auto* flag = effect.AddComponent<GatherFlag>()) flag->UniqueId = uniqueId;
+  }
   void UpdateTaskArea() override { TaskAreaManager::GetInstance()->UpdateTaskArea(); }
   std::shared_ptr<const IFishingMap> LoadData(std::span<const uint8_t> bytes) override {
     auto data = std::make_shared<FishingData>();
@@ -41,6 +46,7 @@ void InstallServices(engine::Engine& engine) {
   GameplayServices& services = engine.services.Get<GameplayServices>();
   ScenePorts::SetQuestAreas(&services);
   WalkMapPorts::SetFishingData(&services);
+  HudPorts::SetGatherFlags(&services);
   UiPorts::SetManagerComponent("GameNotification", [](engine::GameObject& go) {
     if (!go.GetComponent<GameNotification>()) go.AddComponent<GameNotification>();
   });

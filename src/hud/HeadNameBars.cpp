@@ -17,6 +17,7 @@
 #include "hud/HeadName.h"
 #include "hud/HeadNameManager.h"
 #include "hud/HudPending.h"
+#include "hud/HudPorts.h"
 #include "net/NetWorkManager.h"
 #include "resource/ResourceManager.h"
 #include "roles/RoleObject.h"
@@ -311,7 +312,7 @@ void HeadName::SetShowGatherFlag(int32_t type) {
       HeadName* d = self.get();
       RoleObject* r = d ? d->roleObject.get() : nullptr;
       if (!r || !d->GatherFlagParent.get()) return false;
-      HudPending::GatherFlags().Add(fx, r->UserId);
+      HudPorts::GatherFlags().Add(fx, r->UserId);
       Place(fx.transform(), d->GatherFlagParent.get());
       BaseObject::SetLayer(fx.transform(), r->GetLayer());
       return true;

@@ -29,29 +29,9 @@ class IHudPresentation {
   virtual bool showOtherTitle() { return true; }
 };
 
-// The gather-flag marker as the stand-in adds it: the role's unique id, its object on the
-// monster layer.
-class PendingGatherFlag : public engine::Behaviour {
-  MM_OBJECT(PendingGatherFlag, engine::Behaviour)
- public:
-  uint32_t UniqueId = 0;
-  void Awake() override;
-};
-
-// Pending gameplay (GatherFlag): the GatherFlag component on a gather-flag effect, which reports
-// clicks to "OnClickGatherFlag"(UniqueId). The stand-in adds a PendingGatherFlag that records the
-// id and puts its object on the monster layer; nothing reports clicks.
-class IGatherFlags {
- public:
-  virtual ~IGatherFlags() = default;
-  virtual void Add(engine::GameObject& effect, uint32_t uniqueId);
-};
-
 class HudPending {
  public:
   static IHudPresentation& Presentation();
-  static IGatherFlags& GatherFlags();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetPresentation(IHudPresentation* s);
-  static void SetGatherFlags(IGatherFlags* s);
 };

@@ -8,6 +8,7 @@
 #include "gameplay/GameplayPending.h"
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/ProximityChecks.h"
+#include "hud/HudPorts.h"
 
 namespace {
 
@@ -97,6 +98,11 @@ TEST_F(ProximityChecksTest, AGatherFlagReportsItsRolesIdFromTheMonsterLayer) {
   flag->UniqueId = 4000000001u;
   flag->Click();
   EXPECT_EQ(TakeCalls(), "OnClickGatherFlag:4000000001");
+  // The head display's gather-flag effect gets its flag from the gameplay.
+  engine::GameObject* effect = engine::GameObject::Create("gather effect");
+  HudPorts::GatherFlags().Add(*effect, 77);
+  ASSERT_TRUE(effect->GetComponent<GatherFlag>());
+  EXPECT_EQ(effect->GetComponent<GatherFlag>()->UniqueId, 77u);
 }
 
 // A gear box in front of the main camera, far from the main player's own click box.

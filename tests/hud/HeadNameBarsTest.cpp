@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "presentation/EffectManager.h"
 #include "hud/HudPending.h"
+#include "hud/HudPorts.h"
 #include "core/ConstDefine.h"
 
 using engine::Vector3;
@@ -186,15 +187,21 @@ TEST_F(HeadNameBarsTest, LateArrivalsApplyOnlyWhatIsStillWanted) {
 TEST_F(HeadNameBarsTest, GatherFlagsShowTheGearForTypeOneOnly) {
   const std::string gear = ConstDefine::ResourcePaht::NpcGear[0];
   Single(gear, engine::TemplateBuilder("Gear").ToText());
+  // The gather-flag component's installer (the gameplay's), as a record of what it was given.
+  struct Flags : IGatherFlags {
+    std::vector<std::pair<engine::GameObject*, uint32_t>> added;
+    void Add(engine::GameObject& effect, uint32_t uniqueId) override { added.emplace_back(&effect, uniqueId); }
+  } flags;
+  HudPorts::SetGatherFlags(&flags);
   HeadName* d = Player(2);
   d->SetShowGatherFlag(1);
   ASSERT_TRUE(Settle());
   engine::GameObject* flag = d->GatherFlagObj();
   ASSERT_TRUE(flag);
   EXPECT_EQ(flag->transform()->parent(), d->GatherFlagParent.get());
-  auto* marker = flag->GetComponent<PendingGatherFlag>();
-  ASSERT_TRUE(marker);
-  EXPECT_EQ(marker->UniqueId, d->roleObject->UserId);
+  ASSERT_EQ(flags.added.size(), 1u);
+  EXPECT_EQ(flags.added[0].first, flag);
+  EXPECT_EQ(flags.added[0].second, d->roleObject->UserId);
   EXPECT_EQ(flag->layer(), d->roleObject->GetLayer());
 
   // Type 2 has no effect; the gear went back.
@@ -207,4 +214,5 @@ TEST_F(HeadNameBarsTest, GatherFlagsShowTheGearForTypeOneOnly) {
   d->SetShowGatherFlag(0);
   EXPECT_EQ(d->GatherFlagType, 0);
   EXPECT_EQ(d->GatherFlagObj(), nullptr);
+  HudPorts::SetGatherFlags(nullptr);
 }
