@@ -320,6 +320,7 @@ std::string RunReport::Summary() const {
     s += "mmoclient: head displays: " + std::to_string(headDisplaysRegistered) + " registered, " +
          std::to_string(headDisplaysVisible) + " visible, " + std::to_string(headDisplaysBuilt) + " built, at most " +
          std::to_string(headDisplayMostRebuilds) + " rebuilds a frame\n";
+  s += headTexts.Lines();
   if (!mainPlayerState.empty())
     s += "mmoclient: main player: load state " + mainPlayerState + ", " +
          Plural(mainPlayerParts, "part", "parts") + " bound, " +
@@ -666,6 +667,7 @@ void RunMonitor::LateUpdate() {
   NoteMiniClient(*report);
   NoteMiniClientPanel(*report);
   NoteMainPlayerAnimation(*report);
+  report->headTexts.NoteFrame();
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
@@ -743,6 +745,7 @@ void FinishReport(RunReport& report) {
   }
   if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
   NoteHeadDisplays(report);
+  report.headTexts.NoteEnd();
   NoteMainPlayer(report);
   NoteCamera(report);
   NoteSounds(report);

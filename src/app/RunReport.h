@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ClientOptions.h"
+#include "app/HeadTextReport.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Player.h"
@@ -110,6 +111,8 @@ struct RunReport {
   long headDisplaysVisible = 0;
   long headDisplaysBuilt = 0;
   long headDisplayMostRebuilds = 0;
+  // What the head displays drew, and the countdowns they showed along the run.
+  HeadTextReport headTexts;
   // The main player at the end of the run: its load state, parts bound and visibility ticks run
   // (empty state: there was no main player).
   std::string mainPlayerState;

@@ -1274,9 +1274,34 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
       << Diagnosis(out);
 }
 
+// The number after `before` in `text`, -1 when there is none.
+long NumberAfter(const std::string& text, const std::string& before) {
+  const std::size_t at = text.find(before);
+  return at == std::string::npos ? -1 : std::stol(text.substr(at + before.size()));
+}
+
+// The run summary's head-display lines: "head texts: ..." and one line per display after it.
+std::vector<std::string> HeadTextLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("mmoclient: head texts: ") || line.starts_with("mmoclient:   head ")) lines.push_back(line);
+  return lines;
+}
+
+// The line of the display of role `id` among them, empty when there is none.
+std::string HeadLineOf(const std::vector<std::string>& lines, int id) {
+  const std::string start = "mmoclient:   head " + std::to_string(id) + ": ";
+  for (const std::string& line : lines)
+    if (line.starts_with(start)) return line;
+  return {};
+}
+
 // The field as the end of a run paints it: the map camera's textured ground and the main player
-// under the UI camera (which clears depth only) and the standing panels' labels. Two runs on the
-// fixed clock with one seed give the same file.
+// under the UI camera (which clears depth only), the head displays' glyphs and quads, and the
+// standing panels' labels. Two runs on the fixed clock with one seed give the same file and the
+// same head-display lines: the scripted team mate, hostile player, boss bear with its HP bar, the
+// pet that shows its owner's name, the keeper's quest and the main player's title and countdown.
 TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
   server = std::make_unique<apptest::ChildProcess>(
       std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
@@ -1286,12 +1311,21 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
   ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
   PointAt(std::stoi(httpLine));
   std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  // The follow camera's drag and pinch lift the view over the main player, whose lines then stand
+  // clear of its body.
+  std::ofstream(dir / "gestures.txt") << CameraGestures();
   std::string files[2];
+  std::vector<std::string> heads[2];
   for (int run = 0; run < 2; ++run) {
     const fs::path shot = dir / ("shot" + std::to_string(run) + ".png");
     std::string out;
-    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--screenshot", shot.string()}, out), 0) << Diagnosis(out);
+    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--input", (dir / "gestures.txt").string(), "--screenshot",
+                         shot.string()},
+                        out),
+              0)
+        << Diagnosis(out);
     files[run] = ReadText(shot);
+    heads[run] = HeadTextLines(out);
     ASSERT_NE(out.find("screenshot: 1920 \u00d7 1080 PNG, " + std::to_string(files[run].size()) + " bytes, "),
               std::string::npos) << Diagnosis(out);
     const std::size_t at = out.find(" bytes, ", out.find("screenshot: 1920"));
@@ -1300,6 +1334,22 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
   server->Signal(SIGTERM);
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(heads[0], heads[1]);
+  const std::vector<std::string>& lines = heads[0];
+  ASSERT_FALSE(lines.empty());
+  // "head texts: <n> name lines, <g> guild lines, <h> HP bars, <i> icons"
+  EXPECT_GE(NumberAfter(lines[0], "head texts: "), 6) << lines[0];
+  EXPECT_GE(NumberAfter(lines[0], "name lines, "), 1) << lines[0];
+  EXPECT_GE(NumberAfter(lines[0], "guild lines, "), 1) << lines[0];
+  EXPECT_GE(NumberAfter(lines[0], "HP bars, "), 2) << lines[0];
+  EXPECT_EQ(HeadLineOf(lines, 10001),
+            "mmoclient:   head 10001: \"sample-player\" style 10, title \"Pathfinder\", countdown 10 09 08 07 06 05 04 03 "
+            "02 01");
+  EXPECT_EQ(HeadLineOf(lines, 20002), "mmoclient:   head 20002: \"Brin\" style 11, guild \"Riverwatch\"");
+  EXPECT_EQ(HeadLineOf(lines, 20003), "mmoclient:   head 20003: \"Cato\" style 12");
+  EXPECT_EQ(HeadLineOf(lines, 20103), "mmoclient:   head 20103: \"Brin's pet\" style 13");
+  EXPECT_EQ(HeadLineOf(lines, 20105), "mmoclient:   head 20105: \"bear\" style 13, HP 0.615 shield 0.385, icons boss");
+  EXPECT_EQ(HeadLineOf(lines, 20201), "mmoclient:   head 20201: \"keeper\" style 13, icons quest");
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(files[0].data()),
                                             static_cast<int>(files[0].size()), &w, &h, &n, 3);
@@ -1326,6 +1376,10 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
   // "lb_msg" of the standing panel "VerticalMsg", centred on the screen, prints its welcome line
   // in its label style's font and colour (255, 230, 150).
   EXPECT_GT(countIn(w / 2 - 120, h / 2 - 120, w / 2 + 120, h / 2 + 120, {255, 230, 150}), 50) << "lb_msg";
+  // The main player's name line paints its glyphs in its label style's white, inside the black
+  // of their outline copies, above its body.
+  EXPECT_GT(countIn(0, h / 3, w, h, {255, 255, 255}), 10) << "the main player's name glyphs";
+  EXPECT_GT(countIn(0, h / 3, w, h, {0, 0, 0}), 20) << "the name lines' outlines";
   // A corner outside every draw keeps the background colour.
   EXPECT_EQ(rgb(0, h - 1), background);
   stbi_image_free(px);
@@ -1391,12 +1445,6 @@ TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAl
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);
-}
-
-// The number after `before` in `text`, -1 when there is none.
-long NumberAfter(const std::string& text, const std::string& before) {
-  const std::size_t at = text.find(before);
-  return at == std::string::npos ? -1 : std::stol(text.substr(at + before.size()));
 }
 
 TEST_F(EndToEndTest, EveryShownRoleOfTheMapCarriesAHeadDisplayAndFixedClockRunsAgree) {

@@ -1,0 +1,1 @@
+{"name": "Brasko/RoleName", "paint": "glyph"}
