@@ -1,11 +1,30 @@
 // The late step of 100, 300 and 1,000 head displays (every one on screen or every second one off
 // screen; crowd mode on or off) against a plain loop doing the same visibility test and placement
 // maths over an array of structs. Pair each BM_LateStep/<args> with BM_PlainLoop/<args>.
+// The text of the displays, on the real font of the sample package: the rebuild of a 20-character
+// name line in an outlined 30 px style (five quads a character) against filling the same five
+// lists from glyph records looked up before the loop, with the allocations of a rebuild after
+// warm-up; and the re-texturing of 500 such displays after a font-texture rebuild against
+// recomputing the same texture coordinates from glyph records in a plain loop. Both report
+// "<form>/plain" ratios measured in alternating batches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "BenchSupport.h"
+#include "engine/font/Font.h"
+#include "engine/render/Mesh.h"
+#include "hud/GlyphCell.h"
+#include "hud/HeadNameManager.h"
+#include "scene/SceneManager.h"
+#include "widgets/richtext/FontStyleConfig.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
@@ -137,6 +156,193 @@ void Args(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LateStep)->Apply(Args);
 BENCHMARK(BM_PlainLoop)->Apply(Args);
+
+// ---- name text ----------------------------------------------------------------------------
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr const char* kName = "Brin of Riverwatch I";  // 20 characters
+constexpr int kOutlineStyle = 1;
+constexpr int kBatch = 20;
+
+std::vector<uint8_t> FontBytes() {
+  std::ifstream in(kFontPath, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An engine with the scene and head-display managers, the real font, one outlined 30 px label
+// style, and `n` players named kName whose displays built their text once.
+struct TextWorld {
+  explicit TextWorld(int n) {
+    std::string error;
+    const std::vector<uint8_t> bytes = FontBytes();
+    font = engine::Font::FromBytes("names", bytes, error);
+    if (!font) return;
+    engine::GameObject* managers = engine::GameObject::Create("GameEnter");
+    managers->AddComponent<SceneManager>();
+    manager = managers->AddComponent<HeadNameManager>();
+    manager->font = font;
+    auto styles = std::make_shared<FontStyleConfig>();
+    styles->LoadConfig("ID\tFontSize\tOutlineInfo\tgradientTop\tgradientBottom\r\n"
+                       "1\t30\t0|0|0|1|-1\t255|230|120\t255|230|120\r\n");
+    FontStyleConfig::Instance = styles;
+    for (int i = 0; i < n; ++i) {
+      auto* role = engine::GameObject::Create("role")->AddComponent<RoleObject>();
+      role->IsPlayer = true;
+      role->Name = kName;
+      auto* holder = engine::GameObject::Create("HeadName");
+      holder->transform()->SetParent(role->transform(), false);
+      auto* d = holder->AddComponent<HeadName>();
+      d->Create(role);
+      d->NameStyle = kOutlineStyle;
+      d->CreateTextMesh();
+      d->ReBuildTextMesh();
+      displays.push_back(d);
+    }
+  }
+
+  engine::Engine engine;
+  engine::Font* font = nullptr;
+  HeadNameManager* manager = nullptr;
+  std::vector<HeadName*> displays;
+};
+
+// The five lists of one outlined line, filled from glyph records found before: what a rebuild
+// must produce at the least.
+struct PlainLine {
+  std::vector<engine::CharacterInfo> glyphs;
+  std::vector<engine::Vector3> vertices;
+  std::vector<engine::Vector2> uv0, uv1;
+  std::vector<engine::Color> colors;
+  std::vector<int> triangles;
+
+  void Fill(float s, engine::Color text, engine::Color outline) {
+    vertices.clear();
+    uv0.clear();
+    uv1.clear();
+    colors.clear();
+    triangles.clear();
+    int widths = 0;
+    for (const engine::CharacterInfo& g : glyphs) widths += g.glyphWidth;
+    const float pixel = s / 30, d = 1.5f * pixel;
+    const float x0 = -pixel * static_cast<float>(widths) / 2;
+    const engine::Vector3 offsets[5] = {{d, 0, 0.013f}, {-d, 0, 0.012f}, {0, d, 0.011f}, {0, -d, 0.01f}, {0, 0, 0}};
+    int n = 0;
+    for (int copy = 0; copy < 5; ++copy) {
+      const engine::Color c = copy < 4 ? outline : text;
+      float x = x0;
+      for (const engine::CharacterInfo& g : glyphs) {
+        const float cw = static_cast<float>(g.glyphWidth) * pixel;
+        const float b = static_cast<float>(g.minY) * pixel;
+        const engine::Vector3& o = offsets[copy];
+        vertices.push_back(engine::Vector3(x, b, 0) + o);
+        vertices.push_back(engine::Vector3(x + cw, b, 0) + o);
+        vertices.push_back(engine::Vector3(x, b + s, 0) + o);
+        vertices.push_back(engine::Vector3(x + cw, b + s, 0) + o);
+        const GlyphCellUV cell = GlyphCell(g, s, GlyphCellShape::Name);
+        uv0.insert(uv0.end(), cell.uv0.begin(), cell.uv0.end());
+        uv1.insert(uv1.end(), cell.uv1.begin(), cell.uv1.end());
+        colors.insert(colors.end(), {c, c, c, c});
+        const auto tris = QuadTriangles(n++);
+        triangles.insert(triangles.end(), tris.begin(), tris.end());
+        x += cw;
+      }
+    }
+  }
+};
+
+PlainLine PlainOf(const HeadNameManager& manager) {
+  PlainLine line;
+  for (const char* c = kName; *c; ++c) {
+    engine::CharacterInfo g;
+    if (manager.GetUV(static_cast<char32_t>(*c), g)) line.glyphs.push_back(g);
+  }
+  return line;
+}
+
+void BM_NameTextRebuild(benchmark::State& state) {
+  engine::RegisterModules({&HudModule()});
+  TextWorld world(1);
+  if (!world.font) {
+    state.SkipWithError("cannot open the font");
+    return;
+  }
+  HeadName* d = world.displays.front();
+  PlainLine plain = PlainOf(*world.manager);
+  plain.Fill(0.17f, engine::Color(1, 0.9f, 0.47f, 1), engine::Color(0, 0, 0, 1));  // warm-up
+  d->ReBuildTextMesh();
+  const int rebuilds = world.font->rebuildCount();
+  bench::Clock::duration rebuildTime{}, plainTime{};
+  long long allocs = 0;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(rebuildTime, kBatch, [d] {
+      d->ReBuildTextMesh();
+      return d->TextMesh->vertexCount();
+    });
+    allocs += bench::AllocationCount() - before;
+    bench::TimeBatch(plainTime, kBatch, [&plain] {
+      plain.Fill(0.17f, engine::Color(1, 0.9f, 0.47f, 1), engine::Color(0, 0, 0, 1));
+      return plain.vertices.size();
+    });
+  }
+  const double builds = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["rebuild/plain"] = bench::Ratio(rebuildTime, plainTime);
+  state.counters["allocs/rebuild"] = static_cast<double>(allocs) / builds;
+  state.counters["rebuild_ns"] = std::chrono::duration<double, std::nano>(rebuildTime).count() / builds;
+  state.counters["plain_ns"] = std::chrono::duration<double, std::nano>(plainTime).count() / builds;
+  if (d->TextMesh->vertexCount() != static_cast<int>(plain.vertices.size()))
+    state.SkipWithError("the rebuild and the plain fill made meshes of other sizes");
+  if (world.font->rebuildCount() != rebuilds) state.SkipWithError("the font texture was rebuilt in the loop");
+}
+
+void BM_FontRebuildReTexture(benchmark::State& state) {
+  engine::RegisterModules({&HudModule()});
+  const int n = static_cast<int>(state.range(0));
+  TextWorld world(n);
+  if (!world.font) {
+    state.SkipWithError("cannot open the font");
+    return;
+  }
+  const PlainLine records = PlainOf(*world.manager);
+  std::vector<PlainLine> plain(static_cast<std::size_t>(n), records);
+  const auto retexture = [&plain] {
+    std::size_t total = 0;
+    for (PlainLine& line : plain) {
+      line.uv0.clear();
+      line.uv1.clear();
+      for (int copy = 0; copy < 5; ++copy)
+        for (const engine::CharacterInfo& g : line.glyphs) {
+          const GlyphCellUV cell = GlyphCell(g, 0.17f, GlyphCellShape::Name);
+          line.uv0.insert(line.uv0.end(), cell.uv0.begin(), cell.uv0.end());
+          line.uv1.insert(line.uv1.end(), cell.uv1.begin(), cell.uv1.end());
+        }
+      total += line.uv0.size();
+    }
+    return total;
+  };
+  retexture();
+  world.manager->OnRebuildFontTexture(world.font);  // warm-up
+  bench::Clock::duration rebuildTime{}, plainTime{};
+  long long allocs = 0;
+  constexpr int kFew = 2;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(rebuildTime, kFew, [&world] {
+      world.manager->OnRebuildFontTexture(world.font);
+      return world.displays.back()->TextMesh->uv().size();
+    });
+    allocs += bench::AllocationCount() - before;
+    bench::TimeBatch(plainTime, kFew, retexture);
+  }
+  const double rounds = static_cast<double>(state.iterations()) * kFew;
+  state.counters["retexture/plain"] = bench::Ratio(rebuildTime, plainTime);
+  state.counters["allocs/display"] = static_cast<double>(allocs) / rounds / n;
+  state.counters["retexture_us"] = std::chrono::duration<double, std::micro>(rebuildTime).count() / rounds;
+  state.counters["plain_us"] = std::chrono::duration<double, std::micro>(plainTime).count() / rounds;
+}
+
+BENCHMARK(BM_NameTextRebuild);
+BENCHMARK(BM_FontRebuildReTexture)->Arg(500);
 
 }  // namespace
 
