@@ -1,3 +1,4 @@
 # The head displays' late step (visibility, placement and scale) against the same maths over an
-# array of plain structs.
+# array of plain structs; their name-text rebuild and font-rebuild re-texturing against plain fills
+# from glyph records.
 mm_bench(bench_hud SOURCES ${CMAKE_CURRENT_LIST_DIR}/hud_bench.cpp DEPS bench_support hud)
