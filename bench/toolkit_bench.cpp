@@ -2,7 +2,8 @@
 // the plain loop that sums FreeType advances over the same characters, and against a printer over
 // a cached advance table that does the same wrap and vertex output. The ratios are the figures.
 // A fling frame of a scroll view over 500 widgets against moving the same transform and clip
-// offset by hand.
+// offset by hand. The render-queue pass over 50 panels with 500 draw calls, and one frame of a
+// 500-character fade-in, each against a plain loop over the same counts.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -20,10 +21,18 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
+#include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "engine/font/Font.h"
 #include "engine/text/Utf.h"
 #include "toolkit/TextPrinter.h"
+#include "toolkit/UIDrawCall.h"
+#include "toolkit/UILabel.h"
 #include "toolkit/UIMath.h"
+#include "toolkit/UIRegistry.h"
+#include "toolkit/UITexture.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UIWidget.h"
@@ -45,15 +54,20 @@ std::vector<uint8_t> ReadFile(const char* path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void BM_PrintAndWrap(benchmark::State& state) {
-  engine::Engine engine;
+// The Chinese and Latin font in the running engine; null (and the benchmark skipped) when it
+// does not open.
+engine::Font* OpenFont(benchmark::State& state) {
   std::string error;
   std::vector<uint8_t> bytes = ReadFile(kFontPath);
   engine::Font* font = engine::Font::FromBytes("MicroHei", bytes, error);
-  if (!font) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!font) state.SkipWithError(error.c_str());
+  return font;
+}
+
+void BM_PrintAndWrap(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Font* font = OpenFont(state);
+  if (!font) return;
   const std::string text = MixedText();
   auto& s = toolkit::TextPrinter::settings;
   s.dynamicFont = font;
@@ -141,13 +155,8 @@ std::size_t ColourCode(const std::vector<char32_t>& t, std::size_t i, engine::Co
 
 void BM_CachedAdvancePrinter(benchmark::State& state) {
   engine::Engine engine;
-  std::string error;
-  std::vector<uint8_t> bytes = ReadFile(kFontPath);
-  engine::Font* font = engine::Font::FromBytes("MicroHei", bytes, error);
-  if (!font) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  engine::Font* font = OpenFont(state);
+  if (!font) return;
   const std::string text = MixedText();
   font->RequestCharactersInTexture(text, kSize);
   std::unordered_map<char32_t, CachedGlyph> table;
@@ -308,5 +317,124 @@ void BM_FlingFrameOverDirectMove(benchmark::State& state) {
       static_cast<double>(flingAllocs) / static_cast<double>(std::max<int64_t>(1, state.iterations() * 64));
 }
 BENCHMARK(BM_FlingFrameOverDirectMove);
+
+// The late pass that gives every draw call its render queue, over 50 automatic panels of ten
+// draw calls each (every widget its own material), against a plain loop that does the same
+// arithmetic over an array of the same counts.
+void BM_RenderQueuePassOverPlainLoop(benchmark::State& state) {
+  constexpr int kPanels = 50, kCalls = 10;
+  engine::Engine engine;
+  engine::Player player{engine};
+  for (int p = 0; p < kPanels; ++p) {
+    engine::GameObject* go = engine::GameObject::Create("Panel");
+    go->AddComponent<toolkit::UIPanel>()->set_depth(p);
+    for (int w = 0; w < kCalls; ++w) {
+      engine::GameObject* child = engine::GameObject::Create("W");
+      child->transform()->SetParent(go->transform(), false);
+      auto* tex = child->AddComponent<toolkit::UITexture>();
+      tex->SetDimensions(20, 20);
+      tex->set_depth(w);
+      auto* m = engine::Object::New<engine::Material>(engine::Shader::Find("Unlit/Transparent Colored"));
+      m->set_mainTexture(engine::Object::New<engine::Texture2D>(4, 4));
+      tex->set_material(m);
+      if (w == 3) tex->renderCount = 3;  // a widget that leaves room for effects
+    }
+  }
+  player.Step(1.0 / 30);
+  const auto& panels = toolkit::UIRegistry::Get().panels();
+  std::size_t calls = 0;
+  for (const auto& ref : panels) calls += ref->drawCalls().size();
+  if (calls != kPanels * kCalls) {
+    state.SkipWithError("the panels did not batch into 500 draw calls");
+    return;
+  }
+  struct PlainCall {
+    int count, queue;
+  };
+  struct PlainPanel {
+    int start, slots;
+    std::vector<PlainCall> calls;
+  };
+  std::vector<PlainPanel> plain;
+  for (const auto& ref : panels) {
+    PlainPanel pp{0, ref->renderQueneCount, {}};
+    for (const auto& dc : ref->drawCalls()) pp.calls.push_back({dc->renderQueueCount, 0});
+    plain.push_back(std::move(pp));
+  }
+  auto pass = [&] {
+    toolkit::UIPanel::AssignRenderQueues(panels);
+    return panels.back()->drawCalls().back()->renderQueue;
+  };
+  auto loop = [&] {
+    int rq = 3000;
+    for (PlainPanel& p : plain) {
+      p.start = rq;
+      int q = rq;
+      for (PlainCall& c : p.calls) {
+        c.queue = q + 1;
+        q += c.count;
+      }
+      rq += p.slots;
+    }
+    return plain.back().calls.back().queue;
+  };
+  if (pass() != loop()) {
+    state.SkipWithError("the pass and the loop disagree");
+    return;
+  }
+  bench::Clock::duration passTime{}, loopTime{};
+  for (auto _ : state) {
+    bench::TimeBatch(loopTime, 64, loop);
+    bench::TimeBatch(passTime, 64, pass);
+  }
+  state.counters["pass/loop"] = bench::Ratio(passTime, loopTime);
+}
+BENCHMARK(BM_RenderQueuePassOverPlainLoop);
+
+// One frame of a running fade-in on a 500-character label (every character reached, each
+// alpha stepped and held within 0..255) against a plain loop that steps and clamps 500 alphas.
+void BM_FadeInFrameOverPlainLoop(benchmark::State& state) {
+  constexpr std::size_t kChars = 500;
+  engine::Engine engine;
+  engine::Player player{engine};
+  engine::Font* font = OpenFont(state);
+  if (!font) return;
+  engine::GameObject* go = engine::GameObject::Create("Label");
+  auto* label = go->AddComponent<toolkit::UILabel>();
+  label->set_trueTypeFont(font);
+  label->set_overflowMethod(toolkit::UILabel::Overflow::ResizeFreely);
+  label->SetRawText(std::string(kChars, 'a'));
+  player.Step(1.0 / 30);  // a frame time to step by
+  // Started half a second ago, every start within that time, each character fading over an hour:
+  // the frames below all run inside the fade.
+  label->TweenShow(3600, 0.25f, -0.5f);
+  if (label->mTweenAlpha.size() != kChars) {
+    state.SkipWithError("the fade-in did not start");
+    return;
+  }
+  std::vector<int16_t> values(kChars, 0);
+  std::vector<uint8_t> alphas(kChars, 0);
+  const int step = static_cast<int>(engine::Time::deltaTime() * 255 / 3600);
+  auto frame = [&] {
+    label->Update();
+    return label->mTweenAlpha[kChars - 1];
+  };
+  auto loop = [&] {
+    for (std::size_t i = 0; i < kChars; ++i) {
+      const int v = std::clamp<int>(values[i] + step, 0, 255);
+      values[i] = static_cast<int16_t>(v);
+      alphas[i] = static_cast<uint8_t>(v);
+    }
+    return alphas[kChars - 1];
+  };
+  bench::Clock::duration frameTime{}, loopTime{};
+  for (auto _ : state) {
+    bench::TimeBatch(loopTime, 64, loop);
+    bench::TimeBatch(frameTime, 64, frame);
+  }
+  if (label->mTweenAlpha.size() != kChars) state.SkipWithError("the fade-in ended inside the run");
+  state.counters["frame/loop"] = bench::Ratio(frameTime, loopTime);
+}
+BENCHMARK(BM_FadeInFrameOverPlainLoop);
 
 BENCHMARK_MAIN();

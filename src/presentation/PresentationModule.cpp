@@ -25,6 +25,7 @@
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
 #include "startup/StartupPorts.h"
+#include "toolkit/ToolkitPorts.h"
 #include "ui/UiPorts.h"
 
 namespace {
@@ -139,12 +140,13 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
 };
 
 // The sound manager as the start-up, the main loop, the scene manager, role sounds, clip events
-// and the voice chat's volume ducking drive it.
+// and the voice chat's volume ducking drive it, and the volumes the toolkit's UI sounds follow.
 class SoundPorts final : public IStartupSound,
                          public ISceneSound,
                          public IRoleSound,
                          public IMasterVolume,
-                         public IAnimationSound {
+                         public IAnimationSound,
+                         public toolkit::IUiSoundVolume {
  public:
   float AllVolume() override { return Sound().AllVolume(); }
   void SetAllVolume(float volume) override { Sound().set_AllVolume(volume); }
@@ -156,6 +158,8 @@ class SoundPorts final : public IStartupSound,
   void PlayMusic(const std::string& path) override { Sound().PlayMusic(path); }
   float SFXVolume() override { return Sound().SFXVolume(); }
   void SetSoundDefaultParam(engine::AudioSource& source) override { Sound().SetSoundDefaultParam(source); }
+  float UiVolume() override { return Sound().UIVolume(); }
+  float EffectsVolume() override { return Sound().SFXVolume(); }
 
  private:
   static SoundManager& Sound() { return *SoundManager::Instance(); }
@@ -171,6 +175,7 @@ void InstallServices(engine::Engine& engine) {
   ScenePorts::SetSound(&sound);
   RolesPorts::SetSound(&sound);
   PlatformPorts::SetMasterVolume(&sound);
+  toolkit::ToolkitPorts::SetSoundVolume(&sound);
   EffectPorts& effects = engine.services.Get<EffectPorts>();
   ScenePorts::SetEffects(&effects);
   RolesPorts::SetEffects(&effects);

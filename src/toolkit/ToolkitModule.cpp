@@ -53,6 +53,7 @@ void RegisterTypes() {
   ReflectUITweenPlayer();
   ReflectUITypewriter();
   ReflectToolkitUtil();
+  ReflectUIPlaySound();
 }
 
 }  // namespace

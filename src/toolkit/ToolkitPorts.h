@@ -30,6 +30,13 @@ class ILabelText {
   }
   // An anchored label's text changed: its siblings re-anchor. The default does nothing.
   virtual void UpdateChildsAnchors(UILabel& label) { (void)label; }
+  // Whether the language table is loaded, and whether it has a row for a key: a label with its
+  // own key fills itself from them when it is enabled. The default has no table.
+  virtual bool LanguageLoaded() { return false; }
+  virtual bool HasLanguageRow(const std::string& key) {
+    (void)key;
+    return false;
+  }
 };
 
 // Failures of guarded handlers (clicks, tweens, inputs). The default writes them to the engine log.
@@ -39,22 +46,23 @@ class IHandlerErrors {
   virtual void Report(const std::string& message);
 };
 
-// The guide's calls into the scripts on listener clicks and drag-overs. The default does nothing.
+// The tutorial guide's calls into the scripts: after every handled listener click, and on every
+// drag-over a listener receives. May throw what the scripts raise. The default does nothing.
 class IListenerGuide {
  public:
   virtual ~IListenerGuide() = default;
   virtual void OnClick(engine::GameObject* go) { (void)go; }
-  virtual void OnDragOver(engine::GameObject* go, engine::GameObject* dragged) {
-    (void)go;
-    (void)dragged;
-  }
+  virtual void OnDragOver(engine::GameObject* go) { (void)go; }
 };
 
-// The scale of every UI sound. The default plays them at full volume.
+// The game's volumes that UI sounds follow. The default plays them at full volume.
 class IUiSoundVolume {
  public:
   virtual ~IUiSoundVolume() = default;
-  virtual float Volume() { return 1.0f; }
+  // The UI volume every UI sound is scaled by.
+  virtual float UiVolume() { return 1.0f; }
+  // The effects volume a play-sound component's own volume is scaled by.
+  virtual float EffectsVolume() { return 1.0f; }
 };
 
 class ToolkitPorts {

@@ -44,5 +44,6 @@ void ReflectUISpriteAnimation();
 void ReflectUITweenPlayer();
 void ReflectUITypewriter();
 void ReflectToolkitUtil();
+void ReflectUIPlaySound();
 
 }  // namespace toolkit

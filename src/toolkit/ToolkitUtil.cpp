@@ -114,7 +114,7 @@ void ToolkitUtil::PlaySound(engine::AudioClip* clip, float volume, float pitch) 
     return;
   ui.lastSoundClip = clip->name();
   ui.lastSoundTime = now;
-  volume *= soundVolume * ToolkitPorts::SoundVolume().Volume();
+  volume *= soundVolume * ToolkitPorts::SoundVolume().UiVolume();
   if (!(volume > 0.01f)) return;
   engine::AudioListener* listener = ui.soundListener.get();
   if (!listener) {

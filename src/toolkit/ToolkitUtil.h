@@ -50,7 +50,7 @@ class ToolkitUtil {
   static engine::Vector2 screenSize();
 
   // UI sounds: a one-shot of the clip on the UI sound listener's object, at volume ×
-  // soundVolume × the volume hook (nothing at 0.01 or below); the same clip again within 0.1 s
+  // soundVolume × the game's UI volume (nothing at 0.01 or below); the same clip again within 0.1 s
   // of real time plays once.
   static void PlaySound(engine::AudioClip* clip, float volume = 1, float pitch = 1);
   // The listener UI sounds play through; until one is given, the main camera's listener.

@@ -7,6 +7,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/ToolkitTypes.h"
 #include "toolkit/ToolkitUtil.h"
 #include "toolkit/UIEventCamera.h"
@@ -41,6 +42,15 @@ bool UIDragDropItem::PassesRestriction(Vector2 d) const {
   return false;
 }
 
+template <class F>
+void UIDragDropItem::Tell(const char* what, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    ToolkitPorts::HandlerErrors().Report(std::string("UIDragDropItem.") + what + ": " + e.what());
+  }
+}
+
 void UIDragDropItem::SetColliderEnabled(bool on) {
   if (auto* c = gameObject()->GetComponent<engine::Collider>()) c->set_enabled(on);
 }
@@ -61,7 +71,13 @@ void UIDragDropItem::OnPress(bool pressed) {
 void UIDragDropItem::OnDragStart() {
   const Touch* t = UIEventCamera::currentTouch;
   if (!t || !pressed_ || UIEventCamera::currentTouchID != pressTouch_ || isDragging() || isClone_) return;
-  if (!interactable || !isActiveAndEnabled() || !PassesRestriction(t->totalDelta)) return;
+  if (!interactable || !isActiveAndEnabled()) return;
+  if (mOnDragStart) {
+    const engine::Ref<UIDragDropItem> self(this);
+    Tell("mOnDragStart", [&] { mOnDragStart(gameObject()); });
+    if (!self.get() || !UIEventCamera::currentTouch) return;
+  }
+  if (!PassesRestriction(t->totalDelta)) return;
   // This frame's movement comes as the drag step that follows; what came before it is caught up.
   catchUp_ = t->totalDelta - t->delta;
   StartDragging();
@@ -88,9 +104,29 @@ void UIDragDropItem::StartDragging() {
     BeginMove(touchId);
     return;
   }
-  GameObject* copy = engine::Instantiate(gameObject(), transform()->parent(), false);
-  UIDragDropItem* item = copy ? copy->GetComponent<UIDragDropItem>() : nullptr;
+  UIDragDropItem* item = MakeClone();
   if (!item) return;
+  const engine::Ref<UIDragDropItem> copy(item);
+  // The source's press ends here (its view, button and listeners hear it); the copy takes the pointer.
+  pressed_ = false;
+  gameObject()->SendMessage("OnPress", false, false);
+  if (!copy.get()) return;
+  item->BeginMove(touchId);
+  if (!copy.get() || !item->moving_) return;
+  // The copy is the pressed, hovered object now.
+  item->gameObject()->SendMessage("OnPress", true, false);
+  if (copy.get()) item->gameObject()->SendMessage("OnHover", true, false);
+  if (copy.get() && mCloneCallBack) Tell("mCloneCallBack", [&] { mCloneCallBack(item->gameObject()); });
+}
+
+UIDragDropItem* UIDragDropItem::MakeClone() {
+  Transform* parent = transform()->parent();
+  GameObject* copy = engine::Instantiate(gameObject(), parent, false);
+  UIDragDropItem* item = copy ? copy->GetComponent<UIDragDropItem>() : nullptr;
+  if (!item) {
+    if (copy) engine::Object::Destroy(copy);
+    return nullptr;
+  }
   item->isClone_ = true;
   item->cloneOnDrag = false;
   item->pressed_ = false;
@@ -98,12 +134,15 @@ void UIDragDropItem::StartDragging() {
   item->clone_.reset();
   item->source_ = this;
   item->catchUp_ = catchUp_;
+  item->DragParam = DragParam;
+  item->mOnDragEnd = mOnDragEnd;
+  item->mOnDragStart = {};
+  item->mCloneCallBack = {};
   catchUp_ = Vector2(0, 0);
   clone_ = item;
-  // The source's press ends here (its view, button and listeners hear it); the copy takes the pointer.
-  pressed_ = false;
-  gameObject()->SendMessage("OnPress", false, false);
-  if (item->gameObject()) item->BeginMove(touchId);
+  // Drawn above everything else under the parent (the copy itself included).
+  if (parent) ToolkitUtil::AdjustDepth(copy, ToolkitUtil::CalculateNextDepth(parent->gameObject()));
+  return item;
 }
 
 void UIDragDropItem::BeginMove(int touchId) {
@@ -151,8 +190,10 @@ void UIDragDropItem::OnDragDropMove(Vector2 delta) {
 
 void UIDragDropItem::OnDragDropRelease(GameObject* surface) {
   if (isClone_) {
-    // A copy only shows the drag; what a drop does with it is for derived items.
-    engine::Object::Destroy(gameObject());
+    // A copy only shows the drag; what a drop does with it is for derived items and scripts.
+    GameObject* self = gameObject();
+    if (mOnDragEnd) Tell("mOnDragEnd", [&] { mOnDragEnd(self, surface); });
+    engine::Object::Destroy(self, kCloneLinger);
     return;
   }
   auto* container = ToolkitUtil::FindInParents<UIDragDropContainer>(surface);
@@ -168,6 +209,7 @@ void UIDragDropItem::OnDragDropRelease(GameObject* surface) {
   UIGrid* left = home ? ToolkitUtil::FindInParents<UIGrid>(home->gameObject()) : nullptr;
   if (joined) joined->repositionNow = true;
   if (left && left != joined) left->repositionNow = true;
+  if (mOnDragEnd) Tell("mOnDragEnd", [&] { mOnDragEnd(gameObject(), surface); });
 }
 
 void UIDragDropItem::Finish(GameObject* surface) {
@@ -243,6 +285,10 @@ void ReflectUIDragDropItem() {
       .Field("cloneOnDrag", &UIDragDropItem::cloneOnDrag)
       .Field("pressAndHoldDelay", &UIDragDropItem::pressAndHoldDelay)
       .Field("interactable", &UIDragDropItem::interactable)
+      .Field("DragParam", &UIDragDropItem::DragParam)
+      .Field("mOnDragStart", &UIDragDropItem::mOnDragStart, engine::LuaRead | engine::LuaWrite)
+      .Field("mCloneCallBack", &UIDragDropItem::mCloneCallBack, engine::LuaRead | engine::LuaWrite)
+      .Field("mOnDragEnd", &UIDragDropItem::mOnDragEnd, engine::LuaRead | engine::LuaWrite)
       .Prop("isDragging", &UIDragDropItem::isDragging)
       .Method("StartDragging", &UIDragDropItem::StartDragging)
       .Method("OnPress", &UIDragDropItem::OnPress)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -13,7 +16,9 @@ namespace toolkit {
 // follows the pointer with its collider off and on release goes under the container it is
 // dropped on (else back under its old parent), where a grid holding it lays it out again. A drag
 // the restriction refuses is left to the rest of the object (its UIDragScrollView moves the view).
-// Derived items override the five steps.
+// Derived items override the five steps. Scripts follow a drag through three callbacks: the
+// start of a drag on the item, the copy made for it, and the drop (the copy's, or the item's
+// once it has settled), with the object under the pointer or null.
 class UIDragDropItem : public engine::Behaviour {
   MM_OBJECT(UIDragDropItem, engine::Behaviour)
  public:
@@ -25,6 +30,17 @@ class UIDragDropItem : public engine::Behaviour {
   bool cloneOnDrag = false;
   float pressAndHoldDelay = 1;  // seconds of real time a PressAndHold item is held still
   bool interactable = true;
+
+  using OnDragDropStartEvent = engine::Delegate<void(engine::GameObject* selfObj)>;
+  using OnCloneObjEvent = engine::Delegate<void(engine::GameObject* cloneObj)>;
+  using OnDragDropEndEvent = engine::Delegate<void(engine::GameObject* selfObj, engine::GameObject* hitObj)>;
+  // Free text the scripts attach to the item; its copies carry it.
+  std::string DragParam;
+  OnDragDropStartEvent mOnDragStart;
+  OnCloneObjEvent mCloneCallBack;
+  OnDragDropEndEvent mOnDragEnd;
+  // Seconds a copy stays after its drop.
+  static constexpr float kCloneLinger = 0.1f;
 
   // Moving now (this item, or for a source of clones the copy it made).
   bool isDragging() const;
@@ -51,9 +67,10 @@ class UIDragDropItem : public engine::Behaviour {
   virtual void OnDragDropStart();
   // Follows the pointer by its screen movement.
   virtual void OnDragDropMove(engine::Vector2 delta);
-  // Dropped over `surface` (the object under the pointer, null over nothing): a copy goes away;
-  // the item goes under the container there or back under its old parent, collider on, and
-  // the grids it left and joined lay out again.
+  // Dropped over `surface` (the object under the pointer, null over nothing): a copy tells
+  // mOnDragEnd and goes away kCloneLinger seconds later; the item goes under the container there
+  // or back under its old parent, collider on, the grids it left and joined lay out again, and
+  // then it tells mOnDragEnd.
   virtual void OnDragDropRelease(engine::GameObject* surface);
   // Once per drag, after the release.
   virtual void OnDragDropEnd() {}
@@ -64,6 +81,11 @@ class UIDragDropItem : public engine::Behaviour {
   // Ends the move over `surface`.
   void Finish(engine::GameObject* surface);
   bool PassesRestriction(engine::Vector2 totalDelta) const;
+  // Makes the copy that moves for this item; null when it cannot be made.
+  UIDragDropItem* MakeClone();
+  // Runs a script callback; a failure is reported and the drag goes on.
+  template <class F>
+  void Tell(const char* what, F&& call);
   void SetColliderEnabled(bool on);
 
   bool pressed_ = false;

@@ -226,6 +226,33 @@ void UIEventCamera::UpdateTooltip() {
   Notify(go, "OnTooltip", true);
 }
 
+UIEventCamera::LongPressDelegate UIEventCamera::onLongPress() {
+  UIRegistry* r = UIRegistry::Find();
+  return r ? r->onLongPress : LongPressDelegate();
+}
+
+void UIEventCamera::set_onLongPress(LongPressDelegate d) { UIRegistry::Get().onLongPress = std::move(d); }
+
+void UIEventCamera::NotifyLongPress(GameObject* go, bool pressed) {
+  if (!go) return;
+  if (UIRegistry* r = UIRegistry::Find(); r && r->onLongPress) {
+    // Copied: the listener may replace itself.
+    const LongPressDelegate global = r->onLongPress;
+    global(go, pressed);
+  }
+  Notify(go, "OnLongPress", pressed);
+}
+
+void UIEventCamera::CheckLongPress(MouseOrTouch& t) {
+  GameObject* go = t.pressed.get();
+  if (!go || !t.clickPending || t.dragStarted) return;
+  if (engine::Time::unscaledTime() - t.pressTime <= tooltipDelay) return;
+  // This press clicks no more; its tooltip (with longPressTooltip) is the tooltip timer's.
+  t.CancelClick();
+  const bool held = currentScheme == ControlScheme::Touch || (currentTouchID == -1 && engine::Input::GetMouseButton(0));
+  if (held) NotifyLongPress(go, true);
+}
+
 void UIEventCamera::Notify(GameObject* go, const char* message, const engine::Variant& arg) {
   if (!go || go->destroyMarked() || !go->activeInHierarchy()) return;
   go->SendMessage(message, arg, false);
@@ -412,6 +439,7 @@ void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, f
     }
     t.last = under;
     t.current = under;
+    CheckLongPress(t);
   }
 
   if (released && t.active) {
@@ -419,6 +447,7 @@ void UIEventCamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, f
     GameObject* press = t.pressed.get();
     if (onPress && press) onPress(press, false);
     Notify(press, "OnPress", false);
+    NotifyLongPress(press, false);
     if (t.dragStarted && Alive(t.dragged)) {
       if (onDragEnd) onDragEnd(t.dragged.get());
       Notify(t.dragged.get(), "OnDragEnd");
@@ -467,6 +496,7 @@ void ReflectUIEventCamera() {
       .StaticField("isDragging", &UIEventCamera::isDragging, engine::LuaRead)
       .StaticField("currentTouchID", &UIEventCamera::currentTouchID, engine::LuaRead)
       .StaticField("lastEventPosition", &UIEventCamera::lastEventPosition, engine::LuaRead)
+      .StaticProp("onLongPress", &UIEventCamera::onLongPress, &UIEventCamera::set_onLongPress)
       .Static("IsPressed", [](engine::GameObject* go) { return UIEventCamera::IsPressed(go); })
       .Static("Raycast", [](engine::Vector3 p) { return UIEventCamera::RaycastAll(engine::Vector2(p.x, p.y)); })
       .Enum<UIEventCamera::EventType>("EventType", {{"World_3D", UIEventCamera::EventType::World_3D},

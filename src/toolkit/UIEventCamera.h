@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
@@ -17,8 +18,10 @@ namespace toolkit {
 
 // Turns the frame's touches and mouse into widget events: a hit test through the camera on
 // the same object, then "OnPress", "OnSelect", "OnDragStart", "OnDrag", "OnDragOver",
-// "OnDragOut", "OnDragEnd", "OnDrop", "OnClick", "OnDoubleClick", "OnHover", "OnScroll" and
-// "OnTooltip" sent to the components of the objects concerned.
+// "OnDragOut", "OnDragEnd", "OnDrop", "OnClick", "OnDoubleClick", "OnHover", "OnScroll",
+// "OnTooltip" and "OnLongPress" sent to the components of the objects concerned. A press held
+// still on its object for longer than tooltipDelay is a long press: its click is cancelled and
+// "OnLongPress"(true) comes once; every end of a press then sends "OnLongPress"(false).
 class UIEventCamera : public engine::Behaviour {
   MM_OBJECT(UIEventCamera, engine::Behaviour)
  public:
@@ -90,6 +93,11 @@ class UIEventCamera : public engine::Behaviour {
   static std::function<void(engine::GameObject*, engine::Vector2)> onDrag;
   static std::function<void(engine::GameObject*)> onDragStart;
   static std::function<void(engine::GameObject*)> onDragEnd;
+  // Told of every long press (true) and every end of a press (false); scripts assign it. Kept
+  // per engine run.
+  using LongPressDelegate = engine::Delegate<void(engine::GameObject*, bool)>;
+  static LongPressDelegate onLongPress();
+  static void set_onLongPress(LongPressDelegate d);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -99,6 +107,9 @@ class UIEventCamera : public engine::Behaviour {
   void ProcessTouches();
   void ProcessMouse();
   void ProcessPress(MouseOrTouch& t, bool pressed, bool released, float dragThreshold, float clickThreshold);
+  // Sends the long press of a held pointer once it has been held still past tooltipDelay.
+  void CheckLongPress(MouseOrTouch& t);
+  static void NotifyLongPress(engine::GameObject* go, bool pressed);
   MouseOrTouch& TouchFor(int id);
   // Tooltips: one at a time, shown once its object has been rested on for tooltipDelay.
   void ArmTooltip(engine::GameObject* go, int pointer);

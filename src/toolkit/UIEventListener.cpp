@@ -2,9 +2,11 @@
 
 #include <exception>
 
-#include "toolkit/ToolkitPorts.h"
 #include "engine/core/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/ToolkitTypes.h"
+#include "toolkit/UIWidget.h"
 
 namespace toolkit {
 
@@ -16,23 +18,45 @@ UIEventListener* UIEventListener::Get(GameObject* go) {
   return go->AddComponent<UIEventListener>();
 }
 
-template <class E, class... A>
-void UIEventListener::Raise(const E& event, A... args) {
-  if (event.Count() == 0) return;
+bool UIEventListener::isColliderEnabled() const {
+  const auto* c = gameObject()->GetComponent<engine::Collider>();
+  return c && c->enabled();
+}
+
+template <class F>
+bool UIEventListener::Guarded(F&& work) {
   try {
-    event.Invoke(gameObject(), args...);
+    work();
+    return true;
   } catch (const std::exception& e) {
     ToolkitPorts::HandlerErrors().Report(std::string("UIEventListener: ") + e.what());
   } catch (...) {
     ToolkitPorts::HandlerErrors().Report("UIEventListener: a handler failed");
   }
+  return false;
+}
+
+template <class E, class... A>
+void UIEventListener::Raise(const E& event, A... args) {
+  if (event.Count() == 0) return;
+  Guarded([&] { event.Invoke(gameObject(), args...); });
 }
 
 void UIEventListener::OnSubmit() { Raise(onSubmit); }
 void UIEventListener::OnClick() {
+  if (!isColliderEnabled() || onClick.Count() == 0) return;
+  UIWidget* widget = gameObject()->GetComponent<UIWidget>();
+  if (widget && !widget->bCanClick) return;
   ++clickCount_;
-  ToolkitPorts::ListenerGuide().OnClick(gameObject());
-  Raise(onClick);
+  GameObject* go = gameObject();
+  const engine::Ref<UIWidget> guarded(widget);
+  // The guide hears the click after the delegates; a failure of either skips the rest.
+  if (!Guarded([&] {
+        onClick.Invoke(go);
+        ToolkitPorts::ListenerGuide().OnClick(go);
+      }))
+    return;
+  if (UIWidget* w = guarded.get()) w->setDisableTime(kClickGuardSeconds);
 }
 void UIEventListener::OnDoubleClick() { Raise(onDoubleClick); }
 void UIEventListener::OnHover(bool isOver) { Raise(onHover, isOver); }
@@ -42,15 +66,19 @@ void UIEventListener::OnScroll(float delta) { Raise(onScroll, delta); }
 void UIEventListener::OnDragStart() { Raise(onDragStart); }
 void UIEventListener::OnDrag(engine::Vector2 delta) { Raise(onDrag, delta); }
 void UIEventListener::OnDragOver(GameObject* dragged) {
-  ToolkitPorts::ListenerGuide().OnDragOver(gameObject(), dragged);
-  Raise(onDragOver, dragged);
+  GameObject* go = gameObject();
+  if (isColliderEnabled() && onDragOver.Count() > 0 && !Guarded([&] { onDragOver.Invoke(go, dragged); })) return;
+  // The guide hears every drag-over, whatever the collider and delegates.
+  Guarded([&] { ToolkitPorts::ListenerGuide().OnDragOver(go); });
 }
 void UIEventListener::OnDragOut(GameObject* dragged) { Raise(onDragOut, dragged); }
 void UIEventListener::OnDragEnd() { Raise(onDragEnd); }
 void UIEventListener::OnDrop(GameObject* dragged) { Raise(onDrop, dragged); }
 void UIEventListener::OnKey(engine::KeyCode key) { Raise(onKey, key); }
 void UIEventListener::OnTooltip(bool show) { Raise(onTooltip, show); }
-void UIEventListener::OnLongPress(bool pressed) { Raise(onLongPress, pressed); }
+void UIEventListener::OnLongPress(bool pressed) {
+  if (isColliderEnabled()) Raise(onLongPress, pressed);
+}
 
 // The members templates, messages and scripts reach.
 void ReflectUIEventListener() {

@@ -12,7 +12,9 @@
 namespace toolkit {
 
 // Hands an object's UI events to delegates. Each event is a list; assigning through the
-// set_ members replaces the list with one handler.
+// set_ members replaces the list with one handler. A click reaches the delegates only while the
+// object's collider is enabled and its widget's click guard is open; a handled click tells the
+// guide and closes the guard for 0.3 s, so a button fires at most once in that time.
 class UIEventListener : public engine::Behaviour {
   MM_OBJECT(UIEventListener, engine::Behaviour)
  public:
@@ -56,10 +58,19 @@ class UIEventListener : public engine::Behaviour {
   void OnTooltip(bool show);
   void OnLongPress(bool pressed);
 
+  // Seconds a handled click keeps the widget's click guard closed.
+  static constexpr float kClickGuardSeconds = 0.3f;
+
+  // Clicks that reached the click delegates.
   int clickCount() const { return clickCount_; }
 
  private:
-  // Handlers run guarded: a failing one is reported and the others still run.
+  // The object has a collider and it is enabled.
+  bool isColliderEnabled() const;
+  // Runs one handler's work guarded: a throw (from a delegate or from the guide's call into the
+  // scripts) is reported and ends that handler; false then.
+  template <class F>
+  bool Guarded(F&& work);
   template <class E, class... A>
   void Raise(const E& event, A... args);
   int clickCount_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/font/Font.h"
 #include "engine/render/Material.h"
@@ -79,7 +80,12 @@ MM_LABEL_SETTER(set_gradientBottom, gradientBottom_, const Color&)
 #undef MM_LABEL_SETTER
 
 void UILabel::set_text(const std::string& value) {
-  std::string v = isInput ? value : ToolkitPorts::LabelText().LookupText(value);
+  AssignText(isInput ? value : ToolkitPorts::LabelText().LookupText(value));
+}
+
+void UILabel::SetRawText(const std::string& value) { AssignText(value); }
+
+void UILabel::AssignText(std::string v) {
   if (v == text_) {
     if (isAnchored()) ToolkitPorts::LabelText().UpdateChildsAnchors(*this);
     return;
@@ -294,6 +300,19 @@ void UILabel::OnFill(std::vector<Vector3>& verts, std::vector<Vector2>& uvs, std
 void UILabel::OnEnable() {
   UIWidget::OnEnable();
   shouldBeProcessed_ = true;
+  FillFromDicKey();
+}
+
+void UILabel::FillFromDicKey() {
+  if (!IsInitDic || !engine::Application::isPlaying()) return;
+  ILabelText& texts = ToolkitPorts::LabelText();
+  if (!texts.LanguageLoaded()) return;
+  if (!texts.HasLanguageRow(DicKey)) {
+    set_text(DicKey);
+  } else if (!isInitText) {
+    // A text code assigned before the first enable stays.
+    texts.FillLabelStyle(*this, DicKey, "", "");
+  }
 }
 
 void UILabel::SetTextByKeyWord(const std::string& keyWord, const std::string& appendStr, const std::string& rgbStr) {
@@ -396,6 +415,7 @@ void ReflectUILabel() {
       .Field("isDeepBg", &UILabel::isDeepBg)
       .Field("noWrap", &UILabel::noWrap)
       .Field("isInput", &UILabel::isInput)
+      .Method("SetRawText", &UILabel::SetRawText)
       .Method("ProcessText", &UILabel::ProcessText)
       .Method("UpdatePrinterSettings", &UILabel::UpdatePrinterSettings)
       .Method("Wrap", [](UILabel& l, const std::string& text, std::string& final) { return l.Wrap(text, final); })

@@ -31,8 +31,12 @@ class UILabel : public UIWidget {
   UILabel() = default;
 
   const std::string& text() const { return text_; }
-  // Passes the text lookup hook unless the label takes typed input.
+  // Passes the language lookup (a key shows its row, "{0}" shows "%s") unless the label takes
+  // typed input.
   void set_text(const std::string& value);
+  // Shows the text exactly as given, as typed input does: for text from outside the game's
+  // tables (player and guild names, chat, mail), which must never be read as a language key.
+  void SetRawText(const std::string& value);
   const std::string& processedText();
   engine::Vector2 printedSize();
 
@@ -132,6 +136,10 @@ class UILabel : public UIWidget {
 
  private:
   void Invalidate();
+  // The assignment after the lookup.
+  void AssignText(std::string value);
+  // With IsInitDic: fills the label from DicKey when it is enabled.
+  void FillFromDicKey();
   void StepTween();
   void EnsureProcessed();
   void ProcessTextNow();

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "toolkit/ToolkitPorts.h"
 #include "toolkit/UIBasicSprite.h"
@@ -23,6 +24,13 @@ void UIProgressBar::set_value(float v) {
     v = std::round(v * steps) / steps;
   }
   if (v == value_) return;
+  if (mGG.get()) {
+    // A zero time closes the trail at once rather than dividing by it.
+    mGradualSpeed = mGradualTime > 0 ? std::fabs(value_ - v) / mGradualTime : 0;
+    const bool falls = v < value_ && mGradualTime > 0;
+    mGGValue = falls ? value_ : v;
+    gradualType = falls ? GradualType::Sub : GradualType::Add;
+  }
   value_ = v;
   ForceUpdate();
   UIProgressBar* previous = current;
@@ -33,6 +41,18 @@ void UIProgressBar::set_value(float v) {
     ToolkitPorts::HandlerErrors().Report(std::string("UIProgressBar.onChange: ") + e.what());
   }
   current = previous;
+}
+
+void UIProgressBar::Update() {
+  if (!mGG.get() || value_ == mGGValue) return;
+  const float step = mGradualSpeed * engine::Time::deltaTime();
+  if (gradualType == GradualType::Sub) {
+    mGGValue = std::max(mGGValue - step, value_);
+  } else {
+    // A script that raised mGGValue above the value gets a rising fill (no change notification).
+    value_ = std::min(value_ + step, mGGValue);
+  }
+  ForceUpdate();
 }
 
 float UIProgressBar::alpha() const {
@@ -48,25 +68,32 @@ void UIProgressBar::set_alpha(float a) {
 
 void UIProgressBar::Start() { ForceUpdate(); }
 
-void UIProgressBar::ForceUpdate() {
-  UIWidget* fg = foregroundWidget.get();
-  if (fg) {
-    if (!sized_) {
-      fullSize_ = fg->localSize();
-      sized_ = true;
-    }
-    const bool horizontal = fillDirection == FillDirection::LeftToRight || fillDirection == FillDirection::RightToLeft;
-    auto* sprite = dynamic_cast<UIBasicSprite*>(fg);
-    if (sprite && sprite->type() == UIBasicSprite::Type::Filled) {
-      sprite->set_fillDirection(horizontal ? UIBasicSprite::FillDirection::Horizontal : UIBasicSprite::FillDirection::Vertical);
-      sprite->set_invert(fillDirection == FillDirection::RightToLeft || fillDirection == FillDirection::TopToBottom);
-      sprite->set_fillAmount(value_);
-    } else if (horizontal) {
-      fg->set_width(static_cast<int>(std::lround(fullSize_.x * value_)));
-    } else {
-      fg->set_height(static_cast<int>(std::lround(fullSize_.y * value_)));
-    }
+void UIProgressBar::DrawFill(UIWidget& widget, float fill, engine::Vector2& full, bool& sized) {
+  if (!sized) {
+    full = widget.localSize();
+    sized = true;
   }
+  const bool horizontal = fillDirection == FillDirection::LeftToRight || fillDirection == FillDirection::RightToLeft;
+  auto* sprite = dynamic_cast<UIBasicSprite*>(&widget);
+  if (sprite && sprite->type() == UIBasicSprite::Type::Filled) {
+    sprite->set_fillDirection(horizontal ? UIBasicSprite::FillDirection::Horizontal : UIBasicSprite::FillDirection::Vertical);
+    sprite->set_invert(fillDirection == FillDirection::RightToLeft || fillDirection == FillDirection::TopToBottom);
+    sprite->set_fillAmount(fill);
+  } else if (horizontal) {
+    widget.set_width(static_cast<int>(std::lround(full.x * fill)));
+  } else {
+    widget.set_height(static_cast<int>(std::lround(full.y * fill)));
+  }
+}
+
+void UIProgressBar::ForceUpdate() {
+  // The trail first: it lies behind the foreground, is drawn even at 0 and keeps its own alpha.
+  if (UIWidget* gg = mGG.get()) {
+    DrawFill(*gg, mGGValue, gradualFullSize_, gradualSized_);
+    if (!gg->enabled()) gg->set_enabled(true);
+  }
+  UIWidget* fg = foregroundWidget.get();
+  if (fg) DrawFill(*fg, value_, fullSize_, sized_);
   if (engine::Transform* t = thumb.get()) {
     UIWidget* area = backgroundWidget.get() ? backgroundWidget.get() : fg;
     if (area) {
@@ -112,6 +139,11 @@ void UIProgressBar::FollowTouch() {
   if (UIEventCamera::currentTouch) set_value(ValueAt(UIEventCamera::currentTouch->pos));
 }
 
+void UISlider::Awake() {
+  if (!mGG.get())
+    if (engine::Transform* t = gradualground.get()) mGG = t->gameObject()->GetComponent<UIWidget>();
+}
+
 void UISlider::OnPress(bool pressed) {
   if (pressed) FollowTouch();
 }
@@ -140,6 +172,13 @@ void ReflectUIProgressBar() {
       .Field("thumb", &UIProgressBar::thumb)
       .Field("fillDirection", &UIProgressBar::fillDirection)
       .Field("numberOfSteps", &UIProgressBar::numberOfSteps)
+      .Field("mGG", &UIProgressBar::mGG)
+      .Field("mGradualSpeed", &UIProgressBar::mGradualSpeed)
+      .Field("mGradualTime", &UIProgressBar::mGradualTime)
+      .Field("mGGValue", &UIProgressBar::mGGValue)
+      .Field("gradualType", &UIProgressBar::gradualType)
+      .Enum<UIProgressBar::GradualType>("GradualType", {{"Add", UIProgressBar::GradualType::Add},
+                                                        {"Sub", UIProgressBar::GradualType::Sub}})
       .Prop("value", &UIProgressBar::value, &UIProgressBar::set_value)
       .Prop("alpha", &UIProgressBar::alpha, &UIProgressBar::set_alpha)
       .StaticProp("current", [] { return UIProgressBar::current; })
@@ -150,7 +189,10 @@ void ReflectUIProgressBar() {
 // The members templates, messages and scripts reach.
 void ReflectUISlider() {
   using engine::Reflect;
-  Reflect<UISlider>().Method("OnPress", &UISlider::OnPress).Method("OnDrag", &UISlider::OnDrag);
+  Reflect<UISlider>()
+      .Field("gradualground", &UISlider::gradualground)
+      .Method("OnPress", &UISlider::OnPress)
+      .Method("OnDrag", &UISlider::OnDrag);
 }
 
 // The members templates, messages and scripts reach.

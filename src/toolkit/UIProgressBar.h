@@ -9,11 +9,15 @@ namespace toolkit {
 
 class UIWidget;
 
-// A value from 0 to 1 shown by a foreground widget over a background one.
+// A value from 0 to 1 shown by a foreground widget over a background one. A bar with a gradual
+// widget (mGG, drawn behind the foreground) shows a trail: a fall leaves the gradual widget at the
+// old value and it closes on the new one in mGradualTime seconds of game time; a rise moves both
+// at once.
 class UIProgressBar : public engine::Behaviour {
   MM_OBJECT(UIProgressBar, engine::Behaviour)
  public:
   enum class FillDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+  enum class GradualType { Add = 0, Sub = 1 };
 
   UIProgressBar() = default;
 
@@ -22,6 +26,12 @@ class UIProgressBar : public engine::Behaviour {
   FillDirection fillDirection = FillDirection::LeftToRight;
   int numberOfSteps = 0;  // 0: continuous
   UICallbackList onChange;
+
+  engine::Ref<UIWidget> mGG;
+  float mGradualSpeed = 0.1f;  // fill per second of the running trail
+  float mGradualTime = 0.5f;   // seconds a trail takes to close
+  float mGGValue = 1;          // the gradual widget's fill
+  GradualType gradualType = GradualType::Add;
 
   float value() const { return value_; }
   void set_value(float v);
@@ -33,8 +43,12 @@ class UIProgressBar : public engine::Behaviour {
   static UIProgressBar* current;
 
   void Start() override;
+  // Moves a running trail on, before the bar is drawn.
+  void Update() override;
 
  protected:
+  // Sizes one widget to a fill the way the foreground is drawn; `full` is its size at fill 1.
+  void DrawFill(UIWidget& widget, float fill, engine::Vector2& full, bool& sized);
   // The value at a screen point (along the fill direction over the background).
   float ValueAt(engine::Vector2 screenPos) const;
   // Takes the value under the current touch (a press or drag on the bar).
@@ -42,6 +56,8 @@ class UIProgressBar : public engine::Behaviour {
   float value_ = 1;
   engine::Vector2 fullSize_{0, 0};
   bool sized_ = false;
+  engine::Vector2 gradualFullSize_{0, 0};
+  bool gradualSized_ = false;
 };
 
 // A bar whose value follows a press and drag on it.
@@ -49,6 +65,9 @@ class UISlider : public UIProgressBar {
   MM_OBJECT(UISlider, UIProgressBar)
  public:
   UISlider() = default;
+  // The gradual widget's object in layouts that name it by its transform; taken into mGG.
+  engine::Ref<engine::Transform> gradualground;
+  void Awake() override;
   void OnPress(bool pressed);
   void OnDrag(engine::Vector2 delta);
 };

@@ -50,6 +50,9 @@ class UIRegistry : public engine::Object {
 
   bool listensToFonts = false;
 
+  // The event camera's global long-press listener (UIEventCamera.onLongPress).
+  engine::Delegate<void(engine::GameObject*, bool)> onLongPress;
+
   // UI sounds: the listener they play through and the repeat guard's last clip and time.
   engine::Ref<engine::AudioListener> soundListener;
   std::string lastSoundClip;

@@ -55,9 +55,26 @@ void UIToggle::ShowActive(bool state, bool instant) {
 
 void UIToggle::OnClick() {
   if (!enabled()) return;
+  const engine::Ref<UIToggle> self(this);
   // In a group, clicking the active one keeps it on unless none may be chosen.
-  if (group != 0 && value_ && !optionCanBeNone) return;
-  Set(!value_, true);
+  if (!(group != 0 && value_ && !optionCanBeNone)) Set(!value_, true);
+  if (!self.get() || !onEventChange) return;
+  try {
+    onEventChange(gameObject(), value_);
+  } catch (const std::exception& e) {
+    ToolkitPorts::HandlerErrors().Report(std::string("UIToggle.onEventChange: ") + e.what());
+  }
+}
+
+void UIToggle::resetValue(bool value) {
+  if (started_) {
+    Set(value, true);
+    return;
+  }
+  if (validator && !validator(value)) return;
+  value_ = value;
+  startsActive = value;
+  if (UIWidget* w = activeSprite.get()) w->set_alpha(value ? 1.0f : 0.0f);
 }
 
 void UIToggle::Set(bool state, bool notify) {
@@ -91,6 +108,8 @@ void ReflectUIToggle() {
       .Prop("value", &UIToggle::value, &UIToggle::set_value)
       .StaticProp("current", [] { return UIToggle::current; })
       .Static("GetActiveToggle", [](int group) { return UIToggle::GetActiveToggle(group); })
+      .Field("onEventChange", &UIToggle::onEventChange, engine::LuaRead | engine::LuaWrite)
+      .Method("resetValue", &UIToggle::resetValue)
       .Method("Set", [](UIToggle& t, bool v) { t.Set(v); })
       .Method("AddOnChange", [](UIToggle& t, engine::Delegate<void()> d) { t.onChange.Add(std::move(d)); })
       .Method("OnClick", &UIToggle::OnClick);

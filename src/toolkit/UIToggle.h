@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "toolkit/UICallbackList.h"
 
@@ -27,10 +28,17 @@ class UIToggle : public engine::Behaviour {
   UICallbackList onChange;
   // Asked before a change; false keeps the value.
   std::function<bool(bool)> validator;
+  // Told after every accepted click with the value it left, also when the click changed nothing
+  // (the active member of a group that keeps one on reports true). Changes by code are not told.
+  using OnEventChange = engine::Delegate<void(engine::GameObject* go, bool choice)>;
+  OnEventChange onEventChange;
 
   bool value() const { return value_; }
   void set_value(bool v) { Set(v, true); }
   void Set(bool state, bool notify = true);
+  // Sets the state directly: unlike value it switches a grouped toggle off, and before the
+  // first frame it also becomes the starting state with the active sprite switched at once.
+  void resetValue(bool value);
 
   // The toggle whose onChange is running.
   static UIToggle* current;

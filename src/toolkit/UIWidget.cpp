@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
@@ -212,6 +213,12 @@ bool UIWidget::OnAnchor() {
   if (nl == left && nr == right && nb == bottom && nt == top) return false;
   SetRect(nl, nb, nr - nl, nt - nb);
   return true;
+}
+
+void UIWidget::OnUpdate() {
+  if (bCanClick) return;
+  if (fDelayTime > 0) fDelayTime -= engine::Time::deltaTime();
+  if (fDelayTime <= 0) bCanClick = true;
 }
 
 void UIWidget::Awake() { OnInit(); }

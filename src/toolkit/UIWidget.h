@@ -86,11 +86,16 @@ class UIWidget : public UIRect {
   // Called with the widget when its position or size changes.
   std::function<void(UIWidget*)> onChange;
 
-  // Render-queue slots this widget takes in its panel; click guard additions.
+  // Render-queue slots this widget takes in its panel.
   int renderCount = 1;
+  // The click guard: for fDelayTime seconds of game time after setDisableTime the widget's
+  // listener drops clicks (bCanClick false); a time of 0 or less opens it at once.
   float fDelayTime = 0;
   bool bCanClick = true;
-  void setDisableTime(float seconds) { fDelayTime = seconds; }
+  void setDisableTime(float seconds) {
+    fDelayTime = seconds;
+    bCanClick = seconds <= 0;
+  }
 
   // Sets position and size at once (in the parent's space; pivot kept).
   void SetRect(float x, float y, float w, float h);
@@ -114,6 +119,8 @@ class UIWidget : public UIRect {
  protected:
   bool OnAnchor() override;
   void OnParentChanged() override;
+  // Counts the click guard down.
+  void OnUpdate() override;
   virtual void OnInit() {}
   // Changes size without notifying; returns whether it changed.
   bool ApplySize(int w, int h);

@@ -127,11 +127,24 @@ std::string ChildText(const LanguageTab* row, const std::string& sKey, const Var
 }
 
 // The label-style fill the toolkit's labels reach through their port.
+// What the toolkit's labels ask of the facade and the language table. Without a facade, texts
+// show as assigned and siblings are not re-anchored (both go through it).
 class LabelTextPort : public toolkit::ILabelText {
  public:
+  std::string LookupText(const std::string& text) override {
+    return UITools::Current() ? UITools::GetString(text) : text;
+  }
   void FillLabelStyle(UILabel& label, const std::string& keyWord, const std::string& appendStr,
                       const std::string& rgbStr) override {
     UITools::FillLabelStyle(&label, keyWord, appendStr, rgbStr);
+  }
+  void UpdateChildsAnchors(UILabel& label) override {
+    if (UITools::Current()) UITools::UpdateChildsAnchors(label.transform());
+  }
+  bool LanguageLoaded() override { return LanguageConfig::Instance.get() != nullptr; }
+  bool HasLanguageRow(const std::string& key) override {
+    const LanguageConfig* table = LanguageConfig::Instance.get();
+    return table && table->GetTab(key) != nullptr;
   }
 };
 

@@ -176,7 +176,8 @@ void UITools::SetChildTextNoChange(GameObject* go, const std::string& sChildName
   Guarded("SetChildTextNoChange", [&] {
     GameObject* target = ChildOrSelf(go, sChildName);
     if (!target) return;
-    if (auto* label = target->GetComponent<UILabel>()) label->set_text(sText);
+    // Shown as it comes: not through the language lookup of the label's text.
+    if (auto* label = target->GetComponent<UILabel>()) label->SetRawText(sText);
   });
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/UIExpressionConfig.h"
+#include "widgets/toolkit/ToolkitBridge.h"
 #include "widgets/tween/AnimatedAlpha.h"
 #include "widgets/tween/TriggerTweenAnimation.h"
 #include "widgets/tween/TweenDurationChanger.h"
@@ -118,6 +119,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetDialogWidgets(&services.dialogWidgets);
   UiPorts::SetTween(&services.tweens);
   UiPorts::SetPanelWidgets(&services.panelWidgets);
+  InstallToolkitBridge(engine);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "engine/sys/Handover.h"
 #include "engine/text/StringUtil.h"
 #include "engine/core/Player.h"
+#include "engine/physics/Collider.h"
 #include "engine/web/LoopbackServer.h"
 #include "lua/State.h"
 #include "resource/CustomDownloader.h"
@@ -373,7 +374,10 @@ class GameEnterTest : public ::testing::Test {
     UIDialog* d = UIDialog::Instance.get();
     ASSERT_NE(d, nullptr);
     ASSERT_LT(i, d->PanelList.size());
-    toolkit::UIEventListener::Get(d->PanelList[i].YesButton.get())->OnClick();
+    // A press as the event camera delivers it: onto an object with an enabled collider.
+    engine::GameObject* yes = d->PanelList[i].YesButton.get();
+    if (!yes->GetComponent<engine::BoxCollider>()) yes->AddComponent<engine::BoxCollider>();
+    toolkit::UIEventListener::Get(yes)->OnClick();
   }
 
   fs::path root;

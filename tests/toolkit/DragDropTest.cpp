@@ -3,10 +3,13 @@
 // scroll view behind. Touches come through the input feed on 1/60 s frames.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
+#include "toolkit/ToolkitPorts.h"
 #include "toolkit/ToolkitTestUtil.h"
 #include "toolkit/UIDragDropItem.h"
 #include "toolkit/UIEventListener.h"
@@ -25,6 +28,14 @@ using Restriction = UIDragDropItem::Restriction;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+
+// Collects the failures the toolkit reports while it lives.
+struct LogCapture : IHandlerErrors {
+  std::vector<std::string> seen;
+  LogCapture() { ToolkitPorts::SetHandlerErrors(this); }
+  ~LogCapture() override { ToolkitPorts::SetHandlerErrors(nullptr); }
+  void Report(const std::string& message) override { seen.push_back(message); }
+};
 
 // An item that notes what the drag steps told it.
 class NotingItem : public UIDragDropItem {
@@ -46,6 +57,16 @@ class NotingItem : public UIDragDropItem {
   void OnDragDropEnd() override { ++ends; }
 };
 
+// Notes the press and hover messages its object gets (copied with it into clones).
+class Hearing : public engine::Behaviour {
+  MM_OBJECT(Hearing, engine::Behaviour)
+ public:
+  Hearing() = default;
+  static inline std::vector<std::string> heard;
+  void OnPress(bool pressed) { heard.push_back(gameObject()->name() + (pressed ? " press" : " release")); }
+  void OnHover(bool over) { heard.push_back(gameObject()->name() + (over ? " hover" : " leave")); }
+};
+
 // A vertical 400 × 400 view at the centre over the middle of a 1000-unit tall content; in it a grid "Bag"
 // holds the 100 × 100 item at the view's centre. A slot at (300, 0) takes drops into its
 // "Holder"; the drag root is a panel drawn above.
@@ -53,6 +74,11 @@ class DragDropTest : public toolkit_test::UITest {
  protected:
   void SetUp() override {
     engine::Reflect<NotingItem>();
+    static const bool declared = [] {
+      engine::Reflect<Hearing>().Method("OnPress", &Hearing::OnPress).Method("OnHover", &Hearing::OnHover);
+      return true;
+    }();
+    (void)declared;
     UITest::SetUp();
     viewGo = AddChild("View", rootGo);
     auto* panel = viewGo->AddComponent<UIPanel>();
@@ -189,11 +215,83 @@ TEST_F(DragDropTest, ACloneOnDragLeavesTheSourceInPlaceAndDragsACopy) {
   TouchAt(TouchPhase::Moved, 300, 0);
   TouchAt(TouchPhase::Ended, 300, 0);
   EXPECT_EQ(slotDrops, 1);
-  Frame();
-  EXPECT_EQ(item->clone(), nullptr);  // the copy went away after its release
+  Frame(7);
+  EXPECT_EQ(item->clone(), nullptr);  // the copy went away 0.1 s after its release
   EXPECT_EQ(itemGo->transform()->parent(), bag->transform());
   EXPECT_EQ(ItemAt(), start);
   EXPECT_EQ(holder->childCount(), 0);
+}
+
+TEST_F(DragDropTest, ScriptsHearTheStartOfEveryDragAndTheDropWithWhatLiesBelow) {
+  std::vector<std::string> heard;
+  auto name = [](GameObject* go) { return go ? go->name() : std::string("null"); };
+  item->mOnDragStart = [&](GameObject* self) { heard.push_back("start " + name(self)); };
+  item->mOnDragEnd = [&](GameObject* self, GameObject* hit) { heard.push_back("end " + name(self) + " on " + name(hit)); };
+  // A drag the restriction refuses is still a drag starting on the item.
+  TouchAt(TouchPhase::Began, 0, 0);
+  TouchAt(TouchPhase::Moved, 0, -50);
+  TouchAt(TouchPhase::Ended, 0, -50);
+  EXPECT_EQ(heard, (std::vector<std::string>{"start Item"}));
+  view->MoveRelative(Vector3(0, 50, 0));
+
+  // Dropped over nothing: the item is home again, its collider on, when the scripts hear it.
+  heard.clear();
+  bool homeWhenTold = false;
+  item->mOnDragEnd = [&](GameObject* self, GameObject* hit) {
+    heard.push_back("end " + name(self) + " on " + name(hit));
+    homeWhenTold = self->transform()->parent() == bag->transform() && ColliderOn(self);
+  };
+  TouchAt(TouchPhase::Began, 0, 0);
+  TouchAt(TouchPhase::Moved, 60, 0);
+  TouchAt(TouchPhase::Moved, 600, 300);
+  TouchAt(TouchPhase::Ended, 600, 300);
+  EXPECT_EQ(heard, (std::vector<std::string>{"start Item", "end Item on null"}));
+  EXPECT_TRUE(homeWhenTold);
+
+  // A failing callback is reported and the drag goes on.
+  LogCapture errors;
+  item->mOnDragStart = [](GameObject*) { throw std::runtime_error("start failed"); };
+  TouchAt(TouchPhase::Began, 0, 0);
+  TouchAt(TouchPhase::Moved, 60, 0);
+  EXPECT_TRUE(item->isDragging());
+  TouchAt(TouchPhase::Ended, 300, 0);
+  EXPECT_EQ(itemGo->transform()->parent(), holder);
+  ASSERT_EQ(errors.seen.size(), 1u);
+  EXPECT_NE(errors.seen[0].find("start failed"), std::string::npos);
+}
+
+TEST_F(DragDropTest, ACopyCarriesTheParameterAndTheDropCallbackAndLingersATenthOfASecond) {
+  item->cloneOnDrag = true;
+  item->DragParam = "slot=3";
+  AddWidget("Neighbour", bag, Vector3(100, 0, 0), 100, 100, 9);
+  std::vector<std::string> heard;
+  engine::Ref<GameObject> made;
+  item->mCloneCallBack = [&](GameObject* copy) {
+    made = copy;
+    auto* copied = copy->GetComponent<UIDragDropItem>();
+    heard.push_back("clone " + copied->DragParam);
+    // Pressed by the finger and drawn above everything that shared its parent.
+    EXPECT_EQ(UIEventCamera::FindTouch(0)->pressed.get(), copy);
+    EXPECT_GT(copy->GetComponent<UIWidget>()->depth(), 9);
+  };
+  itemGo->AddComponent<Hearing>();
+  Hearing::heard.clear();
+  item->mOnDragEnd = [&](GameObject* self, GameObject* hit) {
+    heard.push_back(std::string(self == itemGo ? "source" : "copy") + " on " + (hit ? hit->name() : "null"));
+  };
+  TouchAt(TouchPhase::Began, 0, 0);
+  TouchAt(TouchPhase::Moved, 60, 0);
+  ASSERT_NE(made.get(), nullptr);
+  // The copy heard its press and hover before the callback; the source its release.
+  EXPECT_EQ(Hearing::heard, (std::vector<std::string>{"Item press", "Item release", "Item(Clone) press", "Item(Clone) hover"}));
+  TouchAt(TouchPhase::Moved, 300, 0);
+  TouchAt(TouchPhase::Ended, 300, 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"clone slot=3", "copy on Slot"}));
+  // 0.1 s of 1/60 s frames after the release it is gone.
+  Frame(5);
+  EXPECT_NE(made.get(), nullptr);
+  Frame(2);
+  EXPECT_EQ(made.get(), nullptr);
 }
 
 TEST_F(DragDropTest, PressAndHoldLiftsOnlyAfterTheDelayHeldStill) {
@@ -248,7 +346,10 @@ TEST_F(DragDropTest, AnItemDestroyedWhileDraggedTakesTheDragWithIt) {
   };
   for (const Case c : {Case{"item", false}, Case{"its panel", true}}) {
     SCOPED_TRACE(c.name);
-    if (c.closePanel) SetUp();
+    if (c.closePanel) {
+      Frame(20);  // the click guard of the first pass's slot opens again
+      SetUp();
+    }
     int drags = 0;
     UIEventListener::Get(itemGo)->onDrag += [&](GameObject*, Vector2) { ++drags; };
     TouchAt(TouchPhase::Began, 0, 0);

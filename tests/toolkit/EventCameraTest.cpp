@@ -120,7 +120,8 @@ TEST_F(EventCameraTest, TwoQuickTapsGiveADoubleClick) {
   player.Step(0.05);
   engine.inputFeed().Touch(0, TouchPhase::Ended, Pixel(0, 0).x, Pixel(0, 0).y);
   player.Step(0.05);
-  EXPECT_EQ(trace.Count("click B"), 2);
+  // The second tap's click falls inside the listener's click guard; its double click still comes.
+  EXPECT_EQ(trace.Count("click B"), 1);
   EXPECT_EQ(trace.Count("double B"), 1);
 }
 

@@ -41,7 +41,7 @@ class UISoundTest : public ::testing::Test {
 
 TEST_F(UISoundTest, AUISoundIsAOneShotOnTheMainCamerasListener) {
   struct HalfVolume : toolkit::IUiSoundVolume {
-    float Volume() override { return 0.5f; }
+    float UiVolume() override { return 0.5f; }
   } half;
   toolkit::ToolkitPorts::SetSoundVolume(&half);
   ToolkitUtil::soundVolume = 0.8f;

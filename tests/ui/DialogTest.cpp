@@ -223,7 +223,7 @@ TEST_F(DialogTest, TheBackKeyAsksToQuitAboveEveryLayer) {
   engine::GameObject* clone = d->PanelList[0].Root.get();
   EXPECT_EQ(TextOf(clone, "lb_text"), "Quit the game?");
   EXPECT_EQ(TextOf(clone, "lb_yes"), "OK");
-  EXPECT_EQ(TextOf(clone, "lb_no"), "Cancel");
+  EXPECT_EQ(TextOf(clone, "lb_no"), "Cancel it");
   EXPECT_EQ(DepthOfClone(clone), d->PanelDepth + 1 + 10000);
   EXPECT_LE(d->PanelList[0].Time, 0);
   Click(d->PanelList[0].YesButton.get());

@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/assets/Template.h"
+#include "engine/physics/Collider.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIPanel.h"
@@ -120,8 +121,10 @@ class DialogTest : public uitest::UiTest {
     host->luaState->DoString(name + " = cb('" + tag + "')");
     return LuaClient::Instance->GetFunction(name);
   }
+  // A click as the event camera delivers it: onto an object with an enabled collider.
   static void Click(engine::GameObject* go) {
     ASSERT_NE(go, nullptr);
+    if (!go->GetComponent<engine::BoxCollider>()) go->AddComponent<engine::BoxCollider>();
     toolkit::UIEventListener::Get(go)->OnClick();
   }
   static engine::GameObject* ChildOf(engine::GameObject* root, const std::string& name) {

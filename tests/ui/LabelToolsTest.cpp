@@ -89,12 +89,13 @@ TEST_F(LabelToolsTest, FillLabelStyleComposesTextArgumentsTimeTagsAndColour) {
   const Case cases[] = {
       {"no_row", "x", "ff0000", "no_rowx", false},       // no row: key + append, uncoloured
       {"lv", "3,9", "", "Lv 3 / 9", false},              // unstyled, pieces match the braces
-      {"lv", "3", "", "Lv {0} / {1}3", false},           // unstyled, too few pieces: appended
+      {"lv", "3", "", "Lv %s / %s3", false},             // unstyled, too few pieces: appended (as the
+                                                         // label shows every text: "{0}" as "%s")
       {"lv_styled", "3,9", "", "Lv 3 / 9", false},       // styled: formatted
       {"lv_styled", "3", "", "before", true},            // styled, too few pieces: fails
       {"gold", "a,b", "", "Golda,b", false},             // no "{0}", unstyled: appended as given
       {"gold_styled", "a,b", "", "Goldab", false},       // no "{0}", styled: pieces joined
-      {"lv_styled", "", "", "Lv {0} / {1}", false},      // styled, nothing to append
+      {"lv_styled", "", "", "Lv %s / %s", false},        // styled, nothing to append
       {"one", "", "", "Hi !", false},                    // an empty piece removes the placeholder
       {"hi", "", "ff0000", "[ff0000]Hi[-]", false},      // colour code
       {"opens", "", "", "Opens at 11:00", false},        // time tag to the device's time
@@ -166,13 +167,14 @@ TEST_F(LabelToolsTest, SetChildTextFillsTheObjectOrItsChildFromTheRowOrTheKey) {
   EXPECT_EQ(child->text(), "before");
   UITools::SetChildText(go, "child", 12);
   EXPECT_EQ(child->text(), "Twelve");
-  // The row's text formatted with localised arguments; its style applied; no time tags.
+  // The row's text formatted with localised arguments; its style applied.
   const std::vector<engine::Variant> args{engine::Variant(std::string("hi"))};
   UITools::SetChildText(go, "child", "named", &args);
   EXPECT_EQ(child->text(), "Dear Hi");
   EXPECT_EQ(child->effectStyle(), UILabel::Effect::Outline8);
+  // (The label's own lookup of every text it is given turns the time tag to the device's time.)
   UITools::SetChildText(go, "", "opens");
-  EXPECT_EQ(own->text(), "Opens at Time#12:00#");
+  EXPECT_EQ(own->text(), "Opens at 11:00");
   // Without a row the key is the format: the arguments are localised, no array removes "{0}",
   // and a key that cannot be formatted shows itself.
   UITools::SetChildText(go, "", "Key {0}", &args);
@@ -180,7 +182,7 @@ TEST_F(LabelToolsTest, SetChildTextFillsTheObjectOrItsChildFromTheRowOrTheKey) {
   UITools::SetChildText(go, "", "Key {0}");
   EXPECT_EQ(own->text(), "Key ");
   UITools::SetChildText(go, "", "Key {1}");
-  EXPECT_EQ(own->text(), "Key {1}");
+  EXPECT_EQ(own->text(), "Key %s");
   // No such child, or no label of its own: nothing.
   UITools::SetChildText(go, "nobody", "hi");
   UITools::SetChildText(NewObject("empty"), "", "hi");
@@ -243,6 +245,100 @@ TEST_F(LabelToolsTest, SetLabelStyleAppliesEffectSpacingColourStyleAndSize) {
   EXPECT_EQ(label->effectStyle(), UILabel::Effect::Shadow);
   // The only errors are the resource manager's about the missing font.
   for (const std::string& e : errors) EXPECT_NE(e.find("missing"), std::string::npos) << e;
+}
+
+TEST_F(LabelToolsTest, EveryAssignedTextPassesTheLanguageLookupUnlessItIsInputOrRaw) {
+  UITools::Instance();
+  struct Case {
+    const char* assigned;
+    const char* shown;       // by a label's text
+    const char* shownRaw;    // by SetRawText, and by an input label
+  };
+  const Case cases[] = {
+      {"hi", "Hi", "hi"},                             // a key shows its row
+      {"one", "Hi %s!", "one"},                       // its placeholder as the scripts format it
+      {"Hello {0}", "Hello %s", "Hello {0}"},         // no key: shown with "{0}" as "%s"
+      {"50% of {0}", "50%% of %s", "50% of {0}"},     // "%" doubled where there is a placeholder
+      {"Grace", "Grace", "Grace"},                    // any other text as it is
+      {"", "", ""},
+  };
+  UILabel* label = NewLabel("l");
+  UILabel* input = NewLabel("input");
+  input->isInput = true;
+  for (const Case& c : cases) {
+    label->set_text(c.assigned);
+    EXPECT_EQ(label->text(), c.shown) << c.assigned;
+    input->set_text(c.assigned);
+    EXPECT_EQ(input->text(), c.shownRaw) << c.assigned;
+    label->SetRawText(c.assigned);
+    EXPECT_EQ(label->text(), c.shownRaw) << c.assigned;
+  }
+  // Without the facade the texts show as assigned.
+  UITools::ResetInstance();
+  label->set_text("hi");
+  EXPECT_EQ(label->text(), "hi");
+}
+
+TEST_F(LabelToolsTest, TheSameTextAgainReanchorsTheSiblingsOfAnAnchoredLabelOnly) {
+  UITools::Instance();
+  GameObject* row = NewObject("row");
+  GameObject* target = NewObject("target");
+  UILabel* anchored = NewLabel("anchored", row);
+  auto* sibling = NewObject("sibling", row)->AddComponent<toolkit::UIWidget>();
+  anchored->leftAnchor.Set(target->transform(), 0, 0);
+  GameObject* other = NewObject("other");
+  UILabel* loose = NewLabel("loose", other);
+  auto* looseSibling = NewObject("sibling", other)->AddComponent<toolkit::UIWidget>();
+  for (toolkit::UIRect* r : std::initializer_list<toolkit::UIRect*>{anchored, sibling, loose, looseSibling})
+    r->mResetUpdateAnchor = false;
+
+  loose->set_text("before");
+  EXPECT_FALSE(looseSibling->mResetUpdateAnchor);
+  EXPECT_FALSE(loose->mResetUpdateAnchor);
+  anchored->set_text("before");
+  EXPECT_TRUE(sibling->mResetUpdateAnchor);
+  EXPECT_TRUE(anchored->mResetUpdateAnchor);
+  // Clearing the text does not.
+  sibling->mResetUpdateAnchor = anchored->mResetUpdateAnchor = false;
+  anchored->set_text("");
+  EXPECT_FALSE(sibling->mResetUpdateAnchor);
+  EXPECT_EQ(anchored->text(), "");
+}
+
+TEST_F(LabelToolsTest, ALabelWithItsOwnKeyFillsItselfWhenEnabled) {
+  UITools::Instance();
+  struct Case {
+    const char* key;
+    bool assignedFirst;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"hi", false, "Hi"},             // the row's text and style
+      {"gold_styled", false, "Gold"},
+      {"hi", true, "by code"},         // a text assigned before the enable stays
+      {"no_row", false, "no_row"},     // no row: the key itself
+  };
+  for (const Case& c : cases) {
+    GameObject* go = NewObject(c.key);
+    go->SetActive(false);
+    auto* label = go->AddComponent<UILabel>();
+    label->IsInitDic = true;
+    label->SetDicKey(c.key);
+    if (c.assignedFirst) label->set_text("by code");
+    go->SetActive(true);
+    EXPECT_EQ(label->text(), c.shown) << c.key;
+    EXPECT_EQ(label->effectStyle(), std::string(c.key) == "gold_styled" ? UILabel::Effect::Outline8 : UILabel::Effect::None)
+        << c.key;
+  }
+  // Without the language table nothing is filled.
+  LanguageConfig::Instance = nullptr;
+  GameObject* go = NewObject("later");
+  go->SetActive(false);
+  auto* label = go->AddComponent<UILabel>();
+  label->IsInitDic = true;
+  label->SetDicKey("hi");
+  go->SetActive(true);
+  EXPECT_EQ(label->text(), "");
 }
 
 TEST_F(LabelToolsTest, MakeEncodeColorStringWrapsWhateverColourItGets) {

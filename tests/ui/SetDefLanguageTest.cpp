@@ -9,7 +9,13 @@ class SetDefLanguageTest : public DialogTest {
     OpenLoaded("UISetDefLanguage");
     return UISetDefLanguage::Instance.get();
   }
-  void ClickChoice(UISetDefLanguage* panel, const char* name) { Click(ChildOf(panel->Root.get(), name)); }
+  // A tap on a choice; one tapped a moment ago waits until its click guard has opened again.
+  void ClickChoice(UISetDefLanguage* panel, const char* name) {
+    engine::GameObject* choice = ChildOf(panel->Root.get(), name);
+    auto* widget = choice ? choice->GetComponent<toolkit::UIWidget>() : nullptr;
+    for (int i = 0; widget && !widget->bCanClick && i < 60; ++i) Step();
+    Click(choice);
+  }
   std::string Stored() { return engine::Prefs::GetString("Language"); }
 };
 

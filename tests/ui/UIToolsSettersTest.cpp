@@ -260,9 +260,11 @@ TEST_F(UIToolsSettersTest, ScriptListenersAreAddedAndRemovedOneAtATime) {
 
   host->luaState->DoString("UITools.Instance:addBtnClickListener(btn, onClick) "
                            "UITools.Instance:addBtnClickListener(btn, onClick)");
+  x->AddComponent<engine::BoxCollider>();  // clicks come to objects the event camera hits
   listener->OnClick();
   EXPECT_EQ(Lua("clicks"), "2");
   host->luaState->DoString("UITools.Instance:delBtnClickListener(btn, onClick)");
+  if (auto* w = x->GetComponent<toolkit::UIWidget>()) w->setDisableTime(0);  // a later tap: the guard is open
   listener->OnClick();
   EXPECT_EQ(Lua("clicks"), "3");
   EXPECT_THROW(UITools::addBtnClickListener(nullptr, UITools::GoCallback()), std::invalid_argument);

@@ -129,7 +129,7 @@ TEST_F(UIToolsTest, ScriptsReachTheFacadeAndItsDialogWrappers) {
   EXPECT_FALSE(HasError("Format: unmatched"));
   // The short forms take the "ok" and "cancel" rows for their buttons.
   EXPECT_EQ(TextOf(d->PanelList[0].Root.get(), "lb_yes"), "OK");
-  EXPECT_EQ(TextOf(d->PanelList[0].Root.get(), "lb_no"), "Cancel");
+  EXPECT_EQ(TextOf(d->PanelList[0].Root.get(), "lb_no"), "Cancel it");
 
   // The toggle dialogs use "Cancel", a key of its own.
   host->luaState->DoString("UITools.Instance:ShowToggleDialog('Sure?', 'Remember', '', cb('t'), true)");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogManager.h"
+#include "engine/physics/Collider.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -258,6 +259,7 @@ TEST_F(WidgetToolsTest, BindingsReplaceTheHandlerOfTheListener) {
   UITools::BindDragEvent(panel, "", [&](GameObject*, engine::Vector2 d) { heard.push_back("drag " + std::to_string(d.x)); });
   auto* listener = button->GetComponent<toolkit::UIEventListener>();
   ASSERT_NE(listener, nullptr);
+  button->AddComponent<engine::BoxCollider>();  // what the event camera hits
   listener->OnClick();
   listener->OnLongPress(true);
   panel->GetComponent<toolkit::UIEventListener>()->OnDrag(engine::Vector2(2, 0));
