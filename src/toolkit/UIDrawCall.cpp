@@ -40,20 +40,28 @@ void UIDrawCall::UpdateMaterial() {
   }
   if (shader.get() && base && base->shader() != shader.get()) mat->set_shader(shader.get());
   if (engine::Texture* t = texture.get()) mat->set_mainTexture(t);
+  // Copied properties may have replaced the queue and clip values.
+  applied_ = false;
 }
 
 void UIDrawCall::ApplyQueue(int queue) {
   renderQueue = queue;
-  if (engine::Material* m = dynamicMaterial.get()) {
-    m->set_renderQueue(queue);
-    m->SetVector("_ClipRange0", clipRange);
-    m->SetVector("_ClipArgs0", engine::Vector4(clipSoftness.x, clipSoftness.y, 0, 1));
-  }
+  if (applied_ && queue == appliedQueue_ && clipRange == appliedClip_ && clipSoftness == appliedSoftness_) return;
+  engine::Material* m = dynamicMaterial.get();
+  if (!m) return;
+  m->set_renderQueue(queue);
+  m->SetVector("_ClipRange0", clipRange);
+  m->SetVector("_ClipArgs0", engine::Vector4(clipSoftness.x, clipSoftness.y, 0, 1));
+  applied_ = true;
+  appliedQueue_ = queue;
+  appliedClip_ = clipRange;
+  appliedSoftness_ = clipSoftness;
 }
 
 void UIDrawCall::Release() {
   if (engine::Material* m = dynamicMaterial.get()) engine::Object::Destroy(m);
   dynamicMaterial.reset();
+  applied_ = false;
   Clear();
 }
 

@@ -50,9 +50,16 @@ class UIDrawCall {
   void Append(UIWidget& w);
   // Makes or refreshes the material instance from the base material, texture and shader.
   void UpdateMaterial();
-  // The material instance's queue and clip values.
+  // The material instance's queue and clip values; a steady frame writes nothing.
   void ApplyQueue(int queue);
   void Release();
+
+ private:
+  // What the material instance was last given; cleared when it is made or refreshed again.
+  bool applied_ = false;
+  int appliedQueue_ = 0;
+  engine::Vector4 appliedClip_{0, 0, 0, 0};
+  engine::Vector2 appliedSoftness_{0, 0};
 };
 
 }  // namespace toolkit
