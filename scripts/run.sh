@@ -191,6 +191,21 @@ for ((frame = 180, n = 0; frame < 1800; frame += 120, n++)); do
   echo "@$((frame + 60)) touch 2 began 1560 190"
   echo "@$((frame + 105)) touch 2 ended 1560 190"
 done >>"$work/taps.txt"
+
+# The sample list's guarded and held buttons below its grid view: every 120 frames from frame 200
+# an eighth finger taps "btn_guard" (screen 1340, 100) three times, 6 and 15 frames after the first
+# (0.2 s and 0.5 s at 30 frames a second: the second falls inside the button's 0.3 s click guard,
+# the third does not), and 87 frames after each first tap, once the third finger has left the
+# tooltip button, a ninth finger holds "btn_hold" (1340, 190) for 45 frames (1.5 s: past the 1 s
+# long-press delay).
+for ((frame = 200; frame < 1800; frame += 120)); do
+  for k in 0 6 15; do
+    echo "@$((frame + k)) touch 7 began 1340 100"
+    echo "@$((frame + k + 1)) touch 7 ended 1340 100"
+  done
+  echo "@$((frame + 87)) touch 8 began 1340 190"
+  echo "@$((frame + 132)) touch 8 ended 1340 190"
+done >>"$work/taps.txt"
 fi
 
 # The follow camera, once the main player stands in the field map and the language taps are over:

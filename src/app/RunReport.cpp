@@ -75,6 +75,7 @@ constexpr std::string_view kRedPointReport = "red point at (";
 constexpr std::string_view kScrollReport = "[sample] scroll: ";
 constexpr std::string_view kDragDropReport = "[sample] drag-drop: ";
 constexpr std::string_view kTooltipReport = "[sample] tooltip: ";
+constexpr std::string_view kControlsReport = "[sample] clicks: ";
 constexpr std::string_view kClipEventReport = "[sample] clip event: ";
 constexpr std::string_view kTableReport = "[sample] table: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
@@ -156,7 +157,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     scrollReport = std::string(message.substr(from, message.find('\n', from) - from));
   }
   for (auto [prefix, line] : {std::pair{kDragDropReport, &dragDropReport}, std::pair{kTooltipReport, &tooltipReport},
-                              std::pair{kTableReport, &tableReport}}) {
+                              std::pair{kTableReport, &tableReport}, std::pair{kControlsReport, &controlsReport}}) {
     if (std::size_t at = message.find(prefix); type == engine::LogType::Log && at != std::string_view::npos) {
       const std::size_t from = at + std::string_view("[sample] ").size();
       *line = std::string(message.substr(from, message.find('\n', from) - from));
@@ -352,6 +353,7 @@ std::string RunReport::Summary() const {
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
+  if (!controlsReport.empty()) s += "mmoclient: " + controlsReport + "\n";
   if (!tableReport.empty()) s += "mmoclient: " + tableReport + "\n";
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +

@@ -191,6 +191,9 @@ struct RunReport {
   // The sample list's last "drag-drop: item moved <m> times, now under <slot>" and "tooltip:
   // shown <a>, hidden <b>" lines.
   std::string dragDropReport, tooltipReport;
+  // The sample list's last "clicks: <h> handled, <g> guarded; long press: <l>; bar trail: 0.8 → 0.3
+  // in <t> s" line: its guarded button's clicks, its held button's long presses and its bar's trail.
+  std::string controlsReport;
   // The sample list's last "table: <n> relayouts; grid: rows <r>, items <i>, first index <f>, fills
   // <n>; panel slide: ended at <pos>" line: its row tables, its recycling grid and its open slide.
   std::string tableReport;

@@ -571,6 +571,36 @@ TEST_F(EndToEndTest, TheSampleListsItemMovesToTheOtherSlotAndItsButtonShowsATool
   EXPECT_EQ(first, second);
 }
 
+TEST_F(EndToEndTest, TheSampleListsGuardedButtonTakesTwoOfThreeTapsItsHeldButtonALongPressAndItsBarTrails) {
+  // The list opens with the field map, well before frame 200 on the fixed clock. A finger taps the
+  // guarded button (screen 1340, 100) at frames 200, 206 and 215 (0 s, 0.2 s and 0.5 s): the
+  // second falls inside the 0.3 s click guard. At frame 260 another holds the held button
+  // (1340, 190) for 45 frames (1.5 s, past the 1 s long-press delay). The scripts drop the bar
+  // from 0.8 to 0.3 a second after the list is in; its trail closes in 0.5 s.
+  std::string script;
+  for (int frame : {200, 206, 215})
+    script += "@" + std::to_string(frame) + " touch 7 began 1340 100\n@" + std::to_string(frame + 1) +
+              " touch 7 ended 1340 100\n";
+  script += "@260 touch 8 began 1340 190\n@305 touch 8 ended 1340 190\n";
+  std::ofstream(dir / "controls.txt") << script;
+  auto run = [&] {
+    ClearDataInEnglish();
+    StartServer();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "14", "--seed", "5", "--input", (dir / "controls.txt").string()}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::string line = SummaryLine(out, "mmoclient: clicks: ");
+    EXPECT_EQ(line, "mmoclient: clicks: 2 handled, 1 guarded; long press: 1; bar trail: 0.8 \u2192 0.3 in 0.5 s")
+        << Diagnosis(out);
+    return line;
+  };
+  const std::string first = run(), second = run();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   // No preference file: the language choice opens. The English button sits at the centre of the
   // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
