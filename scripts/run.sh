@@ -19,6 +19,9 @@
 # entered its map the game server announces the map's roles and, at its third heartbeat after,
 # a burst of 250 more (--crowd 250), half of them walking, which the scene lines of the summary
 # count.
+# Once in the map the main player walks into the quest circle by the field's pond and out again,
+# and the scripts register two of the day's activities; the summary's "quest area" line tells when
+# the circle was entered and left, whether the pond is fishable and the notices that came.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
 # the packages it needs, the second finds them current and fetches nothing.
 # "--scenario idle": the writable folder starts with English chosen, so no tap comes before the

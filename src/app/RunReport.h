@@ -185,6 +185,8 @@ struct RunReport {
   bool patchApplied() const { return patch.offered && patch.reached == patch.target && patch.reloaded; }
   // The sample world's report of the red point on its notice label ("red point at (x, y, z) on lb_msg").
   std::string redPointReport;
+  // The sample world's quest circle, fishing pond and activity notices: "quest area: task ...".
+  std::string questReport;
   // The sample list's last "scroll: ..." line: its flings, where the last left it, how long it
   // glided and how long the last pull took to spring back.
   std::string scrollReport;

@@ -1671,3 +1671,31 @@ TEST_F(EndToEndTest, ACutMiniClientDownloadResumesWithARangeRequest) {
             std::string::npos)
       << Diagnosis(out);
 }
+
+TEST_F(EndToEndTest, TheMainPlayerWalksIntoThePondsQuestCircleAndOutAndTheDaysActivitiesAreAnnounced) {
+  // Both clocks start at noon, so no activity window nears midnight. The main player walks from
+  // the entry point (4, 4) east to (14, 4), 1 s at 10 units a second, then 19.70 units towards the
+  // pond's centre (22, 22): the circle of radius 3 begins 16.70 units on (2.67 s into the walk),
+  // the centre is reached at 2.97 s and the circle left on the way back at 3.27 s; the quest pass
+  // sees each at its next 0.1 s pass.
+  auto run = [&] {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"});
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--start-time", "2025-01-01T12:00:00Z", "--seconds", "16"}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    return std::pair{SummaryLine(out, "mmoclient: quest area: "), ReadText(dir / "client.log")};
+  };
+  const auto [line, log] = run();
+  EXPECT_EQ(line, "mmoclient: quest area: task 101 entered at 2.8 s, left at 3.4 s; fishable at pond: yes; "
+                  "notices: advance 1, open 1")
+      << log;
+  for (const char* report : {"[sample] quest: entered task 101 condition 1\n", "[sample] quest: left task 101 condition 1\n"}) {
+    const std::size_t first = log.find(report);
+    EXPECT_NE(first, std::string::npos) << report << log;
+    EXPECT_EQ(log.find(report, first + 1), std::string::npos) << "reported once: " << report;
+  }
+  const auto [again, againLog] = run();
+  EXPECT_EQ(line, again);
+}

@@ -1,6 +1,7 @@
-// walkmap_gen <folder>: writes the sample field's PvP grid (field_pvp.bytes) into the folder, for
-// the sample package: 2 x 2 cells with the east half a PvP zone. The field's walk map is baked
-// from its outlines by walkmap_bake.
+// walkmap_gen <folder>: writes the sample field's PvP grid (field_pvp.bytes) and fishing cell map
+// (fish_1001.bytes) into the folder, for the sample package: 2 x 2 PvP cells with the east half a
+// PvP zone, and a pond of fishable cells at x 20-24, z 20-24. The field's walk map is baked from
+// its outlines by walkmap_bake.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,21 @@ std::vector<uint8_t> FieldPvpGrid() {
   std::memcpy(out.data(), &nx, 4);
   std::memcpy(out.data() + 4, &nz, 4);
   out.insert(out.end(), {0, 0, 1, 1});  // x outer: the west cells 0, the east cells 1
+  return out;
+}
+
+// One 32-cell block along x over the field's 28 rows along z; bit k of row j is the cell
+// (x = k, z = j).
+std::vector<uint8_t> FieldFishingCells() {
+  const uint16_t blocks = 1, rows = 28;
+  std::vector<uint8_t> out{static_cast<uint8_t>(blocks), static_cast<uint8_t>(blocks >> 8), static_cast<uint8_t>(rows),
+                           static_cast<uint8_t>(rows >> 8)};
+  for (uint16_t z = 0; z < rows; ++z) {
+    uint32_t word = 0;
+    if (z >= 20 && z <= 24)
+      for (int x = 20; x <= 24; ++x) word |= 1u << x;
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(word >> (8 * b)));
+  }
   return out;
 }
 
@@ -38,5 +54,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  return Write(folder / "field_pvp.bytes", FieldPvpGrid()) ? 0 : 1;
+  const bool pvp = Write(folder / "field_pvp.bytes", FieldPvpGrid());
+  const bool fishing = Write(folder / "fish_1001.bytes", FieldFishingCells());
+  return pvp && fishing ? 0 : 1;
 }
