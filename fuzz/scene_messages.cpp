@@ -4,7 +4,6 @@
 // monster of that kind), 55 removes a player ("id|roleId"), 58 removes a monster ("id"). Any
 // field may be any number. After each frame the world steps, and every role the player and
 // monster registries hold must be the one the registry of all roles holds under its id.
-#include <map>
 #include <memory>
 
 #include "FuzzSupport.h"
@@ -12,31 +11,26 @@
 #include "engine/core/Player.h"
 #include "lua/State.h"
 #include "net/MessageFrame.h"
+#include "roles/MonsterConfig.h"
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
-#include "scene/ScenePending.h"
 
 namespace {
 
-// Monster rows 101 (a named wolf) and 7 (a nameless gate), as the sample scripts keep them.
-struct Monsters : ISceneMonsterTable {
-  std::map<int32_t, std::shared_ptr<MonsterTab>> rows;
-  Monsters() {
-    for (auto [id, name] : {std::pair{101, "wolf"}, std::pair{7, ""}}) {
-      auto row = std::make_shared<MonsterTab>();
-      row->TabId = id;
-      row->Name = name;
-      row->ShowName = *name != '\0';
-      row->CanSelect = true;
-      rows[id] = row;
-    }
+// Monster rows 101 (a named wolf) and 7 (a nameless gate), as the sample scripts keep them, in
+// the run's monster table (no Lua host runs, so its own store answers).
+void AddMonsterRows() {
+  auto table = NewConfigInstance<MonsterConfig>();
+  for (auto [id, name] : {std::pair{101, "wolf"}, std::pair{7, ""}}) {
+    auto row = std::make_shared<MonsterTab>();
+    row->Id = row->TabId = id;
+    row->Name = name;
+    row->ShowName = *name != '\0';
+    row->CanSelect = true;
+    table->AddTab(row);
   }
-  std::shared_ptr<MonsterTab> GetTab(int32_t id) override {
-    auto it = rows.find(id);
-    return it == rows.end() ? nullptr : it->second;
-  }
-};
+}
 
 constexpr const char* kForward = R"(
   local function fields(body)
@@ -74,8 +68,7 @@ void CheckRegistries(const SceneManager& sm) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Session session;
-  static Monsters monsters;
-  ScenePending::SetMonsterTable(&monsters);
+  AddMonsterRows();
   auto lua = lua::State::Create();
   lua->Bind();
   lua->DoString(kForward, "forward");
@@ -93,6 +86,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   player.Step(1.0 / 30);
   CheckRegistries(*sm);
-  ScenePending::SetMonsterTable(nullptr);
   return 0;
 }
