@@ -43,25 +43,27 @@ bool Mesh::CheckIndices(const std::vector<int>& t) const {
   return true;
 }
 
-void Mesh::set_vertices(std::vector<Vector3> v) {
+bool Mesh::CheckVertices(const std::vector<Vector3>& v) const {
   if (indexFormat_ == IndexFormat::UInt16 && v.size() > static_cast<std::size_t>(kMaxVertices16)) {
     LogError("Mesh '" + name() + "': " + std::to_string(v.size()) + " vertices are too many for 16-bit indices (at most " +
              std::to_string(kMaxVertices16) + "); set indexFormat to UInt32 first");
-    return;
+    return false;
   }
   for (const auto& sub : submeshes_) {
     for (int i : sub) {
       if (static_cast<std::size_t>(i) >= v.size()) {
         LogError("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the "
                  "triangles array.");
-        return;
+        return false;
       }
     }
   }
-  bool resized = v.size() != vertices_.size();
-  vertices_ = std::move(v);
+  return true;
+}
+
+void Mesh::VerticesChanged(std::size_t previousCount) {
   ++version_;
-  if (resized) {
+  if (previousCount != vertices_.size()) {
     // Channels of another length no longer match any vertex.
     if (!normals_.empty() && normals_.size() != vertices_.size()) normals_.clear();
     if (!tangents_.empty() && tangents_.size() != vertices_.size()) tangents_.clear();
@@ -72,19 +74,42 @@ void Mesh::set_vertices(std::vector<Vector3> v) {
   RecalculateBounds();
 }
 
+void Mesh::set_vertices(const std::vector<Vector3>& v) {
+  if (!CheckVertices(v)) return;
+  std::size_t previousCount = vertices_.size();
+  vertices_ = v;
+  VerticesChanged(previousCount);
+}
+
+void Mesh::set_vertices(std::vector<Vector3>&& v) {
+  if (!CheckVertices(v)) return;
+  std::size_t previousCount = vertices_.size();
+  vertices_ = std::move(v);
+  VerticesChanged(previousCount);
+}
+
 void Mesh::set_normals(std::vector<Vector3> n) {
   if (CheckChannelSize(n.size(), "normals")) normals_ = std::move(n);
 }
 void Mesh::set_tangents(std::vector<Vector4> t) {
   if (CheckChannelSize(t.size(), "tangents")) tangents_ = std::move(t);
 }
-void Mesh::set_uv(std::vector<Vector2> uv) {
+void Mesh::set_uv(const std::vector<Vector2>& uv) {
+  if (CheckChannelSize(uv.size(), "uv")) uv_ = uv;
+}
+void Mesh::set_uv(std::vector<Vector2>&& uv) {
   if (CheckChannelSize(uv.size(), "uv")) uv_ = std::move(uv);
 }
-void Mesh::set_uv2(std::vector<Vector2> uv) {
+void Mesh::set_uv2(const std::vector<Vector2>& uv) {
+  if (CheckChannelSize(uv.size(), "uv2")) uv2_ = uv;
+}
+void Mesh::set_uv2(std::vector<Vector2>&& uv) {
   if (CheckChannelSize(uv.size(), "uv2")) uv2_ = std::move(uv);
 }
-void Mesh::set_colors(std::vector<Color> c) {
+void Mesh::set_colors(const std::vector<Color>& c) {
+  if (CheckChannelSize(c.size(), "colors")) colors_ = c;
+}
+void Mesh::set_colors(std::vector<Color>&& c) {
   if (CheckChannelSize(c.size(), "colors")) colors_ = std::move(c);
 }
 
@@ -100,11 +125,22 @@ std::vector<int> Mesh::triangles() const {
   return all;
 }
 
-void Mesh::set_triangles(std::vector<int> t) {
+void Mesh::TrianglesChanged(bool calculateBounds) {
+  ++version_;
+  if (calculateBounds) RecalculateBounds();
+}
+
+void Mesh::set_triangles(const std::vector<int>& t) {
+  if (!CheckIndices(t)) return;
+  submeshes_.resize(1);
+  submeshes_[0] = t;
+  TrianglesChanged(true);
+}
+
+void Mesh::set_triangles(std::vector<int>&& t) {
   if (!CheckIndices(t)) return;
   submeshes_.assign(1, std::move(t));
-  ++version_;
-  RecalculateBounds();
+  TrianglesChanged(true);
 }
 
 void Mesh::set_subMeshCount(int n) {
@@ -116,15 +152,23 @@ void Mesh::set_subMeshCount(int n) {
   ++version_;
 }
 
-bool Mesh::SetTriangles(std::vector<int> triangles, int submesh, bool calculateBounds) {
-  if (submesh < 0 || submesh >= subMeshCount()) {
-    LogError("Failed setting triangles. Submesh index is out of bounds.");
-    return false;
-  }
-  if (!CheckIndices(triangles)) return false;
+bool Mesh::CheckSubmesh(int submesh) const {
+  if (submesh >= 0 && submesh < subMeshCount()) return true;
+  LogError("Failed setting triangles. Submesh index is out of bounds.");
+  return false;
+}
+
+bool Mesh::SetTriangles(const std::vector<int>& triangles, int submesh, bool calculateBounds) {
+  if (!CheckSubmesh(submesh) || !CheckIndices(triangles)) return false;
+  submeshes_[static_cast<std::size_t>(submesh)] = triangles;
+  TrianglesChanged(calculateBounds);
+  return true;
+}
+
+bool Mesh::SetTriangles(std::vector<int>&& triangles, int submesh, bool calculateBounds) {
+  if (!CheckSubmesh(submesh) || !CheckIndices(triangles)) return false;
   submeshes_[static_cast<std::size_t>(submesh)] = std::move(triangles);
-  ++version_;
-  if (calculateBounds) RecalculateBounds();
+  TrianglesChanged(calculateBounds);
   return true;
 }
 
@@ -250,18 +294,18 @@ bool Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
 
 void ReflectMesh() {
   Reflect<Mesh>()
-      .Prop("vertices", &Mesh::vertices, &Mesh::set_vertices)
+      .Prop("vertices", &Mesh::vertices, static_cast<void (Mesh::*)(const std::vector<Vector3>&)>(&Mesh::set_vertices))
       .Prop("normals", &Mesh::normals, &Mesh::set_normals)
-      .Prop("uv", &Mesh::uv, &Mesh::set_uv)
-      .Prop("uv2", &Mesh::uv2, &Mesh::set_uv2)
-      .Prop("colors", &Mesh::colors, &Mesh::set_colors)
-      .Prop("triangles", &Mesh::triangles, &Mesh::set_triangles)
+      .Prop("uv", &Mesh::uv, static_cast<void (Mesh::*)(const std::vector<Vector2>&)>(&Mesh::set_uv))
+      .Prop("uv2", &Mesh::uv2, static_cast<void (Mesh::*)(const std::vector<Vector2>&)>(&Mesh::set_uv2))
+      .Prop("colors", &Mesh::colors, static_cast<void (Mesh::*)(const std::vector<Color>&)>(&Mesh::set_colors))
+      .Prop("triangles", &Mesh::triangles, static_cast<void (Mesh::*)(const std::vector<int>&)>(&Mesh::set_triangles))
       .Prop("subMeshCount", &Mesh::subMeshCount, &Mesh::set_subMeshCount)
       .Prop("bounds", &Mesh::bounds, &Mesh::set_bounds)
       .Prop("vertexCount", &Mesh::vertexCount)
       .Prop("indexFormat", &Mesh::indexFormat, &Mesh::set_indexFormat)
       .Prop("isReadable", &Mesh::isReadable)
-      .Method("SetTriangles", &Mesh::SetTriangles, {Variant(true)})
+      .Method("SetTriangles", static_cast<bool (Mesh::*)(const std::vector<int>&, int, bool)>(&Mesh::SetTriangles), {Variant(true)})
       .Method("GetTriangles", &Mesh::GetTriangles)
       .Method("RecalculateBounds", &Mesh::RecalculateBounds)
       .Method("RecalculateNormals", &Mesh::RecalculateNormals)

@@ -26,7 +26,9 @@ struct CombineInstance {
   int subMeshIndex = 0;
 };
 
-// Vertex and index data. Setters check their input and keep the previous data on an error.
+// Vertex and index data. Setters check their input and keep the previous data on an error. A list
+// passed as an lvalue is copied into the mesh's own storage (reusing its capacity); a temporary is
+// moved in.
 class Mesh : public Object {
   MM_OBJECT(Mesh, Object)
  public:
@@ -38,26 +40,32 @@ class Mesh : public Object {
   static constexpr int kMaxVertices16 = 65535;
 
   const std::vector<Vector3>& vertices() const { return vertices_; }
-  void set_vertices(std::vector<Vector3> v);
+  void set_vertices(const std::vector<Vector3>& v);
+  void set_vertices(std::vector<Vector3>&& v);
   const std::vector<Vector3>& normals() const { return normals_; }
   void set_normals(std::vector<Vector3> n);
   const std::vector<Vector4>& tangents() const { return tangents_; }
   void set_tangents(std::vector<Vector4> t);
   const std::vector<Vector2>& uv() const { return uv_; }
-  void set_uv(std::vector<Vector2> uv);
+  void set_uv(const std::vector<Vector2>& uv);
+  void set_uv(std::vector<Vector2>&& uv);
   const std::vector<Vector2>& uv2() const { return uv2_; }
-  void set_uv2(std::vector<Vector2> uv);
+  void set_uv2(const std::vector<Vector2>& uv);
+  void set_uv2(std::vector<Vector2>&& uv);
   const std::vector<Color>& colors() const { return colors_; }
-  void set_colors(std::vector<Color> c);
+  void set_colors(const std::vector<Color>& c);
+  void set_colors(std::vector<Color>&& c);
   std::vector<Color32> colors32() const;
   void set_colors32(const std::vector<Color32>& c);
 
   // Every submesh's indices, one after the other; setting makes a single submesh.
   std::vector<int> triangles() const;
-  void set_triangles(std::vector<int> t);
+  void set_triangles(const std::vector<int>& t);
+  void set_triangles(std::vector<int>&& t);
   int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
   void set_subMeshCount(int n);
-  bool SetTriangles(std::vector<int> triangles, int submesh, bool calculateBounds = true);
+  bool SetTriangles(const std::vector<int>& triangles, int submesh, bool calculateBounds = true);
+  bool SetTriangles(std::vector<int>&& triangles, int submesh, bool calculateBounds = true);
   std::vector<int> GetTriangles(int submesh) const;
 
   IndexFormat indexFormat() const { return indexFormat_; }
@@ -82,6 +90,11 @@ class Mesh : public Object {
  private:
   bool CheckChannelSize(std::size_t n, const char* channel) const;
   bool CheckIndices(const std::vector<int>& t) const;
+  bool CheckVertices(const std::vector<Vector3>& v) const;
+  bool CheckSubmesh(int submesh) const;
+  // Drops channels of another length, bumps the version and the bounds after new vertices.
+  void VerticesChanged(std::size_t previousCount);
+  void TrianglesChanged(bool calculateBounds);
 
   std::vector<Vector3> vertices_, normals_;
   std::vector<Vector4> tangents_;

@@ -78,6 +78,83 @@ TEST(MeshAndRendererTest, TrianglesBoundsAndCombining) {
   EXPECT_EQ(combined->bounds().max(), Vector3(11, 1, 0));
 }
 
+TEST(MeshAndRendererTest, ABadListKeepsThePreviousDataWhetherCopiedOrMoved) {
+  Engine engine;
+  ResetLogCounts();
+  Mesh* m = Triangle();
+  const std::vector<Vector2> uv{{0, 0}, {0, 1}, {1, 0}};
+  const std::vector<Color> colors(3, Color(1, 0, 0, 1));
+  m->set_uv(uv);
+  m->set_uv2(uv);
+  m->set_colors(colors);
+
+  const std::vector<Vector2> shortUv{{5, 5}};
+  const std::vector<Color> shortColors(2, Color(0, 1, 0, 1));
+  const std::vector<int> outOfRange{0, 1, 7};
+  const std::vector<Vector3> tooFew{{9, 9, 9}};  // the triangles reference vertex 2
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "copied");
+    auto pass = [](const auto& list) { return list; };  // a temporary copy
+    if (moved) {
+      m->set_vertices(pass(tooFew));
+      m->set_uv(pass(shortUv));
+      m->set_uv2(pass(shortUv));
+      m->set_colors(pass(shortColors));
+      m->set_triangles(pass(outOfRange));
+      EXPECT_FALSE(m->SetTriangles(pass(outOfRange), 0));
+    } else {
+      m->set_vertices(tooFew);
+      m->set_uv(shortUv);
+      m->set_uv2(shortUv);
+      m->set_colors(shortColors);
+      m->set_triangles(outOfRange);
+      EXPECT_FALSE(m->SetTriangles(outOfRange, 0));
+    }
+    EXPECT_EQ(m->vertices(), (std::vector<Vector3>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}));
+    EXPECT_EQ(m->uv(), uv);
+    EXPECT_EQ(m->uv2(), uv);
+    EXPECT_EQ(m->colors(), colors);
+    EXPECT_EQ(m->triangles(), (std::vector<int>{0, 1, 2}));
+  }
+  EXPECT_EQ(GetLogCounts().errors, 12);
+}
+
+TEST(MeshAndRendererTest, CopiedListsReuseTheMeshStorage) {
+  Engine engine;
+  Mesh* m = Triangle();
+  std::vector<Vector3> vertices{{0, 0, 1}, {0, 2, 1}, {2, 0, 1}};
+  std::vector<Vector2> uv{{0, 0}, {0, 1}, {1, 0}};
+  std::vector<int> triangles{2, 1, 0};
+  m->set_uv(uv);
+  m->set_uv2(uv);
+  m->set_colors(std::vector<Color>(3, Color(1, 1, 1, 1)));
+  const Vector3* vertexStore = m->vertices().data();
+  const Vector2* uvStore = m->uv().data();
+  const Vector2* uv2Store = m->uv2().data();
+  std::vector<int> before = m->triangles();
+  uint32_t version = m->version();
+
+  uv[2] = Vector2(0.5f, 0.5f);
+  m->set_vertices(vertices);
+  m->set_uv(uv);
+  m->set_uv2(uv);
+  m->set_colors(std::vector<Color>(3, Color(0, 0, 0, 1)));  // a temporary is moved in
+  std::vector<Color> colors(3, Color(0, 0, 1, 1));
+  m->set_colors(colors);
+  ASSERT_TRUE(m->SetTriangles(triangles, 0));
+
+  EXPECT_EQ(m->vertices().data(), vertexStore);
+  EXPECT_EQ(m->uv().data(), uvStore);
+  EXPECT_EQ(m->uv2().data(), uv2Store);
+  EXPECT_EQ(m->vertices(), vertices);
+  EXPECT_EQ(m->uv(), uv);
+  EXPECT_EQ(m->colors(), colors);
+  EXPECT_EQ(m->triangles(), triangles);
+  EXPECT_NE(m->triangles(), before);
+  EXPECT_EQ(m->version(), version + 2);
+  EXPECT_EQ(m->bounds().max(), Vector3(2, 2, 1));
+}
+
 TEST(MeshAndRendererTest, MaterialIsInstancedOnFirstAccess) {
   Engine engine;
   auto* shared = Object::New<Material>(Shader::Find("Unlit/Texture"));
