@@ -2,7 +2,8 @@
 // and 20 dungeon teleports checked every step, against the same step over empty lists; and 250
 // monster adds (placement, facing, registration, the pool's hand-out) with the pool holding 250
 // free roles already, against the same adds on an empty pool that makes each role. Both pairs
-// run on the same engine set-up in one program, so their ratio is what counts.
+// run on the same engine set-up in one program, so their ratio is what counts. No Lua host runs,
+// so the teleport circles are walked and their reports call no script.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,16 +17,10 @@
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneModule.h"
-#include "scene/ScenePending.h"
 
 namespace {
 
 constexpr int kHits = 500, kTimed = 200, kTeleports = 20, kMonsters = 250;
-
-// Reports nothing: the teleport circles are walked, the scripts are not called.
-struct Quiet : ISceneGameplay {
-  void ReportDupTeleport(bool, int32_t, uint32_t) override {}
-};
 
 struct Scene {
   Scene(const Scene&) = delete;
@@ -37,11 +32,9 @@ struct Scene {
     auto row = std::make_shared<MonsterTab>();
     row->Id = row->TabId = 101;
     NewConfigInstance<MonsterConfig>()->AddTab(row);
-    ScenePending::SetGameplay(&quiet);
     sm = engine::GameObject::Create("GameEnter")->AddComponent<SceneManager>();
   }
   std::unique_ptr<engine::Engine> engine;
-  Quiet quiet;
   SceneManager* sm = nullptr;
 };
 
