@@ -28,6 +28,7 @@
 #include "presentation/CameraShake.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
+#include "roles/RolesPending.h"
 #include "net/NetWorkManager.h"
 #include "platform/GameSleep.h"
 #include "platform/MurMexManager.h"
@@ -79,6 +80,7 @@ constexpr std::string_view kTooltipReport = "[sample] tooltip: ";
 constexpr std::string_view kControlsReport = "[sample] clicks: ";
 constexpr std::string_view kClipEventReport = "[sample] clip event: ";
 constexpr std::string_view kTableReport = "[sample] table: ";
+constexpr std::string_view kCombatReport = "[sample] combat: damages ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -146,6 +148,10 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     rolesReport = std::string(message.substr(at, message.find('\n', at) - at));
   if (std::size_t at = message.find(kNoteReport); type == engine::LogType::Log && at != std::string_view::npos)
     noteReport = std::string(message.substr(at, message.find('\n', at) - at));
+  if (std::size_t at = message.find(kCombatReport); type == engine::LogType::Log && at != std::string_view::npos) {
+    const std::size_t from = at + std::string_view("[sample] combat: ").size();
+    combatReport = std::string(message.substr(from, message.find('\n', from) - from));
+  }
   if (std::size_t at = message.find(kClipEventReport); type == engine::LogType::Log && at != std::string_view::npos) {
     const std::size_t from = at + kClipEventReport.size();
     std::string call(message.substr(from, message.find('\n', from) - from));
@@ -337,6 +343,14 @@ std::string RunReport::Summary() const {
     std::string calls;
     for (const std::string& c : clipEventCalls) calls += (calls.empty() ? "" : " ") + c;
     s += "mmoclient: monsters: " + Joined(monsterRelax) + ", events " + (calls.empty() ? "none" : calls) + "\n";
+  }
+  if (!combatReport.empty()) {
+    // The scripts' line: "damages <n> to OnBattleDamage, riders seated <s>, off <o>".
+    const std::size_t riders = combatReport.find(", riders");
+    s += "mmoclient: combat: skills played " + std::to_string(combat.skills) + ", hits shown " +
+         std::to_string(combat.hits) + ", " + combatReport.substr(0, riders) + ", buffs begun " +
+         std::to_string(combat.buffsBegun) + " ended " + std::to_string(combat.buffsEnded) +
+         (riders == std::string::npos ? std::string() : combatReport.substr(riders)) + "\n";
   }
   if (!connection.address.empty()) {
     const Connection& c = connection;
@@ -592,6 +606,26 @@ void NoteMonsterRelax(RunReport& report) {
   }
 }
 
+// What the roles' skill-action players were asked to play, by timing.
+void NoteCombat(RunReport& report) {
+  report.combat = {};
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  // `SkillActionEventTime`: cast, use and delay (own and on a target), hit, buff begin and end.
+  constexpr int32_t kSkillTimings[] = {1, 2, 8, 9, 11, 12};
+  constexpr int32_t kHit = 4, kBuffBegin = 6, kBuffEnd = 7;
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    if (!ro || !ro->ActionPlayer) continue;
+    for (const RoleActionPlayer::PlayedAction& a : ro->ActionPlayer->Played) {
+      if (std::find(std::begin(kSkillTimings), std::end(kSkillTimings), a.time) != std::end(kSkillTimings)) ++report.combat.skills;
+      if (a.time == kHit) ++report.combat.hits;
+      if (a.time == kBuffBegin) ++report.combat.buffsBegun;
+      if (a.time == kBuffEnd) ++report.combat.buffsEnded;
+    }
+  }
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -757,4 +791,5 @@ void FinishReport(RunReport& report) {
   if (engine::Engine::Current()) report.temporariesOut = engine::RenderTexture::temporariesOut();
   NoteEffects(report);
   NoteMonsterRelax(report);
+  NoteCombat(report);
 }

@@ -127,6 +127,13 @@ struct RunReport {
   // events reported ("SampleWorld.OnBeaconPulse(1, beacon)"), each once, in order.
   std::vector<std::string> monsterRelax;
   std::vector<std::string> clipEventCalls;
+  // The roles' combat as their skill-action players recorded it: skill uses (cast, use and
+  // delay timings), hits shown, buffs begun and ended; and the sample scripts' last combat line
+  // ("damages <n> to OnBattleDamage, riders seated <s>, off <o>").
+  struct Combat {
+    long skills = 0, hits = 0, buffsBegun = 0, buffsEnded = 0;
+  } combat;
+  std::string combatReport;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

@@ -15,6 +15,8 @@ class GenericTab : public TabBase {
   void LoadText() override;
   // The cell under that title, "" when the column is absent.
   const std::string& Cell(std::string_view title) const;
+  // Every cell of the row by position, for tables read by position.
+  const std::vector<std::string>& Cells() const { return cells_; }
 
  private:
   friend class GenericConfig;

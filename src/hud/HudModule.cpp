@@ -76,6 +76,13 @@ class HudServices : public IRoleHeadNames,
   void SetRangeVisible(engine::Component* c, bool show) override {
     if (HeadName* d = Display(c)) d->SetRangeVisible(show);
   }
+  void ShowHitName(engine::Component* c) override {
+    if (HeadName* d = Display(c)) {
+      d->AlwaysShowHeadName = true;
+      d->SetShowHp(true);
+      d->SetDirty();
+    }
+  }
 
   void AddHeadNameManager(engine::GameObject& go) override {
     if (!go.GetComponent<HeadNameManager>()) go.AddComponent<HeadNameManager>();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "animation/AnimatedRole.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -388,9 +390,7 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void UpdateCastRotation();
   void UpdateScenePkMode() {}
   void UpdateSceneFishMode() {}
-  void UpdateOnBus() {}
   void UpdateFishing() {}
-  void UpdateJumpBus() {}
   void UpdateRotation();
   void UpdateGuardB() {}
   void DestroyGuardB();
@@ -408,12 +408,7 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   // The length of the clip "relax"; 0 before the model has loaded.
   float GetRelaxTime() const override;
   void PlayRelaxSound(bool) override {}
-  void ExRolePlayAnim(const std::string&) override {}
   void StopRoleAudio(const std::string& name);
-  void GetOffBus(engine::Vector3, bool) {}
-  void ClearBusData() {}
-  void BeginStateAnim(bool) {}
-  void DestroyAnimationScript() {}
   void ForcePlayerDrop();
 
   // Movement (RoleObjectMove.cpp): the presentation of a move step, stopping, jumps, drops and
@@ -490,6 +485,64 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void SynLandHorseGroundState();
   void SetLandHorseEffectObject(bool bState);
   void SetLandHorseEffectState(bool bState);
+
+  // Skills, damage and buffs (RoleObjectSkills.cpp). `type` is a `SkillActionEventTime` timing;
+  // times are server seconds, kept as doubles (a server clock counted from the epoch has whole
+  // minutes between neighbouring floats); a ground-plane point (x, y) is world x and z.
+  void OnUseSkill(int32_t skill, int32_t action, int32_t type, RoleObject* target, engine::Vector2 pos, bool enemy,
+                  double time);
+  void UseSkill(int32_t skill, int32_t action, int32_t type, RoleObject* target, engine::Vector2 pos, bool enemy);
+  void OnUseLinkSkill(int32_t action, const std::vector<RoleObject*>& target, double time);
+  void UseLinkSkill(int32_t action, RoleObject* target);
+  void OnUseChainSkill(int32_t action, const std::vector<RoleObject*>& target, double skillUseTime);
+  // The chain's jumps without the server-timed first step (the replay of a queued chain).
+  void PlayChainSkill(int32_t action, const std::vector<engine::Ref<RoleObject>>& target);
+  void UseChainSkill(int32_t action, RoleObject* target) { UseChainSkill(action, target, std::nullopt); }
+  void OnSkillStop(int32_t action, double time);
+  void SkillStop(int32_t action);
+  void OnSkillChannel(RoleObject* traget, int32_t action, engine::Vector3 vecPos);
+  void OnSkillHit(RoleObject* target, int32_t action, bool enemy, bool normaldamage);
+  void OnFindDeadBody(RoleObject* target, double time);
+  void FindDeadBody(RoleObject* target);
+  void AddDamage(uint32_t att, uint32_t srcid, int32_t action, int32_t damage, int32_t srctype, int32_t destype, bool show);
+  void ShowDamage(int32_t action, uint32_t att);
+  void SendDamage(uint32_t att, uint32_t srcid, int32_t damage, int32_t srctype, int32_t destype, bool show);
+  void OnBuffChange(int32_t buffUniqueID, int32_t buffID, RoleObject* att, int32_t lastcount, int32_t count, double time);
+  void BuffLink(RoleObject* target, uint32_t buff, uint32_t index, bool add);
+  void LinkEffect(RoleObject* target, int32_t actionID, bool add);
+
+  // State animations, animation scripts and attached models (RoleObjectStates.cpp).
+  void ChangeBattle(bool battle);
+  void ChangeWalkAnim(bool normal);
+  // Ends the current monster state and begins state `anim` (0 or below begins none).
+  void OnStateAnim(int32_t anim, bool create);
+  void AddAnimationScript(int32_t id, bool create);
+  void EndAnimationScript();
+  void RemoveAnimationScript();
+  void DestroyAnimationScript();
+  void PlayStandAnimation();
+  void RecoverPlayAnimation();
+  // Loads the clip on the stand layer when needed, then plays it once.
+  void PlayAnim(const std::string& name);
+  void AddExRole(std::shared_ptr<BaseObjectTab> tab, const std::string& bone);
+  void RemoveExRole(std::shared_ptr<BaseObjectTab> tab);
+  void ExRolePlayAnim(const std::string& name) override;
+  // A clone of the role's whole object for display, owned by the caller.
+  engine::GameObject* InstantiateGameObject();
+  static void PlayInstantiateObjectAnimation(engine::GameObject* go, const std::string& name, engine::WrapMode mode);
+
+  // Vehicle seats (RoleObjectBus.cpp): taking a seat with its jump-on arc, sitting, leaving with
+  // the jump-off arc and landing, the camera hand-over of the main player, queue visibility.
+  void GetOnBus(RoleObject* bus, int32_t seatid, bool playanim);
+  void GetOffBus(engine::Vector3 pos, bool playanim);
+  void SetBusSeaterState(bool bState);
+  // This role is the vehicle the main player is on.
+  bool IsSameBus() const;
+  void ClearBusData();
+  void UpdateOnBus();
+  void UpdateJumpBus();
+  // The rider's seat point on its vehicle's seat bone; none without a vehicle or a seat bone.
+  std::optional<engine::Vector3> BusSeatPoint() const;
 
   // The role's animation controller (the players' or the monsters'), or null.
   AnimationControllerBase* AnimController() const;
@@ -578,6 +631,26 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void AddAnimationController(bool monster);
   // Raises an event on the animation controller, when the role has one.
   void RaiseAnimation(void (AnimationControllerBase::*event)());
+  // The main player plays a server-timed event at once, another role once the server clock is past
+  // its time plus the replay delay; otherwise it goes to the role's replay controller.
+  bool PlaysServerEventNow(double time) const;
+  engine::Component* ReplayController() const;
+  // Plays the chain timing, with the row's chain damage and effect events at `damageTime` for this
+  // play alone when given.
+  void UseChainSkill(int32_t action, RoleObject* target, std::optional<float> damageTime);
+  engine::Routine ChainSkillRoutine(int32_t action, std::vector<engine::Ref<RoleObject>> targets, double skillUseTime,
+                                    bool timed);
+  void StartChain(int32_t action, std::vector<engine::Ref<RoleObject>> targets, double skillUseTime, bool timed);
+  void StopChain();
+  // Faces a flat direction: at once, or through the vehicle's driver when it has one.
+  void FaceSkillDirection(engine::Vector3 dir, bool throughDriver);
+  // Begins the state `MonsterAnimStateId` (create: the role appears or reloads, no begin clip).
+  void BeginStateAnim(bool create);
+  void OnJumpEnd();
+  void OnDownEnd();
+  // The main player's camera, joystick and first-person view back from the seat's view.
+  void HandBackSeatView();
+  engine::Transform* BusSeatBoneNode() const;
   // Runs one step under the role's guard: an exception is logged with its text and ends the step.
   template <class F>
   void Guarded(F&& f);
@@ -598,6 +671,7 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void RemoveLandHorseFootEffect();
 
   engine::Ref<engine::Component> m_MultiplayerHorse;
+  engine::RoutineHandle chainRoutine_;
   bool m_bForceFreedomDrop = false;
   EFishState m_ECurrentFishState = EFishState::TypeNone;
   engine::Quaternion m_TargetRotation = engine::Quaternion::identity();

@@ -4,11 +4,13 @@
 #include "engine/core/Component.h"
 #include "engine/physics/Collider.h"
 #include "engine/core/ArgTraits.h"
+#include "engine/core/PairArgTraits.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/ScriptEventList.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/SkillTab.h"
 
 using engine::LuaRead;
 using engine::Reflect;
@@ -40,6 +42,21 @@ std::vector<engine::Ref<T>> Refs(const std::vector<T*>& objects) {
 }
 
 void ReflectRecords() {
+  Reflect<SkillTab>()
+      .Constructor<>()
+      .Field("TargetType", &SkillTab::TargetType)
+      .Field("RangeType", &SkillTab::RangeType)
+      .Field("FireType", &SkillTab::FireType)
+      .Field("FireTargetType", &SkillTab::FireTargetType)
+      .Field("MoveType", &SkillTab::MoveType)
+      .Prop("RangeParam", [](SkillTab& t) { return t.RangeParam.value_or(std::vector<float>{}); },
+            [](SkillTab& t, const std::vector<float>& v) {
+              t.RangeParam = v.empty() ? std::nullopt : std::optional<std::vector<float>>(v);
+            })
+      .Field("RotationToTarget", &SkillTab::RotationToTarget)
+      .Field("WarningTime", &SkillTab::WarningTime)
+      .Field("WarningMat", &SkillTab::WarningMat)
+      .Field("IsShowHurt", &SkillTab::IsShowHurt);
   Reflect<MonsterTab>()
       .Constructor<>()
       .Field("TabId", &MonsterTab::TabId)
@@ -258,6 +275,7 @@ void ReflectFields() {
       .Field("BusRoleBonePositionY", &R::BusRoleBonePositionY)
       .Field("DamageList", &R::DamageList)
       .Field("ExDamageList", &R::ExDamageList)
+      .Field("DeleteDamageList", &R::DeleteDamageList)
       .Field("IsCast", &R::IsCast)
       .MM_REF(CastLockTarget, RoleObject)
       .Field("ChannelIndex", &R::ChannelIndex)
@@ -430,7 +448,44 @@ void ReflectMembers() {
       .Method("SetTitle", &R::SetTitle)
       .Method("SetTeamMark", &R::SetTeamMark)
       .Method("SetNpcQuestType", &R::SetNpcQuestType)
-      .Method("VisibilityTicks", &R::VisibilityTicks);
+      .Method("VisibilityTicks", &R::VisibilityTicks)
+      .Method("ChangeBattle", &R::ChangeBattle)
+      .Method("ChangeWalkAnim", &R::ChangeWalkAnim)
+      .Method("OnStateAnim", &R::OnStateAnim)
+      .Method("AddAnimationScript", &R::AddAnimationScript)
+      .Method("EndAnimationScript", &R::EndAnimationScript)
+      .Method("RemoveAnimationScript", &R::RemoveAnimationScript)
+      .Method("DestroyAnimationScript", &R::DestroyAnimationScript)
+      .Method("PlayStandAnimation", &R::PlayStandAnimation)
+      .Method("RecoverPlayAnimation", &R::RecoverPlayAnimation)
+      .Method("PlayAnim", [](R& r, const std::string& name) { r.PlayAnim(name); })
+      .Method("AddExRole", &R::AddExRole)
+      .Method("RemoveExRole", &R::RemoveExRole)
+      .Method("ExRolePlayAnim", &R::ExRolePlayAnim)
+      .Method("InstantiateGameObject", &R::InstantiateGameObject)
+      .Static("PlayInstantiateObjectAnimation", &R::PlayInstantiateObjectAnimation)
+      .Method("GetOnBus", &R::GetOnBus)
+      .Method("GetOffBus", &R::GetOffBus)
+      .Method("SetBusSeaterState", &R::SetBusSeaterState)
+      .Method("IsSameBus", &R::IsSameBus)
+      .Method("OnUseSkill", &R::OnUseSkill)
+      .Method("UseSkill", &R::UseSkill)
+      .Method("OnUseLinkSkill", &R::OnUseLinkSkill)
+      .Method("UseLinkSkill", &R::UseLinkSkill)
+      .Method("OnUseChainSkill", &R::OnUseChainSkill)
+      .Method("UseChainSkill", [](R& r, int32_t action, RoleObject* target) { r.UseChainSkill(action, target); })
+      .Method("OnSkillStop", &R::OnSkillStop)
+      .Method("SkillStop", &R::SkillStop)
+      .Method("OnSkillChannel", &R::OnSkillChannel)
+      .Method("OnSkillHit", &R::OnSkillHit)
+      .Method("OnFindDeadBody", &R::OnFindDeadBody)
+      .Method("FindDeadBody", &R::FindDeadBody)
+      .Method("AddDamage", &R::AddDamage)
+      .Method("ShowDamage", &R::ShowDamage)
+      .Method("SendDamage", &R::SendDamage)
+      .Method("OnBuffChange", &R::OnBuffChange)
+      .Method("BuffLink", &R::BuffLink)
+      .Method("LinkEffect", &R::LinkEffect);
 }
 
 }  // namespace

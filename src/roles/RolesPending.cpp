@@ -4,12 +4,18 @@
 #include <algorithm>
 
 #include "core/GenericConfig.h"
+#include "core/LogManager.h"
+#include "core/LuaClient.h"
+#include "engine/core/ArgTraits.h"
+#include "lua/Function.h"
 #include "engine/core/Time.h"
 #include "net/NetWorkManager.h"
 #include "roles/RolesPorts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "engine/core/Transform.h"
+#include "engine/text/NumberFormat.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
 
@@ -63,10 +69,12 @@ engine::Component* IRoleControl::AddController(RoleObject& role, Controller kind
 void IRoleControl::OnCannotMove(engine::Component& c) { Record(c, "OnCannotMove"); }
 void IRoleControl::OnDead(engine::Component& c) { Record(c, "OnDead"); }
 engine::GameObject* IRoleControl::SelectionMarkerOn(engine::Component&, uint32_t) { return nullptr; }
+RoleObject* IRoleControl::SelectTarget(engine::Component&) { return nullptr; }
+void IRoleControl::ClearSelect(engine::Component& c) { Record(c, "Select(null)"); }
 std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
 void IRoleControl::AddMove(engine::Component& c, engine::Vector3 pos, int32_t, double time) {
   Record(c, "AddMove");
-  if (auto* replay = dynamic_cast<PendingReplayController*>(&c)) replay->Queue({pos, time, false, 0, 0, nullptr});
+  if (auto* replay = dynamic_cast<PendingReplayController*>(&c)) replay->Queue({pos, time, false, 0, 0, nullptr, {}});
 }
 void IRoleControl::AddForceMove(engine::Component& c, engine::Vector3, int32_t, double, float, float, bool) {
   Record(c, "AddForceMove");
@@ -83,7 +91,44 @@ void IRoleControl::AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type,
     return;
   }
   replay->Record("AddBlink");
-  replay->Queue({engine::Vector3(pos.x, 0, pos.y), time, true, type, action, target});
+  replay->Queue({engine::Vector3(pos.x, 0, pos.y), time, true, type, action, target, {}});
+}
+namespace {
+
+void QueueEvent(engine::Component& c, const char* name, double time, std::function<void(RoleObject&)> event) {
+  Record(c, name);
+  if (auto* replay = dynamic_cast<PendingReplayController*>(&c)) {
+    PendingReplayController::Entry entry{engine::Vector3(0, 0, 0), time, false, 0, 0, nullptr, std::move(event)};
+    replay->Queue(std::move(entry));
+  }
+}
+
+}  // namespace
+
+void IRoleControl::AddUseSkill(engine::Component& c, int32_t skill, int32_t action, int32_t type, RoleObject* target,
+                               engine::Vector2 pos, bool enemy, double time) {
+  engine::Ref<RoleObject> to(target);
+  QueueEvent(c, "AddUseSkill", time, [=](RoleObject& role) { role.UseSkill(skill, action, type, to.get(), pos, enemy); });
+}
+void IRoleControl::AddUseLinkSkill(engine::Component& c, int32_t action, const std::vector<engine::Ref<RoleObject>>& target,
+                                   double time) {
+  QueueEvent(c, "AddUseLinkSkill", time, [=](RoleObject&) {
+    for (std::size_t i = 0; i + 1 < target.size(); ++i)
+      if (target[i] && target[i + 1]) target[i]->UseLinkSkill(action, target[i + 1].get());
+  });
+}
+void IRoleControl::AddUseChainSkill(engine::Component& c, int32_t action, const std::vector<engine::Ref<RoleObject>>& target,
+                                    double time) {
+  QueueEvent(c, "AddUseChainSkill", time, [=](RoleObject& role) {
+    if (target.size() >= 2) role.PlayChainSkill(action, target);
+  });
+}
+void IRoleControl::AddSkillStop(engine::Component& c, int32_t action, double time) {
+  QueueEvent(c, "AddSkillStop", time, [=](RoleObject& role) { role.SkillStop(action); });
+}
+void IRoleControl::AddFindDeadBody(engine::Component& c, RoleObject* target, double time) {
+  engine::Ref<RoleObject> to(target);
+  QueueEvent(c, "AddFindDeadBody", time, [=](RoleObject& role) { role.FindDeadBody(to.get()); });
 }
 void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
 void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }
@@ -131,6 +176,11 @@ void PendingReplayController::Plan(std::vector<Step>& steps) {
   while (!queue_.empty() && now >= queue_.front().time + (queue_.front().blink ? 0.0 : delay)) {
     Entry e = std::move(queue_.front());
     queue_.pop_front();
+    if (e.event) {
+      ++SkillEventsApplied;
+      e.event(*role);
+      continue;
+    }
     if (e.blink) {
       ++BlinksApplied;
       walkTo_.reset();
@@ -154,8 +204,136 @@ void PendingReplayController::Plan(std::vector<Step>& steps) {
   steps.push_back({role, role->GroundAt(next), offset, moving});
 }
 
-std::shared_ptr<RoleActionPlayer> IRoleSkills::MakeActionPlayer(RoleObject&) {
-  return std::make_shared<RoleActionPlayer>();
+void RoleActionPlayer::PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
+                                  const engine::Vector3& position, int32_t channel, int32_t buffcount, bool isenemy,
+                                  std::optional<float> damageTime) {
+  if (!tab) return;
+  Played.push_back({tab, time, engine::Ref<RoleObject>(target), position, channel, buffcount, isenemy, 0, damageTime, false});
+  // The row's damage event shows the hit when it starts, which the stand-in takes as at once.
+  RoleObject* owner = Owner.get();
+  if (target && owner && std::find(tab->DamageTimings.begin(), tab->DamageTimings.end(), time) != tab->DamageTimings.end())
+    target->ShowDamage(tab->ID, owner->UserId);
+}
+
+void RoleActionPlayer::PlayAction(int32_t buffUniqueID, std::shared_ptr<const PendingSkillActionTab> tab, int32_t time,
+                                  RoleObject* target) {
+  if (!tab) return;
+  BuffPairs.emplace_back(buffUniqueID, tab->ID);
+  PlayAction(tab, time, target, engine::Vector3(0, 0, 0), 0, 0, true, std::nullopt);
+  Played.back().buffUniqueId = buffUniqueID;
+}
+
+void RoleActionPlayer::StopAction(int32_t id, int32_t time) {
+  Stopped.push_back(std::to_string(id) + "@" + std::to_string(time));
+  for (PlayedAction& a : Played)
+    if (!a.stopped && a.tab->ID == id && a.time == time) {
+      a.stopped = true;
+      return;
+    }
+}
+
+void RoleActionPlayer::StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear) {
+  for (auto pair = BuffPairs.rbegin(); pair != BuffPairs.rend(); ++pair) {
+    if (pair->first != buffUniqueID) continue;
+    for (PlayedAction& a : Played)
+      if (!a.stopped && a.buffUniqueId == buffUniqueID && a.tab->ID == pair->second && a.time == time) {
+        a.stopped = true;
+        Stopped.push_back(std::to_string(pair->second) + "@" + std::to_string(time));
+        break;
+      }
+  }
+  if (clear) std::erase_if(BuffPairs, [buffUniqueID](const auto& p) { return p.first == buffUniqueID; });
+}
+
+void RoleActionPlayer::BuffCountChange(int32_t action, int32_t count) {
+  Counts.push_back(std::to_string(action) + ":" + std::to_string(count));
+}
+
+bool RoleActionPlayer::CheckBuffLinkAction(RoleObject* att, int32_t id) const {
+  for (const PlayedAction& a : Played)
+    if (!a.stopped && a.tab->ID == id && a.target.get() == att) return true;
+  return false;
+}
+
+std::shared_ptr<RoleActionPlayer> IRoleSkills::MakeActionPlayer(RoleObject& role) {
+  return std::make_shared<RoleActionPlayer>(&role);
+}
+
+namespace {
+
+// A row of "Config/SkillAction.txt" read by position: the ID, the end time, the event count and
+// seven cells per event (type, timing, path, time, argument keys, texts, values).
+std::shared_ptr<PendingSkillActionTab> ReadActionRow(int32_t id, const std::vector<std::string>& cells) {
+  constexpr int32_t kPlayFireBallEffect = 4, kShowDamage = 6, kBuffLink = 10;
+  auto tab = std::make_shared<PendingSkillActionTab>();
+  tab->ID = id;
+  int32_t count = 0;
+  if (cells.size() < 3 || !engine::TryParseInt32(cells[2], count)) return tab;
+  bool speedFound = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::size_t at = 3 + 7 * static_cast<std::size_t>(i);
+    if (at + 6 >= cells.size()) break;
+    int32_t type = 0, timing = 0;
+    if (!engine::TryParseInt32(cells[at], type) || !engine::TryParseInt32(cells[at + 1], timing)) continue;
+    if (type == kShowDamage) {
+      tab->ShowDamage = true;
+      tab->DamageTimings.push_back(timing);
+      if (timing == RoleActionPlayer::FireBallHit || timing == 25) tab->ShowDelayDamage = true;
+    }
+    if (timing == kBuffLink) tab->ShowBuffLink = true;
+    if (type == kPlayFireBallEffect && !speedFound) {
+      const std::vector<std::string> keys = engine::Split(cells[at + 4], '|');
+      const std::vector<std::string> values = engine::Split(cells[at + 6], '|');
+      for (std::size_t k = 0; k < keys.size() && k < values.size(); ++k)
+        if (keys[k] == "speed") {
+          float speed = 0;
+          tab->FireBallSpeed = values[k].empty() || !engine::TryParseFloat(values[k], speed) ? 0 : speed;
+          speedFound = true;
+          break;
+        }
+    }
+  }
+  return tab;
+}
+
+}  // namespace
+
+std::shared_ptr<const PendingSkillActionTab> IRoleSkills::GetActionTab(int32_t action) {
+  if (auto it = actionTabs.find(action); it != actionTabs.end()) return it->second;
+  auto table = GenericConfig::Find("SkillActionConfig");
+  std::shared_ptr<GenericTab> row = table ? table->GetTab(action) : nullptr;
+  if (!row) return nullptr;
+  std::shared_ptr<PendingSkillActionTab> tab = ReadActionRow(action, row->Cells());
+  actionTabs[action] = tab;
+  return tab;
+}
+
+std::shared_ptr<SkillTab> IRoleSkills::GetSkillTab(int32_t id) {
+  LuaClient* host = LuaClient::Instance.get();
+  if (!host) return nullptr;
+  std::optional<lua::Results> results;
+  try {
+    const std::shared_ptr<lua::Function> fn = host->GetFunction("GetSkillTab");
+    if (!fn) return nullptr;
+    results = fn->Call(id);
+  } catch (const std::exception& e) {
+    LogManager::LogError("GetSkillTab(" + std::to_string(id) + ") failed: " + e.what());
+    return nullptr;
+  }
+  if (!results || results->empty() || (*results)[0].IsNil()) return nullptr;
+  try {
+    return engine::FromVariantArg<std::shared_ptr<SkillTab>>((*results)[0]);
+  } catch (const std::exception&) {
+    if (reportedForeign_.insert(id).second)
+      LogManager::LogError("GetSkillTab(" + std::to_string(id) + ") answered a " +
+                           engine::VariantKindName((*results)[0].kind()) + " that is no SkillTab");
+    return nullptr;
+  }
+}
+
+void IRoleSkills::ShowRoleRing(RoleObject& role, float radius, float, const std::string& mat, float time) {
+  rings.push_back(std::to_string(role.UserId) + ":" + engine::FormatGeneral(radius) + ":" + mat + ":" +
+                  engine::FormatGeneral(time));
 }
 std::optional<IRoleSkills::BlinkEvent> IRoleSkills::FindBlink(int32_t action) {
   auto it = rows.find(action);
@@ -202,6 +380,83 @@ void IRoleMounts::GetOffHorse(engine::Component& c, engine::Vector3, bool playan
 void IRoleMounts::UpdateSeaterPosition(engine::Component&) {}
 void IRoleMounts::UpdateJumpHorse(engine::Component&) {}
 
+void IRolePresentation::SetCameraState(int32_t state) { cameraCalls.push_back("SetCameraState(" + std::to_string(state) + ")"); }
+void IRolePresentation::SetSpecialFollowObject(engine::Transform* node) {
+  cameraCalls.push_back(std::string("SetSpecialFollowObject(") + (node ? node->name() : "null") + ")");
+}
+void IRolePresentation::SetBombCircle(float radius, float range) {
+  cameraCalls.push_back("SetBombCircle(" + engine::FormatGeneral(radius) + "," + engine::FormatGeneral(range) + ")");
+}
+void IRolePresentation::SaveCurrentData() { cameraCalls.push_back("SaveCurrentData"); }
+void IRolePresentation::UseSaveData() { cameraCalls.push_back("UseSaveData"); }
+void IRolePresentation::SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax) {
+  cameraCalls.push_back(std::string("SetFirstPerson(") + (bone ? bone->name() : "null") + "," +
+                        engine::FormatGeneral(pitchMax) + "," + engine::FormatGeneral(yawMax) + ")");
+}
+void IRolePresentation::LoadFirstPersonModel(const std::string& model, engine::Vector3, engine::Quaternion) {
+  cameraCalls.push_back("LoadFirstPersonModel(" + model + ")");
+}
+void IRolePresentation::DeleteFirstPersonModel() { cameraCalls.push_back("DeleteFirstPersonModel"); }
+
+namespace {
+
+bool CellBool(std::string_view cell) { return cell == "1" || engine::ToLowerInvariant(cell) == "true"; }
+float CellFloat(std::string_view cell) {
+  float v = 0;
+  return engine::TryParseFloat(cell, v) ? v : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<PendingBusTab> IRoleVehicles::GetBusTab(int32_t id) {
+  if (auto it = types.find(id); it != types.end()) return it->second;
+  auto table = GenericConfig::Find("BusConfig");
+  std::shared_ptr<GenericTab> row = table ? table->GetTab(id) : nullptr;
+  if (!row) return nullptr;
+  auto tab = std::make_shared<PendingBusTab>();
+  tab->Id = id;
+  uint8_t mode = 0;
+  if (engine::TryParseByte(row->Cell("control_type"), mode)) tab->BusMode = mode;
+  tab->IsQueue = CellBool(row->Cell("is_queue"));
+  types[id] = tab;
+  return tab;
+}
+
+std::shared_ptr<PendingBusSeatTab> IRoleVehicles::GetSeatTab(int32_t id) {
+  if (auto it = seats.find(id); it != seats.end()) return it->second;
+  auto table = GenericConfig::Find("BusSeatConfig");
+  std::shared_ptr<GenericTab> row = table ? table->GetTab(id) : nullptr;
+  if (!row) return nullptr;
+  auto tab = std::make_shared<PendingBusSeatTab>();
+  tab->Id = id;
+  int32_t camera = 0;
+  if (engine::TryParseInt32(row->Cell("camera_type"), camera) && camera >= 0 && camera <= 2)
+    tab->ViewType = static_cast<PendingBusSeatTab::CameraType>(camera);
+  tab->BombRadius = CellFloat(row->Cell("bomb_radius"));
+  tab->BombRange = CellFloat(row->Cell("bomb_range"));
+  tab->YawMax = CellFloat(row->Cell("camera_yaw"));
+  tab->PitchMax = CellFloat(row->Cell("camera_pitch"));
+  tab->CameraBone = row->Cell("camera_bone");
+  tab->SeatBone = row->Cell("seat_bone");
+  tab->Anim = row->Cell("anim");
+  tab->CameraModel = row->Cell("camera_model");
+  const std::vector<std::string> at = engine::Split(row->Cell("camera_model_position"), '|', false);
+  if (at.size() >= 3) tab->CameraModelPosition = engine::Vector3(CellFloat(at[0]), CellFloat(at[1]), CellFloat(at[2]));
+  tab->IsPlayJumpAnimation = !CellBool(row->Cell("is_getonbus_soon"));
+  seats[id] = tab;
+  return tab;
+}
+
+engine::Component* IRoleAnimationScripts::GetScript(int32_t id, engine::GameObject& go) {
+  if (id != 1) return nullptr;
+  for (PendingRolePart* part : go.GetComponents<PendingRolePart>())
+    if (part->Kind == "AnimationScriptSpider") return part;
+  return AddPart(go, "AnimationScriptSpider");
+}
+void IRoleAnimationScripts::Start(engine::Component& c, RoleObject&, bool create) { Record(c, Flag("OnStart", create)); }
+void IRoleAnimationScripts::End(engine::Component& c) { Record(c, "OnEnd"); }
+void IRoleAnimationScripts::DestroyRes(engine::Component& c) { Record(c, "OnDestroyRes"); }
+
 const PlatformSettingTab& IRoleSettings::GetCurPlatformSetting() {
   if (!read_) {
     if (auto table = GenericConfig::Find("PlatformSettingConfig"))
@@ -223,6 +478,8 @@ struct Slots {
   engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleAutoMove> autoMove;
   engine::ServiceSlot<IRoleMounts> mounts;
+  engine::ServiceSlot<IRoleVehicles> vehicles;
+  engine::ServiceSlot<IRoleAnimationScripts> animationScripts;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -239,6 +496,10 @@ void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
 void RolesPending::SetMounts(IRoleMounts* s) { Pending().mounts.set(s); }
+IRoleVehicles& RolesPending::Vehicles() { return Pending().vehicles.get(); }
+IRoleAnimationScripts& RolesPending::AnimationScripts() { return Pending().animationScripts.get(); }
+void RolesPending::SetVehicles(IRoleVehicles* s) { Pending().vehicles.set(s); }
+void RolesPending::SetAnimationScripts(IRoleAnimationScripts* s) { Pending().animationScripts.set(s); }
 
 IRoleSettings& RolesPending::Settings() {
   return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();

@@ -7,13 +7,17 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/core/Variant.h"
+#include "engine/math/Quaternion.h"
+#include "core/TabBase.h"
 #include "roles/RoleObject.h"
+#include "roles/SkillTab.h"
 
 class BaseObjectTab;
 
@@ -89,6 +93,10 @@ class IRoleControl {
   virtual void OnDead(engine::Component& mainPlayerController);
   // The selection marker of the main player's target when that target is the role `userId`.
   virtual engine::GameObject* SelectionMarkerOn(engine::Component& mainPlayerController, uint32_t userId);
+  // The main player's selected target, or null; the stand-in selects nothing.
+  virtual RoleObject* SelectTarget(engine::Component& mainPlayerController);
+  // Clears the main player's selection (`Select` with no target, not manual).
+  virtual void ClearSelect(engine::Component& mainPlayerController);
   virtual std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role);
   // The replay calls on a player's or monster's controller, stamped in server seconds.
   virtual void AddMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time);
@@ -100,6 +108,16 @@ class IRoleControl {
   // role teleports at once when it has neither.
   virtual void AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
                         double time);
+  // The server-timed skill events replayed by a player's or monster's controller once the server
+  // clock passes `time` plus the replay delay (a dead body only by a player's).
+  virtual void AddUseSkill(engine::Component& controller, int32_t skill, int32_t action, int32_t type,
+                           RoleObject* target, engine::Vector2 pos, bool enemy, double time);
+  virtual void AddUseLinkSkill(engine::Component& controller, int32_t action,
+                               const std::vector<engine::Ref<RoleObject>>& target, double time);
+  virtual void AddUseChainSkill(engine::Component& controller, int32_t action,
+                                const std::vector<engine::Ref<RoleObject>>& target, double time);
+  virtual void AddSkillStop(engine::Component& controller, int32_t action, double time);
+  virtual void AddFindDeadBody(engine::Component& controller, RoleObject* target, double time);
   // The main player's controller hears that its teleport arrived, or is told to stop.
   virtual void StopTeleport(engine::Component& mainPlayerController);
   virtual void StopMove(engine::Component& mainPlayerController);
@@ -122,7 +140,10 @@ class RoleBusMove {
     (void)speed, (void)time, (void)type, (void)maxForward;
     ++SpeedChanges;
   }
+  // The mover's frame step (driving input and the replay of vehicle moves); the stand-in counts it.
+  virtual void UpdateBusMove() { ++Frames; }
   int32_t Moves = 0, SpeedChanges = 0;
+  int64_t Frames = 0;
 };
 
 // The replay controller of another player or a monster while the controllers are pending: it
@@ -138,6 +159,8 @@ class PendingReplayController : public PendingRolePart {
     bool blink = false;
     int32_t type = 0, action = 0;
     engine::Ref<RoleObject> target;
+    // A skill event, played on the role when due.
+    std::function<void(RoleObject&)> event;
   };
   // One role's move of a frame: where it goes, and whether it still walks.
   struct Step {
@@ -152,6 +175,7 @@ class PendingReplayController : public PendingRolePart {
 
   int64_t MovesApplied = 0;
   int64_t BlinksApplied = 0;
+  int64_t SkillEventsApplied = 0;
   // The largest time between a move falling due and being applied, seconds.
   double LargestLag = 0;
 
@@ -163,10 +187,19 @@ class PendingReplayController : public PendingRolePart {
 };
 
 // Pending skills (SkillActionPlayer, SkillActionTab): `SkillActionPlayer`, the player of one role's skill
-// presentation actions, and its rows. The stand-in makes a player that counts what it was asked and
-// records the actions it was asked to play; its rows are opaque (`PendingSkillActionTab`), held and passed back.
+// presentation actions, and its rows. The stand-in makes a player that records what it was asked to play
+// and stop, by timing, and shows a damage-showing row's hit at once: played at a timing of one of its
+// damage events, the target's `ShowDamage` runs. Its rows are `PendingSkillActionTab`s, held and passed back.
 struct PendingSkillActionTab {
   int32_t ID = 0;
+  bool ShowDamage = false;
+  bool ShowDelayDamage = false;
+  bool ShowBuffLink = false;
+  // The "speed" of the row's first fire-ball event (`GetFireBallMoveSpeed`).
+  float FireBallSpeed = 30;
+  // The timings of the row's damage-showing events.
+  std::vector<int32_t> DamageTimings;
+  float GetFireBallMoveSpeed() const { return FireBallSpeed; }
 };
 class RoleActionPlayer {
   MM_SHARED(RoleActionPlayer)
@@ -178,13 +211,29 @@ class RoleActionPlayer {
     int32_t time = 0;
     engine::Ref<RoleObject> target;
     engine::Vector3 position{0, 0, 0};
+    int32_t channel = 0;
+    int32_t buffCount = 0;
+    bool enemy = true;
+    // The buff the action was started for, 0 for none.
+    int32_t buffUniqueId = 0;
+    // The start time of the row's chain damage and effect events for this play alone, when set.
+    std::optional<float> damageTime;
+    bool stopped = false;
   };
+  RoleActionPlayer() = default;
+  explicit RoleActionPlayer(RoleObject* owner) : Owner(owner) {}
   virtual ~RoleActionPlayer() = default;
   // Starts the row's action for that timing on the owning role, with a target role and position.
-  virtual void PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
-                          const engine::Vector3& position) {
-    Played.push_back({std::move(tab), time, engine::Ref<RoleObject>(target), position});
+  void PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
+                  const engine::Vector3& position) {
+    PlayAction(std::move(tab), time, target, position, 0, 0, true, std::nullopt);
   }
+  virtual void PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
+                          const engine::Vector3& position, int32_t channel, int32_t buffcount, bool isenemy,
+                          std::optional<float> damageTime);
+  // The buff form: the action is marked with the buff and the pair (buff, row id) is recorded.
+  virtual void PlayAction(int32_t buffUniqueID, std::shared_ptr<const PendingSkillActionTab> tab, int32_t time,
+                          RoleObject* target);
   std::vector<PlayedAction> Played;
   // The per-frame method, run in the role's late step.
   virtual void Update() { ++Updates; }
@@ -196,12 +245,29 @@ class RoleActionPlayer {
   virtual void PlayAction(int32_t id, int32_t time) {
     Actions.push_back(std::to_string(id) + "@" + std::to_string(time));
   }
+  // Ends the first running action of that id and timing; the stand-in keeps each as "id@time".
+  virtual void StopAction(int32_t id, int32_t time);
+  // Stops the running actions of that timing marked with the buff; `clear` drops the buff's pairs.
+  virtual void StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear);
+  // Passes the stack count to the running actions of that id at timing `BuffBegin`.
+  virtual void BuffCountChange(int32_t action, int32_t count);
+  // A running action of that id has `att` as its attacking role.
+  virtual bool CheckBuffLinkAction(RoleObject* att, int32_t id) const;
   int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
   std::vector<std::string> Actions;
+  std::vector<std::string> Stopped;
+  // The buff stack counts passed on, as "action:count".
+  std::vector<std::string> Counts;
+  // The recorded (buff, row id) pairs.
+  std::vector<std::pair<int32_t, int32_t>> BuffPairs;
+  engine::Ref<RoleObject> Owner;
 };
-// Also the skill action rows as a teleport reads them: the first `Blink` event of a row and the
-// charge stages played or stopped on a role. The stand-in finds no rows unless a test gives them,
-// and records each stage as "Play(action,stage)" / "Stop(action,stage)".
+// Also the skill action rows (`SkillActionConfig.GetTab`: a test's `actionTabs`, else the run's generic
+// rows of "Config/SkillAction.txt" read by cell position), the skill rows of the scripts
+// (`SkillConfig.GetTab`: "GetSkillTab"), the role rings of buff warnings (`SkillWarningManager.ShowRoleRing`,
+// recorded in `rings`), the first `Blink` event of a row as a teleport reads it and the charge stages played
+// or stopped on a role. The stand-in finds no blink rows unless a test gives them, and records each stage as
+// "Play(action,stage)" / "Stop(action,stage)".
 class IRoleSkills {
  public:
   enum class ChargeStage : int32_t { ChargeBegin = 0, ChargeEnd = 1, ChargeHit = 2 };
@@ -217,20 +283,46 @@ class IRoleSkills {
   virtual std::optional<BlinkEvent> FindBlink(int32_t action);
   virtual void PlayCharge(RoleObject& role, int32_t action, ChargeStage stage);
   virtual void StopCharge(RoleObject& role, int32_t action, ChargeStage stage);
+  virtual std::shared_ptr<const PendingSkillActionTab> GetActionTab(int32_t action);
+  // Asks "GetSkillTab"(id) on every call while the Lua host exists; a failing script, no answer or
+  // nil give null, and an answer that is no SkillTab is null and logged once per id.
+  virtual std::shared_ptr<SkillTab> GetSkillTab(int32_t id);
+  virtual void ShowRoleRing(RoleObject& role, float radius, float empty, const std::string& mat, float time);
+
+  std::unordered_map<int32_t, std::shared_ptr<PendingSkillActionTab>> actionTabs;
+  // The rings shown, as "<user id>:<radius>:<mat>:<seconds>".
+  std::vector<std::string> rings;
 
   // The stand-in's rows: action id to its `Blink` event (none when the row has none).
   std::unordered_map<int32_t, std::optional<BlinkEvent>> rows;
   std::vector<std::string> charges;
+
+ private:
+  std::unordered_set<int32_t> reportedForeign_;
 };
 
 // Pending presentation (RoleLowQuality, SystemSetting): role low quality (`RoleLowQuality.IsLowQuality`)
 // and the player model quality (`SystemSetting.GetCurPlayerQulity`). The stand-in has low quality
 // off and high player quality.
+// Also the follow camera's seat modes (`CameraManager` has its follow states; the special follow
+// on a bone, the first-person view with its model and saved angles and the bomb circle are not
+// built): the stand-in records each call in `cameraCalls` ("SetCameraState(3)", ...).
 class IRolePresentation {
  public:
+  // The follow camera's states (`CameraManager.CameraState`).
+  static constexpr int32_t Follow = 0, FirstPerson = 2, TypeSpecialFollow = 3;
   virtual ~IRolePresentation() = default;
   virtual bool IsLowQuality() { return false; }
   virtual bool PlayerQualityHigh() { return true; }
+  virtual void SetCameraState(int32_t state);
+  virtual void SetSpecialFollowObject(engine::Transform* node);
+  virtual void SetBombCircle(float radius, float range);
+  virtual void SaveCurrentData();
+  virtual void UseSaveData();
+  virtual void SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax);
+  virtual void LoadFirstPersonModel(const std::string& model, engine::Vector3 position, engine::Quaternion rotation);
+  virtual void DeleteFirstPersonModel();
+  std::vector<std::string> cameraCalls;
 };
 
 // Pending walkmap (MainPlayerFindPathController): the walk map's auto-move, stopping the main
@@ -239,7 +331,11 @@ class IRoleAutoMove {
  public:
   virtual ~IRoleAutoMove() = default;
   virtual void Stop() { ++Stops; }
+  // Turns the main player's vehicle to the path's recorded start direction when armed for it;
+  // the stand-in is never armed and counts the calls.
+  virtual void SetStartRotation() { ++StartRotations; }
   int32_t Stops = 0;
+  int32_t StartRotations = 0;
 };
 
 // Pending roles (CMultiplayerHorse): the multi-seat mounts, a role's place on a multi-seat
@@ -271,6 +367,46 @@ class IRoleMounts {
   virtual void UpdateJumpHorse(engine::Component& mount);
 };
 
+// Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",
+// "Config/bus_seat.txt", loaded as generic rows today). The stand-in answers the rows a test puts
+// in `types` and `seats`, else reads the generic rows of the run's tables by their column titles,
+// once per id.
+struct PendingBusTab : TabBase {
+  // `RoleObject::BusMode`: Ground 0, Fly 1, FlyClientAuto 2, Server 3.
+  int32_t BusMode = 0;
+  bool IsQueue = false;
+};
+struct PendingBusSeatTab : TabBase {
+  enum class CameraType : int32_t { None = 0, FirstPerson = 1, TypeBomb = 2 };
+  CameraType ViewType = CameraType::None;
+  float BombRadius = 0, BombRange = 0, YawMax = 0, PitchMax = 0;
+  std::string CameraBone, SeatBone, Anim, CameraModel;
+  engine::Vector3 CameraModelPosition{0, 0, 0};
+  bool IsPlayJumpAnimation = false;
+};
+class IRoleVehicles {
+ public:
+  virtual ~IRoleVehicles() = default;
+  virtual std::shared_ptr<PendingBusTab> GetBusTab(int32_t id);
+  virtual std::shared_ptr<PendingBusSeatTab> GetSeatTab(int32_t id);
+  std::unordered_map<int32_t, std::shared_ptr<PendingBusTab>> types;
+  std::unordered_map<int32_t, std::shared_ptr<PendingBusSeatTab>> seats;
+};
+
+// Pending animation (AnimationScriptBase): the scripted animations of monster states,
+// `AnimationScriptBase.GetScript(id, go)` with its `OnStart(create)`, `OnEnd()` and
+// `OnDestroyRes()`. The stand-in knows id 1 only (the climbing spider): its script is a recording
+// part of kind "AnimationScriptSpider" on the object, reused when the object has one.
+class IRoleAnimationScripts {
+ public:
+  virtual ~IRoleAnimationScripts() = default;
+  virtual engine::Component* GetScript(int32_t id, engine::GameObject& go);
+  // Sets the script's `roleObject` and runs `OnStart(create)`.
+  virtual void Start(engine::Component& script, RoleObject& role, bool create);
+  virtual void End(engine::Component& script);
+  virtual void DestroyRes(engine::Component& script);
+};
+
 // Pending roles (PetObject): the pets, the guard pet, a scene role the pool keeps apart.
 class PendingPetObject : public RoleObject {
   MM_OBJECT(PendingPetObject, RoleObject)
@@ -284,6 +420,8 @@ class RolesPending {
   static IRolePresentation& Presentation();
   static IRoleAutoMove& AutoMove();
   static IRoleMounts& Mounts();
+  static IRoleVehicles& Vehicles();
+  static IRoleAnimationScripts& AnimationScripts();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
@@ -291,4 +429,6 @@ class RolesPending {
   static void SetPresentation(IRolePresentation* s);
   static void SetAutoMove(IRoleAutoMove* s);
   static void SetMounts(IRoleMounts* s);
+  static void SetVehicles(IRoleVehicles* s);
+  static void SetAnimationScripts(IRoleAnimationScripts* s);
 };

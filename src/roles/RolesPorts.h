@@ -51,6 +51,10 @@ class RoleSceneQueries {
   virtual void ShowBubbleText(uint32_t userId, const std::string& text, float seconds) {
     (void)userId, (void)text, (void)seconds;
   }
+  // The main player's role, or null.
+  virtual RoleObject* MainPlayer() { return nullptr; }
+  // Stops the main player's movement (`SceneManager.StopMove`); nothing without a scene manager.
+  virtual void StopMainPlayerMove() {}
 };
 
 // The role resource scheduler as the roles use it: requests queued per role by distance and

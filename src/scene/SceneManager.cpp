@@ -231,14 +231,14 @@ void SceneManager::FireQueuedHits() {
   // From the last entry to the first; a hit may queue further hits, which wait for the next frame.
   std::vector<SkillHitData> due;
   for (std::size_t i = skillHitActionList.size(); i-- > 0;) {
-    if (!(serverTime > static_cast<double>(skillHitActionList[i].Time) + SetMoveDataSpaceTime)) continue;
+    if (!(serverTime > skillHitActionList[i].Time + SetMoveDataSpaceTime)) continue;
     due.push_back(std::move(skillHitActionList[i]));
     skillHitActionList.erase(skillHitActionList.begin() + static_cast<std::ptrdiff_t>(i));
   }
   for (SkillHitData& hit : due) {
     RoleObject* attacker = hit.Attacker.get();
     RoleObject* target = hit.Target.get();
-    if (attacker && target) ScenePending::RoleSkills().OnSkillHit(*attacker, *target, hit.Action, hit.Enemy, hit.NormalDamage);
+    if (attacker && target) attacker->OnSkillHit(target, hit.Action, hit.Enemy, hit.NormalDamage);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ enum class LoadSceneMode;
 
 class RoleObject;
 class MapTab;
+class SkillTab;
 
 // A dungeon-teleport circle the main player walks into and out of; only changes are reported.
 struct DupTeleport {
@@ -56,7 +58,8 @@ class SceneManager : public engine::Behaviour {
     int32_t Action = 0;
     bool Enemy = false;
     bool NormalDamage = false;
-    float Time = 0;
+    // Server seconds.
+    double Time = 0;
   };
   struct DyanGameObject {
     float lifeTime = 0;
@@ -259,6 +262,28 @@ class SceneManager : public engine::Behaviour {
   void OnRemoveMoveForce(uint32_t uid);
   void OnTeleport(uint32_t id, int32_t action, uint32_t target, float x, float y, int32_t type, uint64_t time);
   void StopMove();
+
+  // Server skill events and damage (SceneManagerSkills.cpp). Ids are server unique ids of
+  // `allRole`; unknown ones are skipped. `casttype` 0 casts, 1 uses, 2 delays; times are server
+  // seconds; (x[i], y[i]) are ground-plane points, one per target.
+  void OnUseSkill(uint32_t id, const std::optional<std::vector<uint32_t>>& target, const std::vector<float>& x,
+                  const std::vector<float>& y, int32_t skill, int32_t action, int32_t casttype, bool enemy, double time);
+  void OnSkillStop(uint32_t id, int32_t action, double time);
+  void OnSkillChannel(uint32_t id, const std::optional<std::vector<uint32_t>>& target, int32_t skill, int32_t action,
+                      const std::vector<float>& x, const std::vector<float>& y);
+  // One hit per target with its source, source type, result kind and value, at server time `time`.
+  void OnSkillHit(uint32_t id, int32_t skill, int32_t action, const std::vector<uint32_t>& damageSrcIds,
+                  const std::optional<std::vector<uint32_t>>& target, const std::vector<int32_t>& srctype,
+                  const std::vector<int32_t>& destype, const std::vector<int32_t>& param, double time, bool forceShow);
+  void OnDamage(uint32_t att, uint32_t targetid, uint32_t srcid, int32_t action, int32_t damage, int32_t srctype,
+                int32_t destype, bool show);
+  void OnSkillLink(uint32_t id, const std::vector<uint32_t>& target, int32_t action, double time);
+  void OnSkillChain(uint32_t att_role_id, const std::vector<uint32_t>& target, int32_t action, double skillUseTime);
+  void OnBuffLink(const std::vector<uint32_t>& role, uint32_t buff, uint32_t index, bool add);
+  void LinkEffect(uint32_t srcID, uint32_t destID, int32_t actionID, bool add);
+  void OnFindDeadBody(uint32_t id, uint32_t target, double time);
+  // The monster or NPC `id` switches to row `anim` of the monster animation-state table.
+  void OnStateAnimChange(uint32_t id, int32_t anim, bool create);
   bool IsMainPlayerMove() const;
   void SetRoleHideStateImmediately(uint32_t userid, bool hide, bool isFriend);
   void SetRoleVisableState(uint32_t userid, bool visable);
@@ -311,6 +336,13 @@ class SceneManager : public engine::Behaviour {
   // The role of a registry while it still exists.
   template <class K>
   static RoleObject* Live(const Registry<K>& registry, const K& key);
+  // The ground warning of `skill` from the attacker's ground point `from` toward `to`.
+  void ShowSkillWarning(const SkillTab& skill, int32_t skillId, engine::Vector2 from, engine::Vector2 to);
+  // The registered roles of the ids, each once, in order.
+  std::vector<RoleObject*> RegisteredOnce(const std::vector<uint32_t>& ids) const;
+  // Skills whose server arrays or range sizes did not fit, reported once each.
+  std::set<int32_t> reportedShortSkills_;
+  void ReportShortSkill(int32_t skill, const char* what);
   engine::Vector3 PlaceRole(bool player, float x, float y, float h, bool fly) const;
   void SetTitleFromRow(RoleObject& role) const;
 };

@@ -254,6 +254,30 @@ void RegisterSceneManager() {
       .Method("OnRemoveMoveForce", &S::OnRemoveMoveForce)
       .Method("OnTeleport", &S::OnTeleport)
       .Method("StopMove", &S::StopMove)
+      .Method("OnStateAnimChange", &S::OnStateAnimChange)
+      .Method("OnUseSkill", [](S& s, uint32_t id, const Variant& target, const std::vector<float>& x,
+                               const std::vector<float>& y, int32_t skill, int32_t action, int32_t casttype, bool enemy,
+                               double time) {
+        s.OnUseSkill(id, ListOrNone<uint32_t>(target), x, y, skill, action, casttype, enemy, time);
+      })
+      .Method("OnSkillStop", &S::OnSkillStop)
+      .Method("OnSkillChannel", [](S& s, uint32_t id, const Variant& target, int32_t skill, int32_t action,
+                                   const std::vector<float>& x, const std::vector<float>& y) {
+        s.OnSkillChannel(id, ListOrNone<uint32_t>(target), skill, action, x, y);
+      })
+      .Method("OnSkillHit", [](S& s, uint32_t id, int32_t skill, int32_t action, const std::vector<uint32_t>& damageSrcIds,
+                               const Variant& target, const std::vector<int32_t>& srctype,
+                               const std::vector<int32_t>& destype, const std::vector<int32_t>& param, double time,
+                               bool forceShow) {
+        s.OnSkillHit(id, skill, action, damageSrcIds, ListOrNone<uint32_t>(target), srctype, destype, param, time,
+                     forceShow);
+      })
+      .Method("OnDamage", &S::OnDamage)
+      .Method("OnSkillLink", &S::OnSkillLink)
+      .Method("OnSkillChain", &S::OnSkillChain)
+      .Method("OnBuffLink", &S::OnBuffLink)
+      .Method("LinkEffect", &S::LinkEffect)
+      .Method("OnFindDeadBody", &S::OnFindDeadBody)
       .Method("IsMainPlayerMove", &S::IsMainPlayerMove)
       .Method("SetRoleHideStateImmediately", &S::SetRoleHideStateImmediately)
       .Method("SetRoleVisableState", &S::SetRoleVisableState)
@@ -310,6 +334,13 @@ class SceneServices : public RoleSceneQueries,
   }
   void ShowBubbleText(uint32_t userId, const std::string& text, float seconds) override {
     ScenePorts::Hud().ShowBubbleText(userId, text, seconds);
+  }
+  RoleObject* MainPlayer() override {
+    S* s = S::Instance.get();
+    return s ? s->MainPlayer.get() : nullptr;
+  }
+  void StopMainPlayerMove() override {
+    if (S* s = S::Instance.get()) s->StopMove();
   }
   std::optional<engine::Vector3> MainPlayerPosition() override {
     S* s = S::Instance.get();

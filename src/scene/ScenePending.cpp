@@ -16,7 +16,6 @@ struct Slots {
   engine::ServiceSlot<ISceneSkills> skills;
   engine::ServiceSlot<ISceneControl> control;
   engine::ServiceSlot<ISceneAutoMove> autoMove;
-  engine::ServiceSlot<ISceneRoleSkills> roleSkills;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneAreaMap> areaMap;
   std::vector<std::string> calls;
@@ -39,6 +38,31 @@ void ISceneSkills::AddComponents(engine::GameObject& go) {
   ScenePending::Note("SkillManagers");
 }
 void ISceneSkills::RemoveAllAoeSkill() { ScenePending::Note("ClientAoeSkillManager.RemoveAllSkill"); }
+
+namespace {
+
+std::string Point(engine::Vector2 p) { return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y); }
+
+}  // namespace
+
+void ISceneSkills::ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time) {
+  warnings.push_back("ring " + Point(pos) + " " + engine::FormatGeneral(radius) + " " + engine::FormatGeneral(empty) + " " +
+                     mat + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillWarningManager.ShowRing");
+}
+void ISceneSkills::ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
+                              const std::string& mat, float time) {
+  warnings.push_back("sector " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(radius) + " " +
+                     engine::FormatGeneral(empty) + " " + engine::FormatGeneral(angle) + " " + mat + " " +
+                     engine::FormatGeneral(time));
+  ScenePending::Note("SkillWarningManager.ShowSector");
+}
+void ISceneSkills::ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
+                            float time) {
+  warnings.push_back("rect " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(width) + " " +
+                     engine::FormatGeneral(height) + " " + mat + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillWarningManager.ShowRect");
+}
 
 void ISceneControl::AddComponents(engine::GameObject& go) {
   (void)go;
@@ -86,18 +110,13 @@ void ISceneHud::SetRangeVisible(engine::Component* headName, bool show) {
   (void)headName;
   ScenePending::Note(show ? "HeadName.SetRangeVisible true" : "HeadName.SetRangeVisible false");
 }
+void ISceneHud::ShowHitName(engine::Component* headName) {
+  (void)headName;
+  ScenePending::Note("HeadName.ShowHitName");
+}
 void ISceneHud::ShowBubbleText(uint32_t uniqueId, const std::string& text, float seconds) {
   ScenePending::Note("SceneManager.ShowBubbleText " + std::to_string(uniqueId) + " " + text);
   bubbles.push_back({uniqueId, text, seconds});
-}
-
-void ISceneRoleSkills::OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy,
-                                  bool normalDamage) {
-  (void)attacker;
-  (void)target;
-  (void)enemy;
-  (void)normalDamage;
-  ScenePending::Note("RoleObject.OnSkillHit " + std::to_string(action));
 }
 
 void ISceneTaskActions::AddComponents(engine::GameObject& go) {
@@ -123,7 +142,6 @@ IScenePresentation& ScenePending::Presentation() { return Pending().presentation
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
 ISceneAutoMove& ScenePending::AutoMove() { return Pending().autoMove.get(); }
-ISceneRoleSkills& ScenePending::RoleSkills() { return Pending().roleSkills.get(); }
 ISceneTaskActions& ScenePending::TaskActions() { return Pending().taskActions.get(); }
 ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
 
@@ -131,7 +149,6 @@ void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentati
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
 void ScenePending::SetAutoMove(ISceneAutoMove* s) { Pending().autoMove.set(s); }
-void ScenePending::SetRoleSkills(ISceneRoleSkills* s) { Pending().roleSkills.set(s); }
 void ScenePending::SetTaskActions(ISceneTaskActions* s) { Pending().taskActions.set(s); }
 void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }
 

@@ -43,7 +43,8 @@ class IScenePresentation {
 // Pending skills (SkillWarningManager, ClientSkillManager, ClientSkillActionManager,
 // ClientAoeSkillManager, UIDamageLabelMgr, SkillRangeManager): the skill warning, client skill,
 // client skill action and client area skill managers the scene manager adds, the end of every client area skill, the damage labels' timers
-// and the skill range shapes.
+// and the skill range shapes; the ground warnings of dangerous skills, which the stand-in keeps in
+// `warnings` ("ring <x>,<z> <radius> <empty> <mat> <seconds>", "sector ...", "rect ...").
 class ISceneSkills {
  public:
   virtual ~ISceneSkills() = default;
@@ -51,6 +52,14 @@ class ISceneSkills {
   virtual void RemoveAllAoeSkill();
   virtual void UpdateDamageLabels() {}
   virtual void UpdateSkillRange() {}
+  virtual void ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time);
+  // A sector with its apex at `pos` facing `forward`, of `angle` degrees.
+  virtual void ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
+                          const std::string& mat, float time);
+  // A rectangle centred at `pos`, `height` along `forward` and `width` across.
+  virtual void ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
+                        float time);
+  std::vector<std::string> warnings;
 };
 
 // Pending control (MoveForceManager): MoveForceManager (added with the scene manager; every forced move ends at a
@@ -77,14 +86,6 @@ class ISceneAutoMove {
   virtual void Stop();
 };
 
-// Pending skills (SkillActionPlayer): RoleObject.OnSkillHit, the role's skill events, which it plays
-// through its skill-action player: a queued skill hit played on its attacker.
-class ISceneRoleSkills {
- public:
-  virtual ~ISceneRoleSkills() = default;
-  virtual void OnSkillHit(RoleObject& attacker, RoleObject& target, int32_t action, bool enemy, bool normalDamage);
-};
-
 // Pending gameplay (TaskActionManager): TaskActionManager, the task-action sequences of a later part
 // of the gameplay (with the camera modes and movies), added with the scene manager.
 class ISceneTaskActions {
@@ -109,7 +110,6 @@ class ScenePending {
   static ISceneSkills& Skills();
   static ISceneControl& Control();
   static ISceneAutoMove& AutoMove();
-  static ISceneRoleSkills& RoleSkills();
   static ISceneTaskActions& TaskActions();
   static ISceneAreaMap& AreaMap();
 
@@ -118,7 +118,6 @@ class ScenePending {
   static void SetSkills(ISceneSkills* s);
   static void SetControl(ISceneControl* s);
   static void SetAutoMove(ISceneAutoMove* s);
-  static void SetRoleSkills(ISceneRoleSkills* s);
   static void SetTaskActions(ISceneTaskActions* s);
   static void SetAreaMap(ISceneAreaMap* s);
 

@@ -26,6 +26,8 @@ class ISceneHud {
   virtual void RefreshNPCNameFont(engine::Component* headName, int32_t style, bool updateState);
   virtual void SetNeedInScreen(engine::Component* headName, bool mustIn);
   virtual void SetRangeVisible(engine::Component* headName, bool show);
+  // A hit role's name and hit-point bar stay shown: `AlwaysShowHeadName`, `SetShowHp(true)`, `SetDirty()`.
+  virtual void ShowHitName(engine::Component* headName);
   // A speech bubble over the player or monster of that server unique id (the scene manager's
   // `ShowBubbleText`, which the roles ask for through their scene port). The head displays draw
   // no bubble text yet: the default notes "SceneManager.ShowBubbleText <id> <text>" and keeps the

@@ -2,6 +2,8 @@
 // sample package, each run with a fresh copy of the package and a fresh writable folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -126,6 +128,22 @@ class EndToEndTest : public ::testing::Test {
   void ClearDataInEnglish() {
     ClearData();
     std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  }
+  // One fixed-clock run (seed 7, 28 s) against a game server on the fixed clock's start date: the
+  // client's output and, once the server stopped, its log. False when the server did not start.
+  bool FixedClockRunWithServer(std::string& out, std::string& serverLog) {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine;
+    if (!server->ReadLine(gameLine)) {
+      ADD_FAILURE() << ReadText(dir / "server.log");
+      return false;
+    }
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--seconds", "28"}, out), 0) << Diagnosis(out);
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    serverLog = ReadText(dir / "server.log");
+    return true;
   }
   void StopServer() {
     server->Signal(SIGTERM);
@@ -1441,14 +1459,8 @@ std::map<int, std::pair<double, double>> Positions(const std::string& text, std:
 TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAlike) {
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
-    ClearDataInEnglish();
-    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
-    std::string gameLine, out;
-    ASSERT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--seconds", "28"}, out), 0) << Diagnosis(out);
-    server->Signal(SIGTERM);
-    EXPECT_EQ(server->Wait(), 0);
-    const std::string serverLog = ReadText(dir / "server.log");
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
     const std::size_t moves = out.find("mmoclient: scene: moves: ");
     ASSERT_NE(moves, std::string::npos) << Diagnosis(out);
     lines.push_back(out.substr(moves, out.find('\n', moves) - moves));
@@ -1698,4 +1710,54 @@ TEST_F(EndToEndTest, TheMainPlayerWalksIntoThePondsQuestCircleAndOutAndTheDaysAc
   }
   const auto [again, againLog] = run();
   EXPECT_EQ(line, again);
+}
+
+// The server's combat: a monster bites the main player and a player casts on a monster, each
+// with its skill use, hit and shown damage, and the bite's buff hurts once more; a player boards
+// the sample vehicle and jumps off. Every damage the server sent reaches "OnBattleDamage"
+// exactly once, and two fixed-clock runs print the same summary.
+TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockRunsAgree) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
+    const std::string clientLog = ReadText(dir / "client.log");
+    const std::string listed = "; damages: ";
+    const std::size_t from = serverLog.find(listed);
+    ASSERT_NE(from, std::string::npos) << Diagnosis(out);
+    const std::string list = serverLog.substr(from + listed.size(), serverLog.find_first_of(";\n", from + 1) - from - listed.size());
+    std::vector<std::string> sent;
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(", ", at), list.size());
+      sent.push_back(list.substr(at, comma - at));
+      at = comma + 2;
+    }
+    ASSERT_EQ(sent.size(), 3u) << list;
+    std::size_t calls = 0;
+    for (std::size_t at = clientLog.find("[sample] combat: OnBattleDamage "); at != std::string::npos;
+         at = clientLog.find("[sample] combat: OnBattleDamage ", at + 1))
+      ++calls;
+    EXPECT_EQ(calls, sent.size()) << Diagnosis(out);
+    for (const std::string& damage : sent) {
+      // "<attacker>><target> <value>" is reported as "OnBattleDamage <target> <attacker> <value>".
+      const std::size_t arrow = damage.find('>'), space = damage.find(' ');
+      const std::string call = "[sample] combat: OnBattleDamage " + damage.substr(arrow + 1, space - arrow - 1) + " " +
+                               damage.substr(0, arrow) + " " + damage.substr(space + 1) + "\n";
+      const std::size_t first = clientLog.find(call);
+      EXPECT_NE(first, std::string::npos) << call << Diagnosis(out);
+      if (first != std::string::npos) {
+        EXPECT_EQ(clientLog.find(call, first + 1), std::string::npos) << call;
+      }
+    }
+    const std::size_t at = out.find("mmoclient: combat: ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+    EXPECT_NE(lines.back().find("hits shown 2, damages 3 to OnBattleDamage, buffs begun 1 ended 1, riders seated 1, off 1"),
+              std::string::npos) << lines.back();
+    long skills = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "mmoclient: combat: skills played %ld,", &skills), 1) << lines.back();
+    EXPECT_EQ(skills, 4) << lines.back();  // each use on its caster and on its target
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
 }

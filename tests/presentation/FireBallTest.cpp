@@ -41,7 +41,11 @@ class FireBallTest : public roletest::RoleWorld {
   RoleObject* target = nullptr;
   GameObject* node = nullptr;
   GameObject* ball = nullptr;
-  std::shared_ptr<const PendingSkillActionTab> row = std::make_shared<PendingSkillActionTab>(PendingSkillActionTab{42});
+  std::shared_ptr<const PendingSkillActionTab> row = [] {
+    auto tab = std::make_shared<PendingSkillActionTab>();
+    tab->ID = 42;
+    return tab;
+  }();
 };
 
 TEST_F(FireBallTest, AnAcceleratedFlightCoversThreeSeventhsAtSixtyPercentAndArrivesExactly) {

@@ -32,12 +32,6 @@ namespace scenetest {
 using engine::Vector2;
 using engine::Vector3;
 
-// Every queued hit that reached its attacker, in order.
-struct FakeRoleSkills : ISceneRoleSkills {
-  std::vector<int32_t> actions;
-  void OnSkillHit(RoleObject&, RoleObject&, int32_t action, bool, bool) override { actions.push_back(action); }
-};
-
 class SceneTest : public uitest::UiTest {
  protected:
   void SetUp() override {
@@ -46,7 +40,6 @@ class SceneTest : public uitest::UiTest {
         NetWorkManager::Clocks{[this] { return ticks.load(); }, [] { return 1.0f / 30; }});
     NetWorkManager::set_Instance(net);
     NewConfigInstance<MonsterConfig>();
-    ScenePending::SetRoleSkills(&skills);
     host->luaState->DoString(R"(
       scene_calls = {}
       monster_rows = {}
@@ -123,7 +116,6 @@ class SceneTest : public uitest::UiTest {
 
   std::shared_ptr<NetWorkManager> net;
   std::atomic<std::int64_t> ticks{engine::TimeSpan::TicksPerSecond * 1000};
-  FakeRoleSkills skills;
   engine::MeshCollider* ground = nullptr;
   engine::GameObject* sceneObject = nullptr;
   SceneManager* sm = nullptr;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "roles/RolesPending.h"
 #include "scene/SceneTestSupport.h"
 
 using scenetest::SceneTest;
@@ -15,7 +16,19 @@ RoleObject* LooseRole(const char* name) { return engine::GameObject::Create(name
 
 }  // namespace
 
+// The actions the role's skill-action player was asked to play, in order.
+std::vector<int32_t> PlayedActions(RoleObject* ro) {
+  std::vector<int32_t> ids;
+  for (const RoleActionPlayer::PlayedAction& a : ro->ActionPlayer->Played) ids.push_back(a.tab->ID);
+  return ids;
+}
+
 TEST_F(SceneTest, QueuedHitsPlayOnceTheServerClockPassesTheirStampAndTheReplayDelay) {
+  for (int32_t id : {1, 2, 3}) {
+    auto row = std::make_shared<PendingSkillActionTab>();
+    row->ID = id;
+    RolesPending::Skills().actionTabs[id] = row;
+  }
   RoleObject* attacker = LooseRole("attacker");
   RoleObject* target = LooseRole("target");
   const float t = static_cast<float>(net->SeverTime());
@@ -24,18 +37,18 @@ TEST_F(SceneTest, QueuedHitsPlayOnceTheServerClockPassesTheirStampAndTheReplayDe
   sm->skillHitActionList.push_back({attacker, target, 3, true, true, t + 5});
   AdvanceServer(0.25);
   Step();
-  EXPECT_TRUE(skills.actions.empty());  // t + 0.25 is not past t + 0.3
+  EXPECT_TRUE(PlayedActions(attacker).empty());  // t + 0.25 is not past t + 0.3
   AdvanceServer(0.1);
   Step();
   // Both due hits in reverse order of queuing; the later one waits.
-  EXPECT_EQ(skills.actions, (std::vector<int32_t>{2, 1}));
+  EXPECT_EQ(PlayedActions(attacker), (std::vector<int32_t>{2, 1}));
   ASSERT_EQ(sm->skillHitActionList.size(), 1u);
   EXPECT_EQ(sm->skillHitActionList[0].Action, 3);
   // A due hit whose target has gone is dropped without playing.
   engine::Object::DestroyImmediate(target->gameObject());
   AdvanceServer(10);
   Step();
-  EXPECT_EQ(skills.actions.size(), 2u);
+  EXPECT_EQ(PlayedActions(attacker).size(), 2u);
   EXPECT_TRUE(sm->skillHitActionList.empty());
 }
 

@@ -216,6 +216,7 @@ void SampleGame::Serve(int fd, int connection) {
         if (beatsSinceEntered >= 0) ++beatsSinceEntered;
         // Moves carry the time of the answer they come in, so a fixed-clock run replays alike.
         if (beatsSinceEntered >= 1) answer += Moves(beatsSinceEntered, answers, std::stoll(nowMs));
+        if (beatsSinceEntered >= 1) answer += Combat(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
           ++removed_;
@@ -283,6 +284,50 @@ std::string SampleGame::Moves(int beat, int answer, std::int64_t nowMs) {
   return frames;
 }
 
+std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
+  // A monster bites the main player and a player casts on a monster; the main player carries a
+  // warning buff from the biter, which hurts once more and ends two answers later.
+  constexpr int kBiter = 20104, kCaster = 20003, kCastOn = 20103, kBuffUid = 9001, kBuff = 1002;
+  if (beat != 4 && beat != 6) return {};
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%lld.%03lld", static_cast<long long>(nowMs / 1000),
+                static_cast<long long>(nowMs % 1000));
+  char ends[32];
+  std::snprintf(ends, sizeof ends, "%lld.%03lld", static_cast<long long>(nowMs / 1000 + 5),
+                static_cast<long long>(nowMs % 1000));
+  const std::string at(stamp), main = std::to_string(kPlayerId), biter = std::to_string(kBiter),
+                    caster = std::to_string(kCaster), castOn = std::to_string(kCastOn);
+  std::lock_guard lock(mutex_);
+  std::string frames;
+  if (beat == 4) {
+    frames += Frame(64, biter + "|" + main + "|4|4|301|3011|1|" + at);
+    frames += Frame(64, caster + "|" + castOn + "|4|26|302|3021|0|" + at);
+    frames += Frame(65, biter + "|301|3011|" + main + "|0|0|1|-35|" + at);
+    frames += Frame(65, caster + "|302|3021|" + castOn + "|0|0|1|-50|" + at);
+    frames += Frame(67, main + "|" + std::to_string(kBuffUid) + "|" + std::to_string(kBuff) + "|" + biter + "|0|1|" + ends);
+    skillUses_ += 2;
+    hits_ += 2;
+    ++buffChanges_;
+    damages_.push_back(biter + ">" + main + " -35");
+    damages_.push_back(caster + ">" + castOn + " -50");
+  } else {
+    frames += Frame(66, biter + "|" + main + "|0|0|-5|1|1");
+    frames += Frame(67, main + "|" + std::to_string(kBuffUid) + "|" + std::to_string(kBuff) + "|" + biter + "|1|0|" + at);
+    ++buffChanges_;
+    damages_.push_back(biter + ">" + main + " -5");
+  }
+  return frames;
+}
+
+std::string SampleGame::CombatReport() const {
+  std::lock_guard lock(mutex_);
+  if (damages_.empty()) return {};
+  std::string list;
+  for (const std::string& d : damages_) list += (list.empty() ? "" : ", ") + d;
+  return "; combat: " + std::to_string(skillUses_) + " skill uses, " + std::to_string(hits_) + " hits, " +
+         std::to_string(buffChanges_) + " buff changes; damages: " + list;
+}
+
 std::string SampleGame::MovesReport() const {
   std::lock_guard lock(mutex_);
   std::string last;
@@ -299,7 +344,7 @@ std::string SampleGame::Report() const {
          std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
-                         ", " + std::to_string(walks_.load()) + " walking" + MovesReport()
+                         ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + MovesReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string());
 }

@@ -61,8 +61,10 @@ class SampleGame {
   int port() const { return port_; }
   // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"; once a client entered
   // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
-  // removed, burst <b>, <w> walking; moves: <l> legs sent, <t> teleports, <r> rides; last legs: <id> (<x>,
-  // <y>), ..."; once a chat line came "; chat lines echoed: <n>"
+  // removed, burst <b>, <w> walking", then once combat was sent "; combat: <u> skill uses, <h>
+  // hits, <b> buff changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
+  // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ..."; once a chat line came
+  // "; chat lines echoed: <n>"
   std::string Report() const;
 
  private:
@@ -73,6 +75,10 @@ class SampleGame {
   // `beat` answers after the map was entered, at server time `nowMs`.
   std::string Moves(int beat, int answer, std::int64_t nowMs);
   std::string MovesReport() const;
+  // The frames of skill uses (64), hits (65), damages (66) and buff changes (67) of answer `beat`
+  // after the map was entered, stamped in server seconds from `nowMs`; each damage is recorded.
+  std::string Combat(int beat, std::int64_t nowMs);
+  std::string CombatReport() const;
 
   std::string fault_;
   ServerClock clock_;
@@ -94,5 +100,7 @@ class SampleGame {
   std::vector<std::thread> threads_;
   std::vector<int> open_;
   int legs_ = 0, teleports_ = 0, rides_ = 0;
+  int skillUses_ = 0, hits_ = 0, buffChanges_ = 0;
+  std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
 };
