@@ -8,10 +8,16 @@
 // triangle, 1.25M points) traced by GetBound and thinned by DeleteWrongPoint, against Andrew's
 // monotone-chain convex hull of the same samples (sort and two sweeps), the obvious outline of a
 // point cloud. Sampling is timed apart.
+//
+// Camera-path direction: getCurrentDir along a winding 1,000-point path, the queries walking the
+// path in small steps (the current point follows from call to call), against the linear scan for
+// the nearest of the 1,000 points at the same queries, the plain way to find where on a path one
+// stands.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -25,6 +31,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Mesh.h"
+#include "tools/editors/CameraFollowData.h"
 #include "tools/editors/EditorGround.h"
 #include "tools/editors/EditorOverlay.h"
 #include "tools/editors/MeshOutline.h"
@@ -215,6 +222,55 @@ void OutlineAgainstConvexHull(benchmark::State& state) {
 
 }  // namespace
 
+void CameraPathDirectionAgainstNearestScan(benchmark::State& state) {
+  constexpr int kPoints = 1000, kStepsPerLink = 8;
+  editors::CameraFollowData graph;
+  for (int i = 0; i < kPoints; ++i) {
+    const float t = static_cast<float>(i) * 0.05f;
+    graph.AddPoint({t * 40.0f, std::sin(t) * 30.0f + std::sin(t * 3.1f) * 5.0f}, 0);
+  }
+  for (uint16_t i = 1; i < kPoints; ++i) graph.AddLine(i, static_cast<uint16_t>(i + 1));
+  std::vector<Vector2> points;
+  for (const auto& p : graph.mPointList()) points.push_back(p->Position);
+  std::vector<Vector2> queries;
+  for (int i = 0; i + 1 < kPoints; ++i)
+    for (int k = 0; k < kStepsPerLink; ++k)
+      queries.push_back(Vector2::Lerp(points[i], points[i + 1], (k + 0.5f) / kStepsPerLink) + Vector2{0.3f, -0.2f});
+
+  auto directions = [&] {
+    float sum = 0;
+    for (const Vector2& q : queries) sum += graph.getCurrentDir(q).x;
+    return sum;
+  };
+  auto nearest = [&] {
+    std::size_t sum = 0;
+    for (const Vector2& q : queries) {
+      std::size_t best = 0;
+      float bestDistance = std::numeric_limits<float>::max();
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        const float d = (points[k] - q).sqrMagnitude();
+        if (d < bestDistance) bestDistance = d, best = k;
+      }
+      sum += best;
+    }
+    return sum;
+  };
+  directions();  // the current point is chosen once
+
+  bench::Clock::duration dirTime{}, scanTime{};
+  constexpr int kBatch = 2;
+  for (auto _ : state) {
+    bench::TimeBatch(dirTime, kBatch, directions);
+    bench::TimeBatch(scanTime, kBatch, nearest);
+  }
+  const double calls = static_cast<double>(state.iterations()) * kBatch * static_cast<double>(queries.size());
+  state.counters["queries"] = static_cast<double>(queries.size());
+  state.counters["dir/scan"] = bench::Ratio(dirTime, scanTime);
+  state.counters["dir_ns"] = std::chrono::duration<double, std::nano>(dirTime).count() / calls;
+  state.counters["scan_ns"] = std::chrono::duration<double, std::nano>(scanTime).count() / calls;
+}
+
 BENCHMARK(EditorFrameAgainstRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(OutlineAgainstConvexHull)->Unit(benchmark::kMillisecond);
+BENCHMARK(CameraPathDirectionAgainstNearestScan)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
