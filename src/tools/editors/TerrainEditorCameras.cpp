@@ -106,9 +106,10 @@ void TerrainEditorController::MovePlayer(engine::Transform& figure) {
   const Vector3 p = figure.position();
   const Vector2 start(p.x, p.z);
   const Vector3 c = p + dir * (playerMoveSpeed * engine::Time::deltaTime());
-  const bool layered = sceneData_ && sceneData_->IsPositionMultiLayer(start) != SceneData::MultyLayerTypeEnum::Single;
+  const bool layered = FigureInMultiLayerZone(start);
 
-  if (Input::GetMouseButton(kMiddle) || edit_.IsEditorArea() || edit_.IsEditorPoint()) {
+  const bool freeMove = Input::GetMouseButton(kMiddle) || edit_.IsEditorArea() || edit_.IsEditorPoint();
+  if (freeMove) {
     // A free move: through walls and over any height.
     if (layered) {
       float h = 0;
@@ -120,6 +121,7 @@ void TerrainEditorController::MovePlayer(engine::Transform& figure) {
     }
     return;
   }
+  if (FigureMovesOnlyFreely()) return;
   if (layered) {
     float h = 0;
     if (PreMoveMultiLayer(ground, transform()->position(), c, dir, h)) figure.set_position(Vector3(c.x, h, c.z));

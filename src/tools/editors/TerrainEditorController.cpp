@@ -55,7 +55,10 @@ std::string DepthHelp(bool depthTest) {
 
 void TerrainEditorController::Awake() {
   Instance = engine::Ref<TerrainEditorController>(this);
+  TakeOverCamera(true);
+}
 
+void TerrainEditorController::TakeOverCamera(bool reportTerrainWithoutData) {
   if (engine::Camera* cam = engine::Camera::main()) {
     cam->layerCullDistances.fill(kCullDistance);
     cam->set_farClipPlane(kFarClip);
@@ -71,7 +74,7 @@ void TerrainEditorController::Awake() {
   if (engine::Terrain* terrain = engine::Terrain::activeTerrain()) {
     engine::TerrainData* data = terrain->terrainData.get();
     if (!data) {
-      engine::LogError("TerrainData为空");
+      if (reportTerrainWithoutData) engine::LogError("TerrainData为空");
     } else {
       const Vector3 size = data->size();
       if (cameraTrans_)
@@ -136,7 +139,15 @@ void TerrainEditorController::UpdateOther() {
 
   FollowMarkers();
   BattleMapGround ground(*BattleMapSupport::Instance());
+  DrawLines(ground);
+}
+
+void TerrainEditorController::DrawLines(EditorGround& ground) {
   DrawEditorLines(edit_, graph_, OverlayOptions{lineDepthTest, ShowWayLine}, ground);
+}
+
+bool TerrainEditorController::FigureInMultiLayerZone(Vector2 ground) const {
+  return sceneData_ && sceneData_->IsPositionMultiLayer(ground) != SceneData::MultyLayerTypeEnum::Single;
 }
 
 bool TerrainEditorController::MouseHit(int32_t mask, RaycastHit& hit) const {
@@ -166,7 +177,7 @@ void TerrainEditorController::UpdateInputPoint() {
   if (Input::GetMouseButtonDown(kRight)) clicks_.RightPressed(engine::Time::time());
   if (Input::GetMouseButtonUp(kRight))
     if (const auto gone = clicks_.RightReleased(engine::Time::time(), MarkerUnderMouse())) DestroyMarker(*gone);
-  if (Input::GetMouseButtonUp(kMiddle)) clicks_.MiddleReleased(MarkerUnderMouse());
+  if (Input::GetMouseButtonUp(kMiddle) && MiddleClickUnlinks()) clicks_.MiddleReleased(MarkerUnderMouse());
 }
 
 void TerrainEditorController::UpdateInputLine() {
@@ -287,6 +298,10 @@ void TerrainEditorController::OnGUI() {
       for (size_t i = 0; i < points.size(); ++i) LabelAt(points[i], static_cast<int>(i) + 1, linecolor, ground);
     }
   }
+  DrawHelp();
+}
+
+void TerrainEditorController::DrawHelp() {
   engine::GUI::Label(Rect(50, 50, 500, 800), ModeHelp(static_cast<int>(mode)), linecolor);
   engine::GUI::Label(Rect(50, 150, 500, 500), DepthHelp(lineDepthTest), linecolor);
 }

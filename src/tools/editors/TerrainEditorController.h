@@ -99,6 +99,25 @@ class TerrainEditorController : public engine::Behaviour {
   void Update() override;
   void OnGUI() override;
 
+ protected:
+  // The set-up both editors share: the main camera taken over, the terrain and fog, the styles.
+  // A terrain without data is reported only when `reportTerrainWithoutData`.
+  void TakeOverCamera(bool reportTerrainWithoutData);
+  // What the editors built on this frame change.
+  virtual bool FigureMovesOnlyFreely() const { return false; }  // only with the middle button held
+  virtual bool FigureInMultiLayerZone(engine::Vector2 ground) const;
+  virtual bool MiddleClickUnlinks() const { return true; }
+  virtual void DrawLines(EditorGround& ground);
+  void DrawHelp();
+
+  engine::Ref<engine::Camera> camera_;
+  WayPointGraph graph_;
+  std::map<int, engine::Ref<engine::GameObject>> wayPoints_;
+  void CreateMarker(int id, engine::Vector3 position);
+  void DestroyMarker(int id);
+  // Markers may be moved by hand: the graph follows where they stand.
+  void FollowMarkers();
+
  private:
   // The camera steps (TerrainEditorCameras.cpp).
   void UpdateNormalMode();
@@ -117,14 +136,9 @@ class TerrainEditorController : public engine::Behaviour {
   bool MouseHit(int32_t mask, engine::RaycastHit& hit) const;
   // The name of the object the camera ray through the mouse meets first on the player layer.
   std::optional<std::string> MarkerUnderMouse() const;
-  void CreateMarker(int id, engine::Vector3 position);
   void SetMarkerColour(int id, const engine::Color& colour);
-  void DestroyMarker(int id);
-  // Markers may be moved by hand: the graph follows where they stand.
-  void FollowMarkers();
   void LabelAt(engine::Vector2 ground, int number, const engine::GUIStyle& style, EditorGround& ground_);
 
-  engine::Ref<engine::Camera> camera_;
   engine::Ref<engine::Transform> cameraTrans_;
   engine::Vector3 clickPos_;  // mouse at the right press, free camera
   float CameraAngleStartY = 0, CameraAngleStartX = 0;
@@ -132,9 +146,7 @@ class TerrainEditorController : public engine::Behaviour {
 
   std::shared_ptr<SceneData> sceneData_;
   OutlineEdit edit_;
-  WayPointGraph graph_;
   WayPointClicks clicks_{graph_};
-  std::map<int, engine::Ref<engine::GameObject>> wayPoints_;
 };
 
 }  // namespace editors

@@ -1,6 +1,7 @@
 #include "tools/editors/ToolsModule.h"
 
 #include "engine/core/Reflect.h"
+#include "tools/editors/CameraPathEditorController.h"
 #include "tools/editors/TerrainCutController.h"
 #include "tools/editors/TerrainEditorController.h"
 #include "walkmap/WalkMapModule.h"
@@ -18,6 +19,7 @@ void RegisterTypes() {
       .Field("playerMoveSpeed", &E::playerMoveSpeed, engine::Serialized)
       .Field("lineDepthTest", &E::lineDepthTest, engine::Serialized)
       .Field("ShowWayLine", &E::ShowWayLine, engine::Serialized);
+  engine::Reflect<editors::CameraPathEditorController>();
   engine::Reflect<editors::TerrainCutController>();
 }
 

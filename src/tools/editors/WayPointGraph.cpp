@@ -61,6 +61,12 @@ void WayPointGraph::RemoveWayPointLines(int key) {
   }
 }
 
+void WayPointGraph::Replace(std::map<int, engine::Vector2> points, std::vector<std::string> lines) {
+  points_ = std::move(points);
+  lines_ = std::move(lines);
+  maxKey_ = points_.empty() ? 1 : points_.rbegin()->first + 1;
+}
+
 void WayPointGraph::SaveWayPoint(SceneData& data) const {
   data.WayPoints = {};
   data.WayLines = {};

@@ -35,6 +35,9 @@ class WayPointGraph {
   // Replaces this graph by the walk map's: ids 0..n-1, the next id n.
   void LoadWayPoint(const SceneData& data);
 
+  // Replaces this graph by the given points and link texts; the next id is one past the greatest.
+  void Replace(std::map<int, engine::Vector2> points, std::vector<std::string> lines);
+
   bool IsRegistered(int id) const { return points_.count(id) != 0; }
   const std::map<int, engine::Vector2>& Points() const { return points_; }
   std::map<int, engine::Vector2>& MutablePoints() { return points_; }  // markers moved by hand
