@@ -33,7 +33,10 @@
 # points placed and linked by clicks, the house's walls redrawn from the top-down view) and writes
 # the edited walk map, which is packed into the package copy in place of the baked one; then the
 # client runs on it and its walk-map line shows the editor's way points. mmoeditor's summary comes
-# first ("editor: area <i> <n> points, way points <w>, links <l>").
+# first ("editor: area <i> <n> points, way points <w>, links <l>"). Then the camera-path editor
+# (mmoeditor --editor campath) places three points over the same scene from
+# sample/editor/field_campath.input and writes their graph, which mmoeditor --dump-campath prints
+# ("camera path: 3 points, 2 links, 40 bytes" and the points and links).
 # "--scenario miniclient": the server offers no patch but lists the sample mini
 # client's two packages: run 1 installs them (its taps also press "ok" on the last dialog, which
 # quits), run 2 on the same writable folder fetches nothing and reads what they brought; both
@@ -86,6 +89,16 @@ if [ "$scenario" = editor ]; then
     exit 1
   fi
   "$build/src/engine/engine_pack" "$work/editor" "$root/sample/editor/pack.txt" "$work/package" >/dev/null
+  # The camera path over the same ground, written and printed for review.
+  "$build/src/tools/mmoeditor" --editor campath --package "$work/package" --bundle maps/field.bytes \
+    --bundle maps/field_walk.bytes --walk-map maps/field_walk.bytes --input "$root/sample/editor/field_campath.input" \
+    --out "$work/editor/field_campath.bytes" || editor_status=$?
+  [ "$editor_status" -eq 0 ] && "$build/src/tools/mmoeditor" --dump-campath "$work/editor/field_campath.bytes" ||
+    editor_status=$?
+  if [ "$editor_status" -ne 0 ]; then
+    echo "run.sh: the camera-path editor failed (exit status $editor_status)" >&2
+    exit 1
+  fi
 fi
 mkdir -p "$work/data"
 # The voice service's settings belong to the installation, not to the repository: this run's

@@ -4,10 +4,13 @@
 
 const char* EditorUsage() {
   return "usage: mmoeditor --package <dir> --walk-map <asset> --out <file> [options]\n"
+         "       mmoeditor --dump-campath <file>\n"
          "\n"
          "Opens a package's editor scene headless, adds the obstacle and way-point editor to it,\n"
          "gives it the walk map to edit, replays an input script and an operations file frame by\n"
          "frame on the fixed clock, and writes the edited walk map. Prints a summary.\n"
+         "With --editor campath it adds the camera-path editor instead, over the walk map's ground,\n"
+         "and writes the camera-path graph its markers and links make.\n"
          "\n"
          "  --package <dir>   the game package (its scene folder and bundle files)\n"
          "  --scene <name>    the editor scene (default editor_field): ground, a main camera, the\n"
@@ -17,7 +20,9 @@ const char* EditorUsage() {
          "  --walk-map <asset> the walk map to edit, an asset of the opened bundles\n"
          "  --input <file>    engine input script (keys, mouse buttons, mouse position, wheel)\n"
          "  --ops <file>      the tool window's operations by frame (see EditorOperations.h)\n"
-         "  --out <file>      where the edited walk map is written\n"
+         "  --out <file>      where the edited walk map (or camera-path graph) is written\n"
+         "  --editor <name>   obstacle (default) or campath\n"
+         "  --dump-campath <file> prints a camera-path graph file as text and exits\n"
          "  --frames <n>      frames to run (default: to the last scripted frame and one more)\n"
          "  --help            this text\n"
          "\n"
@@ -49,6 +54,11 @@ ParsedEditorOptions ParseEditorOptions(const std::vector<std::string>& args) {
        : a == "--input" ? o.inputScript
        : a == "--ops" ? o.operations
                         : o.out) = v;
+    } else if (a == "--editor") {
+      if (!value(o.editor) || (o.editor != "obstacle" && o.editor != "campath"))
+        return fail("--editor needs obstacle or campath");
+    } else if (a == "--dump-campath") {
+      if (!value(o.dumpCampath)) return fail("--dump-campath needs a camera-path graph file");
     } else if (a == "--bundle") {
       if (!value(v)) return fail("--bundle needs a bundle file of the package");
       o.bundles.push_back(v);
@@ -64,7 +74,8 @@ ParsedEditorOptions ParseEditorOptions(const std::vector<std::string>& args) {
       return fail("unknown option '" + a + "'");
     }
   }
-  if (o.help) return {o, {}};
+  if (o.help || !o.dumpCampath.empty()) return {o, {}};
+  if (o.editor == "campath" && !o.operations.empty()) return fail("the camera-path editor takes no --ops");
   if (o.packageDir.empty()) return fail("--package is required");
   if (o.walkMap.empty()) return fail("--walk-map is required");
   if (o.out.empty()) return fail("--out is required");

@@ -14,6 +14,8 @@ struct EditorOptions {
   std::string operations;             // operations file; empty: none
   std::string out;                    // the edited walk map file to write
   long frames = 0;                    // 0: up to the last scripted frame and one more
+  std::string editor = "obstacle";    // obstacle (writes the walk map) or campath (the graph file)
+  std::string dumpCampath;            // a camera-path graph file to print as text; nothing else runs
   bool help = false;
 };
 

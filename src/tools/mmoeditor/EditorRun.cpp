@@ -19,6 +19,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "tools/editors/CameraPathEditorController.h"
 #include "tools/editors/TerrainEditorController.h"
 #include "tools/mmoeditor/EditorOperations.h"
 #include "walkmap/BattleMapSupport.h"
@@ -176,6 +177,23 @@ bool Write(SceneData& data, const EditorOptions& o, const Edits& edits, std::str
   return true;
 }
 
+// Writes the camera-path graph of the editor's markers and links, reads the file back and
+// describes what it holds.
+bool WriteCameraPath(editors::CameraPathEditorController& editor, const EditorOptions& o, std::string& summary) {
+  editors::CameraFollowData graph;
+  editor.SavePoint(graph);
+  if (!graph.SaveData(o.out)) return false;
+  const auto bytes = ReadText(o.out);
+  editors::CameraFollowData check;
+  if (!bytes || !check.LoadData(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())))
+    return Fail("the written camera-path graph '" + o.out + "' does not read back");
+  std::size_t links = 0;
+  for (const auto& p : check.mPointList()) links += p->NextPoints.size();
+  summary += "mmoeditor: camera path: " + std::to_string(check.mPointList().size()) + " points, " +
+             std::to_string(links) + " links, " + std::to_string(bytes->size()) + " bytes\n";
+  return true;
+}
+
 }  // namespace
 
 int Run(const EditorOptions& o, std::string& summary) {
@@ -207,13 +225,16 @@ int Run(const EditorOptions& o, std::string& summary) {
   engine::Scene* scene = engine.activeScene();
   if (!scene || scene->name() != o.scene) return Fail("the editor scene '" + o.scene + "' did not load"), kExitBadFiles;
 
-  GameObject* host = GameObject::Create("TerrainEditor");
-  auto* editor = host->AddComponent<TerrainEditorController>();
+  const bool cameraPath = o.editor == "campath";
+  GameObject* host = GameObject::Create(cameraPath ? "CameraPathEditor" : "TerrainEditor");
+  editors::CameraPathEditorController* pathEditor =
+      cameraPath ? host->AddComponent<editors::CameraPathEditorController>() : nullptr;
+  TerrainEditorController* editor = cameraPath ? pathEditor : host->AddComponent<TerrainEditorController>();
   editor->player = FindInScene(kFigure);
   editor->wayPointObj = FindInScene(kMarker);
   if (!editor->player) engine::LogWarning(std::string("mmoeditor: the scene has no figure '") + kFigure + "'; the walking view stays still");
   if (!editor->wayPointObj) engine::LogWarning(std::string("mmoeditor: the scene has no way-point marker '") + kMarker + "'");
-  editor->SetTerrainData(data);
+  if (!cameraPath) editor->SetTerrainData(data);  // the camera-path editor reads only the ground
 
   const int64_t frames = o.frames > 0 ? o.frames : lastFrame + 1;
   Edits edits;
@@ -236,6 +257,7 @@ int Run(const EditorOptions& o, std::string& summary) {
     summary += "mmoeditor: the run reported errors; nothing written\n";
     return kExitRunErrors;
   }
+  if (pathEditor) return WriteCameraPath(*pathEditor, o, summary) ? kExitWritten : kExitRunErrors;
   return Write(*data, o, edits, summary) ? kExitWritten : kExitRunErrors;
 }
 

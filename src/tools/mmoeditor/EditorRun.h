@@ -14,4 +14,9 @@ constexpr int kExitWritten = 0, kExitRunErrors = 1, kExitBadOptions = 2, kExitBa
 // `summary` with the lines to print. Failures are reported through the engine's log.
 int Run(const EditorOptions& options, std::string& summary);
 
+// A camera-path graph file as text for review: the counts, each point's id and position, each
+// link. Returns kExitWritten, or kExitBadFiles (with the reason in the log) when the file cannot
+// be read or is no graph.
+int DumpCameraPath(const std::string& path, std::string& text);
+
 }  // namespace editorrun

@@ -1,4 +1,4 @@
-// mmoeditor: the makers' obstacle and way-point editor, run headless on a game package.
+// mmoeditor: the makers' obstacle, way-point and camera-path editors, run headless on a game package.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +29,15 @@ int main(int argc, char** argv) {
   if (o.help) {
     std::fputs(EditorUsage(), stdout);
     return 0;
+  }
+  if (!o.dumpCampath.empty()) {
+    engine::SetLogSink([](engine::LogType type, std::string_view message, std::string_view) {
+      engine::PrintLogLine(type, message);
+    });
+    std::string text;
+    const int status = editorrun::DumpCameraPath(o.dumpCampath, text);
+    std::fputs(text.c_str(), stdout);
+    return status;
   }
   std::error_code ec;
   if (!fs::is_directory(o.packageDir, ec)) {
