@@ -18,6 +18,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "EditorTestScene.h"
 
 using namespace engine;
 using editors::CameraFollowData;
@@ -28,7 +29,7 @@ using Links = std::vector<std::string>;
 namespace {
 
 constexpr double kFrame = 1.0 / 30;
-constexpr int kTerrainLayer = 8, kPlayerLayer = 14;
+constexpr int kPlayerLayer = 14;
 constexpr int kLeft = 0, kMiddle = 2;
 
 // A camera-path editor scene: flat ground at height 0 over [0, 40] x [0, 40] on the terrain layer,
@@ -36,17 +37,8 @@ constexpr int kLeft = 0, kMiddle = 2;
 class CameraPathEditorControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameObject* ground = GameObject::Create("Ground");
-    ground->set_layer(kTerrainLayer);
-    auto* mesh = Object::New<Mesh>("ground");
-    mesh->set_vertices({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}});
-    mesh->set_triangles({0, 3, 2, 0, 2, 1});
-    ground->AddComponent<MeshCollider>()->sharedMesh = mesh;
-
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->set_tag("MainCamera");
-    cam->transform()->set_position({20, 30, 20});
-    camera = cam->AddComponent<Camera>();
+    edittest::MakeFlatGround();
+    camera = edittest::MakeMainCamera({20, 30, 20});
 
     figure = GameObject::Create("Figure");
     figure->transform()->set_position({5, 0, 5});

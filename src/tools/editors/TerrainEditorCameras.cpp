@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Physics.h"
+#include "tools/editors/FreeCamera.h"
 #include "tools/editors/StepCheck.h"
 #include "tools/editors/TerrainEditorController.h"
 #include "walkmap/BattleMapSupport.h"
@@ -22,8 +23,6 @@ namespace editors {
 namespace {
 
 constexpr int kRight = 1, kMiddle = 2;
-constexpr float kFlatForwardMin = 0.0001f;
-constexpr float kFreePitchMax = 90;
 constexpr float kOrthLift = 500;
 constexpr float kBodyHeight = 1.8f;
 constexpr float kFreeClimb = 2.4f;
@@ -31,45 +30,11 @@ constexpr float kTurnMin = 0.001f;
 constexpr float kScrollMin = 0.0001f;
 constexpr float kCameraStandOff = 0.5f;
 
-// The keys held this frame as a move along `forward` (W, S) and `right` (D, A).
-Vector3 KeyMove(Vector3 forward, Vector3 right) {
-  Vector3 move;
-  if (Input::GetKey(KeyCode::W)) move += forward;
-  if (Input::GetKey(KeyCode::S)) move -= forward;
-  if (Input::GetKey(KeyCode::D)) move += right;
-  if (Input::GetKey(KeyCode::A)) move -= right;
-  return move;
-}
-
 }  // namespace
 
 void TerrainEditorController::UpdateNormalMode() {
-  engine::Transform& cam = *cameraTrans_;
-  const float dt = engine::Time::deltaTime();
-  Vector3 f = cam.forward();
-  f.y = 0;
-  if (f.sqrMagnitude() < kFlatForwardMin) f = cam.up();  // looking straight down or up
-  f = f.normalized();
-  Vector3 p = cam.position() + KeyMove(f, cam.right()) * (cameraMoveSpeed * dt);
-  p += cam.forward() * (Input::GetAxis("Mouse ScrollWheel") * cameraScaleSpeed * dt);
-  cam.set_position(p);
-
-  if (Input::GetMouseButtonDown(kRight)) {
-    clickPos_ = Input::mousePosition();
-    CameraAngleStartY = CameraAngleY;
-    CameraAngleStartX = CameraAngleX;
-  }
-  if (Input::GetMouseButton(kRight)) {
-    const Vector3 d = Input::mousePosition() - clickPos_;
-    CameraAngleY = CameraAngleStartY + d.x * cameraRotationSpeed;
-    CameraAngleX = std::min(CameraAngleStartX - d.y * cameraRotationSpeed, kFreePitchMax);
-    cam.set_rotation(Quaternion::Euler(CameraAngleX, CameraAngleY, 0));
-  }
-  if (Input::GetKeyUp(KeyCode::F1)) {
-    CameraAngleY = 0;
-    CameraAngleX = 90;
-    cam.set_rotation(Quaternion::Euler(90, 0, 0));
-  }
+  StepFreeCamera(*cameraTrans_, FreeCameraSpeeds{cameraMoveSpeed, cameraRotationSpeed, cameraScaleSpeed},
+                 FreeCameraAngles{CameraAngleY, CameraAngleX, CameraAngleStartY, CameraAngleStartX, clickPos_});
 }
 
 void TerrainEditorController::UpdateOrthMode() {

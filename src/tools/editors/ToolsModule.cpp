@@ -2,8 +2,10 @@
 
 #include "engine/core/Reflect.h"
 #include "tools/editors/CameraPathEditorController.h"
+#include "tools/editors/RectEditorContoller.h"
 #include "tools/editors/TerrainCutController.h"
 #include "tools/editors/TerrainEditorController.h"
+#include "tools/editors/WayEditorController.h"
 #include "walkmap/WalkMapModule.h"
 
 namespace {
@@ -21,6 +23,8 @@ void RegisterTypes() {
       .Field("ShowWayLine", &E::ShowWayLine, engine::Serialized);
   engine::Reflect<editors::CameraPathEditorController>();
   engine::Reflect<editors::TerrainCutController>();
+  engine::Reflect<editors::WayEditorController>();
+  engine::Reflect<editors::RectEditorContoller>();
 }
 
 }  // namespace
