@@ -36,7 +36,11 @@
 # first ("editor: area <i> <n> points, way points <w>, links <l>"). Then the camera-path editor
 # (mmoeditor --editor campath) places three points over the same scene from
 # sample/editor/field_campath.input and writes their graph, which mmoeditor --dump-campath prints
-# ("camera path: 3 points, 2 links, 40 bytes" and the points and links).
+# ("camera path: 3 points, 2 links, 40 bytes" and the points and links). Then the way-line editor
+# (mmoeditor --editor wayline) redraws, moves and adds map 1001's ways of
+# sample/editor/field_ways.txt from field_wayline.input and .ops ("way lines: map 1001 3 ways, 8
+# points; 4 ways in all, ..." and each way's line), and the rectangle labeller (--editor rect)
+# marks rectangles from field_rect.input ("rectangles: 2 marked, next number 3, ...").
 # "--scenario miniclient": the server offers no patch but lists the sample mini
 # client's two packages: run 1 installs them (its taps also press "ok" on the last dialog, which
 # quits), run 2 on the same writable folder fetches nothing and reads what they brought; both
@@ -97,6 +101,19 @@ if [ "$scenario" = editor ]; then
     editor_status=$?
   if [ "$editor_status" -ne 0 ]; then
     echo "run.sh: the camera-path editor failed (exit status $editor_status)" >&2
+    exit 1
+  fi
+  # Map 1001's way lines redrawn, moved and added to over the same ground (the other map's way is
+  # kept), and rectangles marked from above.
+  "$build/src/tools/mmoeditor" --editor wayline --package "$work/package" --bundle maps/field.bytes \
+    --bundle maps/field_walk.bytes --walk-map maps/field_walk.bytes --input "$root/sample/editor/field_wayline.input" \
+    --ops "$root/sample/editor/field_wayline.ops" --ways "$root/sample/editor/field_ways.txt" --map 1001 \
+    --out "$work/editor/field_ways.txt" || editor_status=$?
+  [ "$editor_status" -eq 0 ] && "$build/src/tools/mmoeditor" --editor rect --package "$work/package" \
+    --bundle maps/field.bytes --bundle maps/field_walk.bytes --walk-map maps/field_walk.bytes \
+    --input "$root/sample/editor/field_rect.input" || editor_status=$?
+  if [ "$editor_status" -ne 0 ]; then
+    echo "run.sh: the way-line editor or the rectangle labeller failed (exit status $editor_status)" >&2
     exit 1
   fi
 fi

@@ -21,9 +21,10 @@ TEST(EditorOperationsTest, EveryCallReadsWithItsFrameAndArguments) {
       "@76 show-type 3\n"
       "@76 show-way off\n"
       "@77 outline-meshes House Wall\n"
-      "@78 save-way-points\n");
+      "@78 save-way-points\n"
+      "@79 new-way 12\n");
   ASSERT_TRUE(ops.errors.empty()) << ops.errors[0];
-  ASSERT_EQ(ops.calls.size(), 7u);
+  ASSERT_EQ(ops.calls.size(), 8u);
   EXPECT_EQ(ops.calls[0].frame, 50);
   EXPECT_EQ(ops.calls[0].kind, Kind::SelectArea);
   EXPECT_EQ(ops.calls[0].number, 1);
@@ -33,7 +34,9 @@ TEST(EditorOperationsTest, EveryCallReadsWithItsFrameAndArguments) {
   EXPECT_EQ(ops.calls[4].kind, Kind::ShowWay);
   EXPECT_EQ(ops.calls[4].number, 0);
   EXPECT_EQ(ops.calls[5].names, (std::vector<std::string>{"House", "Wall"}));
-  EXPECT_EQ(ops.LastFrame(), 78);
+  EXPECT_EQ(ops.calls[7].kind, Kind::NewWay);
+  EXPECT_EQ(ops.calls[7].number, 12);
+  EXPECT_EQ(ops.LastFrame(), 79);
 }
 
 TEST(EditorOperationsTest, BadLinesAreNamedWithTheirNumberAndReason) {
@@ -45,6 +48,7 @@ TEST(EditorOperationsTest, BadLinesAreNamedWithTheirNumberAndReason) {
       {"@5", "no call"},                  {"@5 sava-area", "unknown call"},   {"@5 select-area", "one whole number"},
       {"@5 select-area 1.5", "one whole number"}, {"@5 save-area now", "takes no argument"},
       {"@5 show-way yes", "on or off"},  {"@5 outline-every", "names of scene objects"},
+      {"@5 new-way", "one whole number"},
   };
   for (const Case& c : cases) {
     const auto ops = EditorOperations::Parse(std::string("@1 begin-area\n") + c.line + "\n");
@@ -70,12 +74,30 @@ TEST(EditorOperationsTest, OptionsNeedThePackageTheWalkMapAndTheOutputAndCollect
                {{"--package", "p", "--walk-map", "w"}, "--out"},
                {{"--package", "p", "--walk-map", "w", "--out", "o", "--frames", "-1"}, "--frames"},
                {{"--package"}, "--package needs"},
-               {{"--fast"}, "unknown option"}};
+               {{"--fast"}, "unknown option"},
+               {{"--editor", "ways"}, "obstacle, campath, wayline or rect"},
+               {{"--editor", "campath", "--ops", "x.ops"}, "takes no --ops"},
+               {{"--editor", "rect", "--ops", "x.ops"}, "takes no --ops"},
+               {{"--editor", "rect", "--package", "p", "--walk-map", "w", "--out", "o"}, "writes nothing"},
+               {{"--editor", "wayline", "--package", "p", "--walk-map", "w", "--out", "o"}, "needs --map"},
+               {{"--editor", "wayline", "--map", "10a"}, "--map needs"},
+               {{"--map", "1001", "--package", "p", "--walk-map", "w", "--out", "o"}, "for --editor wayline"},
+               {{"--ways", "w.txt", "--package", "p", "--walk-map", "w", "--out", "o"}, "for --editor wayline"}};
   for (const Case& c : cases) {
     const auto r = ParseEditorOptions(c.args);
     EXPECT_FALSE(r.options);
     EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
   }
+
+  // The way-line editor edits one map's ways, the labeller writes nothing.
+  const auto ways = ParseEditorOptions({"--editor", "wayline", "--package", "p", "--walk-map", "w", "--out", "o.txt",
+                                        "--map", "1001", "--ways", "ways.txt", "--ops", "w.ops"});
+  ASSERT_TRUE(ways.options) << ways.error;
+  EXPECT_EQ(ways.options->mapId, 1001);
+  EXPECT_EQ(ways.options->ways, "ways.txt");
+  const auto rect = ParseEditorOptions({"--editor", "rect", "--package", "p", "--walk-map", "w"});
+  ASSERT_TRUE(rect.options) << rect.error;
+  EXPECT_TRUE(rect.options->out.empty());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr Verb kVerbs[] = {
     {"load-way-points", Kind::LoadWayPoints, Verb::Args::None},
     {"outline-every", Kind::OutlineEvery, Verb::Args::Names},
     {"outline-meshes", Kind::OutlineMeshes, Verb::Args::Names},
+    {"new-way", Kind::NewWay, Verb::Args::Number},
 };
 
 template <class T>

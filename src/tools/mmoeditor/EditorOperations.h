@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// The tool window's calls on the obstacle editor, replayed by frame. One call a line:
+// The tool window's calls on the obstacle editor (and on the way-line editor, whose ways stand in
+// for the areas), replayed by frame. One call a line:
 //
 //   @<frame> select-area <index>       SelectArea
 //   @<frame> select-point <index>      SelectPoint
@@ -20,17 +21,18 @@
 //   @<frame> load-way-points           LoadWayPoint from it
 //   @<frame> outline-every <name>...   CreateEveryMeshMoveData over the scene objects named
 //   @<frame> outline-meshes <name>...  CreateMeshMoveData over them
+//   @<frame> new-way <id>              way lines: a way without points appended to the map's list
 //
 // A call at frame f runs before frame f's update (frames count from 1, as in input scripts), in
 // file order. '#' lines and blank lines are skipped. Object names hold no spaces.
 struct EditorOperation {
   enum class Kind {
     SelectArea, SelectPoint, BeginArea, BeginPoint, SaveArea, SavePoint, ReturnArea, ShowType, ShowWay,
-    SaveWayPoints, LoadWayPoints, OutlineEvery, OutlineMeshes
+    SaveWayPoints, LoadWayPoints, OutlineEvery, OutlineMeshes, NewWay
   };
   int64_t frame = 0;
   Kind kind = Kind::SelectArea;
-  int number = 0;                  // the index, the show type, or 1/0 for show-way on/off
+  int number = 0;                  // the index, the show type, the way id, or 1/0 for show-way
   std::vector<std::string> names;  // the objects of the two outline calls
   int line = 0;                    // where it stands in its file
 };

@@ -14,7 +14,10 @@ struct EditorOptions {
   std::string operations;             // operations file; empty: none
   std::string out;                    // the edited walk map file to write
   long frames = 0;                    // 0: up to the last scripted frame and one more
-  std::string editor = "obstacle";    // obstacle (writes the walk map) or campath (the graph file)
+  std::string editor = "obstacle";    // obstacle (writes the walk map), campath (the graph file),
+                                      // wayline (the way-line text) or rect (writes nothing)
+  std::string ways;                   // wayline: the way-line text to start from; empty: none
+  int mapId = 0;                      // wayline: the map whose ways are edited
   std::string dumpCampath;            // a camera-path graph file to print as text; nothing else runs
   bool help = false;
 };

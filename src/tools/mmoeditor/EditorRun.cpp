@@ -11,6 +11,7 @@
 
 #include "engine/assets/Bundle.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -22,6 +23,7 @@
 #include "tools/editors/CameraPathEditorController.h"
 #include "tools/editors/TerrainEditorController.h"
 #include "tools/mmoeditor/EditorOperations.h"
+#include "tools/mmoeditor/WayLineRun.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/tools/OutlineText.h"
 #include "walkmap/tools/SceneDataFiles.h"
@@ -129,6 +131,7 @@ void Apply(const EditorOperation& op, TerrainEditorController& editor, SceneData
     case Kind::LoadWayPoints: editor.LoadWayPoint(data); break;
     case Kind::OutlineEvery: editor.CreateEveryMeshMoveData(Objects(op.names)); break;
     case Kind::OutlineMeshes: editor.CreateMeshMoveData(Objects(op.names)); break;
+    case Kind::NewWay: Fail("line " + std::to_string(op.line) + ": new-way is a call of the way-line editor"); break;
   }
 }
 
@@ -225,16 +228,30 @@ int Run(const EditorOptions& o, std::string& summary) {
   engine::Scene* scene = engine.activeScene();
   if (!scene || scene->name() != o.scene) return Fail("the editor scene '" + o.scene + "' did not load"), kExitBadFiles;
 
-  const bool cameraPath = o.editor == "campath";
-  GameObject* host = GameObject::Create(cameraPath ? "CameraPathEditor" : "TerrainEditor");
-  editors::CameraPathEditorController* pathEditor =
-      cameraPath ? host->AddComponent<editors::CameraPathEditorController>() : nullptr;
-  TerrainEditorController* editor = cameraPath ? pathEditor : host->AddComponent<TerrainEditorController>();
-  editor->player = FindInScene(kFigure);
-  editor->wayPointObj = FindInScene(kMarker);
-  if (!editor->player) engine::LogWarning(std::string("mmoeditor: the scene has no figure '") + kFigure + "'; the walking view stays still");
-  if (!editor->wayPointObj) engine::LogWarning(std::string("mmoeditor: the scene has no way-point marker '") + kMarker + "'");
-  if (!cameraPath) editor->SetTerrainData(data);  // the camera-path editor reads only the ground
+  const bool cameraPath = o.editor == "campath", wayLine = o.editor == "wayline", rect = o.editor == "rect";
+  TerrainEditorController* editor = nullptr;
+  editors::CameraPathEditorController* pathEditor = nullptr;
+  editors::WayEditorController* wayEditor = nullptr;
+  editors::RectEditorContoller* labeller = nullptr;
+  WayLineSession ways;
+  if (wayLine) {
+    if (!ways.Open(o.ways, o.mapId)) return kExitBadFiles;
+    wayEditor = GameObject::Create("WayEditor")->AddComponent<editors::WayEditorController>();
+    wayEditor->SetWayData(ways.ways);
+  } else if (rect) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return Fail("the editor scene '" + o.scene + "' has no main camera for the labeller"), kExitBadFiles;
+    labeller = cam->gameObject()->AddComponent<editors::RectEditorContoller>();
+  } else {
+    GameObject* host = GameObject::Create(cameraPath ? "CameraPathEditor" : "TerrainEditor");
+    pathEditor = cameraPath ? host->AddComponent<editors::CameraPathEditorController>() : nullptr;
+    editor = cameraPath ? pathEditor : host->AddComponent<TerrainEditorController>();
+    editor->player = FindInScene(kFigure);
+    editor->wayPointObj = FindInScene(kMarker);
+    if (!editor->player) engine::LogWarning(std::string("mmoeditor: the scene has no figure '") + kFigure + "'; the walking view stays still");
+    if (!editor->wayPointObj) engine::LogWarning(std::string("mmoeditor: the scene has no way-point marker '") + kMarker + "'");
+    if (!cameraPath) editor->SetTerrainData(data);  // the camera-path editor reads only the ground
+  }
 
   const int64_t frames = o.frames > 0 ? o.frames : lastFrame + 1;
   Edits edits;
@@ -247,16 +264,22 @@ int Run(const EditorOptions& o, std::string& summary) {
              " comes before the editor is added (frame 2)");
         continue;
       }
-      Apply(ops.calls[next], *editor, *data, edits);
+      if (wayEditor) ways.Apply(ops.calls[next], *wayEditor);
+      else Apply(ops.calls[next], *editor, *data, edits);
     }
     player.Step(kFrameTime);
   }
-  summary += "mmoeditor: scene " + o.scene + ", " + std::to_string(frames) + " frames, mode " +
-             std::to_string(static_cast<int>(editor->mode)) + " at the end\n";
+  summary += "mmoeditor: scene " + o.scene + ", " + std::to_string(frames) + " frames";
+  summary += editor ? ", mode " + std::to_string(static_cast<int>(editor->mode)) + " at the end\n" : "\n";
   if (engine::GetLogCounts().errors > errorsBefore) {
     summary += "mmoeditor: the run reported errors; nothing written\n";
     return kExitRunErrors;
   }
+  if (labeller) {
+    summary += DescribeRectangles(*labeller);
+    return kExitWritten;
+  }
+  if (wayEditor) return ways.Write(o.out, summary) ? kExitWritten : kExitRunErrors;
   if (pathEditor) return WriteCameraPath(*pathEditor, o, summary) ? kExitWritten : kExitRunErrors;
   return Write(*data, o, edits, summary) ? kExitWritten : kExitRunErrors;
 }
