@@ -447,14 +447,13 @@ struct PlayerWorld {
   }
 };
 
-// Alternating batches of 30 frames (a second) of each form on one world; "ratio" is the
-// controller's time over the clip player's alone.
-void BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& state) {
-  PlayerWorld w;
-  if (!w.Ready()) return state.SkipWithError("the player roles did not load");
+// Alternating batches of 30 frames (a second) of each form on one world: "ratio" is the
+// controller's time over the clip player's alone, with each form's allocations a frame. Gives the
+// frames each form ran.
+template <class World>
+double AlternateControllerAndPlayer(benchmark::State& state, World& w) {
   bench::Clock::duration controller{}, alone{};
   long frames = 0, controllerAllocs = 0, aloneAllocs = 0;
-  const uint64_t refreshesBefore[2] = {w.Refreshes(w.rolePlayers), w.Refreshes(w.bare)};
   for (auto _ : state) {
     long before = bench::AllocationCount();
     bench::TimeBatch(controller, kSwitchFrames, [&] { w.ControllerFrame(); return 0; });
@@ -468,6 +467,14 @@ void BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& sta
   state.counters["ratio"] = bench::Ratio(controller, alone);
   state.counters["allocs_per_frame"] = static_cast<double>(controllerAllocs) / f;
   state.counters["baseline_allocs_per_frame"] = static_cast<double>(aloneAllocs) / f;
+  return f;
+}
+
+void BM_PlayerAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& state) {
+  PlayerWorld w;
+  if (!w.Ready()) return state.SkipWithError("the player roles did not load");
+  const uint64_t refreshesBefore[2] = {w.Refreshes(w.rolePlayers), w.Refreshes(w.bare)};
+  const double f = AlternateControllerAndPlayer(state, w);
   state.counters["refreshes_per_frame"] = static_cast<double>(w.Refreshes(w.rolePlayers) - refreshesBefore[0]) / f;
   state.counters["baseline_refreshes_per_frame"] = static_cast<double>(w.Refreshes(w.bare) - refreshesBefore[1]) / f;
 }
@@ -557,26 +564,11 @@ struct MonsterWorld {
   }
 };
 
-// Alternating batches of 30 frames of each form on one world; "ratio" is the controller's time
-// over the clip player's alone.
+// As the players' pair, on the monsters' world.
 void BM_MonsterAnimation_ControllerAndPlayer_vs_PlayerAlone(benchmark::State& state) {
   MonsterWorld w;
   if (!w.Ready()) return state.SkipWithError("the monsters did not load");
-  bench::Clock::duration controller{}, alone{};
-  long frames = 0, controllerAllocs = 0, aloneAllocs = 0;
-  for (auto _ : state) {
-    long before = bench::AllocationCount();
-    bench::TimeBatch(controller, kSwitchFrames, [&] { w.ControllerFrame(); return 0; });
-    controllerAllocs += bench::AllocationCount() - before;
-    before = bench::AllocationCount();
-    bench::TimeBatch(alone, kSwitchFrames, [&] { w.PlayerFrame(); return 0; });
-    aloneAllocs += bench::AllocationCount() - before;
-    frames += kSwitchFrames;
-  }
-  const double f = static_cast<double>(frames);
-  state.counters["ratio"] = bench::Ratio(controller, alone);
-  state.counters["allocs_per_frame"] = static_cast<double>(controllerAllocs) / f;
-  state.counters["baseline_allocs_per_frame"] = static_cast<double>(aloneAllocs) / f;
+  AlternateControllerAndPlayer(state, w);
   // Each form's clock runs its own frames, so the controller saw half of them.
   state.counters["relax_per_monster"] = static_cast<double>(w.Relaxes()) / kMonsters;
 }

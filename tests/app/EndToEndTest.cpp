@@ -152,18 +152,22 @@ class EndToEndTest : public ::testing::Test {
   std::string Diagnosis(const std::string& out) {
     return out + "\n--- client log\n" + ReadText(dir / "client.log") + "\n--- server log\n" + ReadText(dir / "server.log");
   }
+  // One run in English on a fresh writable folder against a fresh server started with
+  // `serverExtra`; the run must end well. Gives the client's summary.
+  std::string RunInEnglish(const std::vector<std::string>& serverExtra, std::vector<std::string> clientArgs) {
+    ClearDataInEnglish();
+    StartServer({}, serverExtra);
+    std::string out;
+    EXPECT_EQ(RunClient(std::move(clientArgs), out), 0) << Diagnosis(out);
+    StopServer();
+    return out;
+  }
   // A fixed-clock run in English on a fresh writable folder, driven by an input script: the
   // summary's line that starts with `start` (checked to be there), the run having ended well
   // with no error reported. `out` keeps the whole summary.
   std::string FixedRunLine(const fs::path& input, int seconds, int seed, const std::string& start, std::string& out) {
-    ClearDataInEnglish();
-    StartServer();
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", std::to_string(seconds), "--seed", std::to_string(seed), "--input",
-                         input.string()},
-                        out),
-              0)
-        << Diagnosis(out);
-    StopServer();
+    out = RunInEnglish({}, {"--fixed-clock", "--seconds", std::to_string(seconds), "--seed", std::to_string(seed), "--input",
+                            input.string()});
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     const std::string line = SummaryLine(out, start);
     EXPECT_FALSE(line.empty()) << Diagnosis(out);
@@ -251,11 +255,7 @@ TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
 
 TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer();
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "5"}, out), 0) << Diagnosis(out);
-    StopServer();
+    const std::string out = RunInEnglish({}, {"--fixed-clock", "--seed", "5"});
     const std::string line = SummaryLine(out, "mmoclient: camera-path mover: flag at t=");
     EXPECT_FALSE(line.empty()) << Diagnosis(out);
     return line;
@@ -276,11 +276,7 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
 // apart, the last is gone 1.6 s after the first started, and the effect pool's counters end at 0.
 TEST_F(EndToEndTest, TheSampleItemIconsFlyInTurnAndThePoolCountersEndAtZero) {
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer();
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "5"}, out), 0) << Diagnosis(out);
-    StopServer();
+    const std::string out = RunInEnglish({}, {"--fixed-clock", "--seed", "5"});
     const std::string line = SummaryLine(out, "mmoclient: item fly: ");
     EXPECT_FALSE(line.empty()) << Diagnosis(out);
     return line;
@@ -544,11 +540,7 @@ TEST_F(EndToEndTest, TheLogosPlayBeforeTheLoginTheFieldsMusicFadesInAndSkillSoun
   // music fades in over 2 s to 0.5 and stays; the sample casts a 1 s skill sound three times in
   // one frame, and "Config/SoundConfig.txt" lets two player-skill sounds run at once.
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer();
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "12"}, out), 0) << Diagnosis(out);
-    StopServer();
+    const std::string out = RunInEnglish({}, {"--fixed-clock", "--seconds", "12"});
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     const std::string line = SummaryLine(out, "mmoclient: music: ");
     EXPECT_FALSE(line.empty()) << Diagnosis(out);
@@ -569,12 +561,8 @@ TEST_F(EndToEndTest, TheSampleListsItemMovesToTheOtherSlotAndItsButtonShowsATool
   script += "@207 touch 2 ended 1560 390\n@300 touch 2 began 1560 190\n@345 touch 2 ended 1560 190\n";
   std::ofstream(dir / "dragdrop.txt") << script;
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer();
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "14", "--seed", "3", "--input", (dir / "dragdrop.txt").string()}, out), 0)
-        << Diagnosis(out);
-    StopServer();
+    const std::string out =
+        RunInEnglish({}, {"--fixed-clock", "--seconds", "14", "--seed", "3", "--input", (dir / "dragdrop.txt").string()});
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(out.find("mmoclient: drag-drop: item moved 1 times, now under SlotB/Holder\n"), std::string::npos)
         << Diagnosis(out);
@@ -602,12 +590,8 @@ TEST_F(EndToEndTest, TheSampleListsGuardedButtonTakesTwoOfThreeTapsItsHeldButton
   script += "@260 touch 8 began 1340 190\n@305 touch 8 ended 1340 190\n";
   std::ofstream(dir / "controls.txt") << script;
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer();
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "14", "--seed", "5", "--input", (dir / "controls.txt").string()}, out), 0)
-        << Diagnosis(out);
-    StopServer();
+    const std::string out =
+        RunInEnglish({}, {"--fixed-clock", "--seconds", "14", "--seed", "5", "--input", (dir / "controls.txt").string()});
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     const std::string line = SummaryLine(out, "mmoclient: clicks: ");
     EXPECT_EQ(line, "mmoclient: clicks: 2 handled, 1 guarded; long press: 1; bar trail: 0.8 \u2192 0.3 in 0.5 s")
@@ -802,13 +786,9 @@ TEST_F(EndToEndTest, TwoIdleMinutesDimThePhoneAScriptedTapWakesItAndTheSdkTipArr
                                      "@3750 touch 0 began 40 40\n"
                                      "@3752 touch 0 ended 40 40\n";
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer({}, {"--start-time", "2025-01-01"});
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "130", "--seed", "4", "--input", (dir / "taps.txt").string()}, out),
-              0)
-        << Diagnosis(out);
-    StopServer();
+    const std::string out = RunInEnglish(
+        {"--start-time", "2025-01-01"},
+        {"--fixed-clock", "--seconds", "130", "--seed", "4", "--input", (dir / "taps.txt").string()});
     return std::pair{Comparable(out, {port}, dir), Comparable(ReadText(dir / "client.log"), {port}, dir)};
   };
   const auto [summary, log] = run();
@@ -1691,12 +1671,8 @@ TEST_F(EndToEndTest, TheMainPlayerWalksIntoThePondsQuestCircleAndOutAndTheDaysAc
   // the centre is reached at 2.97 s and the circle left on the way back at 3.27 s; the quest pass
   // sees each at its next 0.1 s pass.
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"});
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--start-time", "2025-01-01T12:00:00Z", "--seconds", "16"}, out), 0)
-        << Diagnosis(out);
-    StopServer();
+    const std::string out = RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"},
+                                         {"--fixed-clock", "--start-time", "2025-01-01T12:00:00Z", "--seconds", "16"});
     return std::pair{SummaryLine(out, "mmoclient: quest area: "), ReadText(dir / "client.log")};
   };
   const auto [line, log] = run();
