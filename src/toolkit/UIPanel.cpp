@@ -389,7 +389,7 @@ void UIPanel::StepClipAnimation() {
   float step = std::min(engine::Time::deltaTime(), mLerpChangeTime - mLerpChangeTimeCounter);
   mLerpChangeTimeCounter += step;
   float d = step * mDeltaClipHeight / mLerpChangeTime;
-  if (onPanelSizeChange) onPanelSizeChange(Vector2(0, d));
+  onPanelSizeChange.Invoke(Vector2(0, d));
   Vector4 r = baseClipRegion_;
   set_baseClipRegion(Vector4(r.x, r.y + d * 0.5f, r.z, r.w + d));
   if (mLerpChangeTimeCounter >= mLerpChangeTime && mLerpChangeTime > 0) {
@@ -416,7 +416,12 @@ void ReflectUIPanel() {
       .Prop("finalClipRegion", &UIPanel::finalClipRegion)
       .Prop("hasClipping", &UIPanel::hasClipping)
       .Field("renderQueneCount", &UIPanel::renderQueneCount, engine::LuaRead | engine::LuaWrite)
-      .Field("onPanelSizeChange", &UIPanel::onPanelSizeChange, engine::LuaRead | engine::LuaWrite)
+      // Assigning a handler replaces the list.
+      .Prop("onPanelSizeChange", [](UIPanel&) { return engine::Delegate<void(Vector2)>(); },
+            [](UIPanel& p, engine::Delegate<void(Vector2)> d) {
+              p.onPanelSizeChange.Clear();
+              p.onPanelSizeChange += std::move(d);
+            })
       .Method("LerpChangeClipHeight", &UIPanel::LerpChangeClipHeight)
       .Method("GetMax", &UIPanel::GetMax)
       .Method("GetViewSize", &UIPanel::GetViewSize)

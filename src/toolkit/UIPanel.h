@@ -83,9 +83,10 @@ class UIPanel : public UIRect {
   void SetDirty();
   void SortWidgets();
 
-  // Render-queue slots of the drawn widgets; the animated clip-height change.
+  // Render-queue slots of the drawn widgets; the animated clip-height change, told to every
+  // handler of onPanelSizeChange (the scroll view, bound UI effects) before each step applies.
   int renderQueneCount = 0;
-  engine::Delegate<void(engine::Vector2)> onPanelSizeChange;
+  engine::Event<engine::Vector2> onPanelSizeChange;
   float mDeltaClipHeight = 0;
   float mLerpChangeTime = 0;
   float mLerpChangeTimeCounter = 0;

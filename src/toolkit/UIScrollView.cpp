@@ -61,9 +61,7 @@ void UIScrollView::Awake() {
   Vector3 local = transform()->localPosition();
   mPosition = Vector2(local.x, local.y);
   // An animated clip-height change moves the content with it.
-  panel_->onPanelSizeChange = [ref = engine::Ref<UIScrollView>(this)](Vector2 d) {
-    if (UIScrollView* sv = ref.get()) sv->OnPanelSizeChange(d);
-  };
+  panel_->onPanelSizeChange += engine::Delegate<void(Vector2)>::Member(this, &UIScrollView::OnPanelSizeChange);
 }
 
 void UIScrollView::Start() { UpdateScrollbars(true); }

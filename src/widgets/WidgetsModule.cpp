@@ -7,6 +7,22 @@
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
+#include "engine/skel2d/SkeletonAnimation.h"
+#include "scene/SceneModule.h"
+#include "widgets/effects/PlayEffect.h"
+#include "widgets/effects/RenderQueueSetter.h"
+#include "widgets/effects/UIEffectBinder.h"
+#include "widgets/effects/UIEffectManager.h"
+#include "widgets/effects/renderModel.h"
+#include "widgets/preview/NTRoleControl.h"
+#include "widgets/small/DirArrow.h"
+#include "widgets/small/MoveToDestPrompt.h"
+#include "widgets/small/NewMailMsg.h"
+#include "widgets/small/ResizeBoxCollider.h"
+#include "widgets/small/Tiling.h"
+#include "widgets/small/UIAnimation.h"
+#include "widgets/small/UIWebView.h"
+#include "widgets/small/veldoAnimationControl.h"
 #include "widgets/grid/UIBetterGrid.h"
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/FontStyleConfig.h"
@@ -77,12 +93,59 @@ class TweenLitePort : public ITweenLite {
   }
 };
 
-// The panel components the UI facade starts: the slider runs.
+// The panel components the UI facade starts: the slider runs, the timed effects and the fitted
+// colliders.
 class PanelWidgetsPort : public IPanelWidgets {
  public:
   void AddSliderTween(engine::GameObject* obj, float beginValue, float changeValue, bool addState,
                       float speed) override {
     if (obj) obj->AddComponent<TweenSliderChange>()->SliderTween(beginValue, changeValue, addState, speed);
+  }
+  void PlayEffect(engine::GameObject* obj, float timeValue) override {
+    if (!obj) return;
+    ::PlayEffect* effect = obj->GetComponent<::PlayEffect>();
+    if (!effect) effect = obj->AddComponent<::PlayEffect>();
+    effect->Play(timeValue);
+  }
+  void UpdateResizeBoxColliders(engine::GameObject* obj) override {
+    if (!obj) return;
+    for (ResizeBoxCollider* fit : obj->GetComponentsInChildren<ResizeBoxCollider>()) fit->UpdateBoxCollider();
+  }
+};
+
+// The UI facade's effect bindings are the effects' own binders.
+class EffectBinderPort : public IUIEffectBinder {
+ public:
+  bool Has(const engine::GameObject* go) override { return BinderOf(go); }
+  void Add(engine::GameObject* go) override {
+    if (go && !BinderOf(go)) go->AddComponent<UIEffectBinder>();
+  }
+  toolkit::UIWidget* CurParentWidget(const engine::GameObject* go) override {
+    UIEffectBinder* b = BinderOf(go);
+    return b ? b->CurParentWidget.get() : nullptr;
+  }
+  std::optional<engine::Vector4> Clip(const engine::GameObject* go) override {
+    UIEffectBinder* b = BinderOf(go);
+    if (!b) return std::nullopt;
+    return b->Clip;
+  }
+  void SetClip(engine::GameObject* go, const engine::Vector4& clip) override {
+    if (UIEffectBinder* b = BinderOf(go)) b->Clip = clip;
+  }
+  void SetParentUIWidget(engine::GameObject* go, toolkit::UIWidget* widget) override {
+    if (UIEffectBinder* b = BinderOf(go)) b->SetParentUIWidget(widget);
+  }
+
+ private:
+  static UIEffectBinder* BinderOf(const engine::GameObject* go) { return go ? go->GetComponent<UIEffectBinder>() : nullptr; }
+};
+
+// UITools.isShowNewMailMsg reaches the run's new-mail icon.
+class NewMailPort : public INewMailMsg {
+ public:
+  bool Exists() override { return NewMailMsg::Instance.get() != nullptr; }
+  void isShowNewMailMsg(bool isShow) override {
+    if (NewMailMsg* icon = NewMailMsg::Instance.get()) icon->isShowNewMailMsg(isShow);
   }
 };
 
@@ -92,6 +155,8 @@ struct WidgetServices {
   DialogWidgetsPort dialogWidgets;
   TweenLitePort tweens;
   PanelWidgetsPort panelWidgets;
+  EffectBinderPort effectBinder;
+  NewMailPort newMail;
 };
 
 void RegisterTypes() {
@@ -106,6 +171,20 @@ void RegisterTypes() {
   ReflectTweenWidgetSize();
   ReflectUIObjCircle();
   ReflectUIProgressBarTween();
+  ReflectUIEffectBinder();
+  ReflectRenderQueueSetter();
+  ReflectPlayEffect();
+  ReflectrenderModel();
+  ReflectUIEffectManager();
+  ReflectNTRoleControl();
+  ReflectUIAnimation();
+  ReflectMoveToDestPrompt();
+  ReflectNewMailMsg();
+  ReflectTiling();
+  ReflectResizeBoxCollider();
+  ReflectDirArrow();
+  ReflectveldoAnimationControl();
+  ReflectUIWebView();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);
@@ -119,12 +198,14 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetDialogWidgets(&services.dialogWidgets);
   UiPorts::SetTween(&services.tweens);
   UiPorts::SetPanelWidgets(&services.panelWidgets);
+  UiPorts::SetEffectBinder(&services.effectBinder);
+  UiPorts::SetNewMail(&services.newMail);
   InstallToolkitBridge(engine);
 }
 
 }  // namespace
 
 const engine::Module& WidgetsModule() {
-  static const engine::Module m{"widgets", {&CoreModule(), &UiModule()}, &RegisterTypes, &InstallServices};
+  static const engine::Module m{"widgets", {&CoreModule(), &UiModule(), &SceneModule(), &engine::Skel2dModule()}, &RegisterTypes, &InstallServices};
   return m;
 }

@@ -209,7 +209,7 @@ TEST_F(PanelTest, LerpChangeClipHeightKeepsTheBottomEdge) {
   p->set_clipping(UIPanel::Clipping::SoftClip);
   p->set_baseClipRegion(Vector4(0, 0, 300, 400));
   Vector2 told{0, 0};
-  p->onPanelSizeChange = [&](Vector2 d) { told += d; };
+  p->onPanelSizeChange += [&](Vector2 d) { told += d; };
   p->LerpChangeClipHeight(600, 0.5f);
   Step(6, 0.1);
   Vector4 r = p->baseClipRegion();

@@ -36,6 +36,10 @@ class Renderer : public Component {
   void set_material(Material* m) { set_sharedMaterial(m); }
   std::vector<Material*> materials();
   void set_materials(const std::vector<Material*>& ms) { set_sharedMaterials(ms); }
+  // The material slots, and slot i's own instance (made on first access): `materials` without
+  // building a list, for per-frame passes.
+  std::size_t materialCount() const { return materials_.size(); }
+  Material* materialAt(std::size_t i) { return i < materials_.size() ? InstanceAt(i) : nullptr; }
 
   // Set by the render step from the cameras that draw this renderer.
   bool isVisible() const { return isVisible_; }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+
+class RoleObject;
+
+// Pending stand-ins of the widgets: services of subsystems not built yet. Each names what it
+// waits for and goes when that lands, which then installs the real service; until then the
+// stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
+// fakes, null puts the stand-in back.
+
+// Pending skills (SkillActionConfig, SkillActionPlayer): SkillActionConfig.GetTab(id), whether the
+// skill action table has the row, and the role's skill-action player's PlayAction(row, time,
+// target, position, channel, buff count, is enemy). The stand-in's table holds the rows a test
+// gives it (none by default) and records each action it is asked to play.
+class IPreviewSkills {
+ public:
+  struct PlayedAction {
+    engine::Ref<RoleObject> role;
+    int32_t action = 0;
+    int32_t time = 0;
+    engine::Ref<RoleObject> target;
+    engine::Vector3 position{0, 0, 0};
+    int32_t channel = 0;
+    int32_t buffCount = 0;
+    bool isEnemy = false;
+  };
+  virtual ~IPreviewSkills() = default;
+  virtual bool HasTab(int32_t action) {
+    for (int32_t id : rows)
+      if (id == action) return true;
+    return false;
+  }
+  virtual void PlayAction(RoleObject& role, int32_t action, int32_t time, RoleObject* target,
+                          const engine::Vector3& position, int32_t channel, int32_t buffCount, bool isEnemy) {
+    played.push_back({engine::Ref<RoleObject>(&role), action, time, engine::Ref<RoleObject>(target), position, channel,
+                      buffCount, isEnemy});
+  }
+  std::vector<int32_t> rows;
+  std::vector<PlayedAction> played;
+};
+
+class WidgetsPending {
+ public:
+  static IPreviewSkills& Skills();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetSkills(IPreviewSkills* s);
+};
