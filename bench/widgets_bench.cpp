@@ -2,7 +2,10 @@
 // wrap pass over every item, the refills of the items that crossed an end, counted) against
 // moving the same 20 item transforms by the same step in a plain loop; and a relayout of 100
 // cells in three nested tables (measuring every cell's widgets, then placing) against placing
-// the same rectangles from sizes computed beforehand. The ratios are the figures.
+// the same rectangles from sizes computed beforehand; and the UI effect binders' late step (30
+// effects of 10 renderers bound to the widgets of one panel: each binder reads its widget's draw
+// call and writes queue and clip into every material) against writing the same queues and clip
+// vectors into the same materials in a plain loop. The ratios are the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +18,12 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UIWidget.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "toolkit/UITexture.h"
+#include "widgets/effects/UIEffectBinder.h"
 #include "widgets/grid/UIBetterGrid.h"
 #include "widgets/layout/UITable.h"
 
@@ -208,6 +217,65 @@ void BM_NestedTableRelayoutOverPlacingKnownSizes(benchmark::State& state) {
   state.counters["relayout/place"] = bench::Ratio(tableTime, placeTime);
 }
 BENCHMARK(BM_NestedTableRelayoutOverPlacingKnownSizes);
+
+void BM_EffectBinderLateStepOverPlainMaterialWrites(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Player player{engine};
+  constexpr int kEffects = 30, kRenderers = 10;
+  GameObject* root = GameObject::Create("Root");
+  root->AddComponent<toolkit::UIPanel>();
+  engine::Shader* shader = engine::Shader::Find("Unlit/Transparent Colored");
+  std::vector<engine::Material*> plainMaterials;
+  std::vector<UIEffectBinder*> binders;
+  for (int e = 0; e < kEffects; ++e) {
+    // A widget of its own material, so that each effect sits behind its own draw call.
+    auto* widget = Child("Widget", root)->AddComponent<toolkit::UITexture>();
+    widget->SetDimensions(40, 40);
+    widget->set_depth(e);
+    auto* m = engine::Object::New<engine::Material>(shader);
+    m->set_mainTexture(engine::Object::New<engine::Texture2D>(4, 4));
+    widget->set_material(m);
+    GameObject* fx = Child("Effect", root);
+    for (int r = 0; r < kRenderers; ++r) {
+      auto* renderer = Child("Part", fx)->AddComponent<engine::MeshRenderer>();
+      renderer->set_sharedMaterial(engine::Object::New<engine::Material>(shader));
+    }
+    auto* binder = fx->AddComponent<UIEffectBinder>();
+    binder->SetParentUIWidget(widget);
+    binders.push_back(binder);
+  }
+  player.Step(1.0 / 60);  // draw calls, queues and the materials' own instances
+  std::vector<int> plainQueues;
+  for (UIEffectBinder* b : binders)
+    for (const auto& ref : b->comList) {
+      plainMaterials.push_back(ref.get()->material());
+      plainQueues.push_back(b->LastQueue + static_cast<int>(b->comList.size()));
+    }
+  const engine::Vector4 clip = binders.front()->Clip;
+  auto binderStep = [&] {
+    UIEffectBinder::UpdateAll();
+    return plainMaterials.back()->renderQueue();
+  };
+  auto plainStep = [&] {
+    for (std::size_t i = 0; i < plainMaterials.size(); ++i) {
+      plainMaterials[i]->set_renderQueue(plainQueues[i]);
+      plainMaterials[i]->SetVector("_Clip", clip);
+    }
+    return plainMaterials.back()->renderQueue();
+  };
+  bench::Clock::duration binderTime{}, plainTime{};
+  int64_t steps = 0, binderAllocs = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(plainTime, 64, plainStep);
+    const int64_t a = bench::AllocationCount();
+    bench::TimeBatch(binderTime, 64, binderStep);
+    binderAllocs += bench::AllocationCount() - a;
+    steps += 64;
+  }
+  state.counters["binders/plain"] = bench::Ratio(binderTime, plainTime);
+  state.counters["allocs/step"] = static_cast<double>(binderAllocs) / static_cast<double>(std::max<int64_t>(1, steps));
+}
+BENCHMARK(BM_EffectBinderLateStepOverPlainMaterialWrites);
 
 }  // namespace
 

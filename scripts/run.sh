@@ -239,6 +239,14 @@ for ((frame = 200; frame < 1800; frame += 120)); do
   echo "@$((frame + 87)) touch 8 began 1340 190"
   echo "@$((frame + 132)) touch 8 ended 1340 190"
 done >>"$work/taps.txt"
+# The sample list's role preview at the lower left (screen 240, 210): every 90 frames from frame
+# 240 a seventh finger drags across it, six moves of 20 px to the right, each past the drag
+# threshold turning the model 6 degrees the other way.
+for ((frame = 240; frame < 1800; frame += 90)); do
+  echo "@$frame touch 6 began 240 210"
+  for k in 1 2 3 4 5 6; do echo "@$((frame + k)) touch 6 moved $((240 + 20 * k)) 210"; done
+  echo "@$((frame + 7)) touch 6 ended 360 210"
+done >>"$work/taps.txt"
 fi
 
 # The follow camera, once the main player stands in the field map and the language taps are over:

@@ -51,6 +51,12 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "toolkit/UIDrawCall.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIWidget.h"
+#include "widgets/effects/UIEffectBinder.h"
 #include "engine/gui/GuiRecord.h"
 #include "engine/render/RenderLog.h"
 #include "engine/render/RenderTexture.h"
@@ -81,6 +87,8 @@ constexpr std::string_view kControlsReport = "[sample] clicks: ";
 constexpr std::string_view kClipEventReport = "[sample] clip event: ";
 constexpr std::string_view kTableReport = "[sample] table: ";
 constexpr std::string_view kCombatReport = "[sample] combat: damages ";
+constexpr std::string_view kNewMailReport = "[sample] new mail: ";
+constexpr std::string_view kPreviewReport = "[sample] preview: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -165,7 +173,8 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
     scrollReport = std::string(message.substr(from, message.find('\n', from) - from));
   }
   for (auto [prefix, line] : {std::pair{kDragDropReport, &dragDropReport}, std::pair{kTooltipReport, &tooltipReport},
-                              std::pair{kTableReport, &tableReport}, std::pair{kControlsReport, &controlsReport}}) {
+                              std::pair{kTableReport, &tableReport}, std::pair{kControlsReport, &controlsReport},
+                              std::pair{kNewMailReport, &newMailReport}, std::pair{kPreviewReport, &previewReport}}) {
     if (std::size_t at = message.find(prefix); type == engine::LogType::Log && at != std::string_view::npos) {
       const std::size_t from = at + std::string_view("[sample] ").size();
       *line = std::string(message.substr(from, message.find('\n', from) - from));
@@ -372,6 +381,9 @@ std::string RunReport::Summary() const {
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
   if (!controlsReport.empty()) s += "mmoclient: " + controlsReport + "\n";
   if (!tableReport.empty()) s += "mmoclient: " + tableReport + "\n";
+  if (!uiEffectReport.empty()) s += "mmoclient: " + uiEffectReport + "\n";
+  if (!newMailReport.empty()) s += "mmoclient: " + newMailReport + "\n";
+  if (!previewReport.empty()) s += "mmoclient: " + previewReport + "\n";
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +
          (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)
@@ -477,6 +489,30 @@ void NoteOpenPanels(RunReport& report) {
     const UIPanelBase* panel = e.panel.get();
     if (panel && panel->Tab) report.NotePanel(panel->Tab->Name);
   }
+}
+
+// The sample list's title effect: its materials' queue, the queues of the draw call it is bound
+// behind and of the draw call after it, and its clip.
+void NoteUiEffect(RunReport& report) {
+  UIManager* ui = UIManager::Instance.get();
+  UIPanelBase* panel = ui ? ui->GetPanel("SampleList") : nullptr;
+  UIEffectBinder* binder = panel ? panel->gameObject()->GetComponentInChildren<UIEffectBinder>(true) : nullptr;
+  const toolkit::UIWidget* widget = binder ? binder->CurParentWidget.get() : nullptr;
+  const toolkit::UIPanel* owner = binder ? binder->parentPanel.get() : nullptr;
+  if (!widget || !owner || binder->comList.empty() || !widget->drawCall()) return;
+  engine::Renderer* renderer = binder->comList.front().get();
+  engine::Material* material = renderer && renderer->materialCount() > 0 ? renderer->materialAt(0) : nullptr;
+  const auto& calls = owner->drawCalls();
+  auto at = std::find_if(calls.begin(), calls.end(), [&](const auto& dc) { return dc.get() == widget->drawCall(); });
+  if (!material || at == calls.end() || at + 1 == calls.end()) return;
+  const engine::Vector4 c = binder->Clip;
+  const bool unbounded = c.x <= -UIEffectBinder::kUnbounded && c.y >= UIEffectBinder::kUnbounded;
+  const std::string clip = unbounded ? "none"
+                                     : "(" + Figure("%.2f", c.x) + ", " + Figure("%.2f", c.y) + ", " +
+                                           Figure("%.2f", c.z) + ", " + Figure("%.2f", c.w) + ")";
+  report.uiEffectReport = "ui effect: queue " + std::to_string(material->renderQueue()) + " between " +
+                          std::to_string((*at)->renderQueue) + " and " + std::to_string((*(at + 1))->renderQueue) +
+                          ", clip " + clip;
 }
 
 void NoteVerticalMsgLabels(RunReport& report) {
@@ -725,6 +761,7 @@ void FinishReport(RunReport& report) {
   NoteOpenPanels(report);  // the panels of the last frame too
   NoteLoadingVersion(report);
   NoteVerticalMsgLabels(report);
+  NoteUiEffect(report);
   NotePatch(report);
   report.NoteStartupFailure();
   if (engine::Engine* e = engine::Engine::Current()) report.EndSounds(e->time.unscaledTime);

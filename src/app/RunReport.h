@@ -206,6 +206,13 @@ struct RunReport {
   // The sample list's last "table: <n> relayouts; grid: rows <r>, items <i>, first index <f>, fills
   // <n>; panel slide: ended at <pos>" line: its row tables, its recycling grid and its open slide.
   std::string tableReport;
+  // The sample list's title effect at the end of the run: "ui effect: queue <q> between <a> and <b>,
+  // clip <rect>", its materials' queue between the draw calls of the frame it is bound to and of
+  // the next widgets, and its clip rectangle ("none" when unbounded).
+  std::string uiEffectReport;
+  // The sample list's "new mail: shown" line and its role preview's last "preview: <w> × <h>
+  // target, yaw <y>" line.
+  std::string newMailReport, previewReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
   // The follow camera at the end of the run (none before the first map load): the followed

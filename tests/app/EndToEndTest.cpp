@@ -501,6 +501,45 @@ TEST_F(EndToEndTest, TheSampleListsGridShowsAThousandRowsThroughTwelveItemsAndTh
   EXPECT_EQ(first, second);
 }
 
+TEST_F(EndToEndTest, TheSampleListsTitleEffectDrawsBetweenItsWidgetsTheMailShowsAndThePreviewTurns) {
+  // The list opens with the field map: its title's sparks bind behind the title frame, the new-mail
+  // icon is switched on and the role preview shows the player model. From frame 240 a finger drags
+  // across the preview every 90 frames (six moves of 20 px to the right).
+  std::string script;
+  for (int frame = 240; frame < 420; frame += 90) {
+    script += "@" + std::to_string(frame) + " touch 6 began 240 210\n";
+    for (int k = 1; k <= 6; ++k)
+      script += "@" + std::to_string(frame + k) + " touch 6 moved " + std::to_string(240 + 20 * k) + " 210\n";
+    script += "@" + std::to_string(frame + 7) + " touch 6 ended 360 210\n";
+  }
+  std::ofstream(dir / "preview.txt") << script;
+  auto run = [&] {
+    std::string out;
+    const std::string effect = FixedRunLine(dir / "preview.txt", 16, 7, "mmoclient: ui effect: ", out);
+    return std::make_tuple(effect, SummaryLine(out, "mmoclient: new mail: "), SummaryLine(out, "mmoclient: preview: "));
+  };
+  const auto first = run(), second = run();
+  const auto& [effect, mail, preview] = first;
+  int queue = 0, below = 0, above = 0;
+  char clip[32] = {};
+  ASSERT_EQ(std::sscanf(effect.c_str(), "mmoclient: ui effect: queue %d between %d and %d, clip %31s", &queue, &below,
+                        &above, clip),
+            4)
+      << effect;
+  EXPECT_GT(queue, below) << effect;
+  EXPECT_LT(queue, above) << effect;
+  EXPECT_STREQ(clip, "none") << effect;
+  EXPECT_EQ(mail, "mmoclient: new mail: shown");
+  int width = 0, height = 0, yaw = -1;
+  ASSERT_EQ(std::sscanf(preview.c_str(), "mmoclient: preview: %d × %d target, yaw %d", &width, &height, &yaw), 3)
+      << preview;
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(600, 450));
+  // Two drags to the right, each turning the model the other way.
+  EXPECT_GT(yaw, 180) << preview;
+  EXPECT_LT(yaw, 360) << preview;
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAndStopsBeforeTheWall) {
   // First launch: the language taps up to frame 450, then the camera's gestures. The drag of
   // (+80, -120) px turns the view a quarter degree a pixel from yaw 0 and pitch 10; the pinch of
