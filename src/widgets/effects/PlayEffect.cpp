@@ -15,7 +15,8 @@ void PlayEffect::Update() {
   if (visableEndTime <= engine::Time::time()) gameObject()->SetActive(false);
 }
 
+// Started by the UI facade; the scripts reach it through UITools.PlayEffect.
 void ReflectPlayEffect() {
   using T = PlayEffect;
-  engine::Reflect<T>().Field("visableEndTime", &T::visableEndTime).Method("Play", &T::Play);
+  engine::Reflect<T>().Field("visableEndTime", &T::visableEndTime, engine::Serialized);
 }
