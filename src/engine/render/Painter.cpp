@@ -246,6 +246,9 @@ bool PaintDraw(const RenderDraw& d, const PaintBatch& batch, std::vector<Color32
   PixelBox box = PixelBox{batch.x, batch.y, batch.x + batch.w, batch.y + batch.h}.Intersect({0, 0, width, height});
   if (d.clips) box = box.Intersect(ClipBox(d, batch));
   if (box.empty()) return false;
+  // First: sampling a render texture paints what is pending for it, through this same function,
+  // and so through the scratch buffers below.
+  const Sampler sampler = d.paint == PaintMode::Colour ? Sampler{} : SamplerFor(d.texture.get(), pixels);
 
   thread_local std::vector<ClipVertex> verts;
   thread_local std::vector<int> meshIndices;
@@ -279,7 +282,6 @@ bool PaintDraw(const RenderDraw& d, const PaintBatch& batch, std::vector<Color32
     }
     indices = &meshIndices;
   }
-  const Sampler sampler = d.paint == PaintMode::Colour ? Sampler{} : SamplerFor(d.texture.get(), pixels);
   TrianglePainter painter(pixels, width, box, sampler, d.color, d.paint);
   for (std::size_t i = 0; i + 2 < indices->size(); i += 3)
     painter.Paint(verts[static_cast<std::size_t>((*indices)[i])], verts[static_cast<std::size_t>((*indices)[i + 1])],

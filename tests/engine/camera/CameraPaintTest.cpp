@@ -216,6 +216,31 @@ TEST_F(CameraPaintTest, ARenderTextureShowsTheQuadAndTwoReadsEncodeAlike) {
   EXPECT_EQ(At(Screen(), 32, 32), Color32(0, 0, 0, 255));
 }
 
+TEST_F(CameraPaintTest, AQuadShowingAPendingRenderTextureKeepsItsOwnShape) {
+  // A camera draws a small green quad into a target cleared blue; the screen's camera draws a
+  // larger quad that shows the target. Reading the screen paints the target first, inside the
+  // screen's paint: the screen's quad must still be its own, showing the whole target.
+  Camera* targetCamera = MakeCamera(-1);
+  targetCamera->backgroundColor = Color(0, 0, 1, 1);
+  targetCamera->cullingMask = 1 << 8;
+  auto* target = Object::New<RenderTexture>(64, 64, 24);
+  targetCamera->set_targetTexture(target);
+  MeshRenderer* inner = MakeQuad(QuadMesh(-8, -8, 8, 8), MakeMaterial(Color(0, 1, 0, 1)));
+  inner->gameObject()->set_layer(8);
+  Camera* screenCamera = MakeCamera(0);
+  screenCamera->cullingMask = 1 << 9;
+  MeshRenderer* shown = MakeQuad(QuadMesh(-16, -16, 16, 16), MakeMaterial(Color::white(), target));
+  shown->gameObject()->set_layer(9);
+  player.Step(1.0 / 30);
+  const std::vector<Color32> px = Screen();
+  // The outer ring of the shown quad is the target's blue, its middle the green quad.
+  EXPECT_EQ(At(px, 18, 18), Color32(0, 0, 255, 255));
+  EXPECT_EQ(At(px, 45, 45), Color32(0, 0, 255, 255));
+  EXPECT_EQ(At(px, 32, 32), Color32(0, 255, 0, 255));
+  EXPECT_EQ(At(px, 8, 8), kClear);
+  EXPECT_EQ(target->drawsPainted(), 1);
+}
+
 TEST_F(CameraPaintTest, DestroyedPartsAndBadGeometryPaintNothing) {
   logtest::CapturedLog log;
   MakeCamera();
