@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
+#include "toolkit/UISprite.h"
 #include "ui/UiWidgetPorts.h"
 #include "engine/skel2d/SkeletonAnimation.h"
 #include "scene/SceneModule.h"
@@ -25,7 +26,14 @@
 #include "widgets/small/veldoAnimationControl.h"
 #include "widgets/grid/UIBetterGrid.h"
 #include "widgets/layout/UITable.h"
+#include "widgets/richtext/ChatShowWorldMsg.h"
+#include "widgets/richtext/ChatViewAdaptMobileKeyBoard.h"
+#include "widgets/richtext/CustomLabel.h"
 #include "widgets/richtext/FontStyleConfig.h"
+#include "widgets/richtext/HyperText.h"
+#include "widgets/richtext/QZUILable.h"
+#include "widgets/richtext/QZUIWidgets.h"
+#include "widgets/richtext/RichLabelSupport.h"
 #include "widgets/richtext/UIExpressionConfig.h"
 #include "widgets/toolkit/ToolkitBridge.h"
 #include "widgets/tween/AnimatedAlpha.h"
@@ -149,6 +157,26 @@ class NewMailPort : public INewMailMsg {
   }
 };
 
+// The UI facade's rich-label fills, on the object's RichLabelSupport (added when missing).
+class RichLabelsPort : public IRichLabelSupport {
+ public:
+  void FillMulteLabelText(engine::GameObject& obj, const std::string& text) override {
+    Support(obj)->FillMulteLabelText(text);
+  }
+  void FillEmotionLabelText(engine::GameObject& obj, const std::string& text, toolkit::UISprite* spriteBg,
+                            bool rightLabel, bool mainShow) override {
+    RichLabelSupport* support = Support(obj);
+    support->spriteBg = spriteBg;
+    support->FillEmotionLabelText(text, rightLabel, mainShow);
+  }
+
+ private:
+  static RichLabelSupport* Support(engine::GameObject& obj) {
+    RichLabelSupport* support = obj.GetComponent<RichLabelSupport>();
+    return support ? support : obj.AddComponent<RichLabelSupport>();
+  }
+};
+
 struct WidgetServices {
   FontStylePort fontStyles;
   ExpressionPort expressions;
@@ -157,6 +185,7 @@ struct WidgetServices {
   PanelWidgetsPort panelWidgets;
   EffectBinderPort effectBinder;
   NewMailPort newMail;
+  RichLabelsPort richLabels;
 };
 
 void RegisterTypes() {
@@ -185,6 +214,13 @@ void RegisterTypes() {
   ReflectDirArrow();
   ReflectveldoAnimationControl();
   ReflectUIWebView();
+  ReflectRichLabelSupport();
+  ReflectQZUIWidgets();
+  ReflectQZUILable();
+  ReflectHyperText();
+  ReflectCustomLabel();
+  ReflectChatShowWorldMsg();
+  ReflectChatViewAdaptMobileKeyBoard();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);
@@ -200,6 +236,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetPanelWidgets(&services.panelWidgets);
   UiPorts::SetEffectBinder(&services.effectBinder);
   UiPorts::SetNewMail(&services.newMail);
+  UiPorts::SetRichLabels(&services.richLabels);
   InstallToolkitBridge(engine);
 }
 

@@ -45,9 +45,19 @@ class IPreviewSkills {
   std::vector<PlayedAction> played;
 };
 
+// Pending presentation (SystemSetting): SystemSetting.MaxHeight, the screen's height in pixels
+// when the game started. The stand-in reads the screen's height now.
+class IWidgetScreenSetting {
+ public:
+  virtual ~IWidgetScreenSetting() = default;
+  virtual int MaxHeight();
+};
+
 class WidgetsPending {
  public:
+  // Not owned: the installer keeps each object alive while it is installed.
   static IPreviewSkills& Skills();
-  // Not owned: the installer keeps the object alive while it is installed.
   static void SetSkills(IPreviewSkills* s);
+  static IWidgetScreenSetting& ScreenSetting();
+  static void SetScreenSetting(IWidgetScreenSetting* s);
 };
