@@ -61,7 +61,7 @@ bool HyperNode::IsCallableLink(const std::string& name) {
 
 void HyperNode::SetLinkMethod(const std::string& name) {
   if (!IsCallableLink(name)) {
-    LogManager::LogError("HyperText: link \"" + name + "\" refused: a link names one of the scripts' functions");
+    LogManager::LogError("HyperText: link \"" + name + "\" refused: links name the scripts' own functions only");
     m_sLinkMethod.reset();
     return;
   }

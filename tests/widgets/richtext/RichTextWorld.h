@@ -21,6 +21,7 @@
 #include "toolkit/UILabel.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UISpriteAnimation.h"
+#include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/UIExpressionConfig.h"
@@ -29,8 +30,9 @@ namespace richtext_test {
 
 // One engine with what the rich-text widgets draw from, built here: a dynamic font of fixed
 // metrics (every printable ASCII character 8 pixels wide at size 16, the blank 4), an atlas of
-// emoticon frames, profession icons and inline icons, label style 3 (size 32), and emoticon 22
-// animated over its frames 0 and 1. Errors and plain log lines are kept.
+// emoticon frames, profession icons and inline icons, label style 3 (size 32), emoticon 22
+// animated over its frames 0 and 1, and a language row "icon_key" whose text holds an icon
+// mark. Errors and plain log lines are kept.
 class RichTextWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +56,7 @@ class RichTextWorld : public ::testing::Test {
     atlas->spriteList.push_back({"spr", 0, 0, 10, 10});
     atlas->MarkAsChanged();
 
+    LanguageConfig::New()->LoadLanguageConfig("ID\tKey\tText\tFontStyle\r\n1\ticon_key\tk<@p&s@>v\t0\r\n");
     NewConfigInstance<FontStyleConfig>()->LoadConfig("ID\tFontSize\r\n3\t32\r\n");
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit("ID\tSpriteName\tFrameIndex\r\n22\t22\t0|1\r\n");
     player.Step(0.1);
