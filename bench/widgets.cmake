@@ -1,5 +1,6 @@
 # The recycling grid's fling frame against moving its items by hand, and a relayout of nested
-# tables against placing the same rectangles from precomputed sizes.
+# tables against placing the same rectangles from precomputed sizes; the rich-text fills and
+# builds against printing the same plain text.
 if(TARGET widgets)
   mm_bench(bench_widgets SOURCES ${CMAKE_CURRENT_LIST_DIR}/widgets_bench.cpp DEPS bench_support widgets)
 endif()

@@ -5,7 +5,10 @@
 // the same rectangles from sizes computed beforehand; and the UI effect binders' late step (30
 // effects of 10 renderers bound to the widgets of one panel: each binder reads its widget's draw
 // call and writes queue and clip into every material) against writing the same queues and clip
-// vectors into the same materials in a plain loop. The ratios are the figures.
+// vectors into the same materials in a plain loop.// The rich-text widgets: an emoticon fill of a 200-character chat line with 10 emoticons, a
+// chat-label SetText of 300 characters with text buttons, and a hyper-text build of 1,000
+// characters in 10 text nodes, each against printing the same plain text once in a label of the
+// same font. The ratios are the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +29,21 @@
 #include "widgets/effects/UIEffectBinder.h"
 #include "widgets/grid/UIBetterGrid.h"
 #include "widgets/layout/UITable.h"
+#include "widgets/richtext/HyperText.h"
+#include "widgets/richtext/QZUILable.h"
+#include "widgets/richtext/RichLabelSupport.h"
+
+#include "engine/font/FakeFontFace.h"
+#include "engine/font/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "toolkit/TextPrinter.h"
+#include "toolkit/UIAtlas.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UISprite.h"
+#include "toolkit/UISpriteAnimation.h"
+#include "ui/UITools.h"
 
 namespace {
 
@@ -276,6 +294,140 @@ void BM_EffectBinderLateStepOverPlainMaterialWrites(benchmark::State& state) {
   state.counters["allocs/step"] = static_cast<double>(binderAllocs) / static_cast<double>(std::max<int64_t>(1, steps));
 }
 BENCHMARK(BM_EffectBinderLateStepOverPlainMaterialWrites);
+
+// ---- rich text -------------------------------------------------------------------------------
+
+// A dynamic font of fixed metrics (ASCII 8 wide at 16, the blank 4), an atlas with the emoticon
+// frames, and a label that prints in them.
+struct RichTextBench {
+  RichTextBench() {
+    auto face = std::make_unique<engine::FakeFontFace>(16);
+    for (char32_t c = '!'; c <= '~'; ++c) face->Add(c, {8, 12, 0, 12, 8});
+    face->Add(' ', {0, 0, 0, 0, 4});
+    font = engine::Object::New<engine::Font>("fixed", std::move(face));
+    auto* atlasGo = GameObject::Create("atlas");
+    atlas = atlasGo->AddComponent<toolkit::UIAtlas>();
+    auto* m = engine::Object::New<engine::Material>(engine::Shader::Find("Unlit/Transparent Colored"));
+    m->set_mainTexture(engine::Object::New<engine::Texture2D>(64, 64));
+    atlas->spriteMaterial = m;
+    atlas->spriteList.push_back({"22_0", 0, 0, 50, 50});
+    atlas->MarkAsChanged();
+  }
+  toolkit::UILabel* Label(const char* name, int width, GameObject* parent = nullptr) {
+    GameObject* go = GameObject::Create(name);
+    if (parent) go->transform()->SetParent(parent->transform(), false);
+    auto* label = go->AddComponent<toolkit::UILabel>();
+    label->set_trueTypeFont(font);
+    label->set_fontSize(16);
+    label->set_pivot(toolkit::UIWidget::Pivot::TopLeft);
+    label->set_overflowMethod(toolkit::UILabel::Overflow::ResizeHeight);
+    label->SetDimensions(width, 16);
+    return label;
+  }
+  // The plain form: the text set once and printed once, glyph quads and all.
+  double PrintOnce(toolkit::UILabel* label, const std::string& text) {
+    label->SetRawText(text);
+    const std::string& printed = label->processedText();
+    label->UpdatePrinterSettings();
+    toolkit::TextPrinter::Prepare(printed);
+    verts.clear();
+    uvs.clear();
+    cols.clear();
+    toolkit::TextPrinter::Print(printed, verts, uvs, cols);
+    return static_cast<double>(verts.size());
+  }
+  engine::Engine engine;
+  engine::Player player{engine};
+  engine::Font* font = nullptr;
+  toolkit::UIAtlas* atlas = nullptr;
+  std::vector<engine::Vector3> verts;
+  std::vector<engine::Vector2> uvs;
+  std::vector<engine::Color> cols;
+};
+
+void BM_EmotionFillOverPlainPrint(benchmark::State& state) {
+  RichTextBench world;
+  toolkit::UILabel* label = world.Label("chat", 600);
+  GameObject* tmpl = Child("emotion", label->gameObject());
+  GameObject* spriteGo = Child("sprite", tmpl);
+  auto* sprite = spriteGo->AddComponent<toolkit::UISprite>();
+  sprite->set_atlas(world.atlas);
+  sprite->SetDimensions(50, 50);
+  spriteGo->AddComponent<toolkit::UISpriteAnimation>();
+  tmpl->SetActive(false);
+  std::string line;
+  for (int i = 0; i < 10; ++i) line += "chat words here #022";  // 20 characters, one emoticon
+  toolkit::UILabel* plainLabel = world.Label("plain", 600);
+  bench::Clock::duration fill{}, plain{};
+  for (auto _ : state) {
+    bench::TimeBatch(plain, 4, [&] { return world.PrintOnce(plainLabel, line); });
+    bench::TimeBatch(fill, 4, [&] {
+      UITools::FillEmotionLabel(label->gameObject(), line, nullptr, false, false);
+      return label->text().size();
+    });
+  }
+  state.counters["fill/print"] = bench::Ratio(fill, plain);
+}
+BENCHMARK(BM_EmotionFillOverPlainPrint);
+
+void BM_ChatLabelSetTextOverPlainPrint(benchmark::State& state) {
+  RichTextBench world;
+  GameObject* go = GameObject::Create("chat");
+  world.Label("template", 400, go);
+  auto* chat = go->AddComponent<QZUILable>();
+  chat->Width = 400;
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "say hello to [[7#the keeper]]!";  // 30 characters, one button
+  int clicks = 0;
+  const QZUILable::CallBack callback([&clicks](std::string) { ++clicks; });
+  toolkit::UILabel* plainLabel = world.Label("plain", 400);
+  bench::Clock::duration set{}, plain{};
+  for (auto _ : state) {
+    bench::TimeBatch(plain, 4, [&] { return world.PrintOnce(plainLabel, text); });
+    bench::TimeBatch(set, 4, [&] {
+      chat->SetText(text, callback);
+      return chat->elementList.size();
+    });
+  }
+  benchmark::DoNotOptimize(clicks);
+  state.counters["settext/print"] = bench::Ratio(set, plain);
+}
+BENCHMARK(BM_ChatLabelSetTextOverPlainPrint);
+
+void BM_HyperTextBuildOverPlainPrint(benchmark::State& state) {
+  RichTextBench world;
+  GameObject* go = GameObject::Create("notice");
+  auto* widget = go->AddComponent<toolkit::UIWidget>();
+  widget->SetDimensions(400, 300);
+  auto* hyper = go->AddComponent<HyperText>();
+  const std::string words = "notice of the day: the keeper waits by the pond with a gift for every player. ";
+  std::string run;
+  while (run.size() < 100) run += words;
+  run.resize(100);
+  std::string json = R"({"notice":[)";
+  std::string all;
+  for (int i = 0; i < 10; ++i) {
+    json += std::string(i ? "," : "") + R"({"Type":2,"Size":"16|0","Color":"#ffcc00","Text":")" + run + R"("})";
+    all += run;
+  }
+  json += "]}";
+  toolkit::UILabel* plainLabel = world.Label("plain", 400);
+  bench::Clock::duration build{}, plain{};
+  for (auto _ : state) {
+    bench::TimeBatch(plain, 2, [&] { return world.PrintOnce(plainLabel, all); });
+    bench::TimeBatch(build, 2, [&] {
+      hyper->SetText(json);
+      for (const auto& node : hyper->mContentList) {
+        static_cast<TextNode*>(node.get())->m_pLabel->set_trueTypeFont(world.font);
+        node->IsEnd = true;
+      }
+      hyper->BuildContent();
+      return hyper->mContentList.size();
+    });
+  }
+  state.counters["build/print"] = bench::Ratio(build, plain);
+}
+BENCHMARK(BM_HyperTextBuildOverPlainPrint);
 
 }  // namespace
 

@@ -84,6 +84,7 @@ constexpr std::string_view kScrollReport = "[sample] scroll: ";
 constexpr std::string_view kDragDropReport = "[sample] drag-drop: ";
 constexpr std::string_view kTooltipReport = "[sample] tooltip: ";
 constexpr std::string_view kControlsReport = "[sample] clicks: ";
+constexpr std::string_view kRichTextReport = "[sample] rich text: ";
 constexpr std::string_view kClipEventReport = "[sample] clip event: ";
 constexpr std::string_view kTableReport = "[sample] table: ";
 constexpr std::string_view kCombatReport = "[sample] combat: damages ";
@@ -174,7 +175,8 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   }
   for (auto [prefix, line] : {std::pair{kDragDropReport, &dragDropReport}, std::pair{kTooltipReport, &tooltipReport},
                               std::pair{kTableReport, &tableReport}, std::pair{kControlsReport, &controlsReport},
-                              std::pair{kNewMailReport, &newMailReport}, std::pair{kPreviewReport, &previewReport}}) {
+                              std::pair{kNewMailReport, &newMailReport}, std::pair{kPreviewReport, &previewReport},
+                              std::pair{kRichTextReport, &richTextReport}}) {
     if (std::size_t at = message.find(prefix); type == engine::LogType::Log && at != std::string_view::npos) {
       const std::size_t from = at + std::string_view("[sample] ").size();
       *line = std::string(message.substr(from, message.find('\n', from) - from));
@@ -380,6 +382,7 @@ std::string RunReport::Summary() const {
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
   if (!controlsReport.empty()) s += "mmoclient: " + controlsReport + "\n";
+  if (!richTextReport.empty()) s += "mmoclient: " + richTextReport + "\n";
   if (!tableReport.empty()) s += "mmoclient: " + tableReport + "\n";
   if (!uiEffectReport.empty()) s += "mmoclient: " + uiEffectReport + "\n";
   if (!newMailReport.empty()) s += "mmoclient: " + newMailReport + "\n";

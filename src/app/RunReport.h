@@ -203,6 +203,9 @@ struct RunReport {
   // The sample list's last "clicks: <h> handled, <g> guarded; long press: <l>; bar trail: 0.8 → 0.3
   // in <t> s" line: its guarded button's clicks, its held button's long presses and its bar's trail.
   std::string controlsReport;
+  // The sample list's last "rich text: chat <c> children, <e> emoticons; hyper text <n> nodes; link
+  // called <k>; ticker shown <s>, dropped <d>" line: its chat line, notice and ticker.
+  std::string richTextReport;
   // The sample list's last "table: <n> relayouts; grid: rows <r>, items <i>, first index <f>, fills
   // <n>; panel slide: ended at <pos>" line: its row tables, its recycling grid and its open slide.
   std::string tableReport;

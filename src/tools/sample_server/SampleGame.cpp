@@ -53,6 +53,18 @@ constexpr const char* kMountPath = "role/kinds/horse.txt";
 constexpr int kTeleportedId = 20103;
 constexpr int kTeleportEvery = 20;
 constexpr int kTeleportPoints[2][2] = {{4, 22}, {4, 26}};
+// With the map's roles: a chat line with a profession icon, an emoticon and a text button, and
+// two important notices as rich node lists, the second 11 s older than the server's clock.
+constexpr int kChatLineId = 100, kNoticeId = 101;
+constexpr const char* kChatLine = "Keeper @05: market day #022 [[7#Go]]";
+constexpr int kStaleNoticeAge = 11;
+
+std::string Notice(const char* text, bool link) {
+  return std::string(R"({"notice":[{"Type":1,"Atlas":"UICommon/CommonAtlas","Sprite":"icon","Size":"32|32"},)") +
+         R"({"Type":2,"Text":")" + text + R"(","Size":"24|0","Color":"#ffcc00")" +
+         (link ? R"(,"Link":"SampleRichText.OnLink","Param":"square")" : "") +
+         R"(}],"more":[{"Type":3},{"Type":2,"Text":"by the pond","Size":"20|0"}]})";
+}
 
 std::string CreateBody(const SampleRole& r) {
   return std::to_string(r.kind) + "|" + std::to_string(r.id) + "|" + std::to_string(r.idOrType) + "|" +
@@ -245,6 +257,10 @@ void SampleGame::Serve(int fd, int connection) {
         std::string creates;
         for (const SampleRole& r : kMapRoles) creates += Frame(54, CreateBody(r));
         created_ += static_cast<int>(std::size(kMapRoles));
+        const std::int64_t nowS = clock_.NowMs(std::nullopt, lastClientMs) / 1000;
+        creates += Frame(kChatLineId, kChatLine);
+        creates += Frame(kNoticeId, std::to_string(nowS) + "|" + Notice("Open the square", true));
+        creates += Frame(kNoticeId, std::to_string(nowS - kStaleNoticeAge) + "|" + Notice("Yesterday: the bridge is open", false));
         if (!SendAll(fd, creates + end)) close = true;
       } else if (!end.empty() && !SendAll(fd, end)) {
         close = true;  // nothing to answer but the answer's end
