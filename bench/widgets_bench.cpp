@@ -44,6 +44,8 @@
 #include "toolkit/UISprite.h"
 #include "toolkit/UISpriteAnimation.h"
 #include "ui/UITools.h"
+#include "widgets/WidgetsModule.h"
+#include "engine/core/Module.h"
 
 namespace {
 
@@ -300,6 +302,10 @@ BENCHMARK(BM_EffectBinderLateStepOverPlainMaterialWrites);
 // A dynamic font of fixed metrics (ASCII 8 wide at 16, the blank 4), an atlas with the emoticon
 // frames, and a label that prints in them.
 struct RichTextBench {
+  // The widgets' types and ports, before the engine that uses them.
+  struct Registered {
+    Registered() { engine::RegisterModules({&WidgetsModule()}); }
+  } registered;
   RichTextBench() {
     auto face = std::make_unique<engine::FakeFontFace>(16);
     for (char32_t c = '!'; c <= '~'; ++c) face->Add(c, {8, 12, 0, 12, 8});

@@ -239,6 +239,7 @@ for ((frame = 200; frame < 1800; frame += 120)); do
   echo "@$((frame + 87)) touch 8 began 1340 190"
   echo "@$((frame + 132)) touch 8 ended 1340 190"
 done >>"$work/taps.txt"
+
 # The sample list's role preview at the lower left (screen 240, 210): every 90 frames from frame
 # 240 a seventh finger drags across it, six moves of 20 px to the right, each past the drag
 # threshold turning the model 6 degrees the other way.
@@ -246,6 +247,14 @@ for ((frame = 240; frame < 1800; frame += 90)); do
   echo "@$frame touch 6 began 240 210"
   for k in 1 2 3 4 5 6; do echo "@$((frame + k)) touch 6 moved $((240 + 20 * k)) 210"; done
   echo "@$((frame + 7)) touch 6 ended 360 210"
+done >>"$work/taps.txt"
+
+# The sample list's notice (hyper text): every 120 frames from frame 600 a tenth finger taps its
+# linked run, 8 px right of its 32-pixel picture (screen 100, 924), once the server's notices
+# are in; each tap calls the scripts' link handler.
+for ((frame = 600; frame < 1800; frame += 120)); do
+  echo "@$frame touch 9 began 100 924"
+  echo "@$((frame + 1)) touch 9 ended 100 924"
 done >>"$work/taps.txt"
 fi
 

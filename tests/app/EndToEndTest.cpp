@@ -642,6 +642,35 @@ TEST_F(EndToEndTest, TheSampleListsGuardedButtonTakesTwoOfThreeTapsItsHeldButton
   EXPECT_EQ(first, second);
 }
 
+TEST_F(EndToEndTest, TheSampleListShowsTheChatLinesEmoticonTheNoticesLinkAndTheTickerDropsTheStaleNotice) {
+  // With its answer to the map entry the game server sends a chat line ("@05", "#022" and a
+  // "[[7#Go]]" button) and two notices, the second 11 s behind its clock. The emoticon fill makes
+  // the icon and the emoticon; the fresh notice's hyper text has three nodes (a picture and two
+  // runs) and its linked run starts 8 pixels right of the picture's 32: at frame 400 a finger taps
+  // it (screen 100, 924); the ticker shows the fresh notice and drops the stale one.
+  std::ofstream(dir / "link.txt") << "@400 touch 9 began 100 924\n@401 touch 9 ended 100 924\n";
+  auto run = [&] {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine, out;
+    EXPECT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--seed", "6", "--input", (dir / "link.txt").string()}, out),
+              0)
+        << Diagnosis(out);
+    StopServer();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::string line = SummaryLine(out, "mmoclient: rich text: ");
+    EXPECT_EQ(line,
+              "mmoclient: rich text: chat 2 children, 1 emoticons; hyper text 3 nodes; link called 1; ticker shown 1, "
+              "dropped 1")
+        << Diagnosis(out);
+    return line;
+  };
+  const std::string first = run(), second = run();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, FirstLaunchAsksForTheLanguageAndGoesOnWithTheChoice) {
   // No preference file: the language choice opens. The English button sits at the centre of the
   // 1920 x 1080 screen; the script taps there every half second, which does nothing until the
