@@ -361,6 +361,12 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   EXPECT_EQ(c.Next(), end + "7");
   c.Send(56, "");
   for (int i = 0; i < 10; ++i) EXPECT_EQ(c.Next().substr(0, 3), "54:") << i;
+  // The chat line and the two notices, stamped in whole seconds of the last clock known and 11 s
+  // before it.
+  EXPECT_EQ(c.Next(), "100:Keeper @05: market day #022 [[7#Go]]");
+  const std::string seconds = std::to_string((kStart + 2533) / 1000);
+  EXPECT_EQ(c.Next().substr(0, 4 + seconds.size() + 1), "101:" + seconds + "|");
+  EXPECT_EQ(c.Next().substr(0, 4 + seconds.size() + 1), "101:" + std::to_string((kStart + 2533) / 1000 - 11) + "|");
   EXPECT_EQ(c.Next(), end + "56");
   game.Stop();
 }
