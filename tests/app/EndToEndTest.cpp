@@ -650,14 +650,9 @@ TEST_F(EndToEndTest, TheSampleListShowsTheChatLinesEmoticonTheNoticesLinkAndTheT
   // it (screen 100, 924); the ticker shows the fresh notice and drops the stale one.
   std::ofstream(dir / "link.txt") << "@400 touch 9 began 100 924\n@401 touch 9 ended 100 924\n";
   auto run = [&] {
-    ClearDataInEnglish();
-    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
-    std::string gameLine, out;
-    EXPECT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--seed", "6", "--input", (dir / "link.txt").string()}, out),
-              0)
-        << Diagnosis(out);
-    StopServer();
+    const std::string out = RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01"},
+                                         {"--fixed-clock", "--seconds", "16", "--seed", "6", "--input",
+                                          (dir / "link.txt").string()});
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     const std::string line = SummaryLine(out, "mmoclient: rich text: ");
     EXPECT_EQ(line,
