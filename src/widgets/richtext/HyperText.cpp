@@ -111,6 +111,11 @@ bool HyperText::ReadDescription(const std::string& json) {
   }
 }
 
+void HyperText::OnDestroy() {
+  for (const std::shared_ptr<HyperNode>& node : mContentList) node->Destroy();
+  mContentList.clear();
+}
+
 void HyperText::Update() {
   if (!NeedBuild) return;
   for (const std::shared_ptr<HyperNode>& node : mContentList)

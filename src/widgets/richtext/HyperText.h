@@ -31,6 +31,8 @@ class HyperText : public engine::Behaviour {
 
   void Awake() override { InitWidget(); }
   void Update() override;
+  // Nodes not built yet have objects of their own outside the hyper text: they go with it.
+  void OnDestroy() override;
 
  private:
   bool ReadDescription(const std::string& json);

@@ -53,6 +53,12 @@ TEST_F(HyperTextTest, NodesOfEveryArrayShowInTextOrder) {
   EXPECT_TRUE(hyper->NeedBuild);
   player.Step(0.1);
   EXPECT_TRUE(hyper->NeedBuild) << "waits for its atlas and font";
+  // Destroyed while it waits, it takes its nodes' objects along.
+  HyperText* waiting = Hyper();
+  waiting->SetText(R"({"a":[)" + Picture(20, 20) + "]}");
+  engine::Ref<engine::GameObject> pending(waiting->mContentList[0]->m_pGameObj.get());
+  engine::Object::DestroyImmediate(waiting->gameObject());
+  EXPECT_FALSE(pending);
   Arrive(hyper);
   EXPECT_FALSE(hyper->NeedBuild);
   EXPECT_EQ(hyper->transform()->childCount(), 2) << "the break has no object";
