@@ -37,10 +37,7 @@ class IPreviewSkills {
     return false;
   }
   virtual void PlayAction(RoleObject& role, int32_t action, int32_t time, RoleObject* target,
-                          const engine::Vector3& position, int32_t channel, int32_t buffCount, bool isEnemy) {
-    played.push_back({engine::Ref<RoleObject>(&role), action, time, engine::Ref<RoleObject>(target), position, channel,
-                      buffCount, isEnemy});
-  }
+                          const engine::Vector3& position, int32_t channel, int32_t buffCount, bool isEnemy);
   std::vector<int32_t> rows;
   std::vector<PlayedAction> played;
 };
