@@ -4,6 +4,7 @@
 #include "core/CoreModule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "scene/SceneModule.h"
 #include "ui/UiModule.h"
 #include "ui/UiPorts.h"
 #include "toolkit/UISprite.h"
@@ -24,11 +25,17 @@
 #include "widgets/small/UIAnimation.h"
 #include "widgets/small/UIWebView.h"
 #include "widgets/small/veldoAnimationControl.h"
+#include "widgets/carousel/UICircleGroup.h"
 #include "widgets/grid/UIBetterGrid.h"
+#include "widgets/layout/CUIMoveButton.h"
+#include "widgets/layout/UIContainerBack.h"
+#include "widgets/layout/UITracker.h"
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/ChatShowWorldMsg.h"
 #include "widgets/richtext/ChatViewAdaptMobileKeyBoard.h"
 #include "widgets/richtext/CustomLabel.h"
+#include "widgets/minimap/MiniMap.h"
+#include "widgets/minimap/TipsIcon.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/HyperText.h"
 #include "widgets/richtext/QZUILable.h"
@@ -45,6 +52,7 @@
 #include "widgets/tween/TweenWidgetSize.h"
 #include "widgets/tween/UIObjCircle.h"
 #include "widgets/tween/UIProgressBarTween.h"
+#include "widgets/tree/UITreeItem.h"
 
 namespace {
 
@@ -101,10 +109,13 @@ class TweenLitePort : public ITweenLite {
   }
 };
 
-// The panel components the UI facade starts: the slider runs, the timed effects and the fitted
-// colliders.
+// The panel components the UI facade drives: the slider runs, the timed effects, the fitted
+// colliders and the fitted backgrounds' offset.
 class PanelWidgetsPort : public IPanelWidgets {
  public:
+  void SetContainerBackOffset(engine::GameObject* obj, const engine::Vector2& offset) override {
+    if (UIContainerBack* back = obj ? obj->GetComponent<UIContainerBack>() : nullptr) back->offset = offset;
+  }
   void AddSliderTween(engine::GameObject* obj, float beginValue, float changeValue, bool addState,
                       float speed) override {
     if (obj) obj->AddComponent<TweenSliderChange>()->SliderTween(beginValue, changeValue, addState, speed);
@@ -221,6 +232,13 @@ void RegisterTypes() {
   ReflectCustomLabel();
   ReflectChatShowWorldMsg();
   ReflectChatViewAdaptMobileKeyBoard();
+  ReflectUICircleGroup();
+  ReflectUITreeItem();
+  ReflectCUIMoveButton();
+  ReflectUITracker();
+  ReflectUIContainerBack();
+  ReflectTipsIcon();
+  ReflectMiniMap();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);

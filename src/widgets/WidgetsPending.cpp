@@ -3,12 +3,15 @@
 #include "engine/core/Application.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "engine/core/Transform.h"
 #include "roles/RoleObject.h"
+#include "scene/SceneManager.h"
 
 namespace {
 struct PendingSlots {
   engine::ServiceSlot<IPreviewSkills> skills;
   engine::ServiceSlot<IWidgetScreenSetting> screenSetting;
+  engine::ServiceSlot<IMainPlayerController> mainPlayerController;
 };
 PendingSlots& Slots() { return engine::Services::Current().Get<PendingSlots>(); }
 }  // namespace
@@ -19,6 +22,14 @@ void IPreviewSkills::PlayAction(RoleObject& role, int32_t action, int32_t time, 
                     buffCount, isEnemy});
 }
 
+engine::Transform* IMainPlayerController::Transform() {
+  SceneManager* scene = SceneManager::Instance.get();
+  RoleObject* main = scene ? scene->MainPlayer.get() : nullptr;
+  if (!main) return nullptr;
+  engine::Transform* root = main->RootTransform.get();
+  return root ? root : main->transform();
+}
+
 IPreviewSkills& WidgetsPending::Skills() { return Slots().skills.get(); }
 void WidgetsPending::SetSkills(IPreviewSkills* s) { Slots().skills.set(s); }
 
@@ -26,3 +37,5 @@ int IWidgetScreenSetting::MaxHeight() { return engine::Screen::height(); }
 
 IWidgetScreenSetting& WidgetsPending::ScreenSetting() { return Slots().screenSetting.get(); }
 void WidgetsPending::SetScreenSetting(IWidgetScreenSetting* s) { Slots().screenSetting.set(s); }
+IMainPlayerController& WidgetsPending::MainPlayerController() { return Slots().mainPlayerController.get(); }
+void WidgetsPending::SetMainPlayerController(IMainPlayerController* s) { Slots().mainPlayerController.set(s); }

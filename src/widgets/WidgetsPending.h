@@ -9,6 +9,10 @@
 
 class RoleObject;
 
+namespace engine {
+class Transform;
+}
+
 // Pending stand-ins of the widgets: services of subsystems not built yet. Each names what it
 // waits for and goes when that lands, which then installs the real service; until then the
 // stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
@@ -50,6 +54,16 @@ class IWidgetScreenSetting {
   virtual int MaxHeight();
 };
 
+// Pending control (MainPlayerController): MainPlayerController.Instance and its transform, which
+// the mini-map follows. The stand-in's controller exists while the scene manager has a main
+// player; its transform is that player's root transform.
+class IMainPlayerController {
+ public:
+  virtual ~IMainPlayerController() = default;
+  // The controller's transform, or null while there is no controller.
+  virtual engine::Transform* Transform();
+};
+
 class WidgetsPending {
  public:
   // Not owned: the installer keeps each object alive while it is installed.
@@ -57,4 +71,6 @@ class WidgetsPending {
   static void SetSkills(IPreviewSkills* s);
   static IWidgetScreenSetting& ScreenSetting();
   static void SetScreenSetting(IWidgetScreenSetting* s);
+  static IMainPlayerController& MainPlayerController();
+  static void SetMainPlayerController(IMainPlayerController* s);
 };
