@@ -8,10 +8,14 @@
 // vectors into the same materials in a plain loop.// The rich-text widgets: an emoticon fill of a 200-character chat line with 10 emoticons, a
 // chat-label SetText of 300 characters with text buttons, and a hyper-text build of 1,000
 // characters in 10 text nodes, each against printing the same plain text once in a label of the
-// same font. The ratios are the figures.
+// same font; the mini-map's slow update (200 path dots, 50 markers, a quarter of them flagged, the
+// player walking) and a carousel layout frame of 20 items, each against the same arithmetic over
+// plain arrays. The ratios are the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -28,6 +32,12 @@
 #include "toolkit/UITexture.h"
 #include "widgets/effects/UIEffectBinder.h"
 #include "widgets/grid/UIBetterGrid.h"
+#include "engine/core/Transform.h"
+#include "roles/RoleObject.h"
+#include "scene/SceneManager.h"
+#include "widgets/WidgetsPending.h"
+#include "widgets/carousel/UICircleGroup.h"
+#include "widgets/minimap/MiniMap.h"
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/HyperText.h"
 #include "widgets/richtext/QZUILable.h"
@@ -434,6 +444,214 @@ void BM_HyperTextBuildOverPlainPrint(benchmark::State& state) {
   state.counters["build/print"] = bench::Ratio(build, plain);
 }
 BENCHMARK(BM_HyperTextBuildOverPlainPrint);
+
+// ---- the mini-map's slow update
+
+class BenchController : public IMainPlayerController {
+ public:
+  engine::Transform* Transform() override { return player; }
+  engine::Transform* player = nullptr;
+};
+
+// The plain form: the same dots and markers as position arrays, the same nearest-dot search,
+// visibility tests, edge points and angles, written to arrays.
+struct PlainMarks {
+  std::vector<engine::Vector2> dots, marks;
+  std::vector<bool> flagged;
+  std::vector<Vector3> dotAt, markAt, arrowAt;
+  std::vector<float> arrowAngle;
+  std::vector<bool> dotShown, markShown;
+};
+
+float PlainSlowUpdate(PlainMarks& m, engine::Vector2 p, float view, float pw, float ph, float scale) {
+  auto map = [&](engine::Vector2 v) { return Vector3(pw * v.x / view, ph * v.y / view, 0); };
+  int nearest = 0;
+  float best = 3.4e38f;
+  for (size_t i = 0; i < m.dots.size(); ++i) {
+    const engine::Vector2 v = m.dots[i] - p;
+    const float d = std::sqrt(v.x * v.x + v.y * v.y);
+    if (d < best) best = d, nearest = static_cast<int>(i);
+  }
+  for (size_t i = 0; i < m.dots.size(); ++i) {
+    const engine::Vector2 v = m.dots[i] - p;
+    m.dotShown[i] = static_cast<int>(i) > nearest && std::fabs(v.x) < view && std::fabs(v.y) < view;
+    if (m.dotShown[i]) m.dotAt[i] = map(v);
+  }
+  const float half = view / 2;
+  for (size_t i = 0; i < m.marks.size(); ++i) {
+    const engine::Vector2 v = (m.marks[i] - p) / scale;
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y);
+    m.markShown[i] = !(ax >= half || ay >= half);
+    if (m.markShown[i]) {
+      m.markAt[i] = map(v);
+    } else if (m.flagged[i]) {
+      const engine::Vector2 edge = ax > ay ? v * (half / ax) : v * (half / ay);
+      m.arrowAt[i] = map(edge);
+      m.arrowAngle[i] = std::atan2(edge.y, edge.x) * 57.29578f;
+    }
+  }
+  return m.dotAt.back().x + m.markAt.back().x + m.arrowAngle.back();
+}
+
+void BM_MiniMapSlowUpdateOverPlainArithmetic(benchmark::State& state) {
+  engine::RegisterModules({&WidgetsModule()});
+  engine::Engine engine;
+  engine::Player player{engine};
+  constexpr int kDots = 200, kMarkers = 50;
+  auto* scene = GameObject::Create("SceneManager")->AddComponent<SceneManager>();
+  scene->mCurSceneWidth = scene->mCurSceneHeight = 1000;
+  BenchController controller;
+  controller.player = GameObject::Create("MainPlayer")->transform();
+  WidgetsPending::SetMainPlayerController(&controller);
+  GameObject* mapGo = GameObject::Create("Map");
+  GameObject* icons = Child("TipsIcon", mapGo);
+  GameObject* point = Child("MapPoint", icons);
+  point->AddComponent<toolkit::UISprite>()->SetDimensions(10, 10);
+  point->SetActive(false);
+  Child("ArrowMsg", icons)->AddComponent<toolkit::UISprite>()->SetDimensions(16, 8);
+  mapGo->AddComponent<toolkit::UITexture>()->SetDimensions(200, 200);
+  auto* map = mapGo->AddComponent<MiniMap>();
+
+  // A path walked east through the window, markers around it; the player walks along it.
+  PlainMarks plain;
+  std::vector<engine::Vector2> path;
+  for (int i = 0; i < kDots; ++i) path.emplace_back(300 + 2.0f * static_cast<float>(i), 500 + 20 * std::sin(0.1f * i));
+  map->OnEventFindPath("dot", "flag", path);
+  plain.dots = path;
+  for (int i = 0; i < kMarkers; ++i) {
+    const engine::Vector2 at(300 + 9.0f * static_cast<float>(i), 420 + 4.0f * static_cast<float>(i % 40));
+    auto icon = map->AddTipsIconToMap("npc", at, TipsIcon::ePointType::eNpc, i);
+    const bool flag = i % 4 == 0;
+    if (flag) map->SetAlert(icon, true);
+    plain.marks.push_back(at);
+    plain.flagged.push_back(flag);
+  }
+  plain.dotAt.resize(kDots);
+  plain.dotShown.resize(kDots);
+  plain.markAt.resize(kMarkers);
+  plain.arrowAt.resize(kMarkers);
+  plain.arrowAngle.resize(kMarkers);
+  plain.markShown.resize(kMarkers);
+
+  float x = 300;
+  auto walk = [&] {
+    x = x > 700 ? 300 : x + 1.5f;
+    return x;
+  };
+  auto update = [&] {
+    const float at = walk();
+    map->SlowUpdate(Vector3(at, 0, 500));
+    return map->mPathIndex;
+  };
+  auto arithmetic = [&] {
+    const float at = walk();
+    return PlainSlowUpdate(plain, engine::Vector2(at, 500), map->mViewLength, map->mMapPixelWidth,
+                           map->mMapPixelHeight, map->fScale);
+  };
+  for (int i = 0; i < 300; ++i) update();  // every arrow made, every icon settled
+  bench::Clock::duration ours{}, baseline{};
+  int64_t updates = 0, allocs = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(baseline, 16, arithmetic);
+    const int64_t a = bench::AllocationCount();
+    bench::TimeBatch(ours, 16, update);
+    allocs += bench::AllocationCount() - a;
+    updates += 16;
+  }
+  state.counters["update/plain"] = bench::Ratio(ours, baseline);
+  state.counters["allocs/update"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, updates));
+  WidgetsPending::SetMainPlayerController(nullptr);
+}
+BENCHMARK(BM_MiniMapSlowUpdateOverPlainArithmetic);
+
+// ---- a carousel layout frame
+
+// The plain form: the ellipse, scale, grey and depth order of the same items into arrays.
+struct PlainRing {
+  std::vector<Vector3> pos;
+  std::vector<float> scale, grey;
+  std::vector<int> depth;
+  std::vector<int> order;
+};
+
+float PlainLayout(PlainRing& r, float angle, float step, float q) {
+  const int n = static_cast<int>(r.pos.size());
+  const float half = step / 2;
+  int selected = 0;
+  for (int i = 0; i < n; ++i) {
+    float t = angle + static_cast<float>(i) * step;
+    if (t < 0) t = std::fmod(t, 360.0f) + 360;
+    if (t > 360) t = std::fmod(t, 360.0f);
+    float a = t == 180 ? 180 : (t > 180 ? t - 360 : t) * q;
+    if (a < 0) a += 360;
+    const float rad = a * 3.14159265f / 180;
+    const float c = std::cos(rad);
+    r.pos[static_cast<size_t>(i)] = Vector3(700 * std::sin(rad), 100 * c, c);
+    const float k = (c + 1) * 0.5f;
+    float s = 0.5f + 0.5f * k;
+    if (a < half || a > 360 - half) {
+      const float d = a >= 360 - half ? 360 - a : a;
+      const float f = 1 - d / half;
+      s += 0.3f * f * f;
+    }
+    r.scale[static_cast<size_t>(i)] = s;
+    r.grey[static_cast<size_t>(i)] = std::max(0.01f, -0.3f + k * 1.3f);
+    if (s > r.scale[static_cast<size_t>(selected)]) selected = i;
+  }
+  r.order.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) r.order[static_cast<size_t>(i)] = i;
+  int depth = 5;
+  for (size_t left = r.order.size(); left > 0; --left) {
+    size_t back = 0;
+    for (size_t j = 1; j < left; ++j)
+      if (r.pos[static_cast<size_t>(r.order[j])].z < r.pos[static_cast<size_t>(r.order[back])].z) back = j;
+    depth += 20;
+    r.depth[static_cast<size_t>(r.order[back])] = depth;
+    r.order.erase(r.order.begin() + static_cast<std::ptrdiff_t>(back));
+  }
+  return r.scale[static_cast<size_t>(selected)];
+}
+
+void BM_CarouselLayoutFrameOverPlainArithmetic(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Player player{engine};
+  constexpr int kItems = 20;
+  GameObject* ringGo = GameObject::Create("Ring");
+  ringGo->AddComponent<toolkit::UIPanel>();
+  for (int i = 0; i < kItems; ++i) {
+    GameObject* item = Child("Item", ringGo);
+    item->AddComponent<toolkit::UITexture>()->SetDimensions(100, 100);
+    Child("Badge", item)->AddComponent<toolkit::UIWidget>()->SetDimensions(40, 10);
+  }
+  auto* ring = ringGo->AddComponent<UICircleGroup>();
+  player.Step(1.0 / 60);
+  PlainRing plain{std::vector<Vector3>(kItems), std::vector<float>(kItems), std::vector<float>(kItems),
+                  std::vector<int>(kItems), {}};
+  float angle = 0;
+  auto layout = [&] {
+    angle += 1.7f;
+    ring->mfAngle = angle;
+    ring->Caculate();
+    return ring->mSelectItemGo.get();
+  };
+  auto arithmetic = [&] {
+    angle += 1.7f;
+    return PlainLayout(plain, angle, ring->mDetAngle, ring->mQ);
+  };
+  for (int i = 0; i < 100; ++i) layout();
+  bench::Clock::duration ours{}, baseline{};
+  int64_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(baseline, 64, arithmetic);
+    const int64_t a = bench::AllocationCount();
+    bench::TimeBatch(ours, 64, layout);
+    allocs += bench::AllocationCount() - a;
+    frames += 64;
+  }
+  state.counters["layout/plain"] = bench::Ratio(ours, baseline);
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, frames));
+}
+BENCHMARK(BM_CarouselLayoutFrameOverPlainArithmetic);
 
 }  // namespace
 

@@ -213,6 +213,15 @@ for ((frame = 170; frame < 1800; frame += 60)); do
   echo "@$((frame + 6)) touch 5 ended 1320 700"
 done >>"$work/taps.txt"
 
+# The sample map panel's carousel at the bottom of the screen: every 90 frames from frame 210 a
+# seventh finger flicks its front item (screen 960, 170) to the right (five moves of 40 px and a
+# release), and the ring runs on to the next slot.
+for ((frame = 210; frame < 1800; frame += 90)); do
+  echo "@$frame touch 6 began 960 170"
+  for k in 1 2 3 4 5; do echo "@$((frame + k)) touch 6 moved $((960 + 40 * k)) 170"; done
+  echo "@$((frame + 6)) touch 6 ended 1160 170"
+done >>"$work/taps.txt"
+
 # The sample list's drag-drop item: every 120 frames from frame 180 a third finger drags it from
 # its slot to the other one (six moves of 50 px), and 60 frames after each drag it rests on the
 # list's button for 45 frames (1.5 s at 30 frames a second: its tooltip shows and hides).

@@ -216,6 +216,9 @@ struct RunReport {
   // The sample list's "new mail: shown" line and its role preview's last "preview: <w> × <h>
   // target, yaw <y>" line.
   std::string newMailReport, previewReport;
+  // The sample map panel's last "mini-map: window <w> × <h>, markers shown <n>, edge arrows <k>,
+  // path dots <d>" and "carousel: selected <item>" lines.
+  std::string miniMapReport, carouselReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
   // The follow camera at the end of the run (none before the first map load): the followed

@@ -462,6 +462,42 @@ TEST_F(EndToEndTest, TheSampleListSpringsBackFromAPullAndGlidesAfterAFling) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(EndToEndTest, TheSampleMiniMapShowsItsMarkersAndPathAndTheCarouselComesToRestOnASlot) {
+  // The map panel opens with the field map: map 1001's picture around the main player with two
+  // markers (one inside the 60-unit window, one far east, flagged) and, once the walk map is in,
+  // the dots of a path around the house. From frame 210 a finger flicks the carousel's front item
+  // to the right every 90 frames.
+  std::string script;
+  for (int frame = 210; frame < 420; frame += 90) {
+    script += "@" + std::to_string(frame) + " touch 6 began 960 170\n";
+    for (int k = 1; k <= 5; ++k)
+      script += "@" + std::to_string(frame + k) + " touch 6 moved " + std::to_string(960 + 40 * k) + " 170\n";
+    script += "@" + std::to_string(frame + 6) + " touch 6 ended 1160 170\n";
+  }
+  std::ofstream(dir / "map.txt") << script;
+  auto run = [&] {
+    std::string out;
+    const std::string map = FixedRunLine(dir / "map.txt", 16, 7, "mmoclient: mini-map: ", out);
+    return std::make_pair(map, SummaryLine(out, "mmoclient: carousel: "));
+  };
+  const auto first = run(), second = run();
+  int w = 0, h = 0, shown = -1, arrows = -1, dots = -1;
+  ASSERT_EQ(std::sscanf(first.first.c_str(), "mmoclient: mini-map: window %d × %d, markers shown %d, edge arrows %d, path dots %d",
+                        &w, &h, &shown, &arrows, &dots),
+            5)
+      << first.first;
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(240, 240)) << first.first;
+  EXPECT_EQ(shown, 1) << "the keeper by the house; the gate lies far outside";
+  EXPECT_EQ(arrows, 1) << "the flagged gate points from the window's edge";
+  EXPECT_GE(dots, 1) << first.first;
+  // Each flick ends on a slot, which names the item standing in front.
+  int item = 0;
+  ASSERT_EQ(std::sscanf(first.second.c_str(), "mmoclient: carousel: selected Item%d", &item), 1) << first.second;
+  EXPECT_GE(item, 1);
+  EXPECT_LE(item, 5);
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(EndToEndTest, TheSampleListsGridShowsAThousandRowsThroughTwelveItemsAndThePanelSlidesIn) {
   // The list opens with the field map and slides in from the right over half a second. From
   // frame 200 a finger flings the grid view beside it toward later rows every 60 frames (five

@@ -17,6 +17,32 @@
 
 namespace engine {
 
+namespace {
+
+// The source's window (xy its size, zw its lower-left corner, in texture coordinates) stretched
+// over the target inside the ellipse the target's rectangle holds; the rest, and whatever of the
+// window lies off the source, is transparent.
+void BlitWindow(const std::vector<Color32>& src, int sw, int sh, std::vector<Color32>& dst, int tw, int th,
+                const Vector4& window) {
+  for (int y = 0; y < th; ++y) {
+    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(th);
+    for (int x = 0; x < tw; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(tw);
+      Color32& out = dst[static_cast<std::size_t>(y) * tw + x];
+      out = Color32(0, 0, 0, 0);
+      const float du = 2 * u - 1, dv = 2 * v - 1;
+      if (du * du + dv * dv > 1) continue;
+      const float su = window.z + u * window.x, sv = window.w + v * window.y;
+      if (!(su >= 0 && su < 1 && sv >= 0 && sv < 1)) continue;
+      const int sx = std::min(sw - 1, static_cast<int>(su * static_cast<float>(sw)));
+      const int sy = std::min(sh - 1, static_cast<int>(sv * static_cast<float>(sh)));
+      out = src[static_cast<std::size_t>(sy) * sw + sx];
+    }
+  }
+}
+
+}  // namespace
+
 void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, int pass) {
   BlitRecord rec;
   rec.source = source;
@@ -49,6 +75,10 @@ void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, 
     dst = &ScreenPixels(tw, th);
   }
   if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || src->size() < static_cast<std::size_t>(sw) * sh) return;
+  if (material && material->shader() && material->shader()->paintMode() == PaintMode::Window) {
+    BlitWindow(*src, sw, sh, *dst, tw, th, material->GetVector("_Offset"));
+    return;
+  }
   for (int y = 0; y < th; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / th);
     for (int x = 0; x < tw; ++x) {

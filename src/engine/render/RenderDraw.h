@@ -22,7 +22,9 @@ class Texture;
 
 // How a shader paints a pixel: colour × main texture, colour alone, or a glyph (texture × colour,
 // nothing where a UV-1 component exceeds 1).
-enum class PaintMode { Texture = 0, Colour = 1, Glyph = 2 };
+// Window: a blit samples its source through the material's "_Offset" window inside an ellipse
+// mask (a mini-map); drawn on a mesh it paints as Texture.
+enum class PaintMode { Texture = 0, Colour = 1, Glyph = 2, Window = 3 };
 
 // World-space triangles given by a draw source (the toolkit's panels). Shared between the render
 // log and the targets waiting to paint it.

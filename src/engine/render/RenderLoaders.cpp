@@ -89,12 +89,13 @@ Object* LoadShader(const AssetLoadContext& ctx, std::string& error) {
         props.push_back(std::move(prop));
       }
     }
-    // How it paints: "texture" (the default), "colour" or "glyph"; another word paints as
+    // How it paints: "texture" (the default), "colour", "glyph" or "window"; another word paints as
     // "texture", said once, here at the load.
     const std::string paint = String(j, "paint", "texture");
     PaintMode mode = PaintMode::Texture;
     if (paint == "colour") mode = PaintMode::Colour;
     else if (paint == "glyph") mode = PaintMode::Glyph;
+    else if (paint == "window") mode = PaintMode::Window;
     else if (paint != "texture")
       LogWarning("Shader '" + name + "': unknown paint '" + paint + "'; it paints as \"texture\"");
     Shader* s = Object::New<Shader>(name);

@@ -62,8 +62,8 @@ void UICircleGroup::SetDepth(GameObject* obj, int dp) {
 void UICircleGroup::Caculate() {
   Transform* trans = transform();
   const int count = trans->childCount();
-  std::vector<Transform*> items;
-  items.reserve(static_cast<std::size_t>(count));
+  std::vector<Transform*>& items = mLayoutList;
+  items.clear();
   const float halfStep = mDetAngle / 2;
   for (int i = 0; i < count; ++i) {
     Transform* child = trans->GetChild(i);
@@ -196,15 +196,17 @@ void UICircleGroup::Turn(int index, float fTime) {
 }
 
 void UICircleGroup::OnPressForeground(GameObject* go, bool isPressed) {
-  (void)go;
   if (GameControllerActive()) return;
   if (isPressed) {
+    mDragEndPending = false;
     mfTargetAngle = mfAngle;
     mLastDragSpeed = 0;
     mfCurrentSpeed = 0;
     mfAcceleration = 0;
     return;
   }
+  // The release decides after the drag's end, whichever of the two the event camera sends first.
+  if (mDragEndPending) OnDragFinished(go);
   if (std::fabs(mLastDragSpeed) > 20) {
     setSpeed(mLastDragSpeed, -0.75f * mLastDragSpeed);
   } else if (mDetAngle != 0) {
@@ -218,11 +220,14 @@ void UICircleGroup::OnDragForeground(GameObject* go, engine::Vector2 delta) {
   if (GameControllerActive()) return;
   mLastDragSpeed = 2 * delta.x;
   mfAngle += 0.2f * delta.x;
+  mDragEndPending = true;
   Fire("OnCirclePressStart");
 }
 
 void UICircleGroup::OnDragFinished(GameObject* go) {
   (void)go;
+  if (!mDragEndPending) return;  // the release has stood for it already
+  mDragEndPending = false;
   setSpeed(mLastDragSpeed, -0.05f * mLastDragSpeed);
 }
 

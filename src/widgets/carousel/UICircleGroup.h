@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -9,7 +10,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Transform;
+}  // namespace engine
 
 // A carousel: the group's direct children stand on an ellipse by the rotation angle, the front
 // one largest and brightest, nearer ones drawn over farther ones. Drags turn it, flicks and timed
@@ -70,6 +72,9 @@ class UICircleGroup : public engine::Behaviour {
   void Fire(const char* event, const std::string* item = nullptr) const;
 
   int mChildCount = 0;
+  bool mDragEndPending = false;  // dragged since the press, and the drag's end not handled yet
+  // The layout's list of items still waiting for a depth, kept between layouts.
+  std::vector<engine::Transform*> mLayoutList;
 };
 
 void ReflectUICircleGroup();

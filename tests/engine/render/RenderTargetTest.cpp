@@ -196,6 +196,32 @@ TEST_F(RenderTargetTest, BlitCopiesWithNearestScalingAndRecordsMaterials) {
   EXPECT_EQ(dst2->pixels(), (std::vector<Color32>{kRed, kGreen, kBlue, kWhite}));
 }
 
+TEST_F(RenderTargetTest, AWindowShaderBlitsAWindowOfItsSourceInsideAnEllipse) {
+  // A 4 × 4 source whose columns are red, green, blue, white; the window is its right half's
+  // lower half, partly off the source at the top.
+  auto* src = Object::New<Texture2D>(4, 4, TextureFormat::RGBA32, false);
+  std::vector<Color32> columns;
+  for (int y = 0; y < 4; ++y)
+    for (Color32 c : {kRed, kGreen, kBlue, kWhite}) columns.push_back(c);
+  src->SetPixels32(columns);
+  auto* shader = Object::New<Shader>("Test/Window");
+  shader->set_paintMode(PaintMode::Window);
+  auto* mat = Object::New<Material>(shader);
+  mat->SetVector("_Offset", Vector4(0.5f, 1, 0.5f, 0.5f));
+  auto* dst = Object::New<RenderTexture>(4, 4, 0);
+  Graphics::Blit(src, dst, mat);
+  const Color32 none(0, 0, 0, 0);
+  auto at = [&](int x, int y) { return dst->pixels()[static_cast<std::size_t>(y) * 4 + x]; };
+  // Corners lie outside the ellipse; the window's left half is blue, its right white.
+  EXPECT_EQ(at(0, 0), none);
+  EXPECT_EQ(at(3, 3), none);
+  EXPECT_EQ(at(1, 0), kBlue);
+  EXPECT_EQ(at(2, 1), kWhite);
+  // The window's upper half lies above the source.
+  EXPECT_EQ(at(1, 2), none);
+  EXPECT_EQ(at(2, 3), none);
+}
+
 TEST_F(RenderTargetTest, GlClearFillsTheActiveTargetOrTheScreen) {
   auto* rt = Object::New<RenderTexture>(8, 8, 0);
   RenderTexture::set_active(rt);

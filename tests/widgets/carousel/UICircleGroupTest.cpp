@@ -167,6 +167,7 @@ TEST_F(UICircleGroupTest, AFlickRunsOnComesBackAndSnapsOntoTheSlotItsStoppingDis
   EXPECT_EQ(group->mfAngle, 50);
   EXPECT_EQ(group->mLastDragSpeed, 30);
   group->OnDragFinished(groupGo);
+  EXPECT_EQ(group->mfTargetAngle, 288) << "the drag's end alone: a slow run on, 300° to stop";
   group->OnPressForeground(groupGo, false);
   // Release speed 30 and −22.5: a stopping distance of 20 truncates to slot 0, so the
   // deceleration is recomputed for the way back from 50.
@@ -181,6 +182,26 @@ TEST_F(UICircleGroupTest, AFlickRunsOnComesBackAndSnapsOntoTheSlotItsStoppingDis
   EXPECT_NEAR(farthest, 100, 1.5);
   EXPECT_EQ(group->mfAngle, 0);
   EXPECT_EQ(Heard(), "OnCirclePressStart OnCircleActionFinish:Item0");
+}
+
+TEST_F(UICircleGroupTest, TheReleaseDecidesWhicheverOfReleaseAndDragEndComesFirst) {
+  // A flick of 40 from slot 0 stands at 8° with speed 80: the release's deceleration of 60 would
+  // stop it 53.3° on, short of slot 1, so it runs on and comes back to slot 0. The event camera
+  // may tell the release before the drag's end; either way the release's motion stands.
+  Make(5);
+  for (bool releaseFirst : {false, true}) {
+    group->mfAngle = group->mfTargetAngle = 0;
+    group->OnPressForeground(groupGo, true);
+    group->OnDragForeground(groupGo, Vector2(40, 0));
+    if (releaseFirst) group->OnPressForeground(groupGo, false);
+    group->OnDragFinished(groupGo);
+    if (!releaseFirst) group->OnPressForeground(groupGo, false);
+    EXPECT_EQ(group->mfCurrentSpeed, 80) << releaseFirst;
+    EXPECT_EQ(group->mfTargetAngle, 0) << releaseFirst;
+    EXPECT_FLOAT_EQ(group->mfAcceleration, -400) << releaseFirst;
+    RunToRest(3);
+    EXPECT_EQ(group->mfAngle, 0) << releaseFirst;
+  }
 }
 
 TEST_F(UICircleGroupTest, ATapStopsAMovingRingAndTurnsItToTheNearestSlot) {

@@ -1,0 +1,1 @@
+{"name": "QZ/Transparent Mask", "paint": "window"}
