@@ -46,7 +46,9 @@ void MiniMap::Awake() {
   if (auto* texture = gameObject()->GetComponent<toolkit::UITexture>()) {
     mMapPixelWidth = static_cast<float>(texture->width());
     mMapPixelHeight = static_cast<float>(texture->height());
-    rt = engine::RenderTexture::GetTemporary(texture->width(), texture->height(), 0);
+    // The component's own target for its life (not a pool temporary, which the run counts as
+    // lent out).
+    rt = engine::Object::New<engine::RenderTexture>(texture->width(), texture->height(), 0);
     texture->set_mainTexture(rt.get());
   } else {
     LogManager::LogError("MiniMap: its object has no texture widget to show the map in");
@@ -70,7 +72,7 @@ void MiniMap::Destroy() {
   if (engine::RenderTexture* target = rt.get()) {
     if (auto* texture = gameObject()->GetComponent<toolkit::UITexture>(); texture && texture->mainTexture() == target)
       texture->set_mainTexture(nullptr);
-    engine::RenderTexture::ReleaseTemporary(target);
+    engine::Object::Destroy(target);
   }
   rt = nullptr;
 }

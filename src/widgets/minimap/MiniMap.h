@@ -60,7 +60,7 @@ class MiniMap : public engine::Behaviour {
   void ClearTipsIcon(int type);
   void ClearTipsIconByID(int id);
   void SetAlert(const std::shared_ptr<TipsIcon>& icon, bool state);
-  // Gives the render texture back (also done when the component goes).
+  // Releases the render texture (also done when the component goes).
   void Destroy();
 
   // The 0.2 s update at the player's position: window, path dots, markers.

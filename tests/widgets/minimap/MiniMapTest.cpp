@@ -100,7 +100,7 @@ TEST_F(MiniMapTest, TheComponentFindsItsPanelAndTakesTheWidgetsSize) {
   EXPECT_EQ(map->mArrow.get(), arrow);
   EXPECT_EQ(map->mCoordLabel.get(), label);
   EXPECT_EQ(map->mCoordDic, "{0},{1}");
-  EXPECT_EQ(engine::RenderTexture::temporariesOut(), temporariesBefore + 1);
+  EXPECT_EQ(engine::RenderTexture::temporariesOut(), temporariesBefore) << "its own target, not a pool temporary";
 }
 
 TEST_F(MiniMapTest, ASmallMapZoomsOutAndItsMarkersAreMeasuredOnTheZoomedOffset) {
@@ -262,9 +262,12 @@ TEST_F(MiniMapTest, AnUnknownMapKeepsThePictureAndTheRenderTextureGoesWithTheCom
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "MapConfig中 小地图没有找到数据 ID = 4242");
   EXPECT_EQ(map->mMap.get(), picture);
+  const engine::Ref<engine::RenderTexture> target = map->rt;
+  ASSERT_TRUE(target);
   engine::Object::Destroy(map);
   Step();
-  EXPECT_EQ(engine::RenderTexture::temporariesOut(), temporariesBefore);
+  EXPECT_FALSE(target) << "released with the component";
+  EXPECT_EQ(mapGo->GetComponent<toolkit::UITexture>()->mainTexture(), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UISprite.h"
+#include "widgets/WidgetsLua.h"
 #include "widgets/tree/UITreeItem.h"
 
 using engine::GameObject;
@@ -121,6 +122,31 @@ TEST_F(UITreeItemTest, SingleModeKeepsOneChildOpenAndReportsOnlyTheClickedItem) 
   EXPECT_TRUE(third->mIsOpen);
   EXPECT_FALSE(second->mIsOpen);
   EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(UITreeItemTest, TheScriptsBuildAndClickATreeThroughItsBoundMembers) {
+  Template("Row", 40);
+  UITreeItem* root = MakeRoot(rootGo);
+  auto lua = widgets_test::StartLua();
+  lua->DoString(
+      "local root = GameObject.Find('Tree'):GetComponent('UITreeItem')\n"
+      "local row = GameObject.Find('Row')\n"
+      "clicks = {}\n"
+      "local a = root:AddTreeItem(row, root, false)\n"
+      "local b = root:AddTreeItem(row, root, false)\n"
+      "b.mUserData = 'b'\n"
+      "b.OnSelectItem = function(go, open, data) clicks[#clicks + 1] = data .. ':' .. tostring(open) end\n"
+      "root.mChildSpace = 20\n"
+      "root:Refresh()\n"
+      "b:OnEventClickTreeItem(b.gameObject)\n"
+      "count = root:GetTreeItemCount()\n"
+      "second = root:GetTreeItem(1).transform.localPosition.y\n"
+      "kind = root.aType == UITreeItem.ArrangeType.Vertically");
+  EXPECT_EQ(lua->DoString("return table.concat(clicks, ' ')")[0].ToString(), "b:true");
+  EXPECT_EQ(lua->DoString("return count")[0].ToInt64(), 2);
+  EXPECT_EQ(lua->DoString("return second")[0].ToDouble(), -60);
+  EXPECT_TRUE(lua->DoString("return kind")[0].ToBool());
+  EXPECT_TRUE(root->GetTreeItem(1)->mIsOpen);
 }
 
 TEST_F(UITreeItemTest, ATemplateWithoutColliderOrBackgroundStillJoinsTheTree) {
