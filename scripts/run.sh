@@ -214,12 +214,12 @@ for ((frame = 170; frame < 1800; frame += 60)); do
 done >>"$work/taps.txt"
 
 # The sample map panel's carousel at the bottom of the screen: every 90 frames from frame 210 a
-# seventh finger flicks its front item (screen 960, 170) to the right (five moves of 40 px and a
+# tenth finger flicks its front item (screen 960, 170) to the right (five moves of 40 px and a
 # release), and the ring runs on to the next slot.
 for ((frame = 210; frame < 1800; frame += 90)); do
-  echo "@$frame touch 6 began 960 170"
-  for k in 1 2 3 4 5; do echo "@$((frame + k)) touch 6 moved $((960 + 40 * k)) 170"; done
-  echo "@$((frame + 6)) touch 6 ended 1160 170"
+  echo "@$frame touch 9 began 960 170"
+  for k in 1 2 3 4 5; do echo "@$((frame + k)) touch 9 moved $((960 + 40 * k)) 170"; done
+  echo "@$((frame + 6)) touch 9 ended 1160 170"
 done >>"$work/taps.txt"
 
 # The sample list's drag-drop item: every 120 frames from frame 180 a third finger drags it from

@@ -469,10 +469,10 @@ TEST_F(EndToEndTest, TheSampleMiniMapShowsItsMarkersAndPathAndTheCarouselComesTo
   // to the right every 90 frames.
   std::string script;
   for (int frame = 210; frame < 420; frame += 90) {
-    script += "@" + std::to_string(frame) + " touch 6 began 960 170\n";
+    script += "@" + std::to_string(frame) + " touch 9 began 960 170\n";
     for (int k = 1; k <= 5; ++k)
-      script += "@" + std::to_string(frame + k) + " touch 6 moved " + std::to_string(960 + 40 * k) + " 170\n";
-    script += "@" + std::to_string(frame + 6) + " touch 6 ended 1160 170\n";
+      script += "@" + std::to_string(frame + k) + " touch 9 moved " + std::to_string(960 + 40 * k) + " 170\n";
+    script += "@" + std::to_string(frame + 6) + " touch 9 ended 1160 170\n";
   }
   std::ofstream(dir / "map.txt") << script;
   auto run = [&] {
