@@ -16,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "engine/text/Format.h"
 #include "resource/ResourceManager.h"
+#include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UITexture.h"

@@ -16,6 +16,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
+#include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "toolkit/ToolkitTestUtil.h"
 #include "toolkit/UILabel.h"
