@@ -22,6 +22,8 @@
 # Once in the map the main player walks into the quest circle by the field's pond and out again,
 # and the scripts register two of the day's activities; the summary's "quest area" line tells when
 # the circle was entered and left, whether the pond is fishable and the notices that came.
+# Three seconds into the map the scripts start the star-drawing chest; the input traces its three
+# stars and the summary's "star chest" line tells when the drawing was finished.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
 # the packages it needs, the second finds them current and fetches nothing.
 # "--scenario idle": the writable folder starts with English chosen, so no tap comes before the
@@ -264,6 +266,26 @@ done >>"$work/taps.txt"
 for ((frame = 600; frame < 1800; frame += 120)); do
   echo "@$frame touch 9 began 100 924"
   echo "@$((frame + 1)) touch 9 ended 100 924"
+done >>"$work/taps.txt"
+
+# The star-drawing chest the scripts start 3 s into the field map (row 101: stars at paper pixels
+# (389, 375), (556, 194) and (722, 375), at screen (560, 540), (800, 801) and (1039, 540) on the
+# 1920 x 1080 screen): every 150 frames from frame 300 a twelfth finger traces them, resting 40
+# frames on each of the last two while the line runs to it. Traces before the chest shows or
+# after it closed turn the camera.
+for ((frame = 300; frame < 1800; frame += 150)); do
+  f=$frame
+  echo "@$f touch 11 began 560 540"
+  for k in 1 2 3; do echo "@$((f + k)) touch 11 moved 560 540"; done
+  f=$((f + 3))
+  for ((k = 1; k <= 10; k++)); do echo "@$((f + k)) touch 11 moved $((560 + (800 - 560) * k / 10)) $((540 + (801 - 540) * k / 10))"; done
+  f=$((f + 10))
+  for ((k = 1; k <= 40; k++)); do echo "@$((f + k)) touch 11 moved 800 801"; done
+  f=$((f + 40))
+  for ((k = 1; k <= 10; k++)); do echo "@$((f + k)) touch 11 moved $((800 + (1039 - 800) * k / 10)) $((801 + (540 - 801) * k / 10))"; done
+  f=$((f + 10))
+  for ((k = 1; k <= 40; k++)); do echo "@$((f + k)) touch 11 moved 1039 540"; done
+  echo "@$((f + 41)) touch 11 ended 1039 540"
 done >>"$work/taps.txt"
 fi
 

@@ -194,6 +194,8 @@ struct RunReport {
   std::string redPointReport;
   // The sample world's quest circle, fishing pond and activity notices: "quest area: task ...".
   std::string questReport;
+  // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
+  std::string starChestReport;
   // The sample list's last "scroll: ..." line: its flings, where the last left it, how long it
   // glided and how long the last pull took to spring back.
   std::string scrollReport;

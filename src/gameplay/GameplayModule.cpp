@@ -5,6 +5,10 @@
 #include "core/ConfigTableFactory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "gameplay/BoxStarEffect.h"
+#include "gameplay/BoxStarEffectConfig.h"
+#include "gameplay/BoxStarGlow.h"
 #include "gameplay/FishingConfig.h"
 #include "gameplay/FishingData.h"
 #include "gameplay/GameNotification.h"
@@ -19,9 +23,11 @@
 
 namespace {
 
-// The seams of the scene manager, the walk map and the head displays to the gameplay.
-class GameplayServices : public ISceneQuestAreas, public IFishingDataReader, public IGatherFlags {
+// The seams of the scene manager, the walk map, the head displays and the UI facade to the gameplay.
+class GameplayServices : public ISceneQuestAreas, public IFishingDataReader, public IGatherFlags, public IBoxStarEffect {
  public:
+  void Begin(engine::GameObject& cameraObject, int32_t configId) override { BoxStarEffectStarter::Begin(cameraObject, configId); }
+  void Close() override { BoxStarEffectStarter::Close(); }
   void Add(engine::GameObject& effect, uint32_t uniqueId) override {
     if (auto* flag = effect.AddComponent<GatherFlag>()) flag->UniqueId = uniqueId;
   }
@@ -35,11 +41,16 @@ class GameplayServices : public ISceneQuestAreas, public IFishingDataReader, pub
 
 void RegisterTypes() {
   ConfigTableFactory::SetTable("FishingConfig", [] { return NewConfigInstance<FishingConfig>(); });
+  ConfigTableFactory::SetTable("BoxStarEffectConfig", [] { return NewConfigInstance<BoxStarEffectConfig>(); });
   ReflectTaskAreaManager();
   ReflectProximityChecks();
   ReflectFishingData();
   ReflectFishingConfig();
   ReflectGameNotification();
+  ReflectBoxStarEffectConfig();
+  engine::Reflect<BoxStarEffect>();
+  engine::Reflect<BoxStarGlow>();
+  ReflectJigsawTools();
 }
 
 void InstallServices(engine::Engine& engine) {
@@ -47,6 +58,7 @@ void InstallServices(engine::Engine& engine) {
   ScenePorts::SetQuestAreas(&services);
   WalkMapPorts::SetFishingData(&services);
   HudPorts::SetGatherFlags(&services);
+  UiPorts::SetBoxStarEffect(&services);
   UiPorts::SetManagerComponent("GameNotification", [](engine::GameObject& go) {
     if (!go.GetComponent<GameNotification>()) go.AddComponent<GameNotification>();
   });

@@ -258,10 +258,10 @@ void UITools::StartBoxStartEffect(int32_t configId) {
     LogManager::LogError("UITools.StartBoxStartEffect: no main camera");
     return;
   }
-  UiPending::BoxStarEffect().Begin(camera->gameObject(), configId);
+  UiPorts::BoxStarEffect().Begin(*camera->gameObject(), configId);
 }
 
-void UITools::EndBoxStartEffect() { UiPending::BoxStarEffect().Close(); }
+void UITools::EndBoxStartEffect() { UiPorts::BoxStarEffect().Close(); }
 
 void RegisterFacadeServiceTools() {
   using T = UITools;

@@ -23,7 +23,6 @@ struct Slots {
   engine::ServiceSlot<ISkillActions> skillActions;
   engine::ServiceSlot<ICutScenes> cutScenes;
   engine::ServiceSlot<IRecommendSetting> recommendSetting;
-  engine::ServiceSlot<IBoxStarEffect> boxStarEffect;
   engine::ServiceSlot<IMaskBlur> maskBlur;
 };
 
@@ -38,7 +37,6 @@ IUiEffectSetting& UiPending::Setting() { return Pending().setting.get(); }
 ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
 ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
 IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
-IBoxStarEffect& UiPending::BoxStarEffect() { return Pending().boxStarEffect.get(); }
 IMaskBlur& UiPending::MaskBlur() { return Pending().maskBlur.get(); }
 
 void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
@@ -48,5 +46,4 @@ void UiPending::SetSetting(IUiEffectSetting* s) { Pending().setting.set(s); }
 void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }
 void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }
 void UiPending::SetRecommendSetting(IRecommendSetting* s) { Pending().recommendSetting.set(s); }
-void UiPending::SetBoxStarEffect(IBoxStarEffect* s) { Pending().boxStarEffect.set(s); }
 void UiPending::SetMaskBlur(IMaskBlur* s) { Pending().maskBlur.set(s); }

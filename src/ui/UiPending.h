@@ -135,19 +135,6 @@ class IRecommendSetting {
   virtual void GetRecommendSetting() {}
 };
 
-// Pending gameplay (BoxStarEffect): the star-drawing chest, a later part of the gameplay: the
-// BoxStarEffect component (Begin(configId) once added to the main camera's object;
-// Instance.Close()). The stand-in shows no effect.
-class IBoxStarEffect {
- public:
-  virtual ~IBoxStarEffect() = default;
-  virtual void Begin(engine::GameObject* cameraObject, int32_t configId) {
-    (void)cameraObject;
-    (void)configId;
-  }
-  virtual void Close() {}
-};
-
 class UiPending {
  public:
   static IUiInput& Input();
@@ -157,7 +144,6 @@ class UiPending {
   static ISkillActions& SkillActions();
   static ICutScenes& CutScenes();
   static IRecommendSetting& RecommendSetting();
-  static IBoxStarEffect& BoxStarEffect();
   static IMaskBlur& MaskBlur();
 
   // Not owned: the installer keeps the object alive while it is installed.
@@ -168,6 +154,5 @@ class UiPending {
   static void SetSkillActions(ISkillActions* s);
   static void SetCutScenes(ICutScenes* s);
   static void SetRecommendSetting(IRecommendSetting* s);
-  static void SetBoxStarEffect(IBoxStarEffect* s);
   static void SetMaskBlur(IMaskBlur* s);
 };

@@ -48,11 +48,18 @@ engine::ServiceSlot<IFollowCamera>& FollowCameraSlot() {
   return engine::Services::Current().Get<engine::ServiceSlot<IFollowCamera>>();
 }
 
+engine::ServiceSlot<IBoxStarEffect>& BoxStarEffectSlot() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IBoxStarEffect>>();
+}
+
 engine::ServiceSlot<ILoadAndPlayEffect>& PanelEffectSlot() {
   return engine::Services::Current().Get<engine::ServiceSlot<ILoadAndPlayEffect>>();
 }
 
 }  // namespace
+
+IBoxStarEffect& UiPorts::BoxStarEffect() { return BoxStarEffectSlot().get(); }
+void UiPorts::SetBoxStarEffect(IBoxStarEffect* s) { BoxStarEffectSlot().set(s); }
 
 engine::Texture2D* IPlayerHeadPicture::Texture2d() { return texture_.get(); }
 void IPlayerHeadPicture::set_Texture2d(engine::Texture2D* texture) { texture_ = texture; }

@@ -158,8 +158,25 @@ class IMonsterNames {
   virtual std::optional<std::string> MonsterName(int32_t id);
 };
 
+// The star-drawing chest of the gameplay, which UITools.StartBoxStartEffect and
+// EndBoxStartEffect drive: Begin adds the effect to the main camera's object and starts the row;
+// Close ends the running one. The gameplay installs it; the default shows nothing.
+class IBoxStarEffect {
+ public:
+  virtual ~IBoxStarEffect() = default;
+  virtual void Begin(engine::GameObject& cameraObject, int32_t configId) {
+    (void)cameraObject;
+    (void)configId;
+  }
+  virtual void Close() {}
+};
+
 class UiPorts {
  public:
+  static IBoxStarEffect& BoxStarEffect();
+  // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
+  static void SetBoxStarEffect(IBoxStarEffect* s);
+
   static ILoadAndPlayEffect& PanelEffect();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetPanelEffect(ILoadAndPlayEffect* s);

@@ -1836,3 +1836,53 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
   }
   EXPECT_EQ(lines[0], lines[1]);
 }
+
+// The run's trace of the star-drawing chest (scripts/run.sh): every 150 frames from frame 300 a
+// finger touches the first star, slides to the second and the third and rests 40 frames on each
+// while the line runs to it.
+std::string StarTrace() {
+  const int P[3][2] = {{560, 540}, {800, 801}, {1039, 540}};
+  std::string s;
+  auto at = [&](int frame, const char* what, int x, int y) {
+    s += "@" + std::to_string(frame) + " touch 11 " + what + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  };
+  for (int frame = 300; frame < 1800; frame += 150) {
+    int f = frame;
+    at(f, "began", P[0][0], P[0][1]);
+    for (int k = 1; k <= 3; ++k) at(f + k, "moved", P[0][0], P[0][1]);
+    f += 3;
+    for (int leg = 1; leg < 3; ++leg) {
+      const int* a = P[leg - 1];
+      const int* b = P[leg];
+      for (int k = 1; k <= 10; ++k) at(f + k, "moved", a[0] + (b[0] - a[0]) * k / 10, a[1] + (b[1] - a[1]) * k / 10);
+      f += 10;
+      for (int k = 1; k <= 40; ++k) at(f + k, "moved", b[0], b[1]);
+      f += 40;
+    }
+    at(f + 1, "ended", P[2][0], P[2][1]);
+  }
+  return s;
+}
+
+TEST_F(EndToEndTest, TheSampleStarChestIsTracedToItsLastStarAndClosesTheSameWayEachRun) {
+  // Three seconds into the field map the scripts start row 101; the trace reaches its three
+  // stars, the paper burns for 4.5 s after the last and the panel's close ends the effect.
+  auto run = [&] {
+    ClearDataInEnglish();
+    StartServer();
+    std::ofstream(dir / "taps.txt") << StarTrace();
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "30", "--seed", "3", "--input", (dir / "taps.txt").string()}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::string log = ReadText(dir / "client.log");
+    EXPECT_NE(log.find("[sample] star chest: Trace the three stars\n"), std::string::npos) << Diagnosis(out);
+    return SummaryLine(out, "mmoclient: star chest: ");
+  };
+  const std::string first = run(), second = run();
+  float at = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "mmoclient: star chest: traced 3/3, finished at %f s", &at), 1) << first;
+  EXPECT_GT(at, 0);
+  EXPECT_EQ(first, second);
+}
