@@ -186,6 +186,8 @@ void BoxStarEffect::RequestResources() {
     effectCamera->clearFlags = engine::CameraClearFlags::Depth;
     boxCamera->clearFlags = engine::CameraClearFlags::Depth;
     if (BoxBackGround.get()) BoxBackGround->SetActive(false);
+    // No chest, nothing glows: its image would only be copied through.
+    if (boxCameraGlow.get()) boxCameraGlow->set_enabled(false);
   }
 }
 

@@ -418,6 +418,7 @@ TEST_F(BoxStarEffectTest, ARowWithoutABoxAsksThePanelToCloseEveryFrameAfterTheBu
   BoxStarEffect* e = Start(2);
   EXPECT_EQ(e->boxCamera->clearFlags, engine::CameraClearFlags::Depth);
   EXPECT_FALSE(e->BoxBackGround->activeSelf());
+  EXPECT_FALSE(e->boxCameraGlow->enabled());
   Loaded(e);
   Trace(e);
   ASSERT_EQ(e->state, State::FinishEffect);
