@@ -127,6 +127,7 @@ void HeadName::OnDestroy() {
   }
   roleObject = nullptr;
   ReleaseParts();
+  DestoryBubble();
 }
 
 bool HeadName::IsHeadNameVisible() const {
@@ -317,6 +318,7 @@ void HeadName::LateUpdate() {
   UpdateTimer();
   UpdateComboPoint();
   UpdateDkEnergyPoint();
+  UpdateBubble();
   UpdateTeamMarkState();
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/font/CharacterInfo.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -123,8 +124,8 @@ class HeadName : public engine::Behaviour {
   bool m_bShowTeamTittle = false;
   // The quest type the quest icon shows (the role's, as of the last SetQuestState).
   int32_t QuestIconType = 0;
-  // Game time until which a bubble shows.
-  float bubbleEndTime = 0;
+  // Game time until which a bubble shows; the lowest float while none does.
+  float bubbleEndTime = std::numeric_limits<float>::lowest();
   // Rebuilds this display has done.
   int32_t BuildCount = 0;
 
@@ -154,6 +155,31 @@ class HeadName : public engine::Behaviour {
     std::vector<engine::Color> colors;
     std::vector<int32_t> positions;
   };
+
+  // One emoticon of the bubble text: its three characters after "#" as written, the corners of
+  // its quad in the text layout, its size in local units and the position of its "#" in
+  // `bubbleText`.
+  struct SEmotionData {
+    std::string name;
+    engine::Vector3 v1, v2, v3, v4;
+    engine::Vector2 size;
+    int32_t index = 0;
+  };
+  // The speech bubble: the frame "bubble", the glyphs "bubbletext" and the emoticons
+  // "bubbleemotion" under `BubbleRoot`.
+  HeadQuad BubbleFrame, BubbleGlyphs, BubbleEmotion;
+  // The shown text with each emoticon code reduced to its "#", and the line feeds of the wrap.
+  std::u32string bubbleText;
+  std::vector<SEmotionData> emotionDatas;
+  float bubbleTextWidth = 0, bubbleTextHeight = 0;
+  // The emoticon animation: seconds gathered since its last step, and its frame counter.
+  float mDelta = 0;
+  int32_t mIndex = 0;
+  // An inline colour code of the bubble text in force over the main glyphs.
+  engine::Color textColor{1, 1, 1, 1};
+  bool useTextColor = false;
+  // Set while this display builds its bubble text.
+  bool LockBuildBubble = false;
 
   // The bars, icons and marks.
   HeadQuad HpBar, Camp, BossIcon, MilitaryRankIcon, Quest, Timer, Combo, DkEnergy;
@@ -258,6 +284,39 @@ class HeadName : public engine::Behaviour {
 
   void ReBuildHeadName();
 
+  // The speech bubble.
+  virtual void CheckAndCreateBubble();
+  virtual void UpdateBubbleTextEmotion();
+  virtual float GetBuddleObjHegiht();
+  virtual void CheckBubbleInScrenn();
+  virtual void HideBubbleTextEmotion();
+  // Shows `text` as the bubble for `time` seconds of game time.
+  void ShowBubbleTextEmotion(const std::string& text, float time);
+  // Cuts the emoticon codes out of `text` into `bubbleText` and `emotionDatas`.
+  void ExplainBubbleText(const std::string& text);
+  // Wraps, measures and builds the glyph and emoticon meshes of a bubble still showing.
+  void ReBuildBubbleTextEmotion();
+  void UpdateBubble();
+  void DestoryBubble();
+  bool IsBubbleShowing() const;
+  // The lines of the last bubble build, top to bottom.
+  const std::vector<std::u32string>& BubbleLines() const { return bubbleLines_; }
+  std::string BubbleTextUtf8() const;
+
+  // The bubble's line builders.
+  void AddTextEmotionMesh(const FontstyleTab& tab, std::u32string_view text, float& height, int32_t& allCount,
+                          int32_t& emotionIndex, int32_t& textIndex, float left);
+  void AddTextBorderMesh(std::u32string_view text, engine::Color color1, engine::Color color2, float size, float width,
+                         float height, int32_t minY, int32_t& allCount, int32_t& emotionIndex, int32_t& iText,
+                         const engine::Vector3& offset);
+  void AddNormalTextMesh(std::u32string_view text, engine::Color color1, engine::Color color2, float size, float width,
+                         float height, int32_t minY, int32_t& allCount, int32_t& emotionIndex, int32_t& iText,
+                         const engine::Vector3& offset, bool bCullSharp, bool bRecordEmotionCoord);
+  void AddEmotionMesh(std::u32string_view text, int32_t& emotionIndex, int32_t& textIndex);
+  bool CheckIndexInEmotionDatas(int32_t index) const;
+  void RefreshEmotionUV();
+  static bool IsSpace(int32_t ch);
+
   void LateUpdate() override;
   void OnDestroy() override;
 
@@ -289,7 +348,27 @@ class HeadName : public engine::Behaviour {
   // What the display built, given back when it goes.
   void ReleaseParts();
 
+  engine::GameObject* CreateBubbleRectMesh();
+  engine::GameObject* CreateBubbleTextMesh();
+  engine::GameObject* CreateBubbleEmotionMesh();
+  engine::GameObject* BuildBubbleQuad(HeadQuad& q, const char* name);
+  void ReBuildBubbleRect();
+  // One build of the bubble text; false when nothing was built.
+  bool BuildBubbleText();
+  void WrapBubbleText(const HeadNameManager& manager, float u);
+  void CutBubbleLines(const HeadNameManager& manager, float u);
+  // The record whose "#" stands at `index`, or null.
+  const SEmotionData* EmotionAt(int32_t index) const;
+  void AddBubbleCell(const engine::CharacterInfo& g, float x, float y, float size, int32_t minY,
+                     const engine::Vector3& offset, engine::Color bottom, engine::Color top, int32_t& allCount);
+  void AddDegenerateQuad(engine::Color bottom, engine::Color top, int32_t& allCount);
+
   engine::Ref<engine::Camera> showCamera_;
+  // A rebuild asked for while this display built its bubble text.
+  bool bubbleRebuildAsked_ = false;
+  std::vector<std::u32string> bubbleLines_;
+  std::u32string bubbleScratch_;
+  std::string bubbleUtf8_;
   bool isNeedInScreen_ = false;
   // The line being laid out, as characters without its markup, and its spans; reused.
   std::u32string lineGlyphs_;

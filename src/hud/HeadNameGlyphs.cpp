@@ -113,6 +113,8 @@ void HeadNameManager::OnRebuildFontTexture(engine::Font* f) {
   std::vector<engine::Ref<HeadName>> displays;
   displays.reserve(allHeadName.size());
   for (const auto& [id, display] : allHeadName) displays.push_back(display);
-  for (const engine::Ref<HeadName>& display : displays)
+  for (const engine::Ref<HeadName>& display : displays) {
     if (HeadName* d = display.get()) d->ReBuildMeshUV();
+    if (HeadName* d = display.get()) d->ReBuildBubbleTextEmotion();
+  }
 }

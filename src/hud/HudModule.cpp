@@ -7,6 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "core/LogManager.h"
+#include "hud/BubbleTime.h"
 #include "hud/HeadName.h"
 #include "hud/HeadNameConfig.h"
 #include "hud/HeadNameManager.h"
@@ -55,6 +57,24 @@ class HudServices : public IRoleHeadNames,
   void SetTeamMark(engine::Component& c, const std::string& path) override { Display(c).SetTeamMark(path); }
   void SetQuestState(engine::Component& c) override { Display(c).SetQuestState(); }
   engine::Vector3 GetRootPos(engine::Component& c) override { return Display(c).GetRootPos(); }
+
+  void ShowBubbleTextEmotion(engine::Component* c, const std::string& text, float seconds) override {
+    if (HeadName* d = Display(c)) d->ShowBubbleTextEmotion(text, seconds);
+  }
+  void HideBubbleTextEmotion(engine::Component* c) override {
+    if (HeadName* d = Display(c)) d->HideBubbleTextEmotion();
+  }
+  void AddBubbleTime(engine::GameObject& roleObject, engine::Component* c, float timeValue,
+                     int32_t changeType) override {
+    auto* timer = roleObject.GetComponent<BubbleTime>();
+    if (!timer) timer = roleObject.AddComponent<BubbleTime>();
+    HeadName* d = Display(c);
+    if (!d) return;
+    if (changeType != static_cast<int32_t>(TimeChangeType::SubTime) &&
+        changeType != static_cast<int32_t>(TimeChangeType::AddTime))
+      LogManager::LogError("SceneManager.AddBubbleTime: unknown time change type " + std::to_string(changeType));
+    timer->SetTimeValue(d, timeValue, static_cast<TimeChangeType>(changeType));
+  }
 
   // The screen-edge arrows are not built yet: the step has nothing to do.
   void UpdateArrowPrompt() override {}
@@ -139,6 +159,12 @@ void RegisterHeadName() {
       .Method("ReBuildTextMesh", &H::ReBuildTextMesh)
       .Method("ReBuildMeshUV", &H::ReBuildMeshUV)
       .Method("StaticObjReTextBuildMesh", &H::StaticObjReTextBuildMesh)
+      .Method("UpdateBubbleTextEmotion", [](H& h) { h.UpdateBubbleTextEmotion(); })
+      .Method("ShowBubbleTextEmotion", &H::ShowBubbleTextEmotion)
+      .Method("HideBubbleTextEmotion", [](H& h) { h.HideBubbleTextEmotion(); })
+      .Method("ExplainBubbleText", &H::ExplainBubbleText)
+      .Method("ReBuildBubbleTextEmotion", &H::ReBuildBubbleTextEmotion)
+      .Static("IsSpace", &H::IsSpace)
       .Prop("DkEnergyObj", [](H& h) { return h.DkEnergy.obj.get(); },
             [](H& h, engine::GameObject* go) { h.DkEnergy.obj = go; })
       .Field("AlwaysShowHeadName", &H::AlwaysShowHeadName)

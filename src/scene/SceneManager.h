@@ -159,6 +159,14 @@ class SceneManager : public engine::Behaviour {
   void Update() override;
   void OnApplicationPause(bool paused) override;
 
+  // Speech bubbles on a role's head display: by unique id (a player without a display gets one
+  // first; hidden roles show none), by role id with a text key, ended now; and a ticking time
+  // (`changeType` 1 counts down, 2 counts up) as a role's bubble text.
+  void ShowBubbleText(uint32_t uniqueId, const std::string& text, float time);
+  void ShowBubbleTextRoleId(uint64_t roleId, const std::string& text, float time);
+  void ClearBubbleText(uint32_t uniqueId);
+  void AddBubbleTime(uint32_t uniqueId, float timeValue, int32_t changeType);
+
   // Look-ups (unknown ids answer none, 0, the zero vector or the largest float).
   RoleObject* GetRoleObject(uint32_t roleId) const;
   RoleObject* GetRoleObjByRoleId(uint64_t roleId) const;

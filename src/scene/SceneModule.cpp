@@ -139,6 +139,10 @@ void RegisterSceneManager() {
       .Field("CurPosY", &S::CurPosY, RW)
       .Field("CurPosH", &S::CurPosH, RW)
       .Field("CurDirection", &S::CurDirection, RW)
+      .Method("ShowBubbleText", &S::ShowBubbleText)
+      .Method("ShowBubbleTextRoleId", &S::ShowBubbleTextRoleId)
+      .Method("ClearBubbleText", &S::ClearBubbleText)
+      .Method("AddBubbleTime", &S::AddBubbleTime)
       // Look-ups.
       .Method("GetRoleObject", &S::GetRoleObject)
       .Method("GetRoleObjByRoleId", &S::GetRoleObjByRoleId)
@@ -333,7 +337,7 @@ class SceneServices : public RoleSceneQueries,
     return s ? static_cast<int32_t>(s->CurSceneType) : kSceneTypeNone;
   }
   void ShowBubbleText(uint32_t userId, const std::string& text, float seconds) override {
-    ScenePorts::Hud().ShowBubbleText(userId, text, seconds);
+    if (S* s = S::Instance.get()) s->ShowBubbleText(userId, text, seconds);
   }
   RoleObject* MainPlayer() override {
     S* s = S::Instance.get();

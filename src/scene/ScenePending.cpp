@@ -114,9 +114,23 @@ void ISceneHud::ShowHitName(engine::Component* headName) {
   (void)headName;
   ScenePending::Note("HeadName.ShowHitName");
 }
-void ISceneHud::ShowBubbleText(uint32_t uniqueId, const std::string& text, float seconds) {
-  ScenePending::Note("SceneManager.ShowBubbleText " + std::to_string(uniqueId) + " " + text);
-  bubbles.push_back({uniqueId, text, seconds});
+
+void ISceneHud::ShowBubbleTextEmotion(engine::Component* headName, const std::string& text, float seconds) {
+  (void)headName;
+  (void)seconds;
+  ScenePending::Note("HeadName.ShowBubbleTextEmotion " + text);
+}
+
+void ISceneHud::HideBubbleTextEmotion(engine::Component* headName) {
+  (void)headName;
+  ScenePending::Note("HeadName.HideBubbleTextEmotion");
+}
+
+void ISceneHud::AddBubbleTime(engine::GameObject& roleObject, engine::Component* headName, float timeValue,
+                              int32_t changeType) {
+  (void)roleObject;
+  (void)headName;
+  ScenePending::Note("BubbleTime.SetTimeValue " + std::to_string(timeValue) + " " + std::to_string(changeType));
 }
 
 void ISceneTaskActions::AddComponents(engine::GameObject& go) {

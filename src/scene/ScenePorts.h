@@ -28,17 +28,13 @@ class ISceneHud {
   virtual void SetRangeVisible(engine::Component* headName, bool show);
   // A hit role's name and hit-point bar stay shown: `AlwaysShowHeadName`, `SetShowHp(true)`, `SetDirty()`.
   virtual void ShowHitName(engine::Component* headName);
-  // A speech bubble over the player or monster of that server unique id (the scene manager's
-  // `ShowBubbleText`, which the roles ask for through their scene port). The head displays draw
-  // no bubble text yet: the default notes "SceneManager.ShowBubbleText <id> <text>" and keeps the
-  // bubbles in order.
-  virtual void ShowBubbleText(uint32_t uniqueId, const std::string& text, float seconds);
-  struct Bubble {
-    uint32_t uniqueId = 0;
-    std::string text;
-    float seconds = 0;
-  };
-  std::vector<Bubble> bubbles;
+  // The bubble of a role's head display: shown for `seconds` of game time, or ended now; and a
+  // ticking time as its text (`changeType` 1 counts down, 2 counts up), kept by a component on
+  // the role's object `roleObject`. The default notes each call.
+  virtual void ShowBubbleTextEmotion(engine::Component* headName, const std::string& text, float seconds);
+  virtual void HideBubbleTextEmotion(engine::Component* headName);
+  virtual void AddBubbleTime(engine::GameObject& roleObject, engine::Component* headName, float timeValue,
+                             int32_t changeType);
 };
 
 // The follow camera, built again after every map scene load. The default has no camera and
