@@ -7,6 +7,10 @@
 // warm-up; and the re-texturing of 500 such displays after a font-texture rebuild against
 // recomputing the same texture coordinates from glyph records in a plain loop. Both report
 // "<form>/plain" ratios measured in alternating batches.
+// The speech bubbles on the same font: a bubble build of 100 characters with 5 emoticons (markup,
+// wrap, line cut, glyph, emoticon and frame meshes) against filling the same arrays from glyph
+// records and lines found before; and the per-frame step of 200 showing bubbles (time test,
+// emoticon frame, screen-top hold) against a loop of one time test and one projection each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +33,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "hud/HeadName.h"
 #include "hud/HudModule.h"
@@ -343,6 +348,217 @@ void BM_FontRebuildReTexture(benchmark::State& state) {
 
 BENCHMARK(BM_NameTextRebuild);
 BENCHMARK(BM_FontRebuildReTexture)->Arg(500);
+
+// ---- speech bubbles -------------------------------------------------------------------------
+
+// 100 characters, 5 of them emoticons.
+constexpr const char* kBubbleText =
+    "Meet me #001 by the pond at dusk, #001 bring the old map and #001 the lantern, we #001 leave at "
+    "once #001";
+
+// Bubble displays on the real font with the bubble style (30 px) and a three-frame emoticon.
+struct BubbleWorld {
+  explicit BubbleWorld(int n) {
+    std::string error;
+    const std::vector<uint8_t> bytes = FontBytes();
+    font = engine::Font::FromBytes("bubbles", bytes, error);
+    if (!font) return;
+    engine::GameObject* managers = engine::GameObject::Create("GameEnter");
+    manager = managers->AddComponent<HeadNameManager>();
+    manager->font = font;
+    auto styles = std::make_shared<FontStyleConfig>();
+    styles->LoadConfig("ID\tFontSize\tgradientTop\tgradientBottom\tEmotionSize\r\n"
+                       "9\t30\t40|40|40\t40|40|40\t30\r\n");
+    FontStyleConfig::Instance = styles;
+    std::vector<toolkit::UISpriteData>& frames = manager->allEmotionInfos["1"];
+    for (int f = 0; f < 3; ++f) frames.push_back({"1_" + std::to_string(f), 32 * f, 0, 32, 32});
+    manager->emotionTextureWid = 96;
+    manager->emotionTextureHei = 32;
+    camera = engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+    camera->gameObject()->set_tag("MainCamera");
+    camera->transform()->set_position(Vector3(0, 3, -12));
+    for (int i = 0; i < n; ++i) {
+      auto* d = engine::GameObject::Create("HeadName")->AddComponent<HeadName>();
+      d->Create(nullptr);
+      d->transform()->set_position(Spot(i) + Vector3(0, 2, 0));
+      d->ShowBubbleTextEmotion(kBubbleText, 1e6f);
+      displays.push_back(d);
+    }
+  }
+
+  engine::Engine engine;
+  engine::Font* font = nullptr;
+  HeadNameManager* manager = nullptr;
+  engine::Camera* camera = nullptr;
+  std::vector<HeadName*> displays;
+};
+
+// What a bubble build must produce at the least: its glyph cells, emoticon quads and frame
+// quads, filled from glyph records found before, on lines cut before.
+struct PlainBubble {
+  struct Item {
+    engine::CharacterInfo g;
+    bool emoticon = false, empty = false;
+    int line = 0;
+  };
+  std::vector<Item> items;
+  int lines = 0;
+  std::vector<engine::Vector3> vertices, emoticonVertices, frameVertices;
+  std::vector<engine::Vector2> uv0, uv1, emoticonUv, frameUv;
+  std::vector<engine::Color> colors;
+  std::vector<int> triangles, emoticonTriangles, frameTriangles;
+
+  void Fill(float u, engine::Vector2 emoticon, float width) {
+    for (auto* v : {&vertices, &emoticonVertices, &frameVertices}) v->clear();
+    for (auto* v : {&uv0, &uv1, &emoticonUv, &frameUv}) v->clear();
+    for (auto* v : {&triangles, &emoticonTriangles, &frameTriangles}) v->clear();
+    colors.clear();
+    const engine::Color c(0.16f, 0.16f, 0.16f, 1);
+    float x = -width / 2, y = 0;
+    int line = -1, n = 0, e = 0;
+    for (const Item& it : items) {
+      if (it.line != line) {
+        line = it.line;
+        x = -width / 2;
+        y -= u + 0.08f;
+      }
+      if (it.emoticon) {
+        emoticonVertices.insert(emoticonVertices.end(), {Vector3(x, y, 0), Vector3(x + emoticon.x, y, 0),
+                                                         Vector3(x, y + emoticon.y, 0), Vector3(x + emoticon.x, y + emoticon.y, 0)});
+        emoticonUv.insert(emoticonUv.end(), {{0, 0}, {1.0f / 3, 0}, {0, 1}, {1.0f / 3, 1}});
+        const auto tris = QuadTriangles(e++);
+        emoticonTriangles.insert(emoticonTriangles.end(), tris.begin(), tris.end());
+        x += emoticon.x;
+        continue;
+      }
+      if (it.empty) {
+        vertices.insert(vertices.end(), 4, Vector3(0, 0, 0));
+        uv0.insert(uv0.end(), 4, engine::Vector2(0, 0));
+        uv1.insert(uv1.end(), 4, engine::Vector2(0, 0));
+        colors.insert(colors.end(), {c, c, c, c});
+        const auto tris = QuadTriangles(n++);
+        triangles.insert(triangles.end(), tris.begin(), tris.end());
+        continue;
+      }
+      const float cw = static_cast<float>(it.g.advance) * u / 30;
+      vertices.insert(vertices.end(), {Vector3(x, y, 0), Vector3(x + cw, y, 0), Vector3(x, y + u, 0), Vector3(x + cw, y + u, 0)});
+      const GlyphCellUV cell = GlyphCell(it.g, u, GlyphCellShape::Bubble);
+      uv0.insert(uv0.end(), cell.uv0.begin(), cell.uv0.end());
+      uv1.insert(uv1.end(), cell.uv1.begin(), cell.uv1.end());
+      colors.insert(colors.end(), {c, c, c, c});
+      const auto tris = QuadTriangles(n++);
+      triangles.insert(triangles.end(), tris.begin(), tris.end());
+      x += cw;
+    }
+    for (int q = 0; q < 12; ++q) {
+      const float f = static_cast<float>(q) * 0.1f;
+      frameVertices.insert(frameVertices.end(), {Vector3(f, 0, 0), Vector3(f + 0.1f, 0, 0), Vector3(f, 0.1f, 0), Vector3(f + 0.1f, 0.1f, 0)});
+      frameUv.insert(frameUv.end(), {{0, 0}, {0.07f, 0}, {0, 0.65f}, {0.07f, 0.65f}});
+      const auto tris = QuadTriangles(q);
+      frameTriangles.insert(frameTriangles.end(), tris.begin(), tris.end());
+    }
+  }
+};
+
+// The glyph records and line of each item of the display's last build.
+PlainBubble PlainOf(const HeadName& d, const HeadNameManager& manager) {
+  PlainBubble plain;
+  int32_t p = 0;
+  for (const std::u32string& line : d.BubbleLines()) {
+    for (char32_t ch : line) {
+      PlainBubble::Item it;
+      it.line = plain.lines;
+      it.emoticon = d.CheckIndexInEmotionDatas(p++);
+      it.empty = !it.emoticon && !manager.GetUV(ch, it.g);
+      plain.items.push_back(it);
+    }
+    ++plain.lines;
+  }
+  return plain;
+}
+
+void BM_BubbleBuild(benchmark::State& state) {
+  engine::RegisterModules({&HudModule()});
+  BubbleWorld world(1);
+  if (!world.font) {
+    state.SkipWithError("cannot open the font");
+    return;
+  }
+  HeadName* d = world.displays.front();
+  const engine::Vector2 emoticon = d->emotionDatas.empty() ? engine::Vector2(0, 0) : d->emotionDatas.front().size;
+  PlainBubble plain = PlainOf(*d, *world.manager);
+  const float u = 0.17f, width = d->bubbleTextWidth;
+  plain.Fill(u, emoticon, width);  // warm-up
+  d->ShowBubbleTextEmotion(kBubbleText, 1e6f);
+  const int rebuilds = world.font->rebuildCount();
+  bench::Clock::duration buildTime{}, plainTime{};
+  long long allocs = 0;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(buildTime, kBatch, [d] {
+      d->ShowBubbleTextEmotion(kBubbleText, 1e6f);
+      return d->BubbleGlyphs.mesh->vertexCount();
+    });
+    allocs += bench::AllocationCount() - before;
+    bench::TimeBatch(plainTime, kBatch, [&] {
+      plain.Fill(u, emoticon, width);
+      return plain.vertices.size();
+    });
+  }
+  const double builds = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["build/plain"] = bench::Ratio(buildTime, plainTime);
+  state.counters["allocs/build"] = static_cast<double>(allocs) / builds;
+  state.counters["build_us"] = std::chrono::duration<double, std::micro>(buildTime).count() / builds;
+  state.counters["plain_us"] = std::chrono::duration<double, std::micro>(plainTime).count() / builds;
+  if (d->emotionDatas.size() != 5) state.SkipWithError("the text does not hold 5 emoticons");
+  if (d->BubbleGlyphs.mesh->vertexCount() != static_cast<int>(plain.vertices.size()))
+    state.SkipWithError("the build and the plain fill made glyph meshes of other sizes");
+  if (world.font->rebuildCount() != rebuilds) state.SkipWithError("the font texture was rebuilt in the loop");
+}
+
+void BM_BubbleFrameStep(benchmark::State& state) {
+  engine::RegisterModules({&HudModule()});
+  const int n = static_cast<int>(state.range(0));
+  BubbleWorld world(n);
+  if (!world.font) {
+    state.SkipWithError("cannot open the font");
+    return;
+  }
+  struct Plain {
+    float end;
+    Vector3 top;
+  };
+  std::vector<Plain> plain;
+  for (const HeadName* d : world.displays)
+    plain.push_back({d->bubbleEndTime, d->BubbleRoot->position() + Vector3(0, d->bubbleTextHeight, -0.1f)});
+  const engine::Camera* camera = world.camera;
+  bench::Clock::duration stepTime{}, plainTime{};
+  long long allocs = 0;
+  constexpr int kFrames = 10;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(stepTime, kFrames, [&world] {
+      for (HeadName* d : world.displays) d->UpdateBubble();
+      return world.displays.back()->mIndex;
+    });
+    allocs += bench::AllocationCount() - before;
+    bench::TimeBatch(plainTime, kFrames, [&plain, camera] {
+      const float now = engine::Time::time();
+      float sum = 0;
+      for (const Plain& p : plain)
+        if (now < p.end) sum += camera->WorldToViewportPoint(p.top).y;
+      return sum;
+    });
+  }
+  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  state.counters["step/plain"] = bench::Ratio(stepTime, plainTime);
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / frames;
+  state.counters["step_us"] = std::chrono::duration<double, std::micro>(stepTime).count() / frames;
+  state.counters["plain_us"] = std::chrono::duration<double, std::micro>(plainTime).count() / frames;
+}
+
+BENCHMARK(BM_BubbleBuild);
+BENCHMARK(BM_BubbleFrameStep)->Arg(200);
 
 }  // namespace
 

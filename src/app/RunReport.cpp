@@ -346,6 +346,7 @@ std::string RunReport::Summary() const {
          std::to_string(headDisplaysVisible) + " visible, " + std::to_string(headDisplaysBuilt) + " built, at most " +
          std::to_string(headDisplayMostRebuilds) + " rebuilds a frame\n";
   s += headTexts.Lines();
+  s += bubbles.Lines();
   if (!mainPlayerState.empty())
     s += "mmoclient: main player: load state " + mainPlayerState + ", " +
          Plural(mainPlayerParts, "part", "parts") + " bound, " +
@@ -754,6 +755,7 @@ void RunMonitor::LateUpdate() {
   NoteMiniClientPanel(*report);
   NoteMainPlayerAnimation(*report);
   report->headTexts.NoteFrame();
+  report->bubbles.NoteFrame();
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ClientOptions.h"
+#include "app/BubbleReport.h"
 #include "app/HeadTextReport.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
@@ -113,6 +114,7 @@ struct RunReport {
   long headDisplayMostRebuilds = 0;
   // What the head displays drew, and the countdowns they showed along the run.
   HeadTextReport headTexts;
+  BubbleReport bubbles;
   // The main player at the end of the run: its load state, parts bound and visibility ticks run
   // (empty state: there was no main player).
   std::string mainPlayerState;

@@ -231,7 +231,9 @@ GameObject* HeadName::CreateBubbleTextMesh() {
 
 GameObject* HeadName::CreateBubbleEmotionMesh() {
   GameObject* go = BuildBubbleQuad(BubbleEmotion, "bubbleemotion");
-  BubbleEmotion.material = engine::Object::New<engine::Material>(engine::Shader::Find(kEmotionShader));
+  // The emoticon shader ships in the shader bundle; a copy already loaded is taken first.
+  engine::Shader* shader = engine::Shader::Find(kEmotionShader);
+  BubbleEmotion.material = engine::Object::New<engine::Material>(shader ? shader : ResourceManager::FindShader(kEmotionShader));
   // The start-up preload keeps the emoticon atlas in the object cache; without it the emoticons
   // draw untextured.
   const ResourceManager* resources = ResourceManager::Instance.get();

@@ -32,6 +32,7 @@ const std::vector<ShaderNameRow>& ShaderTables::Names() {
       {"Brasko/Texture", "Assets/ShadersAB/Brasko/Texture.shader"},
       {"Brasko/RoleHp", "Assets/ShadersAB/Brasko/RoleHp.shader"},
       {"Brasko/RoleIcon", "Assets/ShadersAB/Brasko/RoleIcon.shader"},
+      {"Unlit/Transparent Colored_Emotion", "Assets/ShadersAB/UI/TransparentEmotion.shader"},
       {"Brasko/RoleName", "Assets/ShadersAB/Brasko/RoleName.shader"},
       {"Brasko/RoleComboPoint", "Assets/ShadersAB/Brasko/RoleComboPoint.shader"},
       {"Brasko/RoleEnery", "Assets/ShadersAB/Brasko/RoleEnery.shader"},

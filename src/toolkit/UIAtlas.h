@@ -35,6 +35,10 @@ class UIAtlas : public engine::Behaviour {
   std::vector<UISpriteData> spriteList;
 
   engine::Texture* texture() const;
+  // The sprite list as templates write it: one "<name> <x> <y> <width> <height>" a sprite, in
+  // atlas pixels. A list with a record of another form is refused whole, with an error.
+  std::vector<std::string> SpriteRecords() const;
+  void SetSpriteRecords(const std::vector<std::string>& records);
   // Null when the atlas has no sprite of that name.
   const UISpriteData* GetSprite(std::string_view name) const;
   std::vector<std::string> GetListOfSprites() const;

@@ -1512,6 +1512,77 @@ TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
   stbi_image_free(px);
 }
 
+// The run summary's bubble lines: "bubble <name>: ..." for each bubble and "time bubble: ...".
+std::vector<std::string> BubbleLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("mmoclient: bubble ") || line.starts_with("mmoclient: time bubble: ")) lines.push_back(line);
+  return lines;
+}
+
+// The sample's speech bubbles: the keeper greets with one smiling emoticon for 3 s (its frames
+// step every 0.2 s after the first 0.4 s, so 14 steps), player 20002 says two wrapped lines for
+// the rest of the run, the main player's time bubble counts 4, 3, 2, 1 seconds and ends; two
+// fixed-clock runs print the same bubble lines and paint the same picture, in which the framed
+// bubbles stand.
+TEST_F(EndToEndTest, RolesSpeakInFramedBubblesAndTheMainPlayersTimeBubbleCountsDown) {
+  server = std::make_unique<apptest::ChildProcess>(
+      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
+      (dir / "server.log").string());
+  ASSERT_TRUE(server->started());
+  std::string httpLine, gameLine;
+  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+  PointAt(std::stoi(httpLine));
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "gestures.txt") << CameraGestures();
+  std::string files[2];
+  std::vector<std::string> bubbles[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path shot = dir / ("bubbles" + std::to_string(run) + ".png");
+    std::string out;
+    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--input", (dir / "gestures.txt").string(), "--screenshot",
+                         shot.string()},
+                        out),
+              0)
+        << Diagnosis(out);
+    files[run] = ReadText(shot);
+    bubbles[run] = BubbleLines(out);
+  }
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(bubbles[0], bubbles[1]);
+  const std::vector<std::string>& lines = bubbles[0];
+  const auto lineOf = [&lines](const std::string& start) {
+    for (const std::string& line : lines)
+      if (line.starts_with(start)) return line;
+    return std::string();
+  };
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  // The keeper's relax bubbles (no emoticon) come and go around its greeting.
+  int greetings = 0;
+  for (const std::string& line : lines)
+    greetings += line.starts_with("mmoclient: bubble keeper: 1 lines, ") && line.ends_with(", 1 emoticons, 14 steps");
+  EXPECT_EQ(greetings, 1) << all;
+  const std::string mate = lineOf("mmoclient: bubble Brin: 2 lines, 2.00 \u00d7 ");
+  EXPECT_NE(mate.find(", 0 emoticons, 0 steps"), std::string::npos) << all;
+  EXPECT_EQ(lineOf("mmoclient: time bubble: "), "mmoclient: time bubble: 4S, 3S, 2S, 1S, ended") << all;
+  // After its countdown the main player's own bubble stands over it to the end of the run: the
+  // picture shows its frame's opaque fill (GUIResource/UITexture/HeadName/bubble.png).
+  EXPECT_NE(lineOf("mmoclient: bubble sample-player: 1 lines, "), "") << all;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(files[0].data()),
+                                            static_cast<int>(files[0].size()), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "the screenshot is no PNG";
+  long fill = 0;
+  for (long i = 0; i < static_cast<long>(w) * h; ++i)
+    fill += px[3 * i] == 250 && px[3 * i + 1] == 248 && px[3 * i + 2] == 236;
+  stbi_image_free(px);
+  EXPECT_GT(fill, 2000) << "the bubble frame's fill";
+}
+
 // Walkers' positions by unique id from "<id> at (<x>, <z>)" (the client's summary) or
 // "<id> (<x>, <y>)" (the server's log) after `from` in `text`.
 std::map<int, std::pair<double, double>> Positions(const std::string& text, std::size_t from, const char* sep) {

@@ -33,7 +33,7 @@ TEST_F(ShaderLookupTestResource, ShadersComeFromTheShaderBundleOnceAndOthersFrom
   ASSERT_NE(rm->shaderCache, nullptr);
   ASSERT_NE(rm->defaultShaderVariantCollection, nullptr);
   EXPECT_TRUE(rm->defaultShaderVariantCollection->isWarmedUp());
-  EXPECT_EQ(rm->shaderNameCache.size(), 81u);
+  EXPECT_EQ(rm->shaderNameCache.size(), 82u);
   EXPECT_EQ(rm->shaderTextureNames.size(), 48u);
 
   Shader* blur = ResourceManager::FindShader("Hidden/Blur");
@@ -66,7 +66,7 @@ TEST_F(ShaderLookupTestResource, AShaderBundleThatIsMissingOrIncompleteIsReporte
   rm->InitShader();  // no shaders.bytes
   EXPECT_EQ(rm->shaderCache, nullptr);
   EXPECT_TRUE(HasError("shaders.bytes"));
-  EXPECT_EQ(rm->shaderNameCache.size(), 81u);
+  EXPECT_EQ(rm->shaderNameCache.size(), 82u);
   EXPECT_EQ(ResourceManager::FindShader("Hidden/Blur"), nullptr);
 
   errors.clear();
@@ -89,7 +89,7 @@ TEST(ShaderLookupTest, EveryNameIsListedOnceWithAnAssetInTheShaderFolder) {
     EXPECT_EQ(row.asset.rfind("Assets/ShadersAB/", 0), 0u) << row.shader;
     EXPECT_TRUE(engine::EndsWith(row.asset, ".shader")) << row.shader;
   }
-  EXPECT_EQ(names.size(), 81u);
+  EXPECT_EQ(names.size(), 82u);
   std::map<std::string, std::vector<std::string>> textures;
   ResourceManager::GetAllShaderTextureNames(textures);
   EXPECT_EQ(textures.size(), 48u);

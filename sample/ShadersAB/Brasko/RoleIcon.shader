@@ -1,1 +1,1 @@
-{"name": "Brasko/RoleIcon"}
+{"name": "Brasko/RoleIcon", "renderQueue": 3000}

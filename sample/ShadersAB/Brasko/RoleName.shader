@@ -1,1 +1,1 @@
-{"name": "Brasko/RoleName", "paint": "glyph"}
+{"name": "Brasko/RoleName", "paint": "glyph", "renderQueue": 3001}

@@ -1,0 +1,1 @@
+{"name": "Unlit/Transparent Colored_Emotion", "renderQueue": 3001}
