@@ -108,4 +108,12 @@ class AnimatedRole {
   virtual void PlaySkillAction(int32_t action, int32_t timing) = 0;
   virtual void ShowBubbleText(const std::string& text, float seconds) = 0;
   virtual void RestartAnimationPlayer() = 0;
+
+  // What a scripted animation reads and asks of its role: whether the model has finished loading,
+  // the pose's idle clip ("" for the normal one), the controller's stand, and the removal of the
+  // script (the role destroys it at once and stands again).
+  virtual bool IsLoadFinished() const = 0;
+  virtual void SetMonsterPoseClip(const std::string& clip) = 0;
+  virtual void PlayStandAnimation() = 0;
+  virtual void RemoveAnimationScript() = 0;
 };

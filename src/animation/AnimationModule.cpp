@@ -16,6 +16,7 @@
 #include "resource/ResourceModule.h"
 #include "resource/ResourcePorts.h"
 #include "ui/UiModule.h"
+#include "walkmap/WalkMapModule.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void RegisterTypes() {
   ReflectAnimationController();
   ReflectAnimationControllerMonster();
   ReflectCallLuaFunc();
+  ReflectAnimationScripts();
   ConfigTableFactory::SetTable("AnimationStateConfig", [] { return NewConfigInstance<AnimationStateConfig>(); });
   ConfigTableFactory::SetTable("MonsterAnimationStateConfig",
                                [] { return NewConfigInstance<MonsterAnimationStateConfig>(); });
@@ -113,7 +115,7 @@ void InstallServices(engine::Engine& engine) {
 const engine::Module& AnimationModule() {
   static const engine::Module m{"animation",
                                 {&engine::EngineCoreModule(), &engine::AssetsModule(), &engine::AnimModule(),
-                                 &CoreModule(), &ResourceModule(), &UiModule()},
+                                 &CoreModule(), &ResourceModule(), &UiModule(), &WalkMapModule()},
                                 &RegisterTypes,
                                 &InstallServices};
   return m;

@@ -12,3 +12,4 @@ void ReflectAnimationControllerBase();
 void ReflectAnimationController();
 void ReflectAnimationControllerMonster();
 void ReflectCallLuaFunc();
+void ReflectAnimationScripts();

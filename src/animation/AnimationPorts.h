@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace engine {
+class GameObject;
+}
 
 // Ports of the animation module: small interfaces it owns and the layers above implement. Each
 // engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -29,11 +34,27 @@ class IAnimationSound {
   virtual void PlaySound(const std::string& name) { (void)name; }
 };
 
+// The effect pool as scripted animations borrow from it (`EffectManager.LoadEffect` and
+// `DeleteEffect`), which the presentation installs. Without a pool the default instantiates no
+// template: it hands over a thread object of its own, whose first child carries a line renderer,
+// at once, and destroys it when it is given back.
+class IAnimationEffects {
+ public:
+  // Gets the instance, or null when none came.
+  using Arrived = std::function<void(engine::GameObject*)>;
+  virtual ~IAnimationEffects() = default;
+  virtual void LoadEffect(const std::string& path, Arrived arrived);
+  // Gives back an instance lent for `path`; null for a use whose instance never arrived.
+  virtual void DeleteEffect(const std::string& path, engine::GameObject* effect);
+};
+
 class AnimationPorts {
  public:
   static IMainCameraShake& CameraShake();
   static IAnimationSound& Sound();
+  static IAnimationEffects& Effects();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetCameraShake(IMainCameraShake* s);
   static void SetSound(IAnimationSound* s);
+  static void SetEffects(IAnimationEffects* s);
 };

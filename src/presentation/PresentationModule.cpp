@@ -115,6 +115,23 @@ class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRol
   static EffectManager* Pool() { return EffectManager::Instance.get(); }
 };
 
+// The effect pool as the scripted animations borrow from it; without a pool object the port's own
+// thread object serves.
+class AnimationEffects final : public IAnimationEffects {
+ public:
+  void LoadEffect(const std::string& path, Arrived arrived) override {
+    EffectManager* pool = EffectManager::Instance.get();
+    if (!pool) return IAnimationEffects::LoadEffect(path, std::move(arrived));
+    pool->LoadEffect(path, engine::Variant(), AsyncLoadCallBack([arrived](engine::Variant, engine::Object* asset) {
+                       if (arrived) arrived(dynamic_cast<engine::GameObject*>(asset));
+                     }));
+  }
+  void DeleteEffect(const std::string& path, engine::GameObject* effect) override {
+    if (EffectManager* pool = EffectManager::Instance.get()) pool->DeleteEffect(path, effect);
+    else IAnimationEffects::DeleteEffect(path, effect);
+  }
+};
+
 // The follow camera and the main camera's shake as the lower layers read them.
 class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRoleCamera, public IMainCameraShake {
  public:
@@ -133,6 +150,9 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   RoleObject* LookTarget() override { return Camera() ? Camera()->GetLookTarget() : nullptr; }
   void OnRideHorse(bool ride) override {
     if (Camera()) Camera()->OnRideHorse(ride);
+  }
+  void SetAutoPathRotate(bool on) override {
+    if (Camera()) Camera()->SetAutoPathRotate(on);
   }
 
  private:
@@ -185,6 +205,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetManagerComponent("LoadAndPlayEffect", [](engine::GameObject& go) { AddOnce<LoadAndPlayEffect>(go); });
   AnimationPorts::SetCameraShake(&ports);
   AnimationPorts::SetSound(&sound);
+  AnimationPorts::SetEffects(&engine.services.Get<AnimationEffects>());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/sys/Random.h"
 #include "engine/core/Time.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/CMultiplayerHorse.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesPending.h"
@@ -472,7 +473,8 @@ void RoleObject::CreateHeadName() {
 int32_t RoleObject::GetTabId() const { return monsterTab ? monsterTab->TabId : 0; }
 
 int32_t RoleObject::GetMultiplayerHorseIdentity() const {
-  return m_MultiplayerHorse ? RolesPending::Mounts().Identity(*m_MultiplayerHorse) : 0;
+  const CMultiplayerHorse* own = MultiplayerHorseComponent();
+  return own ? static_cast<int32_t>(own->GetPlayerIdentity()) : 0;
 }
 
 // --- Derived properties ----------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "roles/PooledRole.h"
 
 class TabBase;
+class CMultiplayerHorse;
 class AnimationControllerBase;
 class RoleActionPlayer;
 class RoleBusMove;
@@ -273,6 +274,8 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   // Read-write properties over private fields.
   engine::Component* MultiplayerHorse() const { return m_MultiplayerHorse.get(); }
   void set_MultiplayerHorse(engine::Component* c) { m_MultiplayerHorse = c; }
+  // The role's own multi-seat mount component, or null.
+  CMultiplayerHorse* MultiplayerHorseComponent() const;
   bool ForceFreedomDrop() const { return m_bForceFreedomDrop; }
   void set_ForceFreedomDrop(bool v) { m_bForceFreedomDrop = v; }
   EFishState ECurrentFishState() const { return m_ECurrentFishState; }
@@ -518,9 +521,9 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void OnStateAnim(int32_t anim, bool create);
   void AddAnimationScript(int32_t id, bool create);
   void EndAnimationScript();
-  void RemoveAnimationScript();
+  void RemoveAnimationScript() override;
   void DestroyAnimationScript();
-  void PlayStandAnimation();
+  void PlayStandAnimation() override;
   void RecoverPlayAnimation();
   // Loads the clip on the stand layer when needed, then plays it once.
   void PlayAnim(const std::string& name);
@@ -601,6 +604,8 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   engine::Transform* FindBoneWithLoading(const std::string& name) const override {
     return BaseObject::FindBoneWithLoading(name);
   }
+  bool IsLoadFinished() const override { return IsLoading == LoadingType::Finish; }
+  void SetMonsterPoseClip(const std::string& clip) override { MonsterAnimStateAnimName = clip; }
   int32_t MonsterPoseId() const override { return MonsterAnimStateId; }
   const std::string& MonsterPoseClip() const override { return MonsterAnimStateAnimName; }
   bool MonsterPoseClamped() const override { return MonsterAnimClamp; }

@@ -6,6 +6,7 @@
 #include "animation/AnimationEx.h"
 #include "engine/core/GameObject.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/CMultiplayerHorse.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
@@ -61,11 +62,12 @@ bool RoleObject::RidesLoadedHorse() const { return IsRideHorse && Horse && Horse
 bool RoleObject::IsMountPassenger() const { return m_MultiplayerHorse && GetMultiplayerHorseIdentity() == 1; }
 
 void RoleObject::PlayMountRideAnimation() {
-  if (m_MultiplayerHorse) RolesPending::Mounts().PlayRideAnimation(*m_MultiplayerHorse);
+  if (CMultiplayerHorse* own = MultiplayerHorseComponent()) own->PlayRideAnimation();
 }
 
 bool RoleObject::IsTwoSeatMount() const {
-  return m_MultiplayerHorse && RolesPending::Mounts().HorseType(*m_MultiplayerHorse) == IRoleMounts::TypeDouble;
+  const CMultiplayerHorse* own = MultiplayerHorseComponent();
+  return own && own->GetCurrentHorseType() == CMultiplayerHorse::EHorseType::TypeDouble;
 }
 
 bool RoleObject::DescriptionNoRotation() const { return (RoleTab ? *RoleTab : NoDescription()).NoRotation; }

@@ -496,7 +496,6 @@ void ReflectRoleObject() {
   ReflectFields();
   ReflectProperties();
   ReflectMembers();
-  Reflect<PendingPetObject>();
   Reflect<PendingRolePart>().Field("Kind", &PendingRolePart::Kind, LuaRead).Field("Calls", &PendingRolePart::Calls, LuaRead);
   Reflect<PendingReplayController>()
       .Field("MovesApplied", &PendingReplayController::MovesApplied, LuaRead)

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "resource/ResourceManager.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/CMultiplayerHorse.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
@@ -294,17 +295,24 @@ void RoleObject::LoadHorseEffect() {
 
 // --- Multi-seat mounts -----------------------------------------------------------------------
 
+CMultiplayerHorse* RoleObject::MultiplayerHorseComponent() const {
+  return dynamic_cast<CMultiplayerHorse*>(m_MultiplayerHorse.get());
+}
+
 void RoleObject::InitMultiPlayerRideMaster(bool isMultiPlayerRide) {
-  if (!m_MultiplayerHorse) m_MultiplayerHorse = RolesPending::Mounts().AddMaster(*this, isMultiPlayerRide);
+  if (m_MultiplayerHorse) return;
+  auto* own = gameObject()->AddComponent<CMultiplayerHorse>();
+  own->Init(this, this, "", isMultiPlayerRide);
+  m_MultiplayerHorse = own;
 }
 
 void RoleObject::GetOnHorse(RoleObject* passenger, const std::string& strBone, bool playanim,
                             const std::string& strAnimName) {
-  if (m_MultiplayerHorse) RolesPending::Mounts().GetOnHorse(*m_MultiplayerHorse, passenger, strBone, playanim, strAnimName);
+  if (CMultiplayerHorse* own = MultiplayerHorseComponent()) own->GetOnHorse(passenger, strBone, playanim, strAnimName);
 }
 
 void RoleObject::GetOffHorse(Vector3 pos, bool playanim) {
-  if (m_MultiplayerHorse) RolesPending::Mounts().GetOffHorse(*m_MultiplayerHorse, pos, playanim);
+  if (CMultiplayerHorse* own = MultiplayerHorseComponent()) own->GetOffHorse(pos, playanim);
 }
 
 void RoleObject::BeginDropHorse() {
@@ -319,9 +327,9 @@ Vector3 RoleObject::GetMultiplayerHorsePosition() const {
 }
 
 void RoleObject::UpdateMultiplayerHorsePostion() {
-  if (m_MultiplayerHorse) RolesPending::Mounts().UpdateSeaterPosition(*m_MultiplayerHorse);
+  if (CMultiplayerHorse* own = MultiplayerHorseComponent()) own->UpdateSeaterPosition();
 }
 
 void RoleObject::UpdateeMultiplayerHorseJump() {
-  if (m_MultiplayerHorse) RolesPending::Mounts().UpdateJumpHorse(*m_MultiplayerHorse);
+  if (CMultiplayerHorse* own = MultiplayerHorseComponent()) own->UpdateJumpHorse();
 }

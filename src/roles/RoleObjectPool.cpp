@@ -1,14 +1,14 @@
 #include "roles/RoleObjectPool.h"
 
 #include "engine/core/GameObject.h"
+#include "roles/PetObject.h"
 #include "roles/RoleObject.h"
-#include "roles/RolesPending.h"
 
 RoleObjectPool::RoleMaker RoleObjectPool::MakeRole = [](engine::GameObject& go) -> PooledRole* {
   return go.AddComponent<RoleObject>();
 };
 RoleObjectPool::RoleMaker RoleObjectPool::MakePet = [](engine::GameObject& go) -> PooledRole* {
-  return go.AddComponent<PendingPetObject>();
+  return go.AddComponent<PetObject>();
 };
 
 void RoleObjectPool::Awake() {

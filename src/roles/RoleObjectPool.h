@@ -26,8 +26,7 @@ class RoleObjectPool : public engine::Behaviour {
   };
 
   static inline engine::PerEngine<engine::Ref<RoleObjectPool>> Instance;
-  // What `GetRole` and `GetPet` add: the scene role's and the pet's components (the pet a
-  // stand-in until it is built).
+  // What `GetRole` and `GetPet` add: the scene role's and the pet's components.
   static RoleMaker MakeRole;
   static RoleMaker MakePet;
 

@@ -7,6 +7,7 @@
 
 #include "animation/AnimationControllerBase.h"
 #include "animation/AnimationEx.h"
+#include "animation/AnimationScriptBase.h"
 #include "animation/MonsterAnimationStateConfig.h"
 #include "animation/RoleObjectAnimationLayer.h"
 #include "engine/anim/Animation.h"
@@ -96,17 +97,19 @@ void RoleObject::BeginStateAnim(bool create) {
 // --- Animation scripts -----------------------------------------------------------------------
 
 void RoleObject::AddAnimationScript(int32_t id, bool create) {
-  IRoleAnimationScripts& scripts = RolesPending::AnimationScripts();
-  AnimationScript = scripts.GetScript(id, *gameObject());
-  if (engine::Component* script = AnimationScript.get()) scripts.Start(*script, *this, create);
+  AnimationScriptBase* script = AnimationScriptBase::GetScript(id, gameObject());
+  AnimationScript = script;
+  if (!script) return;
+  script->set_roleObject(this);
+  script->OnStart(create);
 }
 
 void RoleObject::EndAnimationScript() {
-  if (engine::Component* script = AnimationScript.get()) RolesPending::AnimationScripts().End(*script);
+  if (auto* script = dynamic_cast<AnimationScriptBase*>(AnimationScript.get())) script->OnEnd();
 }
 
 void RoleObject::DestroyAnimationScript() {
-  if (engine::Component* script = AnimationScript.get()) RolesPending::AnimationScripts().DestroyRes(*script);
+  if (auto* script = dynamic_cast<AnimationScriptBase*>(AnimationScript.get())) script->OnDestroyRes();
 }
 
 void RoleObject::RemoveAnimationScript() {

@@ -217,6 +217,8 @@ void RegisterTypes() {
   RegisterAnimationAndSound();
   ReflectRoleObject();
   ReflectMonsterConfig();
+  ReflectPetObject();
+  ReflectCMultiplayerHorse();
 }
 
 // The UI facade reads monster names from the engine's monster table.

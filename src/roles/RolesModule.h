@@ -8,3 +8,5 @@ const engine::Module& RolesModule();
 
 // Each class's declarations to the reflection registry, at the end of its own .cpp.
 void ReflectMonsterConfig();
+void ReflectPetObject();
+void ReflectCMultiplayerHorse();

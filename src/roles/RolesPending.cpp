@@ -364,21 +364,10 @@ void IRoleHeadNames::SetTitle(engine::Component& c, const std::string& path, con
 }
 void IRoleHeadNames::SetTeamMark(engine::Component& c, const std::string& path) { Record(c, "SetTeamMark(" + path + ")"); }
 void IRoleHeadNames::SetQuestState(engine::Component& c) { Record(c, "SetQuestState"); }
+void IRoleHeadNames::ShowBubbleTextEmotion(engine::Component& c, const std::string& text, float seconds) {
+  Record(c, "ShowBubbleTextEmotion(" + text + "," + engine::FormatGeneral(seconds) + ")");
+}
 engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
-
-engine::Component* IRoleMounts::AddMaster(RoleObject& master, bool isMultiPlayerRide) {
-  PendingRolePart* part = AddPart(*master.gameObject(), "CMultiplayerHorse");
-  part->Record(Flag("Init", isMultiPlayerRide));
-  return part;
-}
-void IRoleMounts::GetOnHorse(engine::Component& c, RoleObject*, const std::string& bone, bool, const std::string&) {
-  Record(c, "GetOnHorse(" + bone + ")");
-}
-void IRoleMounts::GetOffHorse(engine::Component& c, engine::Vector3, bool playanim) {
-  Record(c, Flag("GetOffHorse", playanim));
-}
-void IRoleMounts::UpdateSeaterPosition(engine::Component&) {}
-void IRoleMounts::UpdateJumpHorse(engine::Component&) {}
 
 void IRolePresentation::SetCameraState(int32_t state) { cameraCalls.push_back("SetCameraState(" + std::to_string(state) + ")"); }
 void IRolePresentation::SetSpecialFollowObject(engine::Transform* node) {
@@ -447,16 +436,6 @@ std::shared_ptr<PendingBusSeatTab> IRoleVehicles::GetSeatTab(int32_t id) {
   return tab;
 }
 
-engine::Component* IRoleAnimationScripts::GetScript(int32_t id, engine::GameObject& go) {
-  if (id != 1) return nullptr;
-  for (PendingRolePart* part : go.GetComponents<PendingRolePart>())
-    if (part->Kind == "AnimationScriptSpider") return part;
-  return AddPart(go, "AnimationScriptSpider");
-}
-void IRoleAnimationScripts::Start(engine::Component& c, RoleObject&, bool create) { Record(c, Flag("OnStart", create)); }
-void IRoleAnimationScripts::End(engine::Component& c) { Record(c, "OnEnd"); }
-void IRoleAnimationScripts::DestroyRes(engine::Component& c) { Record(c, "OnDestroyRes"); }
-
 const PlatformSettingTab& IRoleSettings::GetCurPlatformSetting() {
   if (!read_) {
     if (auto table = GenericConfig::Find("PlatformSettingConfig"))
@@ -477,9 +456,7 @@ struct Slots {
   engine::ServiceSlot<IRoleSkills> skills;
   engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleAutoMove> autoMove;
-  engine::ServiceSlot<IRoleMounts> mounts;
   engine::ServiceSlot<IRoleVehicles> vehicles;
-  engine::ServiceSlot<IRoleAnimationScripts> animationScripts;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -490,16 +467,12 @@ IRoleControl& RolesPending::Control() { return Pending().control.get(); }
 IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
 IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
 IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
-IRoleMounts& RolesPending::Mounts() { return Pending().mounts.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
-void RolesPending::SetMounts(IRoleMounts* s) { Pending().mounts.set(s); }
 IRoleVehicles& RolesPending::Vehicles() { return Pending().vehicles.get(); }
-IRoleAnimationScripts& RolesPending::AnimationScripts() { return Pending().animationScripts.get(); }
 void RolesPending::SetVehicles(IRoleVehicles* s) { Pending().vehicles.set(s); }
-void RolesPending::SetAnimationScripts(IRoleAnimationScripts* s) { Pending().animationScripts.set(s); }
 
 IRoleSettings& RolesPending::Settings() {
   return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();

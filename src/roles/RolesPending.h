@@ -43,8 +43,11 @@ struct PlatformSettingTab {
 
 // Pending presentation (SystemSetting, ImageEffectController):
 // `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
-// of the image effects and the rotation keeper. The stand-in answers the row set on it (tests set
-// it; a run reads row 2 of "Config/platformSetting.txt" once when the resource manager has it).
+// of the image effects, the rotation keeper and the player's switches of the guard pet's speech
+// bubbles (`showGuardBubble`) and of the camera following automatic moves (`cameraAutoFollow`).
+// The stand-in answers the row set on it (tests set it; a run reads row 2 of
+// "Config/platformSetting.txt" once when the resource manager has it) and both switches on, as
+// the settings start.
 class IRoleSettings {
  public:
   virtual ~IRoleSettings() = default;
@@ -58,6 +61,8 @@ class IRoleSettings {
   // stand-in records the objects.
   virtual void KeepRotation(engine::GameObject& go);
   std::vector<engine::GameObject*> rotationKept;
+  virtual bool ShowGuardBubble() { return true; }
+  virtual bool CameraAutoFollow() { return true; }
 
   PlatformSettingTab setting;
 
@@ -338,35 +343,6 @@ class IRoleAutoMove {
   int32_t StartRotations = 0;
 };
 
-// Pending roles (CMultiplayerHorse): the multi-seat mounts, a role's place on a multi-seat
-// mount, its form, the passengers' ride animation, getting on and off and the per-frame seat and
-// jump steps. The stand-in answers no place (0) and a mount that does not change form; its
-// component is a recording part.
-class IRoleMounts {
- public:
-  // The mount's form (`EHorseType`): not a changing mount, one rider, two riders.
-  static constexpr int32_t TypeNone = 0, TypeSingle = 1, TypeDouble = 2;
-  virtual ~IRoleMounts() = default;
-  // The stand-in's mounts never change form.
-  virtual int32_t HorseType(engine::Component& mount) {
-    (void)mount;
-    return TypeNone;
-  }
-  virtual int32_t Identity(engine::Component& mount) {
-    (void)mount;
-    return 0;
-  }
-  virtual void PlayRideAnimation(engine::Component& mount) { (void)mount; }
-  // Adds the component to the master's object, with the master as current role, an empty seat
-  // name and `isMultiPlayerRide` as its single-to-double flag.
-  virtual engine::Component* AddMaster(RoleObject& master, bool isMultiPlayerRide);
-  virtual void GetOnHorse(engine::Component& mount, RoleObject* passenger, const std::string& bone, bool playanim,
-                          const std::string& anim);
-  virtual void GetOffHorse(engine::Component& mount, engine::Vector3 pos, bool playanim);
-  virtual void UpdateSeaterPosition(engine::Component& mount);
-  virtual void UpdateJumpHorse(engine::Component& mount);
-};
-
 // Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",
 // "Config/bus_seat.txt", loaded as generic rows today). The stand-in answers the rows a test puts
 // in `types` and `seats`, else reads the generic rows of the run's tables by their column titles,
@@ -393,25 +369,6 @@ class IRoleVehicles {
   std::unordered_map<int32_t, std::shared_ptr<PendingBusSeatTab>> seats;
 };
 
-// Pending animation (AnimationScriptBase): the scripted animations of monster states,
-// `AnimationScriptBase.GetScript(id, go)` with its `OnStart(create)`, `OnEnd()` and
-// `OnDestroyRes()`. The stand-in knows id 1 only (the climbing spider): its script is a recording
-// part of kind "AnimationScriptSpider" on the object, reused when the object has one.
-class IRoleAnimationScripts {
- public:
-  virtual ~IRoleAnimationScripts() = default;
-  virtual engine::Component* GetScript(int32_t id, engine::GameObject& go);
-  // Sets the script's `roleObject` and runs `OnStart(create)`.
-  virtual void Start(engine::Component& script, RoleObject& role, bool create);
-  virtual void End(engine::Component& script);
-  virtual void DestroyRes(engine::Component& script);
-};
-
-// Pending roles (PetObject): the pets, the guard pet, a scene role the pool keeps apart.
-class PendingPetObject : public RoleObject {
-  MM_OBJECT(PendingPetObject, RoleObject)
-};
-
 class RolesPending {
  public:
   static IRoleSettings& Settings();
@@ -419,16 +376,12 @@ class RolesPending {
   static IRoleSkills& Skills();
   static IRolePresentation& Presentation();
   static IRoleAutoMove& AutoMove();
-  static IRoleMounts& Mounts();
   static IRoleVehicles& Vehicles();
-  static IRoleAnimationScripts& AnimationScripts();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
   static void SetSkills(IRoleSkills* s);
   static void SetPresentation(IRolePresentation* s);
   static void SetAutoMove(IRoleAutoMove* s);
-  static void SetMounts(IRoleMounts* s);
   static void SetVehicles(IRoleVehicles* s);
-  static void SetAnimationScripts(IRoleAnimationScripts* s);
 };

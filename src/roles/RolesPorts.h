@@ -84,15 +84,18 @@ class IRoleResources {
 };
 
 // The follow camera as the roles read it: the role it follows (`CameraManager.GetLookTarget`),
-// the reference of the visibility tick's distances, and what it hears of the main player's rides
-// (`CameraManager.OnRideHorse`). The presentation installs it; the default follows nothing and
-// hears nothing.
+// the reference of the visibility tick's distances, what it hears of the main player's rides
+// (`CameraManager.OnRideHorse`) and the turn with the main player's automatic path while it sits
+// on a multi-seat mount. The presentation installs it; the default follows nothing and hears
+// nothing.
 class IRoleCamera {
  public:
   virtual ~IRoleCamera() = default;
   virtual RoleObject* LookTarget() { return nullptr; }
   // The main player got on (true) or off a mount.
   virtual void OnRideHorse(bool ride) { (void)ride; }
+  // The camera turns with the main player's automatic path (`CameraManager.SetAutoPathRotate`).
+  virtual void SetAutoPathRotate(bool on) { (void)on; }
 };
 
 // The sound manager as role sounds use it: the effects volume a source starts at, and the shared
@@ -123,6 +126,9 @@ class IRoleHeadNames {
   virtual void SetTeamMark(engine::Component& headName, const std::string& path);
   // Redraws the NPC quest marker from the role's `NpcQuestType`.
   virtual void SetQuestState(engine::Component& headName);
+  // A speech bubble with emoticons over the role for `seconds`. The head displays draw no bubble
+  // yet: the default records "ShowBubbleTextEmotion(<text>,<seconds>)" on a recording display.
+  virtual void ShowBubbleTextEmotion(engine::Component& headName, const std::string& text, float seconds);
   // The world position of the display's root.
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
 };

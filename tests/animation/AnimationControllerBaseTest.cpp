@@ -4,6 +4,7 @@
 
 #include "ControllerWorld.h"
 #include "engine/core/Time.h"
+#include "roles/CMultiplayerHorse.h"
 
 using namespace animtest;
 using engine::Vector3;
@@ -12,31 +13,29 @@ namespace {
 
 class AnimationControllerBaseTest : public ControllerWorld {};
 
-// Mounts whose form the test sets.
-struct Mounts : IRoleMounts {
-  int32_t type = TypeNone;
-  int32_t HorseType(engine::Component&) override { return type; }
-};
-
 TEST_F(AnimationControllerBaseTest, ClipNamesTakeTheTwoRiderVariantOnlyOnATwoSeatMount) {
-  Mounts mounts;
-  RolesPending::SetMounts(&mounts);
   RoleObject* ro = LoadedPlayer();
   AnimationController* ac = Controller(ro);
   EXPECT_EQ(ac->GetAnimationName(AnimationNameEnum::HorseStand), "ridestand");  // no mount component
-  ro->set_MultiplayerHorse(engine::GameObject::Create("mount")->AddComponent<PendingRolePart>());
+  RoleObject* passenger = RoleObject::CreatePlayer("player.txt", 0, nullptr, false);
   struct Case {
-    int32_t type;
+    bool changing;
+    bool seated;
     const char* name;
   };
-  for (const Case& c : {Case{IRoleMounts::TypeNone, "ridestand"}, Case{IRoleMounts::TypeSingle, "ridestand"},
-                        Case{IRoleMounts::TypeDouble, "ridestand_m"}}) {
-    mounts.type = c.type;
-    EXPECT_EQ(ac->GetAnimationName(AnimationNameEnum::HorseStand), c.name) << c.type;
+  for (const Case& c : {Case{false, true, "ridestand"}, Case{true, false, "ridestand"}, Case{true, true, "ridestand_m"}}) {
+    ro->ClearMultiplayerHorseData();
+    ro->InitMultiPlayerRideMaster(c.changing);
+    auto* own = dynamic_cast<CMultiplayerHorse*>(ro->MultiplayerHorse());
+    ASSERT_NE(own, nullptr);
+    if (c.seated) own->AddSeater(passenger);
+    EXPECT_EQ(ac->GetAnimationName(AnimationNameEnum::HorseStand), c.name) << c.changing << c.seated;
+    if (c.seated && c.changing) {
+      EXPECT_EQ(ac->GetAnimationName(AnimationNameEnum::MultiplayerSingleToDouble), "changedouble_m");
+    }
+    engine::Object::DestroyImmediate(own);
   }
-  EXPECT_EQ(ac->GetAnimationName(AnimationNameEnum::MultiplayerSingleToDouble), "changedouble_m");
   EXPECT_EQ(AnimationControllerBase::AnimationNames[static_cast<int>(AnimationNameEnum::Max)], "changesingle");
-  RolesPending::SetMounts(nullptr);
 }
 
 TEST_F(AnimationControllerBaseTest, APlayRequestIsStoredAndChangesBackToNormalOnlyOutOfBattle) {

@@ -11,6 +11,7 @@
 #include "core/LuaManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Mesh.h"
+#include "roles/CMultiplayerHorse.h"
 #include "walkmap/WalkMapPending.h"
 
 using engine::Quaternion;
@@ -74,11 +75,9 @@ class RoleObjectHorseTest : public RoleWorld {
                                                      "loop.clip|loop.clip|jump.clip|loop.clip|loop.clip", "body.txt"}));
     config.roles["horse.txt"]->BodyRadius = Vector3(2, 2, 3);
     WalkMapPending::SetAutoMove(&autoMove);
-    RolesPending::SetMounts(&mounts);
   }
   void TearDown() override {
     WalkMapPending::SetAutoMove(nullptr);
-    RolesPending::SetMounts(nullptr);
     RoleWorld::TearDown();
   }
   RoleObject* Rider(Vector3 at, bool mainPlayer = false) {
@@ -98,7 +97,6 @@ class RoleObjectHorseTest : public RoleWorld {
   float Height(RoleObject* ro) { return ro->transform()->position().y; }
 
   FakeAutoMove autoMove;
-  IRoleMounts mounts;
 };
 
 Vector3 UpOf(Quaternion q) { return q * Vector3(0, 1, 0); }
@@ -338,13 +336,15 @@ TEST_F(RoleObjectHorseTest, AMultiSeatMasterGetsOneComponentThatPassengersBoardT
   EXPECT_TRUE(master->IsHorseMaster());
   EXPECT_FALSE(master->IsRideMultiplayerHorse());
   master->InitMultiPlayerRideMaster(true);
-  engine::Component* seat = master->MultiplayerHorse();
+  auto* seat = dynamic_cast<CMultiplayerHorse*>(master->MultiplayerHorse());
   ASSERT_NE(seat, nullptr);
+  EXPECT_EQ(seat->GetMultiplayerHorseMaster(), master);
+  EXPECT_EQ(seat->CurretSeatName(), "");
+  EXPECT_TRUE(seat->m_bSingleToDouble);
+  EXPECT_TRUE(master->IsRideMultiplayerHorse() && master->IsHorseMaster());
   master->InitMultiPlayerRideMaster(false);
   EXPECT_EQ(master->MultiplayerHorse(), seat);
-  master->GetOnHorse(passenger, "seat1", true, "ride2");
-  master->GetOffHorse(Vector3(0, 0, 0), false);
-  EXPECT_EQ(CallsOf(seat), (std::vector<std::string>{"Init(true)", "GetOnHorse(seat1)", "GetOffHorse(false)"}));
+  EXPECT_TRUE(seat->m_bSingleToDouble);
   passenger->BeginDropHorse();
   EXPECT_TRUE(passenger->IsDrop && passenger->IsDropFromHorse);
   EXPECT_EQ(passenger->GetMultiplayerHorsePosition(), passenger->BoneRootTransform->position());

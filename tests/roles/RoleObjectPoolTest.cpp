@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "roles/RoleObject.h"
+#include "roles/PetObject.h"
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesPending.h"
 
@@ -56,7 +57,7 @@ TEST_F(RoleObjectPoolTest, ThePoolStartsWithInactiveRolesAndHandsOutTheFirstFree
   ASSERT_EQ(pool->RolePool.size(), 60u);
   ASSERT_EQ(pool->PetPool.size(), 30u);
   EXPECT_FALSE(At(0)->gameObject()->activeSelf());
-  EXPECT_TRUE(dynamic_cast<PendingPetObject*>(pool->PetPool[0].role.get()));
+  EXPECT_TRUE(dynamic_cast<PetObject*>(pool->PetPool[0].role.get()));
 
   std::vector<PooledRole*> taken;
   for (int i = 0; i < 6; ++i) taken.push_back(pool->GetRole());

@@ -5,6 +5,7 @@
 
 #include "RoleTestWorld.h"
 #include "animation/AnimationEx.h"
+#include "animation/AnimationScriptSpider.h"
 #include "animation/MonsterAnimationStateConfig.h"
 #include "engine/core/Transform.h"
 
@@ -38,7 +39,9 @@ class RoleObjectStatesTest : public RoleWorld {
     EXPECT_EQ(ro->IsLoading, BaseObject::LoadingType::Finish);
     return ro;
   }
-  static std::vector<std::string> Script(RoleObject* ro) { return CallsOf(ro->AnimationScript.get()); }
+  static AnimationScriptSpider* Spider(RoleObject* ro) {
+    return dynamic_cast<AnimationScriptSpider*>(ro->AnimationScript.get());
+  }
 };
 
 }  // namespace
@@ -50,7 +53,9 @@ TEST_F(RoleObjectStatesTest, RepeatingTheRunningStateEndsItAndBeginsItAgainWithI
   EXPECT_EQ(ro->MonsterAnimStateAnimName, "loop");
   EXPECT_TRUE(ro->MonsterAnimClamp);
   EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13"}));
-  EXPECT_EQ(Script(ro), (std::vector<std::string>{"OnStart(false)"}));
+  AnimationScriptSpider* spider = Spider(ro);
+  ASSERT_NE(spider, nullptr);
+  EXPECT_EQ(spider->state, AnimationScriptSpider::State::Begin);  // started as the state begins: the spit
   Step();
   EXPECT_TRUE(ro->IsPlaying("begin"));
 
@@ -60,7 +65,10 @@ TEST_F(RoleObjectStatesTest, RepeatingTheRunningStateEndsItAndBeginsItAgainWithI
   // begin again, begin clip included.
   EXPECT_EQ(ro->ActionPlayer->Stopped, (std::vector<std::string>{"50@13", "50@13", "50@13"}));
   EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13", "50@14", "50@13"}));
-  EXPECT_EQ(Script(ro), (std::vector<std::string>{"OnStart(false)", "OnEnd", "OnStart(false)"}));
+  // The same spider, ended and started again: it spits anew and is no longer on its way out.
+  EXPECT_EQ(Spider(ro), spider);
+  EXPECT_EQ(spider->state, AnimationScriptSpider::State::Begin);
+  EXPECT_FALSE(spider->IsEnd);
   Step();
   EXPECT_TRUE(ro->IsPlaying("begin"));
 }
@@ -73,8 +81,9 @@ TEST_F(RoleObjectStatesTest, StateZeroOnlyEndsAndAnAppearingRoleSkipsTheBeginCli
 
   ro->OnStateAnim(5, true);  // appearing: the action, the loop clip and the script, no begin clip
   EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13"}));
-  EXPECT_EQ(ro->MonsterAnimStateAnimName, "loop");
-  EXPECT_EQ(Script(ro), (std::vector<std::string>{"OnStart(true)"}));
+  EXPECT_EQ(ro->MonsterAnimStateAnimName, "paqiang_stand");  // the loop clip, then the spider's own hang
+  ASSERT_NE(Spider(ro), nullptr);
+  EXPECT_EQ(Spider(ro)->state, AnimationScriptSpider::State::Stand);  // made in the state: hanging
   Step();
   EXPECT_FALSE(ro->IsPlaying("begin"));
 
@@ -83,7 +92,7 @@ TEST_F(RoleObjectStatesTest, StateZeroOnlyEndsAndAnAppearingRoleSkipsTheBeginCli
   EXPECT_EQ(ro->MonsterAnimStateAnimName, "");
   EXPECT_FALSE(ro->MonsterAnimClamp);
   EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13", "50@14"}));
-  EXPECT_EQ(Script(ro), (std::vector<std::string>{"OnStart(true)", "OnEnd"}));
+  EXPECT_TRUE(Spider(ro)->IsEnd);  // told to end: sliding down
   Step();
   EXPECT_TRUE(ro->IsPlaying("end"));
 
@@ -102,11 +111,10 @@ TEST_F(RoleObjectStatesTest, TheScriptIsKeptOnTheObjectUntilRemovedAndTheRoleThe
   ro->AddAnimationScript(1, true);
   EXPECT_EQ(ro->AnimationScript.get(), script);  // the object's spider is reused
   ro->DestroyAnimationScript();
-  EXPECT_EQ(Script(ro).back(), "OnDestroyRes");
+  EXPECT_TRUE(Spider(ro)->isDestroy);
   ro->RemoveAnimationScript();
   EXPECT_EQ(ro->AnimationScript.get(), nullptr);
-  for (PendingRolePart* part : ro->gameObject()->GetComponents<PendingRolePart>())
-    EXPECT_NE(part->Kind, "AnimationScriptSpider");
+  EXPECT_EQ(ro->gameObject()->GetComponent<AnimationScriptSpider>(), nullptr);
   ro->AddAnimationScript(2, false);  // no such script
   EXPECT_EQ(ro->AnimationScript.get(), nullptr);
 }

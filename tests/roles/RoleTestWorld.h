@@ -40,6 +40,10 @@ class FakeScene : public RoleSceneQueries {
   bool IsOtherPlayerUseLowModel() override { return lowModel; }
   uint32_t QuestBlurRoleId() override { return questBlur; }
   bool IsRoleInBus(uint32_t id) override { return inBus.count(id) > 0; }
+  RoleObject* mainPlayer = nullptr;
+  int32_t mainPlayerStops = 0;
+  RoleObject* MainPlayer() override { return mainPlayer; }
+  void StopMainPlayerMove() override { ++mainPlayerStops; }
   // The bubbles asked for, as "<id>:<text>:<seconds>".
   std::vector<std::string> bubbles;
   void ShowBubbleText(uint32_t id, const std::string& text, float seconds) override {
