@@ -1,4 +1,5 @@
-// Also: reading part description lines against splitting them, and the role pool's hand-out
+// Also: 30 guard pets following moving masters against the walk-map ground queries they make,
+// reading part description lines against splitting them, and the role pool's hand-out
 // with the pool nearly full against empty.
 // The per-frame step of 200 finished roles (completion check, clip-cache sweep due every 2 s,
 // each role holding one on-demand clip in use) against 200 bare behaviours with an empty Update,
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,9 +20,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Module.h"
+#include "core/ConstDefine.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Mesh.h"
 #include "roles/BaseObject.h"
 #include "roles/BaseObjectTab.h"
 #include "roles/ModelObject.h"
+#include "roles/PetObject.h"
 #include "roles/RoleModelConfig.h"
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesModule.h"
@@ -28,6 +34,7 @@
 #include "BenchSupport.h"
 #include "roles/RolesPorts.h"
 #include "RoleBenchAssets.h"
+#include "walkmap/BattleMapSupport.h"
 
 namespace {
 
@@ -199,6 +206,116 @@ void BM_RolePool_GetRoleFull(benchmark::State& state) { PoolGet(state, RoleObjec
 void BM_RolePool_GetRoleEmpty(benchmark::State& state) { PoolGet(state, 0); }
 BENCHMARK(BM_RolePool_GetRoleFull);
 BENCHMARK(BM_RolePool_GetRoleEmpty);
+
+// 30 pets following masters that run in circles, one frame each (follow decision, the chase with
+// its walk-map ground point, wander and talk checks) against the same number of walk-map facade
+// `GetHeight` calls alone on the same ground, in alternating batches of one run.
+// "allocs_per_frame" counts heap allocations inside the pets' frames, "getheight_allocs_per_frame"
+// those of the ground queries alone.
+struct PetWorld {
+  static constexpr int kPets = 30;
+  engine::Engine engine;
+  Assets assets;
+  Parts parts;
+  std::vector<RoleObject*> masters;
+  std::vector<PetObject*> pets;
+
+  PetWorld() {
+    RolesPorts::SetRoleRes(&assets);
+    GroundMesh();
+    engine::GameObject* bone = engine::GameObject::Create("bone");
+    engine::GameObject::Create("hips")->transform()->SetParent(bone->transform(), false);
+    assets.byPath["bone.prefab"] = bone;
+    AnimationClipEx* clip = AnimationClipEx::Create(Pose(), "stand.clip");
+    clip->InitDataAll();
+    assets.byPath["stand.clip"] = clip;
+    RoleModelConfig::Install(&parts);
+    for (const char* name : {"body", "head"}) {
+      auto tab = std::make_shared<ModelObjectTab>();
+      tab->Name = name;
+      tab->MatResPath = "part.mat";
+      tab->Skine = name[0] == 'b';
+      tab->ModelPosition = name[0] == 'b' ? 1 : 2;
+      parts.tabs[std::string(name) + ".txt"] = tab;
+    }
+    // A skeleton with its rest and run clips and the two parts.
+    auto description = std::make_shared<BaseObjectTab>();
+    description->ReadText(
+        "pet\tbone.prefab\thips\tnormalstand|normalrun\tstand.clip|stand.clip\tbody.txt|head.txt\t\t1|1|1\t\t\t\t\t\t0|0|2");
+    engine::GameObject::Create("SceneManager")->AddComponent<RoleObjectPool>();
+    for (int i = 0; i < kPets; ++i) {
+      auto* master = engine::GameObject::Create("master")->AddComponent<RoleObject>();
+      master->RoleSpeed = 5;
+      master->transform()->set_position(Circle(i, 0));
+      PetObject* pet = PetObject::CreatePet(master, "master_pet", "", 1, false, nullptr);
+      pet->IsModelCeate = true;
+      pet->IsLoadNow = true;
+      pet->LoadSurface(description);
+      pet->BaseObject::Update();
+      masters.push_back(master);
+      pets.push_back(pet);
+    }
+  }
+  ~PetWorld() {
+    RolesPorts::SetRoleRes(nullptr);
+    RoleModelConfig::Install(nullptr);
+  }
+
+  // Master i's place at frame f: on a circle of radius 10 around its own centre, half a unit a frame.
+  static engine::Vector3 Circle(int i, long f) {
+    const float a = 0.05f * static_cast<float>(f) + static_cast<float>(i);
+    return engine::Vector3(40.0f * static_cast<float>(i % 6) + 10 * std::cos(a), 0,
+                           40.0f * static_cast<float>(i / 6) + 10 * std::sin(a));
+  }
+  static void GroundMesh() {
+    auto* mesh = engine::Object::New<engine::Mesh>("ground");
+    mesh->set_vertices({engine::Vector3(-100, 0, -100), engine::Vector3(400, 50, -100), engine::Vector3(400, 50, 400),
+                        engine::Vector3(-100, 0, 400)});
+    mesh->set_triangles({0, 3, 2, 0, 2, 1});
+    engine::GameObject* go = engine::GameObject::Create("ground");
+    go->set_layer(ConstDefine::Layer::Terrain);
+    go->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
+  }
+  void PetFrame(long f) {
+    engine.time.time += kDt;
+    engine.time.deltaTime = kDt;
+    for (int i = 0; i < kPets; ++i) masters[i]->transform()->set_position(Circle(i, f));
+    for (PetObject* pet : pets) pet->Update();
+  }
+  float HeightFrame(long f) {
+    float sum = 0;
+    for (int i = 0; i < kPets; ++i) sum += BattleMapSupport::Instance()->GetHeight(Circle(i, f)).y;
+    return sum;
+  }
+};
+
+void BM_PetFollowFrame_VsGetHeight(benchmark::State& state) {
+  PetWorld w;
+  bench::Clock::duration pets{}, heights{};
+  long frame = 0, allocs = 0, heightAllocs = 0, frames = 0;
+  constexpr int kBatch = 20;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(pets, kBatch, [&] {
+      w.PetFrame(++frame);
+      return frame;
+    });
+    allocs += bench::AllocationCount() - before;
+    frames += kBatch;
+    long f = frame;
+    const int64_t beforeHeights = bench::AllocationCount();
+    bench::TimeBatch(heights, kBatch, [&] { return w.HeightFrame(++f); });
+    heightAllocs += bench::AllocationCount() - beforeHeights;
+  }
+  int64_t followed = 0;
+  for (PetObject* pet : w.pets) followed += pet->FollowCount;
+  if (followed == 0) state.SkipWithError("no pet followed its master");
+  if (w.pets[0]->IsLoading != BaseObject::LoadingType::Finish) state.SkipWithError("the pets did not load");
+  state.counters["ratio_pets_over_getheight"] = bench::Ratio(pets, heights);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["getheight_allocs_per_frame"] = static_cast<double>(heightAllocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_PetFollowFrame_VsGetHeight);
 
 }  // namespace
 

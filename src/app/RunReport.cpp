@@ -26,6 +26,8 @@
 #include "presentation/EffectManager.h"
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/CameraShake.h"
+#include "roles/CMultiplayerHorse.h"
+#include "roles/PetObject.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesPending.h"
@@ -369,6 +371,11 @@ std::string RunReport::Summary() const {
          std::to_string(combat.buffsBegun) + " ended " + std::to_string(combat.buffsEnded) +
          (riders == std::string::npos ? std::string() : combatReport.substr(riders)) + "\n";
   }
+  if (mounts.anyPet || mounts.seated > 0 || mounts.off > 0) {
+    s += "mmoclient: pet: " + std::string(mounts.followed > 0 ? "followed" : "resting") + ", jumped " +
+         std::to_string(mounts.jumped) + "; mount: seated " + std::to_string(mounts.seated) + ", off " +
+         std::to_string(mounts.off) + "\n";
+  }
   if (!connection.address.empty()) {
     const Connection& c = connection;
     s += "mmoclient: connection: " + c.address + ", " + std::to_string(c.attempts) + " attempts, " +
@@ -674,6 +681,27 @@ void NoteCombat(RunReport& report) {
   }
 }
 
+// The guard pets in use and the seats of the multi-seat mounts.
+void NoteMounts(RunReport& report) {
+  report.mounts = {};
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  for (const RoleObjectPool::Entry& e : pool->PetPool) {
+    const auto* pet = e.inUse ? dynamic_cast<const PetObject*>(e.role.get()) : nullptr;
+    if (!pet) continue;
+    report.mounts.anyPet = true;
+    report.mounts.followed += pet->FollowCount;
+    report.mounts.jumped += pet->JumpCount;
+  }
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    const CMultiplayerHorse* seat = ro ? ro->MultiplayerHorseComponent() : nullptr;
+    if (!seat) continue;
+    report.mounts.seated += seat->SeatedCount;
+    report.mounts.off += seat->OffCount;
+  }
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -842,4 +870,5 @@ void FinishReport(RunReport& report) {
   NoteEffects(report);
   NoteMonsterRelax(report);
   NoteCombat(report);
+  NoteMounts(report);
 }

@@ -136,6 +136,12 @@ struct RunReport {
     long skills = 0, hits = 0, buffsBegun = 0, buffsEnded = 0;
   } combat;
   std::string combatReport;
+  // The guard pets in use and the multi-seat mounts: whether a pet made a follow move, the pets'
+  // jumps to their masters, and how often a rider was seated on and got off a mount's seat.
+  struct Mounts {
+    bool anyPet = false;
+    long followed = 0, jumped = 0, seated = 0, off = 0;
+  } mounts;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

@@ -164,7 +164,11 @@ void PetObject::MoveTo(Vector3 target, float spd, float mincheck) {
   targetPos = target;
   runSpeed = spd;
   fMinMoveCheck = mincheck;
-  BaseObject::PlayAnim(kRun, bChangePlaySpeed ? spd : 1, kStand, engine::WrapMode::Loop);
+  // A chase decided again while the run clip plays only changes its speed, as playing it again
+  // would, without a new play request each frame.
+  const float clipSpeed = bChangePlaySpeed ? spd : 1;
+  if (CurAnimName == kRun && IsPlaying(kRun)) SetAnimSpeed(kRun, clipSpeed);
+  else BaseObject::PlayAnim(kRun, clipSpeed, kStand, engine::WrapMode::Loop);
   bTryPlaying = false;
 }
 

@@ -373,7 +373,7 @@ TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFrom
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
-  EXPECT_NE(out.find("mmoclient: role loads: 5 roles, started 1 + 1 + 2 + 1 over four ticks, 1 path kept in cache\n"),
+  EXPECT_NE(out.find("mmoclient: role loads: 6 roles, started 2 + 1 + 2 + 1 over four ticks, 1 path kept in cache\n"),
             std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
@@ -1661,8 +1661,8 @@ TEST_F(EndToEndTest, EveryShownRoleOfTheMapCarriesAHeadDisplayAndFixedClockRunsA
     const long burst = NumberAfter(serverLog, "burst ");
     ASSERT_GT(created, 0) << serverLog;
     // The server's creates and burst less its remove and the gate, whose row hides its name,
-    // plus the main player.
-    const long expected = created + burst - removed - 1 + 1;
+    // plus the main player and its guard pet.
+    const long expected = created + burst - removed - 1 + 2;
     line = SummaryLine(out, "mmoclient: head displays: ");
     ASSERT_FALSE(line.empty()) << Diagnosis(out);
     EXPECT_EQ(NumberAfter(line, "head displays: "), expected) << line;
@@ -1956,4 +1956,24 @@ TEST_F(EndToEndTest, TheSampleStarChestIsTracedToItsLastStarAndClosesTheSameWayE
   ASSERT_EQ(std::sscanf(first.c_str(), "mmoclient: star chest: traced 3/3, finished at %f s", &at), 1) << first;
   EXPECT_GT(at, 0);
   EXPECT_EQ(first, second);
+}
+
+// The main player's guard pet follows it about the field; player 20002 rides the two-seat mount
+// and the main player takes its second seat with the jump on, is carried 40 units at once (the
+// pet, left far behind, jumps to its master) and jumps off again. Two fixed-clock runs print the
+// same line.
+TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSeatMount) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
+    const std::size_t at = out.find("mmoclient: pet: ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+    EXPECT_EQ(lines.back(), "mmoclient: pet: followed, jumped 1; mount: seated 1, off 1") << Diagnosis(out);
+    const std::string clientLog = ReadText(dir / "client.log");
+    EXPECT_NE(clientLog.find("[sample] mounts: guard pet sample-player_pet follows the main player"), std::string::npos);
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
 }
