@@ -359,8 +359,10 @@ class HeadName : public engine::Behaviour {
   void CutBubbleLines(const HeadNameManager& manager, float u);
   // The record whose "#" stands at `index`, or null.
   const SEmotionData* EmotionAt(int32_t index) const;
-  void AddBubbleCell(const engine::CharacterInfo& g, float x, float y, float size, int32_t minY,
-                     const engine::Vector3& offset, engine::Color bottom, engine::Color top, int32_t& allCount);
+  // One character's cell with its left edge at `x`, or a degenerate quad for a character the font
+  // lacks; answers the pen's advance.
+  float AddCharacterCell(const HeadNameManager& manager, char32_t ch, float x, float y, float size, int32_t minY,
+                         const engine::Vector3& offset, engine::Color bottom, engine::Color top, int32_t& allCount);
   void AddDegenerateQuad(engine::Color bottom, engine::Color top, int32_t& allCount);
 
   engine::Ref<engine::Camera> showCamera_;

@@ -109,8 +109,13 @@ void HeadName::AddTextEmotionMesh(const FontstyleTab& tab, std::u32string_view t
                     Vector3(0, 0, -0.01f), true, true);
 }
 
-void HeadName::AddBubbleCell(const engine::CharacterInfo& g, float x, float y, float size, int32_t minY,
-                             const Vector3& offset, Color bottom, Color top, int32_t& allCount) {
+float HeadName::AddCharacterCell(const HeadNameManager& manager, char32_t ch, float x, float y, float size,
+                                 int32_t minY, const Vector3& offset, Color bottom, Color top, int32_t& allCount) {
+  engine::CharacterInfo g;
+  if (!manager.GetUV(ch, g)) {
+    AddDegenerateQuad(bottom, top, allCount);
+    return 0;
+  }
   const float cw = Pixels(static_cast<float>(g.advance), size);
   const float b = Pixels(static_cast<float>(g.minY - minY), size) + y;
   vertex.insert(vertex.end(), {Vector3(x, b, 0) + offset, Vector3(x + cw, b, 0) + offset,
@@ -121,6 +126,7 @@ void HeadName::AddBubbleCell(const engine::CharacterInfo& g, float x, float y, f
   color.insert(color.end(), {bottom, bottom, top, top});
   const auto tris = QuadTriangles(allCount++);
   triangle.insert(triangle.end(), tris.begin(), tris.end());
+  return cw;
 }
 
 void HeadName::AddDegenerateQuad(Color bottom, Color top, int32_t& allCount) {
@@ -139,7 +145,6 @@ void HeadName::AddTextBorderMesh(std::u32string_view text, Color color1, Color c
   if (!manager) return;
   const int32_t lineStart = iText;
   float x = width;
-  engine::CharacterInfo g;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t ch = text[i];
     const int32_t p = lineStart + static_cast<int32_t>(i);
@@ -150,12 +155,8 @@ void HeadName::AddTextBorderMesh(std::u32string_view text, Color color1, Color c
     } else if (const std::size_t end = MarkupEnd(text, i); end != i) {
       i = end;
       continue;
-    } else if (manager->GetUV(ch, g)) {
-      const float cw = Pixels(static_cast<float>(g.advance), size);
-      AddBubbleCell(g, x, height, size, minY, offset, color1, color2, allCount);
-      x += cw;
     } else {
-      AddDegenerateQuad(color1, color2, allCount);
+      x += AddCharacterCell(*manager, ch, x, height, size, minY, offset, color1, color2, allCount);
     }
     ++i;
   }
@@ -212,12 +213,8 @@ void HeadName::AddNormalTextMesh(std::u32string_view text, Color color1, Color c
       }
       i = end;
       continue;
-    } else if (manager->GetUV(ch, g)) {
-      const float cw = Pixels(static_cast<float>(g.advance), size);
-      AddBubbleCell(g, x, height, size, minY, offset, bottom, top, allCount);
-      x += cw;
     } else {
-      AddDegenerateQuad(bottom, top, allCount);
+      x += AddCharacterCell(*manager, ch, x, height, size, minY, offset, bottom, top, allCount);
     }
     ++i;
   }

@@ -56,6 +56,9 @@ class HudServices : public IRoleHeadNames,
   }
   void SetTeamMark(engine::Component& c, const std::string& path) override { Display(c).SetTeamMark(path); }
   void SetQuestState(engine::Component& c) override { Display(c).SetQuestState(); }
+  void ShowBubbleTextEmotion(engine::Component& c, const std::string& text, float seconds) override {
+    Display(c).ShowBubbleTextEmotion(text, seconds);
+  }
   engine::Vector3 GetRootPos(engine::Component& c) override { return Display(c).GetRootPos(); }
 
   void ShowBubbleTextEmotion(engine::Component* c, const std::string& text, float seconds) override {

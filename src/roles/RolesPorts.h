@@ -126,8 +126,8 @@ class IRoleHeadNames {
   virtual void SetTeamMark(engine::Component& headName, const std::string& path);
   // Redraws the NPC quest marker from the role's `NpcQuestType`.
   virtual void SetQuestState(engine::Component& headName);
-  // A speech bubble with emoticons over the role for `seconds`. The head displays draw no bubble
-  // yet: the default records "ShowBubbleTextEmotion(<text>,<seconds>)" on a recording display.
+  // A speech bubble with emoticons over the role for `seconds` (the pets' talk). The default
+  // records "ShowBubbleTextEmotion(<text>,<seconds>)" on a recording display.
   virtual void ShowBubbleTextEmotion(engine::Component& headName, const std::string& text, float seconds);
   // The world position of the display's root.
   virtual engine::Vector3 GetRootPos(engine::Component& headName);

@@ -162,6 +162,30 @@ class EndToEndTest : public ::testing::Test {
     StopServer();
     return out;
   }
+  // Two fixed-clock runs (seed 7, driven by the camera gestures) in English on one data folder
+  // against one game server, each painting "<stem><run>.png": their summaries and pictures.
+  struct ShotRun {
+    std::string out, png;
+  };
+  std::array<ShotRun, 2> TwoScreenshotRuns(const std::string& stem) {
+    std::array<ShotRun, 2> runs;
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0"});
+    if (!server || !server->started()) return runs;
+    std::ofstream(dir / "gestures.txt") << CameraGestures();
+    for (int run = 0; run < 2; ++run) {
+      const fs::path shot = dir / (stem + std::to_string(run) + ".png");
+      EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--input", (dir / "gestures.txt").string(), "--screenshot",
+                           shot.string()},
+                          runs[run].out),
+                0)
+          << Diagnosis(runs[run].out);
+      runs[run].png = ReadText(shot);
+    }
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    return runs;
+  }
   // A fixed-clock run in English on a fresh writable folder, driven by an input script: the
   // summary's line that starts with `start` (checked to be there), the run having ended well
   // with no error reported. `out` keeps the whole summary.
@@ -1430,36 +1454,20 @@ std::string HeadLineOf(const std::vector<std::string>& lines, int id) {
 // same head-display lines: the scripted team mate, hostile player, boss bear with its HP bar, the
 // pet that shows its owner's name, the keeper's quest and the main player's title and countdown.
 TEST_F(EndToEndTest, TheScreenshotShowsTheFieldItsRolesAndTheStandingPanels) {
-  server = std::make_unique<apptest::ChildProcess>(
-      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
-      (dir / "server.log").string());
-  ASSERT_TRUE(server->started());
-  std::string httpLine, gameLine;
-  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
-  PointAt(std::stoi(httpLine));
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
   // The follow camera's drag and pinch lift the view over the main player, whose lines then stand
   // clear of its body.
-  std::ofstream(dir / "gestures.txt") << CameraGestures();
+  const std::array<ShotRun, 2> runs = TwoScreenshotRuns("shot");
   std::string files[2];
   std::vector<std::string> heads[2];
   for (int run = 0; run < 2; ++run) {
-    const fs::path shot = dir / ("shot" + std::to_string(run) + ".png");
-    std::string out;
-    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--input", (dir / "gestures.txt").string(), "--screenshot",
-                         shot.string()},
-                        out),
-              0)
-        << Diagnosis(out);
-    files[run] = ReadText(shot);
+    const std::string& out = runs[run].out;
+    files[run] = runs[run].png;
     heads[run] = HeadTextLines(out);
     ASSERT_NE(out.find("screenshot: 1920 \u00d7 1080 PNG, " + std::to_string(files[run].size()) + " bytes, "),
               std::string::npos) << Diagnosis(out);
     const std::size_t at = out.find(" bytes, ", out.find("screenshot: 1920"));
     EXPECT_GT(std::atoi(out.c_str() + at + 8), 2) << "draws painted";
   }
-  server->Signal(SIGTERM);
-  EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(files[0], files[1]);
   EXPECT_EQ(heads[0], heads[1]);
   const std::vector<std::string>& lines = heads[0];
@@ -1527,30 +1535,9 @@ std::vector<std::string> BubbleLines(const std::string& out) {
 // fixed-clock runs print the same bubble lines and paint the same picture, in which the framed
 // bubbles stand.
 TEST_F(EndToEndTest, RolesSpeakInFramedBubblesAndTheMainPlayersTimeBubbleCountsDown) {
-  server = std::make_unique<apptest::ChildProcess>(
-      std::vector<std::string>{MM_SERVER_EXE, "--port", "0", "--root", dir.string(), "--game-port", "0"},
-      (dir / "server.log").string());
-  ASSERT_TRUE(server->started());
-  std::string httpLine, gameLine;
-  ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
-  PointAt(std::stoi(httpLine));
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
-  std::ofstream(dir / "gestures.txt") << CameraGestures();
-  std::string files[2];
-  std::vector<std::string> bubbles[2];
-  for (int run = 0; run < 2; ++run) {
-    const fs::path shot = dir / ("bubbles" + std::to_string(run) + ".png");
-    std::string out;
-    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--input", (dir / "gestures.txt").string(), "--screenshot",
-                         shot.string()},
-                        out),
-              0)
-        << Diagnosis(out);
-    files[run] = ReadText(shot);
-    bubbles[run] = BubbleLines(out);
-  }
-  server->Signal(SIGTERM);
-  EXPECT_EQ(server->Wait(), 0);
+  const std::array<ShotRun, 2> runs = TwoScreenshotRuns("bubbles");
+  const std::string files[2] = {runs[0].png, runs[1].png};
+  const std::vector<std::string> bubbles[2] = {BubbleLines(runs[0].out), BubbleLines(runs[1].out)};
   EXPECT_EQ(files[0], files[1]);
   EXPECT_EQ(bubbles[0], bubbles[1]);
   const std::vector<std::string>& lines = bubbles[0];

@@ -8,6 +8,7 @@
 #include "hud/HeadNameManager.h"
 #include "presentation/PresentationPorts.h"
 #include "resource/ResourcePorts.h"
+#include "roles/RolesPorts.h"
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "startup/StartupPorts.h"
@@ -53,6 +54,15 @@ TEST_F(HeadNamePortsTest, APlayerTheSceneManagerAddsCarriesARegisteredHeadNameOf
   display->IsDirty = false;
   ScenePorts::Hud().ChangeName(display);
   EXPECT_TRUE(display->IsDirty);
+}
+
+TEST_F(HeadNamePortsTest, TheRolesBubbleReachesTheDisplay) {
+  RoleObject* ro = AddPlayer(5, 500, 1, 2);
+  ASSERT_TRUE(ro && ro->HeadNameObj);
+  auto* display = dynamic_cast<HeadName*>(ro->HeadNameObj.get());
+  ASSERT_TRUE(display);
+  RolesPorts::HeadNames().ShowBubbleTextEmotion(*display, "woof", 3);
+  EXPECT_EQ(display->bubbleText, U"woof");
 }
 
 TEST_F(HeadNamePortsTest, ANamedNpcsQuestTypeReachesItsDisplay) {
