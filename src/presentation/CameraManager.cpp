@@ -230,6 +230,30 @@ void CameraManager::SetCameraLockPlayerDirect(bool force3D, float yaw, float tim
   IsAutoRotation = true;
 }
 
+void CameraManager::Set3DCameraAngle(bool bForce3DAngle) {
+  ClassWide& shared = Shared;
+  if (bForce3DAngle) {
+    // A second boarding while freed keeps the locks saved by the first.
+    if (!m_bForce3DAngle) {
+      m_bLockHorizontalState = shared.bLockHorizontal;
+      m_bLockVerticalState = shared.bLockVertical;
+    }
+    shared.bLockHorizontal = false;
+    shared.bLockVertical = false;
+    m_bForce3DAngle = true;
+    return;
+  }
+  if (!m_bForce3DAngle) return;
+  m_bForce3DAngle = false;
+  if (m_bLockVerticalState) {
+    shared.bLockVertical = false;
+    float pitch = 0;
+    if (StoredFinite("XAngle", pitch)) SetCameraAngleLen(pitch, -1, -1);
+  }
+  shared.bLockHorizontal = m_bLockHorizontalState;
+  shared.bLockVertical = m_bLockVerticalState;
+}
+
 void CameraManager::VehicleReAim() {
   const float now = engine::Time::time();
   if (now <= m_fUpdateTime || !m_IsLockCamera) return;
@@ -516,6 +540,7 @@ void ReflectCameraManager() {
       .Method("IsInRotate", [](C& c) { return c.IsInRotate(); })
       .Method("StopAutoRotation", &C::StopAutoRotation)
       .Method("SetAutoPathRotate", &C::SetAutoPathRotate)
+      .Method("Set3DCameraAngle", &C::Set3DCameraAngle)
       .Method("CameraPressMove", &C::CameraPressMove)
       .Method("isInWatchModel", [](C& c) { return c.isInWatchModel(); });
 }

@@ -91,6 +91,8 @@ class CameraManager : public engine::Behaviour {
   float m_fCameraRotateRotio = 0.8f;
   bool m_bAutoPathRotate = false;
   float camFovAngleAdapter = 1;
+  bool m_bForce3DAngle = false;
+  bool m_bLockHorizontalState = false, m_bLockVerticalState = false;
   // The special follow object of the special follow state.
   engine::Ref<engine::GameObject> SpecialFollowObject;
 
@@ -121,6 +123,10 @@ class CameraManager : public engine::Behaviour {
   void SetBusLockCameraState(bool bState);
   // Turns the view to `yaw` within `time` seconds (the vehicle seat's re-aim).
   void SetCameraLockPlayerDirect(bool force3D, float yaw, float time);
+  // True frees both angles while the main player sits on a vehicle or a multi-seat mount,
+  // keeping the angle locks; false (only while freed) gives the locks back, first restoring the
+  // stored pitch when the vertical lock was on.
+  void Set3DCameraAngle(bool bForce3DAngle);
   // Stops the automatic yaw turn where the view is now.
   void StopYawTurn();
 

@@ -154,6 +154,12 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   void SetAutoPathRotate(bool on) override {
     if (Camera()) Camera()->SetAutoPathRotate(on);
   }
+  void Set3DCameraAngle(bool force3DAngle) override {
+    if (Camera()) Camera()->Set3DCameraAngle(force3DAngle);
+  }
+  void SetCameraLockPlayerDirect(bool state, float angle, float speed) override {
+    if (Camera()) Camera()->SetCameraLockPlayerDirect(state, angle, speed);
+  }
 
  private:
   static CameraManager* Camera() { return CameraManager::Instance.get(); }

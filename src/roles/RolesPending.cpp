@@ -18,6 +18,7 @@
 #include "engine/text/NumberFormat.h"
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
+#include "walkmap/BattleMapSupport.h"
 
 void IRoleSettings::KeepRotation(engine::GameObject& go) {
   for (engine::GameObject* kept : rotationKept)
@@ -129,6 +130,16 @@ void IRoleControl::AddSkillStop(engine::Component& c, int32_t action, double tim
 void IRoleControl::AddFindDeadBody(engine::Component& c, RoleObject* target, double time) {
   engine::Ref<RoleObject> to(target);
   QueueEvent(c, "AddFindDeadBody", time, [=](RoleObject& role) { role.FindDeadBody(to.get()); });
+}
+void IRoleControl::AddGetOnBus(engine::Component& c, RoleObject* bus, int32_t seatid, bool anim, double time) {
+  engine::Ref<RoleObject> vehicle(bus);
+  QueueEvent(c, "AddGetOnBus", time, [=](RoleObject& role) {
+    if (vehicle) role.GetOnBus(vehicle.get(), seatid, anim);
+  });
+}
+void IRoleControl::AddGetOffBus(engine::Component& c, engine::Vector3 pos, bool anim, double time) {
+  const engine::Vector3 ground = BattleMapSupport::Instance()->GetHeight(pos);
+  QueueEvent(c, "AddGetOffBus", time, [=](RoleObject& role) { role.GetOffBus(ground, anim); });
 }
 void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
 void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }

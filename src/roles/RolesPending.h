@@ -123,6 +123,10 @@ class IRoleControl {
                                 const std::vector<engine::Ref<RoleObject>>& target, double time);
   virtual void AddSkillStop(engine::Component& controller, int32_t action, double time);
   virtual void AddFindDeadBody(engine::Component& controller, RoleObject* target, double time);
+  // Boarding and leaving a vehicle, replayed by a player's controller at server time `time`; the
+  // leave's drop point is put on the walk-map ground as it is queued.
+  virtual void AddGetOnBus(engine::Component& controller, RoleObject* bus, int32_t seatid, bool anim, double time);
+  virtual void AddGetOffBus(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
   // The main player's controller hears that its teleport arrived, or is told to stop.
   virtual void StopTeleport(engine::Component& mainPlayerController);
   virtual void StopMove(engine::Component& mainPlayerController);

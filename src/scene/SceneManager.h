@@ -316,6 +316,72 @@ class SceneManager : public engine::Behaviour {
   engine::GameObject* CreateHorse(uint32_t userId, const std::string& path, float scale, float height,
                                   engine::Vector3 offset, const std::string& anim, bool groundfly);
 
+  // Vehicles, dungeon teleports and look-ups for the scripts (SceneManagerTravel.cpp). Unknown
+  // ids give the neutral answer. Boarding and leaving stamps are server milliseconds; another
+  // player's boarding with its animation is replayed by its controller on time, everything
+  // else happens at once. Only the main player's boarding moves the camera.
+  void GetOnBus(uint32_t player, uint32_t bus, bool maincontroll, int32_t busID, int32_t seatid, uint32_t time,
+                bool anim);
+  // Leaves the vehicle at ground-plane (x, y); `seatid` is not used.
+  void GetOffBus(uint32_t player, int32_t seatid, float x, float y, uint32_t time, bool anim);
+  void BeginBusAutoFly(int32_t wayid);
+  void EndBusAutoFly();
+  // The first entry of `dupTeleport` the main player stands in (in three dimensions), or would
+  // stand in at `pos` (on the ground plane); -1 when none or without a main player.
+  int32_t GetInDupTeleportIndex() const;
+  int32_t GetPosDupTeleportIndex(engine::Vector3 pos) const;
+  // Entry `index` counts as left; an index outside `dupTeleport` throws std::out_of_range.
+  void ResetDupTeleportState(int32_t index);
+  std::optional<std::string> GetEntryName(uint32_t userid) const;
+  int32_t GetEntryTabId(uint32_t userid) const;
+  std::optional<std::string> GetRoleName(uint64_t roleId) const;
+  bool IsQMode(uint32_t uniqueId) const;
+  // The living monsters of that relation, anywhere in the map.
+  int32_t GetAroundMonsterCount(int32_t RelationVal) const;
+  // Whether the player steers the main player by keys or the joystick.
+  bool IsManualMove() const;
+  bool IsStopFollowTarget() const;
+  float GetMapHeight(engine::Vector2 pos) const;
+  // Whether a main player standing at ground-plane `pos` (x, z) could move there on the current
+  // walk map; false without one.
+  bool CanMoveTo(engine::Vector2 pos) const;
+  void RoleObjPlayAudio(uint32_t uniqueId, const std::string& path);
+  // Every registered role re-applies its model parts' materials (the HDR switch calls it).
+  void ChangeRoleMaterial();
+
+  // Target selection, path requests and the main player's movement checks
+  // (SceneManagerChecks.cpp). Ground-plane points are (x, z); without a main player the
+  // queries answer false, 0 or the zero vector and the requests do nothing.
+  void Select(uint32_t id, bool manual);
+  void ownSideFlagChange(uint64_t roleId, bool state);
+  void enemySideFlagChange(uint64_t roleId, bool state);
+  // The horizontal distance to the selected target: the largest float without the main-player
+  // controller, 0 without a target.
+  float TargetLength() const;
+  // Auto-moves in this map, to another map, or to another map with the path finder's jump flag;
+  // a path that cannot be found is told to the player ("NoAutoFindPath").
+  void FindPath(engine::Vector2 pos);
+  void FindPath(engine::Vector2 pos, int32_t map);
+  void ChangeMapFindPath(engine::Vector2 pos, int32_t map);
+  void JumpMapFindPath(engine::Vector2 end, int32_t map, float radius);
+  void SkillFindPath(int32_t skill, float range, uint32_t id);
+  bool CanRideHorse() const;
+  bool CanDownHorse() const;
+  bool CanFindPath() const;
+  bool PlayerStateCanFindPath() const;
+  bool GetIsMultiLayer(engine::Vector2 pos) const;
+  // Whether the main player reaches `target` with a skill over the ground between them: within
+  // 50 horizontally, no step up of more than 1.2 or drop of more than 5 between samples 0.5
+  // apart, and no closed door or collider (unless the target's row ignores colliders).
+  bool CanUseSkill(uint32_t target) const;
+  bool CanUseMoveSkill() const;
+  // Where a blink of `length` along the main player's move or facing ends, climb-checked.
+  engine::Vector2 BlinkEnd(float length) const;
+  engine::Vector2 SkillDirctionPosition() const;
+  // Whether the main player flies for the path finder (a flying mount, a land-fly mount in the
+  // sky, or seated on a flying vehicle).
+  bool MainPlayerFlies() const;
+
   // The map row of the current map, or null.
   std::shared_ptr<MapTab> CurrentMapTab() const;
 

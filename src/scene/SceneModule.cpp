@@ -16,6 +16,7 @@
 #include "roles/RoleObject.h"
 #include "roles/RolesModule.h"
 #include "roles/RolesPorts.h"
+#include "scene/SceneBindings.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
@@ -290,7 +291,11 @@ void RegisterSceneManager() {
       .Method("GetTargetPos", &S::GetTargetPos);
 }
 
-void RegisterTypes() { RegisterSceneManager(); }
+void RegisterTypes() {
+  RegisterSceneManager();
+  RegisterSceneManagerTravel();
+  RegisterSceneManagerChecks();
+}
 
 // What the lower layers read of the scene manager: one object per engine, answering from the
 // engine's current manager.

@@ -8,6 +8,9 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/text/NumberFormat.h"
+#include "roles/RoleObject.h"
+#include "scene/SceneManager.h"
+#include "walkmap/BattleMapSupport.h"
 
 namespace {
 
@@ -75,6 +78,17 @@ void ISceneControl::AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engi
                      engine::FormatGeneral(dir.x) + "," + engine::FormatGeneral(dir.y));
 }
 void ISceneControl::RemoveForce(uint32_t uid) { ScenePending::Note("MoveForceManager.RemoveForce " + std::to_string(uid)); }
+void ISceneControl::Select(uint32_t id, bool manual) {
+  ScenePending::Note("MainPlayerController.Select " + std::to_string(id) + (manual ? " manual" : ""));
+}
+void ISceneControl::ownSideFlagChange(RoleObject& player, bool state) {
+  ScenePending::Note("MainPlayerController.ownSideFlagChange " + std::to_string(player.UserId) +
+                     (state ? " true" : " false"));
+}
+void ISceneControl::enemySideFlagChange(RoleObject& player, bool state) {
+  ScenePending::Note("MainPlayerController.enemySideFlagChange " + std::to_string(player.UserId) +
+                     (state ? " true" : " false"));
+}
 
 void ISceneAutoMove::OnChangeScene() { ScenePending::Note("MainPlayerFindPathController.OnChangeScene"); }
 void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
@@ -82,6 +96,60 @@ void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
                      engine::FormatGeneral(dest.y));
 }
 void ISceneAutoMove::Stop() { ScenePending::Note("MainPlayerFindPathController.Stop"); }
+
+namespace {
+
+// The length of the current walk map's route from the main player to `pos`, 0 when there is none.
+float RouteLength(engine::Vector2 pos) {
+  SceneManager* sm = SceneManager::Instance.get();
+  RoleObject* main = sm ? sm->MainPlayer.get() : nullptr;
+  const std::shared_ptr<BattleMapSupport>& walk = BattleMapSupport::Instance();
+  if (!main || !walk) return 0;
+  const engine::Vector3 at = main->transform()->position();
+  const std::optional<BattleMapSupport::Route> route = walk->FindPath(engine::Vector2(at.x, at.z), pos);
+  if (!route) return 0;
+  float length = 0;
+  engine::Vector2 from(at.x, at.z);
+  for (const engine::Vector2& p : *route) {
+    length += (p - from).magnitude();
+    from = p;
+  }
+  return length;
+}
+
+}  // namespace
+
+float ISceneAutoMove::FindPath(engine::Vector2 pos, bool fly) {
+  ScenePending::Note("MainPlayerFindPathController.FindPath " + Point(pos) + (fly ? " fly" : ""));
+  return RouteLength(pos);
+}
+float ISceneAutoMove::FindPath(engine::Vector2 pos, int32_t map, bool fly, bool jump, float radius) {
+  ScenePending::Note("MainPlayerFindPathController.FindPath " + Point(pos) + " map " + std::to_string(map) +
+                     (fly ? " fly" : "") + (jump ? " jump" : "") + " " + engine::FormatGeneral(radius));
+  SceneManager* sm = SceneManager::Instance.get();
+  return sm && sm->MapId == map ? RouteLength(pos) : 0;
+}
+void ISceneAutoMove::JumpMapFindPath(engine::Vector2 end, int32_t map, bool fly, float radius) {
+  ScenePending::Note("MainPlayerFindPathController.JumpMapFindPath " + Point(end) + " map " + std::to_string(map) +
+                     (fly ? " fly" : "") + " " + engine::FormatGeneral(radius));
+}
+void ISceneAutoMove::SkillFindPath(RoleObject& target, int32_t skill, float range) {
+  ScenePending::Note("MainPlayerFindPathController.SkillFindPath " + std::to_string(target.UserId) + " " +
+                     std::to_string(skill) + " " + engine::FormatGeneral(range));
+}
+void ISceneAutoMove::BeginAutoFly(int32_t wayid) {
+  ScenePending::Note("MainPlayerFindPathController.BeginAutoFly " + std::to_string(wayid));
+}
+void ISceneAutoMove::StopAutoFly() { ScenePending::Note("MainPlayerFindPathController.StopAutoFly"); }
+
+void ISceneCamera::Set3DCameraAngle(bool force3DAngle) {
+  ScenePending::Note(force3DAngle ? "CameraManager.Set3DCameraAngle true" : "CameraManager.Set3DCameraAngle false");
+}
+void ISceneCamera::SetCameraLockPlayerDirect(bool state, float angle, float speed) {
+  (void)state;
+  ScenePending::Note("CameraManager.SetCameraLockPlayerDirect " + engine::FormatGeneral(angle) + " " +
+                     engine::FormatGeneral(speed));
+}
 
 void ISceneHud::ChangeName(engine::Component* headName) {
   (void)headName;

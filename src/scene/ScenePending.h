@@ -62,8 +62,10 @@ class ISceneSkills {
   std::vector<std::string> warnings;
 };
 
-// Pending control (MoveForceManager): MoveForceManager (added with the scene manager; every forced move ends at a
-// scene clearing), its force areas added and removed by the server.
+// Pending control (MoveForceManager, MainPlayerController): MoveForceManager (added with the scene manager; every forced move ends at a
+// scene clearing), its force areas added and removed by the server; and the main-player
+// controller's target selection and battlefield flag marks. The stand-in has no main-player
+// controller: it selects nothing and notes each call.
 class ISceneControl {
  public:
   virtual ~ISceneControl() = default;
@@ -72,18 +74,39 @@ class ISceneControl {
   // Force area `uid` of type row `id` at ground-plane `pos`, pushing along the unit `dir`.
   virtual void AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir);
   virtual void RemoveForce(uint32_t uid);
+  // Whether the main-player controller exists (`MainPlayerController.Instance`).
+  virtual bool HasMainPlayerController() { return false; }
+  // Selects the registered role `id` (an unknown id clears the selection).
+  virtual void Select(uint32_t id, bool manual);
+  // The selected target, or null.
+  virtual RoleObject* SelectTarget() { return nullptr; }
+  // The own or the enemy side's flag mark over `player`, put on or taken off.
+  virtual void ownSideFlagChange(RoleObject& player, bool state);
+  virtual void enemySideFlagChange(RoleObject& player, bool state);
 };
 
 // Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene,
 // MoveToDest and Stop, the walk map's auto-move of the main player: its automatic path move
-// continues or ends in the new map, walks to a server position, or stops. The stand-in notes
-// each call, the destination with it.
+// continues or ends in the new map, walks to a server position, or stops; its path requests and
+// the automatic flight along a vehicle route. The stand-in notes each call, the destination
+// with it, and answers a path request in the current map with the length of the walk map's own
+// route from the main player, 0 when there is none (and for another map).
 class ISceneAutoMove {
  public:
   virtual ~ISceneAutoMove() = default;
   virtual void OnChangeScene();
   virtual void MoveToDest(engine::Vector2 dest);
   virtual void Stop();
+  // Whether the main player has its path controller (`MainPlayerFindPathController.Instance`).
+  virtual bool Exists() { return true; }
+  // The path requests: the length of the path found, 0 when none.
+  virtual float FindPath(engine::Vector2 pos, bool fly);
+  virtual float FindPath(engine::Vector2 pos, int32_t map, bool fly, bool jump, float radius);
+  virtual void JumpMapFindPath(engine::Vector2 end, int32_t map, bool fly, float radius);
+  // Walks until `target` is within `range` of the skill.
+  virtual void SkillFindPath(RoleObject& target, int32_t skill, float range);
+  virtual void BeginAutoFly(int32_t wayid);
+  virtual void StopAutoFly();
 };
 
 // Pending gameplay (TaskActionManager): TaskActionManager, the task-action sequences of a later part

@@ -37,12 +37,16 @@ class ISceneHud {
                              int32_t changeType);
 };
 
-// The follow camera, built again after every map scene load. The default has no camera and
-// counts the requests.
+// The follow camera, built again after every map scene load, and what the main player's boarding
+// asks of it: free 3D angles while seated (false restores the saved angle locks) and a turn to a
+// heading. The default has no camera, counts the builds and notes the other calls.
 class ISceneCamera {
  public:
   virtual ~ISceneCamera() = default;
   virtual void InitCamera() { ++Inits; }
+  virtual bool Exists() { return false; }
+  virtual void Set3DCameraAngle(bool force3DAngle);
+  virtual void SetCameraLockPlayerDirect(bool state, float angle, float speed);
   int32_t Inits = 0;
 };
 

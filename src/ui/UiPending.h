@@ -38,22 +38,33 @@ class GenericConfig;
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending control (QZUIInput): QZUIInput: the touch input model's per-frame sampling.
+// Pending control (QZUIInput): QZUIInput: the touch input model's per-frame sampling and whether
+// the joystick touch is pressed (`QZUIInput.MoveData`). The stand-in has no joystick.
 class IUiInput {
  public:
   virtual ~IUiInput() = default;
   virtual bool Exists() { return false; }
   virtual void Sample() {}
+  virtual bool JoystickPressed() { return false; }
 };
 
 // Pending control (KeyboardMsg): KeyboardMsg.IsQwGameAssistant, and KeyboardMsg.Instance.QwGameAssistantInput(msg),
-// the raw keyboard input of the publisher's PC assistant. The stand-in is no assistant and
-// records the input it is given, in order.
+// the raw keyboard input of the publisher's PC assistant; whether a publisher PC keyboard is
+// attached (`IsQwKeyboad`) and whether any key bound to a player action is held
+// (`CheckPlayerKey`, `PlayerCtlKey`: MoveUp 0, MoveDown 1, MoveLeft 2, MoveRight 3, Jump 4). The
+// stand-in is no assistant, has no keyboard, holds no key and records the input it is given, in
+// order.
 class IKeyboardMsg {
  public:
+  static constexpr int32_t MoveUp = 0, MoveDown = 1, MoveLeft = 2, MoveRight = 3, Jump = 4;
   virtual ~IKeyboardMsg() = default;
   virtual bool IsQwGameAssistant() { return false; }
   virtual void QwGameAssistantInput(const std::string& msg) { assistantInput.push_back(msg); }
+  virtual bool IsQwKeyboad() { return false; }
+  virtual bool CheckPlayerKey(int32_t key) {
+    (void)key;
+    return false;
+  }
   std::vector<std::string> assistantInput;
 };
 

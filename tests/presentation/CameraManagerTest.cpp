@@ -16,6 +16,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
+#include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "ui/UiPorts.h"
 
@@ -288,6 +289,26 @@ TEST_F(CameraManagerTest, TheAutoPathTurnClosesOnTheHeadingAndNoControllerStopsT
   Frame();
   EXPECT_EQ(cam->transform()->position(), before);
   EXPECT_FLOAT_EQ(cam->CameraAngleY, 90);
+}
+
+TEST_F(CameraManagerTest, FreeAnglesWhileSeatedKeepTheLocksAndGiveThemBackWithTheStoredPitch) {
+  CameraManager* cam = Init();
+  ASSERT_TRUE(ScenePorts::Camera().Exists());
+  auto& shared = CameraManager::Shared.value();
+  shared.bLockHorizontal = true;
+  shared.bLockVertical = true;
+  engine::Prefs::SetFloat("XAngle", 25);
+  cam->CameraAngleX = 40;
+  ScenePorts::Camera().Set3DCameraAngle(false);
+  EXPECT_TRUE(shared.bLockVertical) << "nothing to give back before the angles were freed";
+  ScenePorts::Camera().Set3DCameraAngle(true);
+  ScenePorts::Camera().Set3DCameraAngle(true);  // a repeated boarding keeps the first saved locks
+  EXPECT_FALSE(shared.bLockHorizontal);
+  EXPECT_FALSE(shared.bLockVertical);
+  ScenePorts::Camera().Set3DCameraAngle(false);
+  EXPECT_TRUE(shared.bLockHorizontal);
+  EXPECT_TRUE(shared.bLockVertical);
+  EXPECT_FLOAT_EQ(cam->CameraAngleX, 25);
 }
 
 TEST_F(CameraManagerTest, TheFollowCameraAnswersThePortsOfTheLowerLayers) {
