@@ -10,10 +10,13 @@
 // characters in 10 text nodes, each against printing the same plain text once in a label of the
 // same font; the mini-map's slow update (200 path dots, 50 markers, a quarter of them flagged, the
 // player walking) and a carousel layout frame of 20 items, each against the same arithmetic over
-// plain arrays. The ratios are the figures.
+// plain arrays; and the frame of 200 small progress widgets (66 countdown fills, 66 time sliders,
+// 66 contest bars in their 0.2 s steps, a radar chart easing and three reels spinning) against
+// their arithmetic on plain structs. The ratios are the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -37,6 +40,12 @@
 #include "scene/SceneManager.h"
 #include "widgets/WidgetsPending.h"
 #include "widgets/carousel/UICircleGroup.h"
+#include "widgets/chart/MeshUI.h"
+#include "widgets/progress/ResourceProgressSlider.h"
+#include "widgets/progress/TexFiller.h"
+#include "widgets/progress/TimeSlider.h"
+#include "widgets/reels/Slots.h"
+#include "toolkit/UIProgressBar.h"
 #include "widgets/minimap/MiniMap.h"
 #include "widgets/layout/UITable.h"
 #include "widgets/richtext/HyperText.h"
@@ -652,6 +661,164 @@ void BM_CarouselLayoutFrameOverPlainArithmetic(benchmark::State& state) {
   state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, frames));
 }
 BENCHMARK(BM_CarouselLayoutFrameOverPlainArithmetic);
+
+// ---- a frame of small progress widgets
+
+// The plain form of the same frame: fills and sliders as fractions of their times, bars stepping
+// every 0.2 s, the chart easing six values into corners, reel items moving and wrapping.
+struct PlainProgress {
+  std::vector<float> fillTarget, fill, sliderDest, slider;
+  std::vector<float> barProgress, barSince, barValue;
+  std::array<float, 6> chartValue{}, chartTarget{};
+  std::array<Vector3, 7> corners{};
+  float chartElapsed = 0;
+  std::vector<float> itemY;
+  std::vector<int> wrap;
+};
+
+float PlainFrame(PlainProgress& p, float now, float dt) {
+  float sum = 0;
+  for (size_t i = 0; i < p.fill.size(); ++i) {
+    p.fill[i] = 1 - (p.fillTarget[i] - now) / 1000;
+    sum += p.fill[i];
+  }
+  for (size_t i = 0; i < p.slider.size(); ++i) {
+    p.slider[i] = 1 - (p.sliderDest[i] - now) / 1000;
+    sum += p.slider[i];
+  }
+  for (size_t i = 0; i < p.barValue.size(); ++i) {
+    p.barSince[i] += dt;
+    if (p.barSince[i] < 0.2f) continue;
+    p.barProgress[i] += p.barSince[i] * 0.5f;
+    p.barSince[i] = 0;
+    p.barValue[i] = p.barProgress[i] / 100;
+    if (std::fabs(p.barValue[i]) >= 1) p.barProgress[i] = -100;
+    sum += p.barValue[i];
+  }
+  p.chartElapsed += dt;
+  const float t = std::min(1.0f, p.chartElapsed / 0.8f);
+  if (p.chartElapsed > 0.8f) {
+    p.chartElapsed = 0;
+    for (float& v : p.chartTarget) v = 1 - v;
+  }
+  const float y = 5.1961527f;
+  const Vector3 unit[6] = {{-3, y, 0}, {3, y, 0}, {6, 0, 0}, {3, -y, 0}, {-3, -y, 0}, {-6, 0, 0}};
+  for (int i = 0; i < 6; ++i) {
+    p.chartValue[i] += (p.chartTarget[i] - p.chartValue[i]) * t;
+    p.corners[i] = unit[i] * p.chartValue[i];
+  }
+  for (size_t i = 0; i < p.itemY.size(); ++i) {
+    if (p.itemY[i] - 50 > 150) {
+      p.itemY[i] -= 400;
+      p.wrap[i / 4] = (p.wrap[i / 4] + 1) % 10;
+    }
+    p.itemY[i] += dt * 2000;
+  }
+  return sum + p.corners[2].x + p.itemY[0];
+}
+
+void BM_ProgressWidgetsFrameOverPlainArithmetic(benchmark::State& state) {
+  engine::Engine engine;
+  engine::Player player{engine};
+  constexpr int kEach = 66;
+  constexpr float kDt = 1.0f / 30;
+  GameObject* panel = GameObject::Create("Panel");
+  panel->AddComponent<toolkit::UIPanel>();
+  std::vector<TexFiller*> fills;
+  std::vector<TimeSlider*> sliders;
+  std::vector<ResourceProgressSlider*> bars;
+  for (int i = 0; i < kEach; ++i) {
+    GameObject* f = Child("Fill", panel);
+    f->AddComponent<toolkit::UITexture>()->SetDimensions(100, 10);
+    fills.push_back(f->AddComponent<TexFiller>());
+    GameObject* s = Child("Slider", panel);
+    auto* fg = Child("fg", s)->AddComponent<toolkit::UITexture>();
+    fg->SetDimensions(100, 10);
+    s->AddComponent<toolkit::UISlider>()->foregroundWidget = fg;
+    sliders.push_back(s->AddComponent<TimeSlider>());
+    GameObject* b = Child("Bar", panel);
+    Child("neutral", b)->AddComponent<toolkit::UISprite>()->SetDimensions(10, 10);
+    for (const char* side : {"leftBar", "rightBar"}) {
+      GameObject* barGo = Child(side, b);
+      auto* bfg = Child("Foreground", barGo)->AddComponent<toolkit::UISprite>();
+      bfg->SetDimensions(100, 10);
+      Child("Background", barGo)->AddComponent<toolkit::UISprite>()->SetDimensions(100, 10);
+      barGo->AddComponent<toolkit::UIScrollBar>()->foregroundWidget = bfg;
+    }
+    Child("fdf", b);
+    bars.push_back(b->AddComponent<ResourceProgressSlider>());
+  }
+  auto* chart = Child("Chart", panel)->AddComponent<MeshUI>();
+  GameObject* reelsGo = Child("Reels", panel);
+  auto* clip = reelsGo->AddComponent<toolkit::UIPanel>();
+  clip->set_clipping(toolkit::UIPanel::Clipping::SoftClip);
+  clip->set_baseClipRegion(engine::Vector4(0, 0, 300, 300));
+  for (int c = 0; c < 3; ++c) {
+    GameObject* column = Child("Col", reelsGo);
+    for (int i = 0; i < 4; ++i) Child("Item", column)->transform()->set_localPosition(Vector3(0, -100.0f * i, 0));
+  }
+  auto* reels = reelsGo->AddComponent<Slots>();
+  player.Step(kDt);
+  for (int i = 0; i < kEach; ++i) {
+    fills[static_cast<size_t>(i)]->SetValue(0, 1000, nullptr);
+    sliders[static_cast<size_t>(i)]->SetValue(0, 1000, nullptr);
+    bars[static_cast<size_t>(i)]->InitObj(false);
+    bars[static_cast<size_t>(i)]->InitData(100, 10, i % 2 == 0);
+    bars[static_cast<size_t>(i)]->DoAction(-100, 0.0005f);
+  }
+  reels->InitItemList(reelsGo, 100);
+  reels->SetColDataMsg(10);
+  player.Step(kDt);
+  // One frame of the widgets' own bodies; spent ones start again, as a panel's scripts would.
+  float shift = 0;
+  auto frame = [&] {
+    for (TexFiller* f : fills) f->LateUpdate();
+    for (TimeSlider* s : sliders) s->LateUpdate();
+    for (ResourceProgressSlider* b : bars) {
+      b->Update();
+      if (b->speed == 0) b->DoAction(-100, 0.0005f);
+    }
+    if (!chart->bUpdate) {
+      shift = 1 - shift;
+      chart->SetPointValue({shift, 0.5f, 1 - shift, 0.25f, shift, 0.75f});
+    }
+    chart->Update();
+    if (reels->IsStop()) {
+      reels->SetMoveTime(2);
+      reels->StartMove();
+    }
+    reels->LateUpdate();
+    return reels->mWarpIndexList[0];
+  };
+  PlainProgress plain;
+  plain.fillTarget.assign(kEach, 1000);
+  plain.fill.assign(kEach, 0);
+  plain.sliderDest.assign(kEach, 1000);
+  plain.slider.assign(kEach, 0);
+  plain.barProgress.assign(kEach, -100);
+  plain.barSince.assign(kEach, 0);
+  plain.barValue.assign(kEach, 0);
+  plain.itemY.assign(12, 0);
+  plain.wrap.assign(3, 0);
+  float now = 0;
+  auto arithmetic = [&] {
+    now += kDt;
+    return PlainFrame(plain, now, kDt);
+  };
+  for (int i = 0; i < 100; ++i) frame();
+  bench::Clock::duration ours{}, baseline{};
+  int64_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(baseline, 64, arithmetic);
+    const int64_t a = bench::AllocationCount();
+    bench::TimeBatch(ours, 64, frame);
+    allocs += bench::AllocationCount() - a;
+    frames += 64;
+  }
+  state.counters["frame/plain"] = bench::Ratio(ours, baseline);
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, frames));
+}
+BENCHMARK(BM_ProgressWidgetsFrameOverPlainArithmetic);
 
 }  // namespace
 

@@ -95,6 +95,7 @@ constexpr std::string_view kNewMailReport = "[sample] new mail: ";
 constexpr std::string_view kPreviewReport = "[sample] preview: ";
 constexpr std::string_view kMiniMapReport = "[sample] mini-map: ";
 constexpr std::string_view kCarouselReport = "[sample] carousel: ";
+constexpr std::string_view kStatusPanelReport = "[sample] status panel: ";
 constexpr std::string_view kAimPanel = "UIFirstPerson";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -183,7 +184,8 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
                               std::pair{kTableReport, &tableReport}, std::pair{kControlsReport, &controlsReport},
                               std::pair{kNewMailReport, &newMailReport}, std::pair{kPreviewReport, &previewReport},
                               std::pair{kRichTextReport, &richTextReport},
-                              std::pair{kMiniMapReport, &miniMapReport}, std::pair{kCarouselReport, &carouselReport}}) {
+                              std::pair{kMiniMapReport, &miniMapReport}, std::pair{kCarouselReport, &carouselReport},
+                              std::pair{kStatusPanelReport, &statusPanelReport}}) {
     if (std::size_t at = message.find(prefix); type == engine::LogType::Log && at != std::string_view::npos) {
       const std::size_t from = at + std::string_view("[sample] ").size();
       *line = std::string(message.substr(from, message.find('\n', from) - from));
@@ -403,6 +405,7 @@ std::string RunReport::Summary() const {
   if (!previewReport.empty()) s += "mmoclient: " + previewReport + "\n";
   if (!miniMapReport.empty()) s += "mmoclient: " + miniMapReport + "\n";
   if (!carouselReport.empty()) s += "mmoclient: " + carouselReport + "\n";
+  if (!statusPanelReport.empty()) s += "mmoclient: " + statusPanelReport + "\n";
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +
          (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)

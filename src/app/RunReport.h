@@ -229,6 +229,9 @@ struct RunReport {
   // The sample map panel's last "mini-map: window <w> × <h>, markers shown <n>, edge arrows <k>,
   // path dots <d>" and "carousel: selected <item>" lines.
   std::string miniMapReport, carouselReport;
+  // The sample status panel's last "status panel: countdown <text>, time slider hidden at <t> s,
+  // chart <six values>, reels stopped at <t1>, <t2>, <t3> s" line.
+  std::string statusPanelReport;
   // The aim panel's mask blur: how often it began and ended (read at the end of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
   // The follow camera at the end of the run (none before the first map load): the followed

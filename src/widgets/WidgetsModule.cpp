@@ -26,6 +26,7 @@
 #include "widgets/small/UIWebView.h"
 #include "widgets/small/veldoAnimationControl.h"
 #include "widgets/carousel/UICircleGroup.h"
+#include "widgets/chart/MeshUI.h"
 #include "widgets/grid/UIBetterGrid.h"
 #include "widgets/layout/CUIMoveButton.h"
 #include "widgets/layout/UIContainerBack.h"
@@ -36,6 +37,10 @@
 #include "widgets/richtext/CustomLabel.h"
 #include "widgets/minimap/MiniMap.h"
 #include "widgets/minimap/TipsIcon.h"
+#include "widgets/progress/ResourceProgressSlider.h"
+#include "widgets/progress/TexFiller.h"
+#include "widgets/progress/TimeSlider.h"
+#include "widgets/reels/Slots.h"
 #include "widgets/richtext/FontStyleConfig.h"
 #include "widgets/richtext/HyperText.h"
 #include "widgets/richtext/QZUILable.h"
@@ -239,6 +244,11 @@ void RegisterTypes() {
   ReflectUIContainerBack();
   ReflectTipsIcon();
   ReflectMiniMap();
+  ReflectResourceProgressSlider();
+  ReflectTexFiller();
+  ReflectTimeSlider();
+  ReflectMeshUI();
+  ReflectSlots();
   ConfigTableFactory::SetTable("FontStyleConfig", [] { return NewConfigInstance<FontStyleConfig>(); });
   ConfigTableFactory::SetTextStep("UIExpressionConfig", [](std::string_view text) {
     NewConfigInstance<UIExpressionConfig>()->LoadConfigInit(text);

@@ -522,6 +522,62 @@ TEST_F(EndToEndTest, TheSampleMiniMapShowsItsMarkersAndPathAndTheCarouselComesTo
   EXPECT_EQ(first, second);
 }
 
+// The status panel opens with the field map: a 90 s countdown fill on real time, a time slider
+// that hides after 3 s of game time, a radar chart eased to six values (1.3 and -0.2 clamped) and
+// three reels spun once. The reels' stops are game times, compared as such: in column order,
+// about half a second apart (frames on a loaded machine do not matter under the fixed clock).
+// Two runs give the same line and the same picture, which shows the panel.
+TEST_F(EndToEndTest, TheSampleStatusPanelCountsDownHidesItsSliderEasesItsChartAndStopsItsReelsInTurn) {
+  std::string lines[2], files[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path shot = dir / ("status" + std::to_string(run) + ".png");
+    const std::string out = RunInEnglish({}, {"--fixed-clock", "--seconds", "14", "--seed", "7", "--screenshot", shot.string()});
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    lines[run] = SummaryLine(out, "mmoclient: status panel: ");
+    files[run] = ReadText(shot);
+  }
+  const std::string& line = lines[0];
+  int countdown = 0;
+  float hidden = 0, t1 = 0, t2 = 0, t3 = 0;
+  char chart[128] = {};
+  ASSERT_EQ(std::sscanf(line.c_str(),
+                        "mmoclient: status panel: countdown %d, time slider hidden at %f s, chart %127[0-9. ], reels "
+                        "stopped at %f, %f, %f s",
+                        &countdown, &hidden, chart, &t1, &t2, &t3),
+            6)
+      << line;
+  EXPECT_GT(countdown, 80) << line;
+  EXPECT_LE(countdown, 87) << "at least 3 s of the 90 have gone: " << line;
+  EXPECT_NE(line.find("time slider hidden at 3.0 s"), std::string::npos) << line;
+  EXPECT_EQ(std::string(chart), "0.90 0.60 1.00 0.40 0.00 0.75") << line;
+  EXPECT_NEAR(t1, 2.0, 0.15) << line;
+  EXPECT_NEAR(t2 - t1, 0.5, 0.15) << line;
+  EXPECT_NEAR(t3 - t2, 0.5, 0.15) << line;
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_EQ(files[0], files[1]);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(files[0].data()),
+                                            static_cast<int>(files[0].size()), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "the screenshot is no PNG";
+  ASSERT_EQ(w, 1920);
+  ASSERT_EQ(h, 1080);
+  // The chart, 330 px left of the centre and 40 above it, paints in its shader's flat colour
+  // (sample/ShadersAB/UI/MeshUI.shader) over its backing: a hexagon of 214 × 186 px at full
+  // values, less with these.
+  auto isChart = [&](int x, int yDown) {
+    const unsigned char* p = px + (static_cast<std::size_t>(yDown) * w + x) * 3;
+    return p[0] == 255 && p[1] == 199 && p[2] == 51;
+  };
+  int chartPixels = 0;
+  for (int y = 540 - 40 - 93; y < 540 - 40 + 93; ++y)
+    for (int x = 630 - 107; x < 630 + 107; ++x) chartPixels += isChart(x, y);
+  EXPECT_GT(chartPixels, 8000) << "the eased chart";
+  EXPECT_LT(chartPixels, 214 * 186 * 3 / 4) << "short of the full hexagon";
+  EXPECT_TRUE(isChart(630, 500)) << "the chart's centre";
+  EXPECT_FALSE(isChart(630 - 40, 500 + 50)) << "the lower-left corner, at 0, folds into the centre";
+  stbi_image_free(px);
+}
+
 TEST_F(EndToEndTest, TheSampleListsGridShowsAThousandRowsThroughTwelveItemsAndThePanelSlidesIn) {
   // The list opens with the field map and slides in from the right over half a second. From
   // frame 200 a finger flings the grid view beside it toward later rows every 60 frames (five
