@@ -99,6 +99,9 @@ class HudServices : public IRoleHeadNames,
   void SetRangeVisible(engine::Component* c, bool show) override {
     if (HeadName* d = Display(c)) d->SetRangeVisible(show);
   }
+  void SetShowCombo(engine::Component* c, bool show) override {
+    if (HeadName* d = Display(c)) d->SetShowCombo(show);
+  }
   void ShowHitName(engine::Component* c) override {
     if (HeadName* d = Display(c)) {
       d->AlwaysShowHeadName = true;

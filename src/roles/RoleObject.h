@@ -433,6 +433,9 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   engine::Vector3 GroundAt(engine::Vector3 p) const;
   void SetBindBoneMove(bool bState, engine::Vector3 vecEnd, float fTime);
   void OnMoveSpeedChange(float speed);
+  // The role's scale moves to `fscale` over `fTime` seconds, its mount's to `HorseScale` × `fscale`.
+  using BaseObject::SetRoleScale;
+  void SetRoleScale(float fscale, float fTime);
   void ClickNpcRotation();
   void CloseNpcPanelRotation();
   // Sounds of the move loop and of the whole role; nothing plays until role sounds are built.

@@ -371,6 +371,7 @@ void ReflectMembers() {
       .Method("SetBindBoneMove", &R::SetBindBoneMove)
       .Method("OnMoveSpeedChange", &R::OnMoveSpeedChange)
       .Method("ClickNpcRotation", &R::ClickNpcRotation)
+      .Method("SetRoleScale", [](R& r, float fscale, float fTime) { r.SetRoleScale(fscale, fTime); })
       .Method("CloseNpcPanelRotation", &R::CloseNpcPanelRotation)
       .Method("UpdateTeleport", &R::UpdateTeleport)
       .Method("UpdateRotation", &R::UpdateRotation)

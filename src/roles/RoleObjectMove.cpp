@@ -186,6 +186,11 @@ void RoleObject::OnMoveSpeedChange(float speed) {
   if (AnimationControllerBase* controller = AnimController()) controller->OnMoveSpeedChange();
 }
 
+void RoleObject::SetRoleScale(float fscale, float fTime) {
+  if (Horse) Horse->SetRoleScaleBase(HorseScale * fscale, fTime);
+  SetRoleScaleBase(fscale, fTime);
+}
+
 // --- Jumps, drops and landings ---------------------------------------------------------------
 
 void RoleObject::OnBeginJump() {

@@ -2,6 +2,7 @@
 #include "roles/RolesPorts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/GenericConfig.h"
 #include "core/LogManager.h"
@@ -141,6 +142,24 @@ void IRoleControl::AddGetOffBus(engine::Component& c, engine::Vector3 pos, bool 
   const engine::Vector3 ground = BattleMapSupport::Instance()->GetHeight(pos);
   QueueEvent(c, "AddGetOffBus", time, [=](RoleObject& role) { role.GetOffBus(ground, anim); });
 }
+void IRoleControl::AddAliveType(engine::Component& c, int32_t type) {
+  Record(c, "AddAliveType(" + std::to_string(type) + ")");
+  if (auto* replay = dynamic_cast<PendingReplayController*>(&c))
+    replay->QueueNow([type](RoleObject& role) { role.SetAliveType(type); });
+}
+void IRoleControl::AddSpeedChange(engine::Component& c, float speed, double time) {
+  QueueEvent(c, "AddSpeedChange", time, [speed](RoleObject& role) { role.OnMoveSpeedChange(speed); });
+}
+void IRoleControl::AddGetOnRide(engine::Component& c, RoleObject* passenger, const std::string& strBoneName, bool anim,
+                                double time, const std::string& strAnimName) {
+  engine::Ref<RoleObject> rider(passenger);
+  QueueEvent(c, "AddGetOnRide", time, [=](RoleObject& role) {
+    if (rider) role.GetOnHorse(rider.get(), strBoneName, anim, strAnimName);
+  });
+}
+void IRoleControl::AddGetOffRide(engine::Component& c, engine::Vector3 pos, bool anim, double time) {
+  QueueEvent(c, "AddGetOffRide", time, [=](RoleObject& role) { role.GetOffHorse(role.GroundAt(pos), anim); });
+}
 void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
 void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }
 
@@ -184,6 +203,10 @@ void PendingReplayController::Plan(std::vector<Step>& steps) {
   const std::shared_ptr<NetWorkManager>& net = NetWorkManager::Instance();
   const double now = net ? net->SeverTime() : 0.0;
   const double delay = RolesPorts::SceneQueries().MoveDataSpaceTime();
+  for (std::vector<std::function<void(RoleObject&)>> due = std::exchange(untimed_, {}); auto& event : due) {
+    ++SkillEventsApplied;
+    event(*role);
+  }
   while (!queue_.empty() && now >= queue_.front().time + (queue_.front().blink ? 0.0 : delay)) {
     Entry e = std::move(queue_.front());
     queue_.pop_front();

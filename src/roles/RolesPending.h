@@ -127,6 +127,13 @@ class IRoleControl {
   // leave's drop point is put on the walk-map ground as it is queued.
   virtual void AddGetOnBus(engine::Component& controller, RoleObject* bus, int32_t seatid, bool anim, double time);
   virtual void AddGetOffBus(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
+  // The life-state change (1 alive, 2 dead, 3 disappear), played at the controller's next step.
+  virtual void AddAliveType(engine::Component& controller, int32_t type);
+  virtual void AddSpeedChange(engine::Component& controller, float speed, double time);
+  // Taking and leaving a seat of a multi-seat mount, played when the server clock reaches `time`.
+  virtual void AddGetOnRide(engine::Component& controller, RoleObject* passenger, const std::string& strBoneName,
+                            bool anim, double time, const std::string& strAnimName);
+  virtual void AddGetOffRide(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
   // The main player's controller hears that its teleport arrived, or is told to stop.
   virtual void StopTeleport(engine::Component& mainPlayerController);
   virtual void StopMove(engine::Component& mainPlayerController);
@@ -178,6 +185,8 @@ class PendingReplayController : public PendingRolePart {
     bool moving = false;
   };
   void Queue(Entry entry) { queue_.push_back(std::move(entry)); }
+  // An event without a time stamp, played at the next step before the timed ones.
+  void QueueNow(std::function<void(RoleObject&)> event) { untimed_.push_back(std::move(event)); }
   void Awake() override;
   // Steps every replay controller of the engine, once a frame (see the batch in RolesPending.cpp).
   void Update() override;
@@ -192,6 +201,7 @@ class PendingReplayController : public PendingRolePart {
   // Takes the entries due and adds the role's step of this frame, moving nothing.
   void Plan(std::vector<Step>& steps);
   std::deque<Entry> queue_;
+  std::vector<std::function<void(RoleObject&)>> untimed_;
   std::optional<engine::Vector3> walkTo_;
 };
 

@@ -4,3 +4,5 @@
 // module's type registration runs each once.
 void RegisterSceneManagerTravel();
 void RegisterSceneManagerChecks();
+void RegisterSceneManagerBattle();
+void RegisterSceneManagerRiding();

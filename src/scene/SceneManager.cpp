@@ -17,6 +17,7 @@
 #include "resource/RoleResManager.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
+#include "scene/SceneLua.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
 
@@ -24,21 +25,7 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
-namespace {
-
-// A Lua call whose failure is reported and does not stop the frame.
-template <class... A>
-void CallLua(const char* name, const A&... args) {
-  LuaClient* lua = LuaClient::Instance.get();
-  if (!lua) return;
-  try {
-    lua->CallFunction(name, args...);
-  } catch (const std::exception& e) {
-    LogManager::LogError(std::string("SceneManager: Lua ") + name + " failed: " + e.what());
-  }
-}
-
-}  // namespace
+using scene::CallLua;
 
 void DupTeleport::SetInOrOut(bool bSetting) {
   if (bSetting == mInside) return;

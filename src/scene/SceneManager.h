@@ -299,6 +299,69 @@ class SceneManager : public engine::Behaviour {
   std::vector<float> GetMainPlayerPos() const;
   std::vector<float> GetTargetPos(uint32_t id) const;
 
+  // Battle state, buffs, hit points, facing and head positions (SceneManagerBattle.cpp). Ids are
+  // server unique ids; an id not in the registry named does nothing or answers the zero vector.
+  // `type` of SetAlive: 1 alive, 2 dead, 3 disappear; another role's change waits for its
+  // controller.
+  void OnEnterBattle(uint32_t id, bool battle);
+  void OnWalkAnimChange(uint32_t id, bool normal);
+  void SetAlive(uint32_t id, int32_t type);
+  void ClearBuffs(uint32_t id);
+  void OnBuffChange(int32_t buffUniqueID, uint32_t beAttackID, uint32_t att, int32_t buffID, int32_t lastcount,
+                    int32_t count, float time);
+  // A buff's damage or healing; "OnBattleDamage"(id, att, damage, type) when it concerns the main
+  // player, its vehicle or its pets.
+  void OnBuffDamage(uint32_t id, uint32_t att, int32_t damage, int32_t type);
+  void OnMainPlayerMoveStateChange(bool move);
+  void OnMainPlayerFear(bool f);
+  void OnMainPlayerServerMove(bool s);
+  void OnPlayerLevelup(uint32_t id);
+  void OnFighterChangeHp(uint32_t id, int32_t hp);
+  void OnFighterChangeShieldHp(uint32_t id, int32_t shield);
+  void OnFighterChangeMaxHp(uint32_t id, int32_t maxhp);
+  void SetShowBeHit(uint32_t id, bool bShow);
+  void OnFighterChangeMoveSpeed(uint32_t id, float speed);
+  void SetNpcFaceTarget(uint32_t id);
+  void SetNpcFaceDir(uint32_t id, float dir);
+  void SetRoleFaceToTarget(uint32_t id);
+  void OnCloseNpcPanel(uint32_t id);
+  void SetRoleScale(uint32_t id, float fscale, float fTime);
+  engine::Vector3 GetRoleBonePosition(uint32_t id, const std::string& bone) const;
+  // Where the role's overhead display sits: its display's anchor, else above its "Bip001" bone or
+  // its description's head-name height.
+  engine::Vector3 GetRoleHeadNamePos(uint32_t id) const;
+
+  // Riding, screen queries, animation and layer commands (SceneManagerRiding.cpp). Unknown ids
+  // and missing objects do nothing and answer false, 0, -1 or the zero value.
+  void RideHorse(uint32_t userId, bool ride, bool fly, bool bLoadFly, const std::string& strEffectPath,
+                 bool isMultiPlayerRide, bool bSingleToDouble);
+  // A player takes seat `strSeatName` on another player's multi-seat mount: the main player, or
+  // anyone without the animation, at once; another player when the server clock reaches
+  // `curTickTime` (seconds).
+  void GetOnMultiplayerHorse(uint32_t passengerUniqueID, uint32_t horseMasterUniqueID, const std::string& strSeatName,
+                             float curTickTime, bool anim, const std::string& strAnimName, bool bSingleToDouble);
+  // A passenger leaves at ground-plane (x, y); `time` is the server time in thousandths.
+  void GetOffMutliplayerHorse(uint32_t passengerUniqueID, float x, float y, uint32_t time, bool anim);
+  bool IsHorseLoadFinish(uint32_t uniqueId) const;
+  float GetRoleDirect(uint32_t uniqueId) const;
+  bool IsRoleInScreen(uint32_t uniqueId) const;
+  // The role's sector around the screen centre for the off-screen arrows (see the file), -1 when
+  // it is not registered.
+  int32_t GetRoleUIArea(uint32_t uniqueId) const;
+  uint32_t GetNpcByTabId(uint32_t tabid) const;
+  void PlayDefaultAnim(engine::GameObject* obj);
+  void PlayAnimation(engine::GameObject* obj, const std::string& animName);
+  void PlayAnimation(engine::GameObject* obj, const std::string& animName, engine::WrapMode mode);
+  void PlayAnimation(uint32_t uniqueId, const std::string& animName, engine::WrapMode mode);
+  // The begin part of row `anim` of the monster animation-state table.
+  void PlayAnimation(uint32_t id, int32_t anim);
+  void PlayAction(uint32_t id, int32_t action);
+  bool CanPlayAnimation(engine::GameObject* obj) const;
+  void SetMainPlayerLevel(int32_t level) { MainPlayerLevel = level; }
+  void SetRoleObjLayer(engine::GameObject* obj, int32_t layer);
+  void SetLayer(engine::GameObject* obj, int32_t layer);
+  void SetObjRot(engine::GameObject* obj, engine::Vector3 rot);
+
   // Display-only models.
   RoleObject* Create3DShowUI(const std::string& sSurface, const std::optional<std::vector<std::string>>& models,
                              OnObjectLoadFinish callBack, int32_t qmode = 0);

@@ -295,6 +295,8 @@ void RegisterTypes() {
   RegisterSceneManager();
   RegisterSceneManagerTravel();
   RegisterSceneManagerChecks();
+  RegisterSceneManagerBattle();
+  RegisterSceneManagerRiding();
 }
 
 // What the lower layers read of the scene manager: one object per engine, answering from the

@@ -89,6 +89,17 @@ void ISceneControl::enemySideFlagChange(RoleObject& player, bool state) {
   ScenePending::Note("MainPlayerController.enemySideFlagChange " + std::to_string(player.UserId) +
                      (state ? " true" : " false"));
 }
+void ISceneControl::SetMoveState(bool move) {
+  ScenePending::Note(move ? "MainPlayerController.SetMoveState true" : "MainPlayerController.SetMoveState false");
+}
+void ISceneControl::SetFear(bool fear) {
+  ScenePending::Note(fear ? "MainPlayerController.SetFear true" : "MainPlayerController.SetFear false");
+}
+void ISceneControl::SetServerMove(bool server) {
+  ScenePending::Note(server ? "MainPlayerController.SetServerMove true" : "MainPlayerController.SetServerMove false");
+}
+void ISceneControl::LevelUp() { ScenePending::Note("MainPlayerController.LevelUp"); }
+void ISceneControl::InitHorseMoveState() { ScenePending::Note("MainPlayerController.InitHorseMoveState"); }
 
 void ISceneAutoMove::OnChangeScene() { ScenePending::Note("MainPlayerFindPathController.OnChangeScene"); }
 void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
@@ -96,6 +107,17 @@ void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
                      engine::FormatGeneral(dest.y));
 }
 void ISceneAutoMove::Stop() { ScenePending::Note("MainPlayerFindPathController.Stop"); }
+void ISceneAutoMove::Fear() { ScenePending::Note("MainPlayerFindPathController.Fear"); }
+void ISceneAutoMove::ReFindPath(engine::Vector3 target, bool fly) {
+  ScenePending::Note("MainPlayerFindPathController.ReFindPath " + engine::FormatGeneral(target.x) + "," +
+                     engine::FormatGeneral(target.z) + (fly ? " fly" : ""));
+}
+void ISceneAutoMove::ReFindFlyPath(bool fly) {
+  ScenePending::Note(fly ? "MainPlayerFindPathController.ReFindFlyPath true" : "MainPlayerFindPathController.ReFindFlyPath false");
+}
+void ISceneAutoMove::UpdateFlyJoinFindPathState() {
+  ScenePending::Note("MainPlayerFindPathController.UpdateFlyJoinFindPathState");
+}
 
 namespace {
 
@@ -150,6 +172,9 @@ void ISceneCamera::SetCameraLockPlayerDirect(bool state, float angle, float spee
   ScenePending::Note("CameraManager.SetCameraLockPlayerDirect " + engine::FormatGeneral(angle) + " " +
                      engine::FormatGeneral(speed));
 }
+void ISceneCamera::SetAutoPathRotate(bool on) {
+  ScenePending::Note(on ? "CameraManager.SetAutoPathRotate true" : "CameraManager.SetAutoPathRotate false");
+}
 
 void ISceneHud::ChangeName(engine::Component* headName) {
   (void)headName;
@@ -181,6 +206,11 @@ void ISceneHud::SetRangeVisible(engine::Component* headName, bool show) {
 void ISceneHud::ShowHitName(engine::Component* headName) {
   (void)headName;
   ScenePending::Note("HeadName.ShowHitName");
+}
+
+void ISceneHud::SetShowCombo(engine::Component* headName, bool show) {
+  (void)headName;
+  ScenePending::Note(show ? "HeadName.SetShowCombo true" : "HeadName.SetShowCombo false");
 }
 
 void ISceneHud::ShowBubbleTextEmotion(engine::Component* headName, const std::string& text, float seconds) {

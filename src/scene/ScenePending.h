@@ -64,8 +64,10 @@ class ISceneSkills {
 
 // Pending control (MoveForceManager, MainPlayerController): MoveForceManager (added with the scene manager; every forced move ends at a
 // scene clearing), its force areas added and removed by the server; and the main-player
-// controller's target selection and battlefield flag marks. The stand-in has no main-player
-// controller: it selects nothing and notes each call.
+// controller (`MainPlayerController.Instance`): its target selection and battlefield flag marks,
+// the server's move lock, fear and server-driven move, the level-up effect and the mount movement
+// set-up. The stand-in has no main-player controller: it selects nothing and notes each call (the
+// scene manager makes the restriction, level-up and mount calls only when a controller exists).
 class ISceneControl {
  public:
   virtual ~ISceneControl() = default;
@@ -83,6 +85,12 @@ class ISceneControl {
   // The own or the enemy side's flag mark over `player`, put on or taken off.
   virtual void ownSideFlagChange(RoleObject& player, bool state);
   virtual void enemySideFlagChange(RoleObject& player, bool state);
+  // The server's restrictions, the level-up effect and the mount movement set-up.
+  virtual void SetMoveState(bool move);
+  virtual void SetFear(bool fear);
+  virtual void SetServerMove(bool server);
+  virtual void LevelUp();
+  virtual void InitHorseMoveState();
 };
 
 // Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene,
@@ -91,6 +99,9 @@ class ISceneControl {
 // the automatic flight along a vehicle route. The stand-in notes each call, the destination
 // with it, and answers a path request in the current map with the length of the walk map's own
 // route from the main player, 0 when there is none (and for another map).
+// Also the main player's fear run (`Fear`) and what a mount changes in a running auto-move: a
+// flight recomputes it (`IsFinding`, `GetTargetPos`, `ReFindPath`, `ReFindFlyPath`), a dismount
+// updates its fly-join state. The stand-in is never finding a path.
 class ISceneAutoMove {
  public:
   virtual ~ISceneAutoMove() = default;
@@ -107,6 +118,13 @@ class ISceneAutoMove {
   virtual void SkillFindPath(RoleObject& target, int32_t skill, float range);
   virtual void BeginAutoFly(int32_t wayid);
   virtual void StopAutoFly();
+  // The fear run and a running auto-move's changes for a mount.
+  virtual void Fear();
+  virtual bool IsFinding() { return false; }
+  virtual engine::Vector3 GetTargetPos() { return engine::Vector3(0, 0, 0); }
+  virtual void ReFindPath(engine::Vector3 target, bool fly);
+  virtual void ReFindFlyPath(bool fly);
+  virtual void UpdateFlyJoinFindPathState();
 };
 
 // Pending gameplay (TaskActionManager): TaskActionManager, the task-action sequences of a later part

@@ -28,6 +28,8 @@ class ISceneHud {
   virtual void SetRangeVisible(engine::Component* headName, bool show);
   // A hit role's name and hit-point bar stay shown: `AlwaysShowHeadName`, `SetShowHp(true)`, `SetDirty()`.
   virtual void ShowHitName(engine::Component* headName);
+  // The main player's combo counter on its head display.
+  virtual void SetShowCombo(engine::Component* headName, bool show);
   // The bubble of a role's head display: shown for `seconds` of game time, or ended now; and a
   // ticking time as its text (`changeType` 1 counts down, 2 counts up), kept by a component on
   // the role's object `roleObject`. The default notes each call.
@@ -37,9 +39,10 @@ class ISceneHud {
                              int32_t changeType);
 };
 
-// The follow camera, built again after every map scene load, and what the main player's boarding
-// asks of it: free 3D angles while seated (false restores the saved angle locks) and a turn to a
-// heading. The default has no camera, counts the builds and notes the other calls.
+// The follow camera, built again after every map scene load, and what boardings and seats ask of
+// it: free 3D angles while seated (false restores the saved angle locks), a turn to a heading and
+// the turn with the main player's automatic path. The default has no camera, counts the builds
+// and notes the other calls.
 class ISceneCamera {
  public:
   virtual ~ISceneCamera() = default;
@@ -47,6 +50,7 @@ class ISceneCamera {
   virtual bool Exists() { return false; }
   virtual void Set3DCameraAngle(bool force3DAngle);
   virtual void SetCameraLockPlayerDirect(bool state, float angle, float speed);
+  virtual void SetAutoPathRotate(bool on);
   int32_t Inits = 0;
 };
 

@@ -349,3 +349,15 @@ TEST_F(RoleObjectHorseTest, AMultiSeatMasterGetsOneComponentThatPassengersBoardT
   EXPECT_TRUE(passenger->IsDrop && passenger->IsDropFromHorse);
   EXPECT_EQ(passenger->GetMultiplayerHorsePosition(), passenger->BoneRootTransform->position());
 }
+
+TEST_F(RoleObjectHorseTest, ATimedScaleChangeScalesTheMountByItsOwnFactorToo) {
+  RoleObject* ro = Rider(Vector3(-70, 0, 0));
+  ro->CreateHorse("horse.txt", 1.5f, 0, Vector3(0, 0, 0), "", false);
+  ro->RideHorse(true, false);
+  Step(2);
+  ASSERT_TRUE(ro->Horse && ro->Horse->IsLoading == BaseObject::LoadingType::Finish);
+  ro->SetRoleScale(2, 1);  // over one second
+  Step(75);                // 1.5 s of 0.02 s frames
+  EXPECT_FLOAT_EQ(ro->roleScale, 2);
+  EXPECT_FLOAT_EQ(ro->Horse->roleScale, 3);
+}
