@@ -22,6 +22,9 @@
 # Once in the map the main player walks into the quest circle by the field's pond and out again,
 # and the scripts register two of the day's activities; the summary's "quest area" line tells when
 # the circle was entered and left, whether the pond is fishable and the notices that came.
+# Then it walks into the field's dungeon teleport and out again while the scripts pick the nearest
+# role every 3 s and apply the server's hit-point changes; the summary's "battle" line counts the
+# targets, the hit-point changes and the teleport's reports.
 # Three seconds into the map the scripts start the star-drawing chest; the input traces its three
 # stars and the summary's "star chest" line tells when the drawing was finished.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches

@@ -69,6 +69,7 @@ namespace {
 constexpr std::string_view kGroundReport = "ground at y = ";
 constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kQuestReport = "quest area: ";
+constexpr std::string_view kBattleReport = "battle: targets selected ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
 constexpr std::string_view kCameraPathReport = "camera-path mover: ";
 // The beginnings of the sample world's server-clock lines, in the order the summary shows them.
@@ -149,6 +150,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kRedPointReport, redPointReport);
   TakeSampleReport(type, message, kWalkMapReport, walkMapReport);
   TakeSampleReport(type, message, kQuestReport, questReport);
+  TakeSampleReport(type, message, kBattleReport, battleReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
   TakeSampleReport(type, message, kCameraPathReport, cameraPathReport);
   if (type == engine::LogType::Log)
@@ -393,6 +395,7 @@ std::string RunReport::Summary() const {
   }
   if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
+  if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";

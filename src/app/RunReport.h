@@ -202,6 +202,9 @@ struct RunReport {
   std::string redPointReport;
   // The sample world's quest circle, fishing pond and activity notices: "quest area: task ...".
   std::string questReport;
+  // The sample world's battle checks, the last line of them: "battle: targets selected <n>, skill
+  // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ...".
+  std::string battleReport;
   // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
   std::string starChestReport;
   // The sample list's last "scroll: ..." line: its flings, where the last left it, how long it

@@ -1951,6 +1951,35 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
   EXPECT_EQ(lines[0], lines[1]);
 }
 
+// The main player's battle round: the server's hit-point changes beside its damages reach the
+// roles, the nearest role is picked with its head-display position, and the main player walks
+// into the dungeon teleport and out, which the scene manager reports once each way; two
+// fixed-clock runs print the same battle line.
+TEST_F(EndToEndTest, TheMainPlayerWalksThroughTheDungeonTeleportAndTheServersHitPointsApply) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
+    EXPECT_NE(serverLog.find(" buff changes, 3 hit-point changes; damages: "), std::string::npos) << serverLog;
+    const std::string clientLog = ReadText(dir / "client.log");
+    for (const char* report : {"[sample] battle: OnRunIntoDupTeleport true 7 20301\n",
+                               "[sample] battle: OnRunIntoDupTeleport false 7 20301\n"}) {
+      const std::size_t first = clientLog.find(report);
+      EXPECT_NE(first, std::string::npos) << report << Diagnosis(out);
+      if (first != std::string::npos) EXPECT_EQ(clientLog.find(report, first + 1), std::string::npos) << report;
+    }
+    EXPECT_LT(clientLog.find("OnRunIntoDupTeleport true"), clientLog.find("OnRunIntoDupTeleport false"));
+    lines.push_back(SummaryLine(out, "mmoclient: battle: "));
+    EXPECT_NE(lines.back().find("hit-point changes applied 3 (main player 960, last 965), teleport entered 1 left 1 "
+                                "(tab 7)"),
+              std::string::npos)
+        << Diagnosis(out);
+    EXPECT_NE(lines.back().find(", head name at "), std::string::npos) << lines.back();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
 // The run's trace of the star-drawing chest (scripts/run.sh): every 150 frames from frame 300 a
 // finger touches the first star, slides to the second and the third and rests 40 frames on each
 // while the line runs to it.

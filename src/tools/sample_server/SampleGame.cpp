@@ -315,6 +315,11 @@ std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
                     caster = std::to_string(kCaster), castOn = std::to_string(kCastOn);
   std::lock_guard lock(mutex_);
   std::string frames;
+  // The hit points the damages leave, beside them: the main player's 1000 and the target's 800.
+  auto hp = [&](const std::string& role, int value) {
+    frames += Frame(68, role + "|" + std::to_string(value));
+    ++hpChanges_;
+  };
   if (beat == 4) {
     frames += Frame(64, biter + "|" + main + "|4|4|301|3011|1|" + at);
     frames += Frame(64, caster + "|" + castOn + "|4|26|302|3021|0|" + at);
@@ -326,11 +331,14 @@ std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
     ++buffChanges_;
     damages_.push_back(biter + ">" + main + " -35");
     damages_.push_back(caster + ">" + castOn + " -50");
+    hp(main, 965);
+    hp(castOn, 750);
   } else {
     frames += Frame(66, biter + "|" + main + "|0|0|-5|1|1");
     frames += Frame(67, main + "|" + std::to_string(kBuffUid) + "|" + std::to_string(kBuff) + "|" + biter + "|1|0|" + at);
     ++buffChanges_;
     damages_.push_back(biter + ">" + main + " -5");
+    hp(main, 960);
   }
   return frames;
 }
@@ -341,7 +349,8 @@ std::string SampleGame::CombatReport() const {
   std::string list;
   for (const std::string& d : damages_) list += (list.empty() ? "" : ", ") + d;
   return "; combat: " + std::to_string(skillUses_) + " skill uses, " + std::to_string(hits_) + " hits, " +
-         std::to_string(buffChanges_) + " buff changes; damages: " + list;
+         std::to_string(buffChanges_) + " buff changes, " + std::to_string(hpChanges_) +
+         " hit-point changes; damages: " + list;
 }
 
 std::string SampleGame::MovesReport() const {

@@ -30,7 +30,8 @@
 //      "<unique id>|<x>|<y>", the role walks to (x, y) and back to where it was, on and on
 //   60, 61 body: "<unique id>|<x>|<y>|<stamp>", a move to (x, y) stamped in hundredths of the
 //      answer's server time; 62 body: "<unique id>|<x>|<y>|<type>|<stamp>", stamped in thousandths;
-//      63 body: "<unique id>|<mount description>|<1 ride, 0 get off>"
+//      63 body: "<unique id>|<mount description>|<1 ride, 0 get off>"; 68 body: "<unique id>|<hp>",
+//      the role's hit points after the damages of the same answer
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -62,7 +63,7 @@ class SampleGame {
   // "game port <p>: <n> connections, <l> logins, <h> heartbeats answered"; once a client entered
   // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
   // removed, burst <b>, <w> walking", then once combat was sent "; combat: <u> skill uses, <h>
-  // hits, <b> buff changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
+  // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
   // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ..."; once a chat line came
   // "; chat lines echoed: <n>"
   std::string Report() const;
@@ -75,8 +76,9 @@ class SampleGame {
   // `beat` answers after the map was entered, at server time `nowMs`.
   std::string Moves(int beat, int answer, std::int64_t nowMs);
   std::string MovesReport() const;
-  // The frames of skill uses (64), hits (65), damages (66) and buff changes (67) of answer `beat`
-  // after the map was entered, stamped in server seconds from `nowMs`; each damage is recorded.
+  // The frames of skill uses (64), hits (65), damages (66), buff changes (67) and the hit points
+  // they leave (68) of answer `beat` after the map was entered, stamped in server seconds from
+  // `nowMs`; each damage is recorded.
   std::string Combat(int beat, std::int64_t nowMs);
   std::string CombatReport() const;
 
@@ -100,7 +102,7 @@ class SampleGame {
   std::vector<std::thread> threads_;
   std::vector<int> open_;
   int legs_ = 0, teleports_ = 0, rides_ = 0;
-  int skillUses_ = 0, hits_ = 0, buffChanges_ = 0;
+  int skillUses_ = 0, hits_ = 0, buffChanges_ = 0, hpChanges_ = 0;
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
 };
