@@ -1966,7 +1966,9 @@ TEST_F(EndToEndTest, TheMainPlayerWalksThroughTheDungeonTeleportAndTheServersHit
                                "[sample] battle: OnRunIntoDupTeleport false 7 20301\n"}) {
       const std::size_t first = clientLog.find(report);
       EXPECT_NE(first, std::string::npos) << report << Diagnosis(out);
-      if (first != std::string::npos) EXPECT_EQ(clientLog.find(report, first + 1), std::string::npos) << report;
+      if (first != std::string::npos) {
+        EXPECT_EQ(clientLog.find(report, first + 1), std::string::npos) << report;
+      }
     }
     EXPECT_LT(clientLog.find("OnRunIntoDupTeleport true"), clientLog.find("OnRunIntoDupTeleport false"));
     lines.push_back(SummaryLine(out, "mmoclient: battle: "));
