@@ -25,6 +25,8 @@
 # Then it walks into the field's dungeon teleport and out again while the scripts pick the nearest
 # role every 3 s and apply the server's hit-point changes; the summary's "battle" line counts the
 # targets, the hit-point changes and the teleport's reports.
+# In the field the battle panel's joystick follows the stick and the scripts count what the touch
+# input model and the keys gave; the summary's "input" line tells it.
 # Three seconds into the map the scripts start the star-drawing chest; the input traces its three
 # stars and the summary's "star chest" line tells when the drawing was finished.
 # "--scenario packages" runs the client twice on the same writable folder: the first run fetches
@@ -194,6 +196,9 @@ for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$frame touch 0 began 960 540"
   echo "@$((frame + 2)) touch 0 ended 960 540"
 done >>"$work/taps.txt"
+# Then the field's combat input from frame 480 (sample/input/combat.input): the stick dragged for
+# 2 s, a double tap on the field, the "j" key and space held for half a second.
+cat "$root/sample/input/combat.input" >>"$work/taps.txt"
 # The sample list at the screen's right edge (it opens once the field map is in): every 60 frames
 # from frame 150 a second finger alternately pulls it (five moves of 20 px down: past the drag
 # threshold they take its top 60 units into the view) and flings it (three moves of 20 px up and

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "animation/AnimationModule.h"
+#include "control/ControlModule.h"
 #include "gameplay/GameplayModule.h"
 #include "platform/PlatformModule.h"
 #include "hud/HudModule.h"
@@ -41,7 +42,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &PresentationModule(), &GameplayModule()},
+  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &ControlModule(), &PresentationModule(), &GameplayModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

@@ -71,6 +71,7 @@ constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
+constexpr std::string_view kInputReport = "input: touches ";
 constexpr std::string_view kCameraPathReport = "camera-path mover: ";
 // The beginnings of the sample world's server-clock lines, in the order the summary shows them.
 constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
@@ -152,6 +153,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kQuestReport, questReport);
   TakeSampleReport(type, message, kBattleReport, battleReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
+  TakeSampleReport(type, message, kInputReport, inputReport);
   TakeSampleReport(type, message, kCameraPathReport, cameraPathReport);
   if (type == engine::LogType::Log)
     for (std::size_t k = 0; k < sceneReports.size(); ++k)
@@ -397,6 +399,7 @@ std::string RunReport::Summary() const {
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";
+  if (!inputReport.empty()) s += "mmoclient: " + inputReport + "\n";
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";

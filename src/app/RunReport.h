@@ -207,6 +207,10 @@ struct RunReport {
   std::string battleReport;
   // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
   std::string starChestReport;
+  // The sample field's last input count line: "input: touches <n>, move presses <m>, scene taps
+  // <t>, double clicks <d>, free-area calls <f>, joystick shown <s>, key callbacks <k>, long
+  // presses <l>".
+  std::string inputReport;
   // The sample list's last "scroll: ..." line: its flings, where the last left it, how long it
   // glided and how long the last pull took to spring back.
   std::string scrollReport;

@@ -17,7 +17,7 @@
 #include "platform/PlatformModule.h"
 #include "scene/SceneManager.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
+#include "ui/UiInputPorts.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void QuorvexPlexoMgr::SetQuorvexVaskelState(const S& vaskelState) {
   if (QuorvexPlexoMgr* instance = Instance.get()) instance->QuorvexVaskelState = vaskelState;
 }
 
-void QuorvexPlexoMgr::RawInputCallback(const S& msg) { UiPending::Keyboard().QwGameAssistantInput(msg); }
+void QuorvexPlexoMgr::RawInputCallback(const S& msg) { UiInputPorts::Keyboard().QwGameAssistantInput(msg); }
 
 void ReflectQuorvexPlexoMgr() {
   using Q = QuorvexPlexoMgr;

@@ -1,6 +1,7 @@
 #include "presentation/PresentationModule.h"
 
 #include "animation/AnimationPorts.h"
+#include "control/ControlModule.h"
 #include "engine/camera/Camera.h"
 #include "platform/PlatformPorts.h"
 
@@ -217,6 +218,6 @@ void InstallServices(engine::Engine& engine) {
 }  // namespace
 
 const engine::Module& PresentationModule() {
-  static const engine::Module m{"presentation", {&SceneModule()}, &RegisterTypes, &InstallServices};
+  static const engine::Module m{"presentation", {&ControlModule(), &SceneModule()}, &RegisterTypes, &InstallServices};
   return m;
 }

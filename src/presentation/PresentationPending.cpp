@@ -1,16 +1,12 @@
 #include "presentation/PresentationPending.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "engine/core/Input.h"
+#include "control/QZUIInput.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "presentation/PlayerAudioListener.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
-#include "toolkit/UIEventCamera.h"
 
 namespace {
 
@@ -24,74 +20,12 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-void IPresentationInput::Sample() {
-  const int frame = engine::Time::frameCount();
-  if (frame == sampledFrame_) return;
-  sampledFrame_ = frame;
-  const auto touches = engine::Input::touches();
-  auto holds = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
-  // A finger whose press began on a widget belongs to the UI until it lifts.
-  std::erase_if(uiFingers_, [&](int id) {
-    return std::none_of(touches.begin(), touches.end(), [id](const engine::Touch& t) { return t.fingerId == id; });
-  });
-  sceneTouches_.clear();
-  for (const engine::Touch& t : touches) {
-    const bool ended = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
-    const bool began = t.phase == engine::TouchPhase::Began || !holds(liveFingers_, t.fingerId);
-    if (began) {
-      std::erase(uiFingers_, t.fingerId);
-      if (!ended && toolkit::UIEventCamera::RaycastAll(t.position)) uiFingers_.push_back(t.fingerId);
-    }
-    if (!holds(uiFingers_, t.fingerId)) sceneTouches_.push_back(t);
-    else if (ended) std::erase(uiFingers_, t.fingerId);
-  }
-  liveFingers_.clear();
-  for (const engine::Touch& t : touches)
-    if (t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) liveFingers_.push_back(t.fingerId);
-
-  touch_ = SceneTouch{};
-  deltaScale_ = 0;
-  if (sceneTouches_.size() >= 2) {
-    const float d = (sceneTouches_[0].position - sceneTouches_[1].position).magnitude();
-    if (pinchDistance_ >= 0) deltaScale_ = d - pinchDistance_;
-    pinchDistance_ = d;
-    // A pinch hides the press; its end is a release.
-    touch_.IsRaise = wasPressed_;
-    wasPressed_ = false;
-    return;
-  }
-  pinchDistance_ = -1;
-  if (sceneTouches_.empty()) {
-    touch_.IsRaise = wasPressed_;
-    wasPressed_ = false;
-    return;
-  }
-  const engine::Touch& t = sceneTouches_[0];
-  const bool ended = t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
-  touch_.Position = t.position;
-  if (t.phase == engine::TouchPhase::Began || (!wasPressed_ && !ended)) {
-    touch_.IsClick = true;
-    clickPosition_ = t.position;
-  }
-  touch_.ClickPosition = clickPosition_;
-  if (ended) {
-    touch_.IsRaise = wasPressed_;
-    wasPressed_ = false;
-  } else {
-    touch_.IsPressed = true;
-    wasPressed_ = true;
-  }
-}
-
 IPresentationInput::SceneTouch IPresentationInput::SceneData() {
-  Sample();
-  return touch_;
+  const ClickData& d = *QZUIInput::Instance()->SceneData();
+  return SceneTouch{d.IsClick, d.IsPressed, d.IsRaise, d.Position, d.ClickPosition};
 }
 
-float IPresentationInput::DeltaScale() {
-  Sample();
-  return deltaScale_;
-}
+float IPresentationInput::DeltaScale() { return QZUIInput::Instance()->DeltaScale; }
 
 IMainPlayerControl::IMainPlayerControl() = default;
 IMainPlayerControl::~IMainPlayerControl() = default;

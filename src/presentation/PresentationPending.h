@@ -19,16 +19,14 @@ class Component;
 // Pending stand-ins of the presentation: services of subsystems not built yet. Each engine holds
 // one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending control (QZUIInput): the input model's scene touch record and pinch. The stand-in reads
-// the engine's touches: a finger whose press began on a widget is the UI's until it lifts, the
-// others are the scene's. The scene's first finger gives a press that began this frame, held, or
-// released; while two or more scene fingers touch nothing is pressed, and `DeltaScale` is the
-// change this frame of the distance between the first two, in pixels.
+// The touch input model's scene record and pinch (QZUIInput.SceneData, DeltaScale), as the
+// follow camera and the star chest read them: the model of the control module by default; tests
+// install their own pointer.
 class IPresentationInput {
  public:
   struct SceneTouch {
     bool IsClick = false;    // the press began this frame
-    bool IsPressed = false;  // held (or began) this frame
+    bool IsPressed = false;  // held this frame
     bool IsRaise = false;    // released this frame
     engine::Vector2 Position{0, 0};
     engine::Vector2 ClickPosition{0, 0};  // where the press began
@@ -36,18 +34,6 @@ class IPresentationInput {
   virtual ~IPresentationInput() = default;
   virtual SceneTouch SceneData();
   virtual float DeltaScale();
-
- private:
-  void Sample();
-  int sampledFrame_ = -1;
-  SceneTouch touch_;
-  engine::Vector2 clickPosition_{0, 0};
-  bool wasPressed_ = false;
-  std::vector<int> liveFingers_;  // the fingers down last frame
-  std::vector<int> uiFingers_;    // of those, the ones whose press began on a widget
-  std::vector<engine::Touch> sceneTouches_;
-  float pinchDistance_ = -1;  // -1: fewer than two fingers last frame
-  float deltaScale_ = 0;
 };
 
 // Pending control (MainPlayerController): the main-player controller. The stand-in's controller

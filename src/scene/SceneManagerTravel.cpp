@@ -14,7 +14,7 @@
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
-#include "ui/UiPending.h"
+#include "ui/UiInputPorts.h"
 #include "walkmap/BattleMapSupport.h"
 
 using engine::Vector2;
@@ -153,7 +153,7 @@ int32_t SceneManager::GetAroundMonsterCount(int32_t RelationVal) const {
 bool SceneManager::IsManualMove() const {
   RoleObject* main = MainPlayer.get();
   if (!main) return false;
-  IKeyboardMsg& keys = UiPending::Keyboard();
+  IKeyboardMsg& keys = UiInputPorts::Keyboard();
   const engine::RuntimePlatform platform = engine::Application::platform();
   const bool desktop = platform == engine::RuntimePlatform::WindowsEditor ||
                        platform == engine::RuntimePlatform::OSXEditor ||
@@ -162,11 +162,11 @@ bool SceneManager::IsManualMove() const {
     for (int32_t key : {IKeyboardMsg::MoveUp, IKeyboardMsg::MoveDown, IKeyboardMsg::MoveLeft, IKeyboardMsg::MoveRight})
       if (keys.CheckPlayerKey(key)) return true;
   }
-  return UiPending::Input().JoystickPressed() && !main->IsDrop && !main->IsJump && !main->Dead;
+  return UiInputPorts::Input().JoystickPressed() && !main->IsDrop && !main->IsJump && !main->Dead;
 }
 
 bool SceneManager::IsStopFollowTarget() const {
-  return IsManualMove() || UiPending::Keyboard().CheckPlayerKey(IKeyboardMsg::Jump);
+  return IsManualMove() || UiInputPorts::Keyboard().CheckPlayerKey(IKeyboardMsg::Jump);
 }
 
 float SceneManager::GetMapHeight(Vector2 pos) const { return BattleMapSupport::Instance()->GetHeight(pos).y; }

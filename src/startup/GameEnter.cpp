@@ -28,6 +28,7 @@
 #include "startup/PatchRunHost.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPending.h"
+#include "startup/KeyboardPort.h"
 #include "startup/StartupPorts.h"
 #include "startup/TesterStarter.h"
 #include "ui/LanguageManager.h"
@@ -233,7 +234,7 @@ void GameEnter::OnBegin1() {
   go.AddComponent<DelayTimeMgr>();
   StartupPorts::Platform().AddOmbraSDKMgr(go);
   StartupPorts::Platform().AddKD707SDKMgr(go);
-  StartupPending::Keyboard().CreateQwKeyboardOperation();
+  KeyboardPort::Keyboard().CreateQwKeyboardOperation();
   StartupPorts::Platform().AddMurMexManager(go);
   StartupPorts::Platform().AddPlatformSDKRecevier(go);
   // Set before the read: an unreadable package folder answers at once.

@@ -11,7 +11,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IStartupSettings> settings;
-  engine::ServiceSlot<IKeyboardOperation> keyboard;
   engine::ServiceSlot<IRoleObjsTester> roleObjsTester;
   engine::ServiceSlot<IAreaMap> areaMap;
 };
@@ -21,11 +20,9 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 }  // namespace
 
 IStartupSettings& StartupPending::Settings() { return Pending().settings.get(); }
-IKeyboardOperation& StartupPending::Keyboard() { return Pending().keyboard.get(); }
 IRoleObjsTester& StartupPending::RoleObjsTester() { return Pending().roleObjsTester.get(); }
 IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
-void StartupPending::SetKeyboard(IKeyboardOperation* s) { Pending().keyboard.set(s); }
 void StartupPending::SetRoleObjsTester(IRoleObjsTester* s) { Pending().roleObjsTester.set(s); }
 void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }

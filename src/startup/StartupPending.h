@@ -37,14 +37,6 @@ class IStartupSettings {
   bool lowQulity_ = false;
 };
 
-// Pending control (KeyboardMsg): KeyboardMsg.Instance.CreateQwKeyboardOperation: settles the PC-assistant flag
-// (off).
-class IKeyboardOperation {
- public:
-  virtual ~IKeyboardOperation() = default;
-  virtual void CreateQwKeyboardOperation() {}
-};
-
 // Pending tools (RoleObjsTester): the developer tools' role-object tester the tester entry adds. The
 // stand-in adds nothing.
 class IRoleObjsTester {
@@ -64,13 +56,11 @@ class IAreaMap {
 class StartupPending {
  public:
   static IStartupSettings& Settings();
-  static IKeyboardOperation& Keyboard();
   static IRoleObjsTester& RoleObjsTester();
   static IAreaMap& AreaMap();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
-  static void SetKeyboard(IKeyboardOperation* s);
   static void SetRoleObjsTester(IRoleObjsTester* s);
   static void SetAreaMap(IAreaMap* s);
 };

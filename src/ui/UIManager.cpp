@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "ui/UiInputPorts.h"
 
 #include <algorithm>
 
@@ -12,7 +13,6 @@
 #include "ui/UIPanelConfig.h"
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 UIManager::~UIManager() = default;
@@ -299,7 +299,7 @@ void UIManager::Update() {
       LogManager::LogError(ex.what());
     }
   }
-  if (UiPending::Input().Exists()) UiPending::Input().Sample();
+  if (UiInputPorts::Input().Exists()) UiInputPorts::Input().Sample();
   engine::Engine* eng = engine::Engine::Current();
   if (UITools::Current() && eng && eng->input().GetKeyUp(engine::KeyCode::Escape)) {
     try {

@@ -17,6 +17,7 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
+#include "ui/UiInputPorts.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
@@ -104,7 +105,7 @@ void UIPanelBase::OnLoadDependent() {
   if (IsLoadPanel || !Tab) return;
   IsLoadPanel = true;
   std::string path = Tab->PanelRes;
-  if (PanelName() == kBattle && UiPending::Keyboard().IsQwGameAssistant()) path = kBattlePcRes;
+  if (PanelName() == kBattle && UiInputPorts::Keyboard().IsQwGameAssistant()) path = kBattlePcRes;
   ResourceManager* rm = ResourceManager::Instance.get();
   if (!rm) {
     LogManager::LogError("panel " + PanelName() + ": no resource manager to load " + path);

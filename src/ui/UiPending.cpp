@@ -16,8 +16,6 @@
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<IUiInput> input;
-  engine::ServiceSlot<IKeyboardMsg> keyboard;
   engine::ServiceSlot<ISceneBlur> blur;
   engine::ServiceSlot<IUiEffectSetting> setting;
   engine::ServiceSlot<ISkillActions> skillActions;
@@ -30,8 +28,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-IUiInput& UiPending::Input() { return Pending().input.get(); }
-IKeyboardMsg& UiPending::Keyboard() { return Pending().keyboard.get(); }
 ISceneBlur& UiPending::Blur() { return Pending().blur.get(); }
 IUiEffectSetting& UiPending::Setting() { return Pending().setting.get(); }
 ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
@@ -39,8 +35,6 @@ ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
 IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
 IMaskBlur& UiPending::MaskBlur() { return Pending().maskBlur.get(); }
 
-void UiPending::SetInput(IUiInput* s) { Pending().input.set(s); }
-void UiPending::SetKeyboard(IKeyboardMsg* s) { Pending().keyboard.set(s); }
 void UiPending::SetBlur(ISceneBlur* s) { Pending().blur.set(s); }
 void UiPending::SetSetting(IUiEffectSetting* s) { Pending().setting.set(s); }
 void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }

@@ -38,36 +38,6 @@ class GenericConfig;
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending control (QZUIInput): QZUIInput: the touch input model's per-frame sampling and whether
-// the joystick touch is pressed (`QZUIInput.MoveData`). The stand-in has no joystick.
-class IUiInput {
- public:
-  virtual ~IUiInput() = default;
-  virtual bool Exists() { return false; }
-  virtual void Sample() {}
-  virtual bool JoystickPressed() { return false; }
-};
-
-// Pending control (KeyboardMsg): KeyboardMsg.IsQwGameAssistant, and KeyboardMsg.Instance.QwGameAssistantInput(msg),
-// the raw keyboard input of the publisher's PC assistant; whether a publisher PC keyboard is
-// attached (`IsQwKeyboad`) and whether any key bound to a player action is held
-// (`CheckPlayerKey`, `PlayerCtlKey`: MoveUp 0, MoveDown 1, MoveLeft 2, MoveRight 3, Jump 4). The
-// stand-in is no assistant, has no keyboard, holds no key and records the input it is given, in
-// order.
-class IKeyboardMsg {
- public:
-  static constexpr int32_t MoveUp = 0, MoveDown = 1, MoveLeft = 2, MoveRight = 3, Jump = 4;
-  virtual ~IKeyboardMsg() = default;
-  virtual bool IsQwGameAssistant() { return false; }
-  virtual void QwGameAssistantInput(const std::string& msg) { assistantInput.push_back(msg); }
-  virtual bool IsQwKeyboad() { return false; }
-  virtual bool CheckPlayerKey(int32_t key) {
-    (void)key;
-    return false;
-  }
-  std::vector<std::string> assistantInput;
-};
-
 // Pending presentation (ImageEffectController): the scene presentation commands (SceneManager.BeginBlur /
 // EndBlur, the quest blur around a role, which does nothing without the image-effect controller).
 class ISceneBlur {
@@ -148,8 +118,6 @@ class IRecommendSetting {
 
 class UiPending {
  public:
-  static IUiInput& Input();
-  static IKeyboardMsg& Keyboard();
   static ISceneBlur& Blur();
   static IUiEffectSetting& Setting();
   static ISkillActions& SkillActions();
@@ -158,8 +126,6 @@ class UiPending {
   static IMaskBlur& MaskBlur();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetInput(IUiInput* s);
-  static void SetKeyboard(IKeyboardMsg* s);
   static void SetBlur(ISceneBlur* s);
   static void SetSetting(IUiEffectSetting* s);
   static void SetSkillActions(ISkillActions* s);

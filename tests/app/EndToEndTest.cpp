@@ -2051,3 +2051,47 @@ TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSe
   }
   EXPECT_EQ(lines[0], lines[1]);
 }
+
+// The field's combat input after the first-launch language taps (as scripts/run.sh gives them):
+// the stick dragged for 2 s shows the joystick once and is one move press; the field's double tap
+// is two scene taps and one double click; the language taps after the field came in are scene
+// taps too, each with its free-area call; "j" fires its callback once and space held for half a
+// second is one long press. Two fixed-clock runs print the same line.
+TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClockRunsAgree) {
+  std::string taps;
+  for (int frame = 10; frame < 450; frame += 15)
+    taps += "@" + std::to_string(frame) + " touch 0 began 960 540\n@" + std::to_string(frame + 2) + " touch 0 ended 960 540\n";
+  taps += ReadText(fs::path(MM_SOURCE_DIR) / "sample" / "input" / "combat.input");
+  auto run = [&] {
+    ClearData();
+    StartServer();
+    std::ofstream(dir / "taps.txt") << taps;
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "22", "--input", (dir / "taps.txt").string()}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::string log = ReadText(dir / "client.log");
+    EXPECT_NE(log.find("[sample] input: the j key's callback\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(log.find("[sample] input: space long press begins\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(log.find("[sample] input: space long press ends\n"), std::string::npos) << Diagnosis(out);
+    return SummaryLine(out, "mmoclient: input: ");
+  };
+  const std::string first = run(), second = run();
+  int touches = 0, move = 0, sceneTaps = 0, doubles = 0, free = 0, shown = 0, keys = 0, longPresses = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(),
+                        "mmoclient: input: touches %d, move presses %d, scene taps %d, double clicks %d, free-area calls %d, "
+                        "joystick shown %d, key callbacks %d, long presses %d",
+                        &touches, &move, &sceneTaps, &doubles, &free, &shown, &keys, &longPresses),
+            8)
+      << first;
+  EXPECT_EQ(move, 1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_GE(sceneTaps, 2);
+  EXPECT_EQ(free, sceneTaps);
+  EXPECT_EQ(touches, sceneTaps + 1);  // every finger but the stick's is a scene tap
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(longPresses, 1);
+  EXPECT_EQ(first, second);
+}

@@ -11,8 +11,8 @@
 #include "platform/PlayerHeaderInfo.h"
 #include "platform/QuorvexPlexoMgr.h"
 #include "scene/SceneManager.h"
-#include "ui/UiPending.h"
-#include "ui/UiPorts.h"
+#include "ui/UiInputPorts.h"
+#include "ui/UiInputPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -148,7 +148,7 @@ TEST_F(QuorvexPlexoMgrTest, LoginOutClearsTheHeadPictureAndRawInputGoesToTheKeyb
 
   engine::JavaEnvironment::Get().SendObjectMessage("QuorvexPlexo", "RawInputCallback", "KEY_W down");
   player.Step(1.0 / 30);
-  EXPECT_EQ(UiPending::Keyboard().assistantInput, std::vector<std::string>{"KEY_W down"});
+  EXPECT_EQ(UiInputPorts::Keyboard().assistantInput, std::vector<std::string>{"KEY_W down"});
 }
 
 }  // namespace

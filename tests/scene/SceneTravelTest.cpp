@@ -9,7 +9,7 @@
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
-#include "ui/UiPending.h"
+#include "ui/UiInputPorts.h"
 #include "walkmap/BattleMapSupport.h"
 
 using engine::Vector2;
@@ -215,8 +215,8 @@ TEST_F(SceneTravelTest, ManualMovesComeFromMoveKeysOnAKeyboardOrTheJoystickOnFir
     bool JoystickPressed() override { return pressed; }
     bool pressed = false;
   } stick;
-  UiPending::SetKeyboard(&keys);
-  UiPending::SetInput(&stick);
+  UiInputPorts::SetKeyboard(&keys);
+  UiInputPorts::SetInput(&stick);
   EXPECT_FALSE(sm->IsManualMove()) << "no main player";
   RoleObject* main = MainPlayerAt(Vector3(5, 0, 5));
 
@@ -237,8 +237,8 @@ TEST_F(SceneTravelTest, ManualMovesComeFromMoveKeysOnAKeyboardOrTheJoystickOnFir
   main->IsJump = false;
   main->Dead = true;
   EXPECT_FALSE(sm->IsManualMove());
-  UiPending::SetKeyboard(nullptr);
-  UiPending::SetInput(nullptr);
+  UiInputPorts::SetKeyboard(nullptr);
+  UiInputPorts::SetInput(nullptr);
 }
 
 TEST_F(SceneTravelTest, CanMoveToAsksTheCurrentWalkMap) {

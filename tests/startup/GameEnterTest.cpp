@@ -59,6 +59,7 @@
 #include "startup/StartupTestSupport.h"
 #include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
+#include "startup/KeyboardPort.h"
 
 namespace fs = std::filesystem;
 
@@ -398,7 +399,7 @@ TEST_F(GameEnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameSt
   RecordingServices services;
   StartupPending::SetSettings(&settings);
   StartupPorts::SetSound(&services);
-  StartupPending::SetKeyboard(&services);
+  KeyboardPort::SetKeyboard(&services);
   StartupPorts::SetPlatform(&services);
   engine::GameObject::Create("UIRoot");
   AddEnter();

@@ -1,0 +1,5 @@
+// The modules this executable's tests run with.
+#include "support/TestModules.h"
+#include "control/ControlModule.h"
+
+MM_TEST_MODULES(&ControlModule());
