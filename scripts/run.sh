@@ -22,9 +22,11 @@
 # Once in the map the main player walks into the quest circle by the field's pond and out again,
 # and the scripts register two of the day's activities; the summary's "quest area" line tells when
 # the circle was entered and left, whether the pond is fishable and the notices that came.
-# Then it walks into the field's dungeon teleport and out again while the scripts pick the nearest
-# role every 3 s and apply the server's hit-point changes; the summary's "battle" line counts the
-# targets, the hit-point changes and the teleport's reports.
+# Then it walks into the field's dungeon teleport and out again while the scripts select the nearest
+# role every 3 s, check the skill's reach before each cast and apply the server's hit-point changes;
+# the server then seats the main player on the sample vehicle and lets it off; the summary's
+# "battle" line counts the targets, the skill checks passed and refused, the hit-point changes,
+# the teleport's reports and the vehicle's boarding and leaving.
 # In the field the battle panel's joystick follows the stick and the scripts count what the touch
 # input model and the keys gave; the summary's "input" line tells it.
 # Three seconds into the map the scripts start the star-drawing chest; the input traces its three

@@ -203,7 +203,8 @@ struct RunReport {
   // The sample world's quest circle, fishing pond and activity notices: "quest area: task ...".
   std::string questReport;
   // The sample world's battle checks, the last line of them: "battle: targets selected <n>, skill
-  // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ...".
+  // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ..., vehicle
+  // boarded <b> left <l>".
   std::string battleReport;
   // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
   std::string starChestReport;

@@ -1945,22 +1945,32 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
               std::string::npos) << lines.back();
     long skills = 0;
     ASSERT_EQ(std::sscanf(lines.back().c_str(), "mmoclient: combat: skills played %ld,", &skills), 1) << lines.back();
-    EXPECT_EQ(skills, 4) << lines.back();  // each use on its caster and on its target
+    // Each use on its caster and on its target, and the main player's attack at each skill check
+    // of the battle round that passed.
+    const std::string battle = SummaryLine(out, "mmoclient: battle: "), passedText = "skill checks passed ";
+    const std::size_t passedAt = battle.find(passedText);
+    ASSERT_NE(passedAt, std::string::npos) << battle;
+    const long casts = std::stol(battle.substr(passedAt + passedText.size()));
+    EXPECT_GT(casts, 0) << battle;
+    EXPECT_EQ(skills, 4 + casts) << lines.back();
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);
 }
 
 // The main player's battle round: the server's hit-point changes beside its damages reach the
-// roles, the nearest role is picked with its head-display position, and the main player walks
-// into the dungeon teleport and out, which the scene manager reports once each way; two
-// fixed-clock runs print the same battle line.
+// roles, the nearest role is selected with its head-display position, the skill's reach is
+// checked before each cast (the first target, across the house, is refused), the main player
+// walks into the dungeon teleport and out, which the scene manager reports once each way, and the
+// server seats it on the sample vehicle and lets it off; two fixed-clock runs print the same
+// battle line.
 TEST_F(EndToEndTest, TheMainPlayerWalksThroughTheDungeonTeleportAndTheServersHitPointsApply) {
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
     std::string out, serverLog;
     ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
     EXPECT_NE(serverLog.find(" buff changes, 3 hit-point changes; damages: "), std::string::npos) << serverLog;
+    EXPECT_NE(serverLog.find("; vehicle: the main player boarded 1, left 1"), std::string::npos) << serverLog;
     const std::string clientLog = ReadText(dir / "client.log");
     for (const char* report : {"[sample] battle: OnRunIntoDupTeleport true 7 20301\n",
                                "[sample] battle: OnRunIntoDupTeleport false 7 20301\n"}) {
@@ -1977,6 +1987,11 @@ TEST_F(EndToEndTest, TheMainPlayerWalksThroughTheDungeonTeleportAndTheServersHit
               std::string::npos)
         << Diagnosis(out);
     EXPECT_NE(lines.back().find(", head name at "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find(" refused 1, "), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().find("skill checks passed 0 "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find(", vehicle boarded 1 (seated) left 1"), std::string::npos) << lines.back();
+    EXPECT_NE(clientLog.find("[sample] battle: the main player boards vehicle 20105, seated\n"), std::string::npos);
+    EXPECT_LT(clientLog.find("OnRunIntoDupTeleport false"), clientLog.find("the main player boards vehicle"));
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);

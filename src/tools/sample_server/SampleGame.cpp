@@ -53,6 +53,11 @@ constexpr const char* kMountPath = "role/kinds/horse.txt";
 constexpr int kTeleportedId = 20103;
 constexpr int kTeleportEvery = 20;
 constexpr int kTeleportPoints[2][2] = {{4, 22}, {4, 26}};
+// The main player's ride on the sample vehicle (monster 20105, vehicle row 1, seat 1): boarded in
+// one answer, left in a later one, east of where the vehicle stands.
+constexpr int kVehicleId = 20105, kVehicleRow = 1, kVehicleSeat = 1;
+constexpr int kBoardBeat = 21, kLeaveBeat = 25;
+constexpr int kLeaveAt[2] = {20, 12};
 // With the map's roles: a chat line with a profession icon, an emoticon and a text button, and
 // two important notices as rich node lists, the second 11 s older than the server's clock.
 constexpr int kChatLineId = 100, kNoticeId = 101;
@@ -229,6 +234,7 @@ void SampleGame::Serve(int fd, int connection) {
         // Moves carry the time of the answer they come in, so a fixed-clock run replays alike.
         if (beatsSinceEntered >= 1) answer += Moves(beatsSinceEntered, answers, std::stoll(nowMs));
         if (beatsSinceEntered >= 1) answer += Combat(beatsSinceEntered, std::stoll(nowMs));
+        if (beatsSinceEntered >= 1) answer += Vehicle(beatsSinceEntered);
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
           ++removed_;
@@ -343,6 +349,16 @@ std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
   return frames;
 }
 
+std::string SampleGame::Vehicle(int beat) {
+  if (beat != kBoardBeat && beat != kLeaveBeat) return {};
+  const bool board = beat == kBoardBeat;
+  std::lock_guard lock(mutex_);
+  ++(board ? boardings_ : leavings_);
+  return Frame(69, std::to_string(kPlayerId) + "|" + std::to_string(kVehicleId) + "|" + std::to_string(kVehicleRow) +
+                       "|" + std::to_string(kVehicleSeat) + "|" + std::to_string(kLeaveAt[0]) + "|" +
+                       std::to_string(kLeaveAt[1]) + (board ? "|1" : "|0"));
+}
+
 std::string SampleGame::CombatReport() const {
   std::lock_guard lock(mutex_);
   if (damages_.empty()) return {};
@@ -364,12 +380,19 @@ std::string SampleGame::MovesReport() const {
          std::to_string(rides_) + " rides" + (last.empty() ? std::string() : "; last legs: " + last);
 }
 
+std::string SampleGame::VehicleReport() const {
+  std::lock_guard lock(mutex_);
+  if (boardings_ == 0) return {};
+  return "; vehicle: the main player boarded " + std::to_string(boardings_) + ", left " + std::to_string(leavings_);
+}
+
 std::string SampleGame::Report() const {
   return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
          std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
-                         ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + MovesReport()
+                         ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + MovesReport() +
+                         VehicleReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string());
 }

@@ -31,7 +31,9 @@
 //   60, 61 body: "<unique id>|<x>|<y>|<stamp>", a move to (x, y) stamped in hundredths of the
 //      answer's server time; 62 body: "<unique id>|<x>|<y>|<type>|<stamp>", stamped in thousandths;
 //      63 body: "<unique id>|<mount description>|<1 ride, 0 get off>"; 68 body: "<unique id>|<hp>",
-//      the role's hit points after the damages of the same answer
+//      the role's hit points after the damages of the same answer; 69 body: "<unique id>|<vehicle
+//      unique id>|<vehicle row>|<seat>|<x>|<y>|<1 boards, 0 leaves>", the main player boards the
+//      sample vehicle in one answer and leaves it at (x, y) in a later one
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -64,7 +66,8 @@ class SampleGame {
   // its map also "; roles: <c> created (<p> players, <m> monsters, <n> NPCs, <t> teleports), <r>
   // removed, burst <b>, <w> walking", then once combat was sent "; combat: <u> skill uses, <h>
   // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
-  // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ..."; once a chat line came
+  // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ...", once the main player was
+  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once a chat line came
   // "; chat lines echoed: <n>"
   std::string Report() const;
 
@@ -81,6 +84,10 @@ class SampleGame {
   // `nowMs`; each damage is recorded.
   std::string Combat(int beat, std::int64_t nowMs);
   std::string CombatReport() const;
+  // The frame of the main player's boarding or leaving of the sample vehicle (69) that answer
+  // `beat` after the map was entered carries, if any.
+  std::string Vehicle(int beat);
+  std::string VehicleReport() const;
 
   std::string fault_;
   ServerClock clock_;
@@ -103,6 +110,7 @@ class SampleGame {
   std::vector<int> open_;
   int legs_ = 0, teleports_ = 0, rides_ = 0;
   int skillUses_ = 0, hits_ = 0, buffChanges_ = 0, hpChanges_ = 0;
+  int boardings_ = 0, leavings_ = 0;
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
 };
