@@ -13,6 +13,7 @@
 #include "control/ControlModule.h"
 #include "control/KeyboardMsg.h"
 #include "control/QZUIInput.h"
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -41,6 +42,7 @@ std::vector<int> PolledCodes() {
 struct World {
   World() {
     engine::RegisterModules({&ControlModule()});
+    engine::Screen::SetResolution(1920, 1080, true);
     scene = engine::GameObject::Create("GameEnter")->AddComponent<SceneManager>();
     auto* main = engine::GameObject::Create("main")->AddComponent<RoleObject>();
     main->MainPlayerController = main->gameObject()->AddComponent<ControllerPart>();
@@ -90,12 +92,13 @@ BENCHMARK(BM_KeyboardFrame);
 void BM_TouchStep(benchmark::State& state) {
   World world;
   QZUIInput& model = *QZUIInput::Instance();
+  // The stick first, the scene finger well after it: no pinch, both records held.
   world.engine.inputFeed().Touch(0, engine::TouchPhase::Began, 200, 200);
-  world.engine.inputFeed().Touch(1, engine::TouchPhase::Began, 1000, 600);
-  world.Step();
-  model.UpdateDataMobile();
-  world.Step();
-  model.UpdateDataMobile();
+  for (int i = 0; i < 6; ++i) {
+    if (i == 4) world.engine.inputFeed().Touch(1, engine::TouchPhase::Began, 1000, 600);
+    world.Step();
+    model.UpdateDataMobile();
+  }
   std::vector<engine::Vector2> copy;
   copy.reserve(4);
   bench::Clock::duration form{}, plain{};
