@@ -24,8 +24,21 @@
 namespace {
 
 // The seams of the scene manager, the walk map, the head displays and the UI facade to the gameplay.
-class GameplayServices : public ISceneQuestAreas, public IFishingDataReader, public IGatherFlags, public IBoxStarEffect {
+class GameplayServices : public ISceneQuestAreas,
+                         public ISceneRingCheckers,
+                         public IFishingDataReader,
+                         public IGatherFlags,
+                         public IBoxStarEffect {
  public:
+  void Start(engine::GameObject& roleObject, float inner, float outer, uint32_t userId, int32_t param) override {
+    auto* checker = roleObject.GetComponent<RingChecker>();
+    if (!checker) checker = roleObject.AddComponent<RingChecker>();
+    checker->Init(inner, outer, userId, param);
+    checker->set_enabled(true);
+  }
+  void Stop(engine::GameObject& roleObject) override {
+    if (auto* checker = roleObject.GetComponent<RingChecker>()) checker->set_enabled(false);
+  }
   void Begin(engine::GameObject& cameraObject, int32_t configId) override { BoxStarEffectStarter::Begin(cameraObject, configId); }
   void Close() override { BoxStarEffectStarter::Close(); }
   void Add(engine::GameObject& effect, uint32_t uniqueId) override {
@@ -56,6 +69,7 @@ void RegisterTypes() {
 void InstallServices(engine::Engine& engine) {
   GameplayServices& services = engine.services.Get<GameplayServices>();
   ScenePorts::SetQuestAreas(&services);
+  ScenePorts::SetRingCheckers(&services);
   WalkMapPorts::SetFishingData(&services);
   HudPorts::SetGatherFlags(&services);
   UiPorts::SetBoxStarEffect(&services);

@@ -22,6 +22,8 @@
 #include "presentation/LoadAndPlayEffect.h"
 #include "roles/BaseObjectTab.h"
 #include "presentation/CameraShake.h"
+#include "presentation/CameraTrans.h"
+#include "core/LogManager.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
@@ -160,6 +162,19 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   }
   void SetCameraLockPlayerDirect(bool state, float angle, float speed) override {
     if (Camera()) Camera()->SetCameraLockPlayerDirect(state, angle, speed);
+  }
+  void SetMoveMsg(engine::Vector3 moveTarget, float moveTime, engine::Vector3 lookAt, float lookTime, float stayTime,
+                  float revertTime) override {
+    if (CameraTrans* flight = CameraTrans::Instance.get())
+      flight->SetMoveMsg(moveTarget, moveTime, lookAt, lookTime, stayTime, revertTime);
+    else LogManager::LogError("CameraTrans.SetMoveMsg: there is no camera flight component");
+  }
+  void StopMove() override {
+    if (CameraTrans* flight = CameraTrans::Instance.get()) flight->StopMove();
+  }
+  bool IsCamOnTrans() override {
+    CameraTrans* flight = CameraTrans::Instance.get();
+    return flight && flight->IsCamOnTrans();
   }
 
  private:

@@ -316,6 +316,7 @@ void RoleObject::DestroyControllers() {
 }
 
 void RoleObject::DestroyGuardB() {
+  petInfo->bShow = false;
   if (!mPet) return;
   RoleObject* pet = mPet.get();
   mPet = nullptr;
@@ -605,15 +606,3 @@ void RoleObject::OnDisappear() {
   ShowGatherFlag(0);
 }
 
-void RoleObject::PlayRoleAudio(const std::string& name, bool loop) {
-  if (IsRideHorse && Horse) Horse->PlayAudio(name, loop);
-  else if (CurBusState == BusState::Sit && BusRole) BusRole->PlayAudio(name, loop);
-  else PlayAudio(name, loop);
-}
-
-// The role's own sound; the horse's and the vehicle's sounds are theirs to stop.
-void RoleObject::StopRoleAudio(const std::string& name) {
-  if (IsRideHorse && Horse) Horse->StopAudio(name);
-  else if (CurBusState == BusState::Sit && BusRole) BusRole->StopAudio(name);
-  else StopAudio(name);
-}

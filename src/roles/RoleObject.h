@@ -25,6 +25,7 @@ class CMultiplayerHorse;
 class AnimationControllerBase;
 class RoleActionPlayer;
 class RoleBusMove;
+class PetObject;
 namespace engine {
 class BoxCollider;
 class Component;
@@ -391,26 +392,37 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void UpdateTeleport();
   void UpdateBindBoneMove();
   void UpdateCastRotation();
-  void UpdateScenePkMode() {}
-  void UpdateSceneFishMode() {}
-  void UpdateFishing() {}
+  // Sounds, relax, scene modes, fishing and the guard pet: RoleObjectSounds.cpp and
+  // RoleObjectFishing.cpp.
+  void UpdateScenePkMode();
+  void UpdateSceneFishMode();
+  void UpdateFishing();
   void UpdateRotation();
-  void UpdateGuardB() {}
+  void UpdateGuardB();
   void DestroyGuardB();
-  void PlayCreateAction() {}
-  bool PlayDestroyAction() { return false; }
-  void PlayStandLoopAudio() {}
+  void PlayCreateAction();
+  bool PlayDestroyAction();
+  void PlayStandLoopAudio();
   // A role sound on the role, or on its mount while riding, or on its vehicle while seated.
   void PlayRoleAudio(const std::string& name, bool loop) override;
-  // Relax actions and phrases, and attached models' clips: a role without relax actions or voices
-  // until those modules are built (relax shown, no relax action, nothing played).
-  bool IsShowRelax() const override { return true; }
-  bool PlayRelaxAction() override { return false; }
-  // Whether the role's clip "relax" plays; false before the model has loaded.
+  // Relax: allowed for the main player while its controller allows it, always for others; the
+  // description's relax action, or else the clip "relax"; a relax voice at most every 7 s, never
+  // the same one twice running when there are several.
+  bool IsShowRelax() const override;
+  bool PlayRelaxAction() override;
   bool IsPlayingRelax() const override;
-  // The length of the clip "relax"; 0 before the model has loaded.
   float GetRelaxTime() const override;
-  void PlayRelaxSound(bool) override {}
+  void PlayRelaxSound(bool inUI) override;
+  // The fishing pose for a fishing state (`EFishState` value): the rod in the right hand and the
+  // role's and rod's fishing actions; a role not shown ignores it.
+  void OnFishing(int32_t type);
+  // The guard pet to show from the next visibility tick on (a pet there is removed now).
+  void SubmitGuardB(const std::string& surface, int32_t followtype, float scale, OnObjectLoadFinish callBack);
+  PetObject* GetPetObj() const;
+  // Re-applies the pet's model and name visibility from the settings.
+  void SetPetVisableState();
+  // A timed action-scale change of the role and its mount.
+  void SetActionScale(float scale, float time, bool begin);
   void StopRoleAudio(const std::string& name);
   void ForcePlayerDrop();
 
@@ -438,11 +450,13 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   void SetRoleScale(float fscale, float fTime);
   void ClickNpcRotation();
   void CloseNpcPanelRotation();
-  // Sounds of the move loop and of the whole role; nothing plays until role sounds are built.
-  void PlayMoveLoopAudio() {}
-  void PlayMoveStepAudio() {}
-  void StopRoleAudio() {}
-  bool IsPlayerRelaxAnimation() const { return false; }
+  // The move loop (descriptions with a looping move sound), a footstep of the description `tab`
+  // ("move_water" for a main player in water), and every looping sound of the sound target.
+  void PlayMoveLoopAudio();
+  void PlayMoveStepAudio(const BaseObjectTab* tab);
+  void StopRoleAudio();
+  // More than 5 above the lowest walk-map ground under the role.
+  bool IsPlayerRelaxAnimation() const;
   // Footstep sounds and the step hooks, in time with the move clip (RoleObjectSteps.cpp).
   void UpdateMoveStep();
 
@@ -675,7 +689,13 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   BaseObject* NewHorseModel(float scale, engine::Vector3 offset, const std::string& anim, engine::Vector3 localPos);
   void LoadHorseEffect();
   void SeatRider();
-  void StepSound(bool first);
+  void StepSound(bool first, const BaseObjectTab* tab);
+  // The horse while riding, else the vehicle while seated, else the role itself.
+  BaseObject& SoundTarget();
+  // Plays the description action `action` at `SkillUse` on the action player; false without a row.
+  bool PlayDescriptionAction(int32_t action);
+  bool ShowPetModel() const;
+  bool ShowPetName() const;
   void RemoveLandHorseFootEffect();
 
   engine::Ref<engine::Component> m_MultiplayerHorse;

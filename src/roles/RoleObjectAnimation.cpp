@@ -49,14 +49,6 @@ void RoleObject::RestartAnimationPlayer() {
   }
 }
 
-bool RoleObject::IsPlayingRelax() const {
-  return IsLoading == LoadingType::Finish && BaseObject::IsPlaying("relax");
-}
-
-float RoleObject::GetRelaxTime() const {
-  return IsLoading == LoadingType::Finish ? BaseObject::GetAnimLength("relax") : 0;
-}
-
 bool RoleObject::RidesLoadedHorse() const { return IsRideHorse && Horse && Horse->IsLoading == LoadingType::Finish; }
 
 bool RoleObject::IsMountPassenger() const { return m_MultiplayerHorse && GetMultiplayerHorseIdentity() == 1; }

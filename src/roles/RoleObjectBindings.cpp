@@ -8,6 +8,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/ScriptEventList.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/PetObject.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
 #include "roles/SkillTab.h"
@@ -359,6 +360,20 @@ void ReflectMembers() {
       .Method("GetMultiplayerHorseIdentity", &R::GetMultiplayerHorseIdentity)
       .Method("ForceUpdateShowType", &R::ForceUpdateShowType)
       .Method("Move", &R::Move)
+      .Method("PlayRoleAudio", &R::PlayRoleAudio)
+      .Method("StopRoleAudio", [](R& r, const std::string& name) { r.StopRoleAudio(name); })
+      .Method("StopRoleAudio", [](R& r) { r.StopRoleAudio(); })
+      .Method("PlayRelaxSound", &R::PlayRelaxSound)
+      .Method("PlayRelaxAction", &R::PlayRelaxAction)
+      .Method("IsPlayingRelax", &R::IsPlayingRelax)
+      .Method("GetRelaxTime", &R::GetRelaxTime)
+      .Method("IsShowRelax", &R::IsShowRelax)
+      .Method("OnFishing", &R::OnFishing)
+      .Method("SubmitGuardB", &R::SubmitGuardB)
+      .Method("GetPetObj", &R::GetPetObj)
+      .Method("DestroyGuardB", &R::DestroyGuardB)
+      .Method("SetPetVisableState", &R::SetPetVisableState)
+      .Method("SetActionScale", &R::SetActionScale)
       .Method("StopMove", [](R& r) { r.StopMove(true); })
       .Method("StopMove", [](R& r, bool stopanim) { r.StopMove(stopanim); })
       .Method("OnBeginJump", &R::OnBeginJump)

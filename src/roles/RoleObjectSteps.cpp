@@ -36,8 +36,8 @@ void RoleObject::UpdateMoveStep() {
     if (clip.empty() || times == tab->MoveSoundTime.end() || !body->IsPlaying(clip)) return;
     const float t = CycleTime(*body, clip, body->MoveAnimLength);
     const float first = times->second.x, second = times->second.y;
-    if (t > first && !LastFoot1) StepSound(true);
-    if (t > second && !LastFoot2 && tab->MoveAudioType == MoveAudio::Twice) StepSound(false);
+    if (t > first && !LastFoot1) StepSound(true, tab);
+    if (t > second && !LastFoot2 && tab->MoveAudioType == MoveAudio::Twice) StepSound(false, tab);
     LastFoot1 = t > first;
     LastFoot2 = t > second;
     return;
@@ -51,8 +51,8 @@ void RoleObject::UpdateMoveStep() {
 }
 
 // `first` is the cycle's first step time, which the footprint effects take as the left foot.
-void RoleObject::StepSound(bool first) {
-  PlayMoveStepAudio();
+void RoleObject::StepSound(bool first, const BaseObjectTab* tab) {
+  PlayMoveStepAudio(tab);
   if (IsHide) OnFootStep(first);
   if (!MountedOnHorse()) OnFootFireStep(first);
   SetLandHorseEffectState(first);

@@ -160,6 +160,10 @@ void IRoleControl::AddGetOnRide(engine::Component& c, RoleObject* passenger, con
 void IRoleControl::AddGetOffRide(engine::Component& c, engine::Vector3 pos, bool anim, double time) {
   QueueEvent(c, "AddGetOffRide", time, [=](RoleObject& role) { role.GetOffHorse(role.GroundAt(pos), anim); });
 }
+void IRoleControl::AddClientSkill(engine::Component& c, engine::Vector3, engine::Vector3, int32_t skill, int32_t type,
+                                  RoleObject*, double) {
+  Record(c, "AddClientSkill(" + std::to_string(skill) + "," + std::to_string(type) + ")");
+}
 void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
 void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }
 
@@ -513,4 +517,11 @@ IRoleSettings& RolesPending::Settings() {
 }
 void RolesPending::SetSettings(IRoleSettings* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s);
+}
+
+bool RoleActionPlayer::IsPlayingAction(int32_t id) const {
+  const std::string prefix = std::to_string(id) + "@";
+  for (std::size_t i = ActionsBeforeStopAll; i < Actions.size(); ++i)
+    if (Actions[i].starts_with(prefix)) return true;
+  return false;
 }

@@ -44,7 +44,8 @@ struct PlatformSettingTab {
 // Pending presentation (SystemSetting, ImageEffectController):
 // `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
 // of the image effects, the rotation keeper and the player's switches of the guard pet's speech
-// bubbles (`showGuardBubble`) and of the camera following automatic moves (`cameraAutoFollow`).
+// bubbles (`showGuardBubble`), of the camera following automatic moves (`cameraAutoFollow`), of
+// relax voices and of the guard pet's model and name.
 // The stand-in answers the row set on it (tests set it; a run reads row 2 of
 // "Config/platformSetting.txt" once when the resource manager has it) and both switches on, as
 // the settings start.
@@ -63,6 +64,18 @@ class IRoleSettings {
   std::vector<engine::GameObject*> rotationKept;
   virtual bool ShowGuardBubble() { return true; }
   virtual bool CameraAutoFollow() { return true; }
+  // The relax-voice switch (`GetPlayerVoice`) and the guard pet's model and name switches for the
+  // main player's pet and for others' (`showSelfGuardModel`, `showOtherGuardModel`,
+  // `showSelfGuardName`, `showOtherGuardName`); the stand-in has all on.
+  virtual bool GetPlayerVoice() { return true; }
+  virtual bool ShowGuardModel(bool mainPlayer) {
+    (void)mainPlayer;
+    return true;
+  }
+  virtual bool ShowGuardName(bool mainPlayer) {
+    (void)mainPlayer;
+    return true;
+  }
 
   PlatformSettingTab setting;
 
@@ -134,11 +147,24 @@ class IRoleControl {
   virtual void AddGetOnRide(engine::Component& controller, RoleObject* passenger, const std::string& strBoneName,
                             bool anim, double time, const std::string& strAnimName);
   virtual void AddGetOffRide(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
+  // A vehicle weapon stage the driver's controller replays when the server clock reaches `time`.
+  virtual void AddClientSkill(engine::Component& controller, engine::Vector3 p1, engine::Vector3 p2, int32_t skill,
+                              int32_t type, RoleObject* target, double time);
   // The main player's controller hears that its teleport arrived, or is told to stop.
   virtual void StopTeleport(engine::Component& mainPlayerController);
   virtual void StopMove(engine::Component& mainPlayerController);
   // The main player's controller flies its mount at this height (`FlyHeight`).
   virtual void SetFlyHeight(engine::Component& mainPlayerController, float height);
+  // The main player stands in water (`IsRoleInWater`); the stand-in answers no.
+  virtual bool IsRoleInWater(engine::Component& mainPlayerController) {
+    (void)mainPlayerController;
+    return false;
+  }
+  // The main player's controller allows relax (`RelaxEnable`); the stand-in answers yes.
+  virtual bool RelaxEnable(engine::Component& mainPlayerController) {
+    (void)mainPlayerController;
+    return true;
+  }
 };
 
 // The vehicle mover of one role. The stand-in is never in operation mode and records what it is
@@ -219,6 +245,8 @@ struct PendingSkillActionTab {
   // The timings of the row's damage-showing events.
   std::vector<int32_t> DamageTimings;
   float GetFireBallMoveSpeed() const { return FireBallSpeed; }
+  // The action's length, seconds.
+  float EndTime = 0;
 };
 class RoleActionPlayer {
   MM_SHARED(RoleActionPlayer)
@@ -256,7 +284,10 @@ class RoleActionPlayer {
   std::vector<PlayedAction> Played;
   // The per-frame method, run in the role's late step.
   virtual void Update() { ++Updates; }
-  virtual void StopAllAction() { ++StopAll; }
+  virtual void StopAllAction() {
+    ++StopAll;
+    ActionsBeforeStopAll = Actions.size();
+  }
   virtual void StopAllCastBuffAction() { ++StopCastBuff; }
   virtual void OnLoadFinishBuffEffect() { ++BuffEffectsShown; }
   // Starts skill presentation action `id` at timing `time` (`SkillActionEventTime`); the
@@ -264,6 +295,9 @@ class RoleActionPlayer {
   virtual void PlayAction(int32_t id, int32_t time) {
     Actions.push_back(std::to_string(id) + "@" + std::to_string(time));
   }
+  // An action of that id plays; the stand-in answers whether one was started since the last
+  // `StopAllAction`.
+  virtual bool IsPlayingAction(int32_t id) const;
   // Ends the first running action of that id and timing; the stand-in keeps each as "id@time".
   virtual void StopAction(int32_t id, int32_t time);
   // Stops the running actions of that timing marked with the buff; `clear` drops the buff's pairs.
@@ -273,6 +307,7 @@ class RoleActionPlayer {
   // A running action of that id has `att` as its attacking role.
   virtual bool CheckBuffLinkAction(RoleObject* att, int32_t id) const;
   int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
+  std::size_t ActionsBeforeStopAll = 0;
   std::vector<std::string> Actions;
   std::vector<std::string> Stopped;
   // The buff stack counts passed on, as "action:count".

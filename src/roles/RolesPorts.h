@@ -55,6 +55,23 @@ class RoleSceneQueries {
   virtual RoleObject* MainPlayer() { return nullptr; }
   // Stops the main player's movement (`SceneManager.StopMove`); nothing without a scene manager.
   virtual void StopMainPlayerMove() {}
+  // The PvP state of the map cell under ground-plane (x, z) (`GetPosPvpState`), 0 without one.
+  virtual int32_t GetPosPvpState(float x, float z) {
+    (void)x, (void)z;
+    return 0;
+  }
+  // The main player moves (`IsMainPlayerMove`).
+  virtual bool IsMainPlayerMove() { return false; }
+  // The main player stands on a fishable cell of the map (`CheckFishing`).
+  virtual bool CheckFishing() { return false; }
+  // There is water in front of the main player, above the ground there (`LockFinshingRotation`).
+  virtual bool LockFinshingRotation() { return false; }
+  // A display-only model of that description, gone at the next scene clearing (`Create3DShowUI`);
+  // null without a scene manager.
+  virtual RoleObject* Create3DShowUI(const std::string& path) {
+    (void)path;
+    return nullptr;
+  }
 };
 
 // The role resource scheduler as the roles use it: requests queued per role by distance and
@@ -99,13 +116,15 @@ class IRoleCamera {
 };
 
 // The sound manager as role sounds use it: the effects volume a source starts at, and the shared
-// distance and roll-off of three-dimensional sources. The presentation installs it; the default
-// answers volume 1 and leaves a source as it is.
+// distance and roll-off of three-dimensional sources, and interface sounds. The presentation
+// installs it; the default answers volume 1 and leaves a source as it is.
 class IRoleSound {
  public:
   virtual ~IRoleSound() = default;
   virtual float SFXVolume() { return 1; }
   virtual void SetSoundDefaultParam(engine::AudioSource& source) { (void)source; }
+  // A two-dimensional interface sound (`SoundManager.PlaySound`); the default plays nothing.
+  virtual void PlaySound(const std::string& path) { (void)path; }
 };
 
 // The head display on a role's "HeadName" child, its set-up and setters; the head-up display

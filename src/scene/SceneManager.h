@@ -16,15 +16,22 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/text/SlotDictionary.h"
+#include "resource/ResourceTypes.h"
 #include "roles/BaseObject.h"
 
 namespace engine {
+class Camera;
+class DateTime;
 class GameObject;
+class RenderTexture;
 class Scene;
+class Texture2D;
 enum class LoadSceneMode;
 }  // namespace engine
 
 class RoleObject;
+class PendingMovieClip;
+class PendingPathMesh;
 class MapTab;
 class SkillTab;
 
@@ -447,6 +454,74 @@ class SceneManager : public engine::Behaviour {
 
   // The map row of the current map, or null.
   std::shared_ptr<MapTab> CurrentMapTab() const;
+
+  // Treasure pictures, screen captures, fishing checks, PvP state and role look-ups by type
+  // (SceneManagerTreasure.cpp). A camera pose is 7 numbers: position x, y, z and rotation
+  // x, y, z, w. Files go to the application's data folder; one that cannot be written is logged
+  // and answered as a failure.
+  using TextureCallback = engine::Delegate<void(engine::Texture2D*)>;
+  void CreateTreasure(engine::RenderTexture* rt, const std::optional<std::vector<float>>& camerapos,
+                      engine::Vector2 flag);
+  void MoveToTreasure(const std::vector<float>& pos, const std::vector<float>& camera);
+  // A 480 x 270 JPEG of the treasure at ground-plane (pos[0], pos[1]) as "TreasureTex/<name>";
+  // a name that is no plain file name is refused. Whether the file was written.
+  bool SaveMulTreasure(const std::string& name, const std::vector<float>& pos, const std::vector<float>& camera);
+  // A PNG of what the camera (the main camera) sees, "ScreenShot_<local time>.png"; its path, or
+  // empty when it could not be written.
+  std::string CaptureScreen();
+  std::string CaptureScreen(engine::Camera* camera);
+  static std::string ScreenShotName(const engine::DateTime& localTime);
+  // Fetches "TreasureTex/<path>" from the resource address; the callback gets the picture (the
+  // caller owns it) or null.
+  void DownLoadTreasure(const std::string& path, TextureCallback callback);
+  bool CheckFishing() const;
+  // Whether water lies 2.5 ahead of the main player, above the ground there.
+  bool LockFinshingRotation() const;
+  void ReleaseLockFishing();
+  void OnFishing(uint32_t userid, int32_t type);
+  bool bCheckSceneFishData() const;
+  int32_t GetPosPvpState(float x, float y) const;
+  // The nearest monster or NPC of a type id (of one of the ids: living, clickable and, when asked,
+  // reachable by a skill); 0 when none. Whether a clickable one is nearer than `disSqr`, a plain
+  // distance despite its name.
+  uint32_t GetNearestById(int32_t tabid) const;
+  uint32_t GetNearestByIds(const std::optional<std::vector<uint32_t>>& tabids, bool checkCanUseSkill) const;
+  bool GetInRangeByIds(const std::optional<std::vector<uint32_t>>& tabids, float disSqr) const;
+
+  // Scripted camera flights and movies (SceneManagerMovies.cpp). A movie is a component on the
+  // scene manager's own object; a new one ends the running one, and a movie row may show every
+  // monster and NPC while it plays.
+  void MoveCamera(engine::Vector3 moveTarget, float moveTime, engine::Vector3 lookAt, float lookTime, float stayTime,
+                  float revertTime);
+  void StopMoveCamera();
+  bool IsCamOnTrans() const;
+  PendingMovieClip* CreateMovie(int32_t id);
+  void StopMovie();
+  void PlayMovie(int32_t id);
+
+  // Skill ranges, ground warnings, buff rings, vehicle weapon stages, client area skills, the path
+  // arrow strip and role resources (SceneManagerRanges.cpp). Unregistered roles, missing rows and
+  // other range types add nothing.
+  void AddSkillRange(uint32_t id, const std::optional<std::vector<uint32_t>>& target, const std::vector<float>& x,
+                     const std::vector<float>& y, int32_t skill, float timeValue);
+  void ShowSkillWarning(uint32_t id, const std::optional<std::vector<uint32_t>>& target, const std::vector<float>& x,
+                        const std::vector<float>& y, int32_t rangeType, float timeValue, float param1, float param2,
+                        const std::string& warningMat);
+  void StartBuffRingChecker(uint32_t id, int32_t buffid, int32_t param);
+  void StopBuffRingChecker(uint32_t id);
+  // A stage of the weapon of vehicle `att`; type 10000 turns its turret to heading `x1`.
+  void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, float time, float x1, float y1,
+                             float z1, float x2, float y2, float z2);
+  // `time` is the area skill's start on the server clock.
+  void OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32_t seed, uint32_t att, float x1, float y1, float x2,
+                        float y2, uint32_t role1, uint32_t role2, uint32_t param);
+  void RemoveClientAoeSkill(uint32_t uid);
+  void ShowPathMesh(const std::vector<engine::Vector2>& pathPoint);
+  void DestroyPathMesh();
+  void LoadRoleRes(int32_t id, const std::string& path, bool forceload, engine::Variant obj, AsyncLoadCallBack callback);
+  void ReleaseRoleRes(const std::string& path);
+  // The current arrow strip, or null.
+  engine::Ref<PendingPathMesh> mPathMesh;
 
  private:
   void Step();

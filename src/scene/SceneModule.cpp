@@ -293,6 +293,8 @@ void RegisterSceneManager() {
 
 void RegisterTypes() {
   RegisterSceneManager();
+  RegisterSceneManagerTreasure();
+  RegisterSceneManagerRanges();
   RegisterSceneManagerTravel();
   RegisterSceneManagerChecks();
   RegisterSceneManagerBattle();
@@ -367,6 +369,26 @@ class SceneServices : public RoleSceneQueries,
   int32_t MainPlayerLevel() override {
     S* s = S::Instance.get();
     return s ? s->MainPlayerLevel : 0;
+  }
+  int32_t GetPosPvpState(float x, float z) override {
+    S* s = S::Instance.get();
+    return s ? s->GetPosPvpState(x, z) : 0;
+  }
+  bool IsMainPlayerMove() override {
+    S* s = S::Instance.get();
+    return s && s->IsMainPlayerMove();
+  }
+  bool CheckFishing() override {
+    S* s = S::Instance.get();
+    return s && s->CheckFishing();
+  }
+  bool LockFinshingRotation() override {
+    S* s = S::Instance.get();
+    return s && s->LockFinshingRotation();
+  }
+  RoleObject* Create3DShowUI(const std::string& path) override {
+    S* s = S::Instance.get();
+    return s ? s->Create3DShowUI(path, nullptr) : nullptr;
   }
 };
 

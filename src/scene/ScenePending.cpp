@@ -67,6 +67,56 @@ void ISceneSkills::ShowRect(engine::Vector2 pos, engine::Vector2 forward, float 
   ScenePending::Note("SkillWarningManager.ShowRect");
 }
 
+namespace {
+
+std::string Point3(engine::Vector3 p) {
+  return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y) + "," + engine::FormatGeneral(p.z);
+}
+
+}  // namespace
+
+void ISceneSkills::AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
+                                float time) {
+  ranges.push_back("rect " + std::to_string(skill) + " " + Point3(centre) + " " + Point3(forward) + " " +
+                   engine::FormatGeneral(width) + " " + engine::FormatGeneral(height) + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillRangeManager.AddSkillRect");
+}
+void ISceneSkills::AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
+                                  engine::Vector3 pos, float time) {
+  ranges.push_back("sector " + std::to_string(skill) + " " + Point3(pos) + " " + Point3(forward) + " " +
+                   engine::FormatGeneral(inner) + " " + engine::FormatGeneral(outer) + " " + engine::FormatGeneral(angle) +
+                   " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillRangeManager.AddSkillSector");
+}
+void ISceneSkills::AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time) {
+  ranges.push_back("ring " + std::to_string(skill) + " " + Point3(pos) + " " + engine::FormatGeneral(inner) + " " +
+                   engine::FormatGeneral(outer) + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillRangeManager.AddSkillRing");
+}
+void ISceneSkills::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target,
+                                         engine::Vector3 p1, engine::Vector3 p2) {
+  (void)p1, (void)p2;
+  stages.push_back(std::to_string(skill) + " " + std::to_string(type) + " " + std::to_string(att) + " " +
+                   (target ? std::to_string(target->UserId) : std::string("none")));
+  ScenePending::Note("ClientSkillActionManager.PlayAction");
+}
+void ISceneSkills::AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 p1,
+                               engine::Vector2 p2, uint32_t role1, uint32_t role2, uint32_t param) {
+  aoeSkills.push_back(std::to_string(uid) + " " + std::to_string(id) + " " + std::to_string(att) + " " +
+                      engine::FormatGeneral(start) + " " + std::to_string(seed) + " " + Point(p1) + " " + Point(p2) +
+                      " " + std::to_string(role1) + " " + std::to_string(role2) + " " + std::to_string(param));
+  ScenePending::Note("ClientAoeSkillManager.AddSkill");
+}
+void ISceneSkills::RemoveAoeSkill(uint32_t uid) {
+  aoeRemoved.push_back(uid);
+  ScenePending::Note("ClientAoeSkillManager.RemoveSkill");
+}
+
+PendingPathMesh* PendingPathMesh::Create() {
+  engine::GameObject* go = engine::GameObject::Create("pathpoint");
+  return go->AddComponent<PendingPathMesh>();
+}
+
 void ISceneControl::AddComponents(engine::GameObject& go) {
   (void)go;
   ScenePending::Note("MoveForceManager");
@@ -100,6 +150,7 @@ void ISceneControl::SetServerMove(bool server) {
 }
 void ISceneControl::LevelUp() { ScenePending::Note("MainPlayerController.LevelUp"); }
 void ISceneControl::InitHorseMoveState() { ScenePending::Note("MainPlayerController.InitHorseMoveState"); }
+void ISceneControl::ReleaseLockFishing() { ScenePending::Note("MainPlayerController.ReleaseLockFishing"); }
 
 void ISceneAutoMove::OnChangeScene() { ScenePending::Note("MainPlayerFindPathController.OnChangeScene"); }
 void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
@@ -174,6 +225,25 @@ void ISceneCamera::SetCameraLockPlayerDirect(bool state, float angle, float spee
 }
 void ISceneCamera::SetAutoPathRotate(bool on) {
   ScenePending::Note(on ? "CameraManager.SetAutoPathRotate true" : "CameraManager.SetAutoPathRotate false");
+}
+
+void ISceneCamera::SetCameraRotation(engine::Vector3 position, engine::Quaternion rotation) {
+  (void)rotation;
+  ScenePending::Note("CameraManager.SetCameraRotation " + engine::FormatGeneral(position.x) + "," +
+                     engine::FormatGeneral(position.y) + "," + engine::FormatGeneral(position.z));
+}
+
+void ISceneCamera::SetMoveMsg(engine::Vector3 moveTarget, float moveTime, engine::Vector3 lookAt, float lookTime,
+                              float stayTime, float revertTime) {
+  (void)lookAt, (void)lookTime, (void)stayTime, (void)revertTime;
+  ScenePending::Note("CameraTrans.SetMoveMsg " + engine::FormatGeneral(moveTarget.x) + "," +
+                     engine::FormatGeneral(moveTarget.y) + "," + engine::FormatGeneral(moveTarget.z) + " " +
+                     engine::FormatGeneral(moveTime));
+}
+
+void PendingMovieClip::LoadAndPlay(const std::string& path) {
+  Playing = path;
+  ScenePending::Note("MovieClip.LoadAndPlay " + path);
 }
 
 void ISceneHud::ChangeName(engine::Component* headName) {

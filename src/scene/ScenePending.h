@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+#include "engine/math/Color.h"
 
 namespace engine {
 class Component;
@@ -59,7 +63,28 @@ class ISceneSkills {
   // A rectangle centred at `pos`, `height` along `forward` and `width` across.
   virtual void ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
                         float time);
+  // The invisible skill ranges the main player's entering and leaving is reported against
+  // (`SkillRangeManager.AddSkillRect`, `AddSkillSector`, `AddSkillRing`), kept in `ranges`
+  // ("rect <skill> <cx>,<cz> <fx>,<fz> <width> <height> <seconds>", "sector ...", "ring ...").
+  virtual void AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
+                            float time);
+  virtual void AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
+                              engine::Vector3 pos, float time);
+  virtual void AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time);
+  // A vehicle weapon stage played now (`ClientSkillActionManager.PlayAction`), kept in `stages`
+  // ("<skill> <type> <att> <target>").
+  virtual void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target, engine::Vector3 p1,
+                                     engine::Vector3 p2);
+  // A server-announced area skill's client hit test (`ClientAoeSkillManager.AddSkill`, `RemoveSkill`),
+  // kept in `aoeSkills` ("<uid> <id> <att> <start> <seed> ...") and `aoeRemoved`.
+  virtual void AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 p1,
+                           engine::Vector2 p2, uint32_t role1, uint32_t role2, uint32_t param);
+  virtual void RemoveAoeSkill(uint32_t uid);
   std::vector<std::string> warnings;
+  std::vector<std::string> ranges;
+  std::vector<std::string> stages;
+  std::vector<std::string> aoeSkills;
+  std::vector<uint32_t> aoeRemoved;
 };
 
 // Pending control (MoveForceManager, MainPlayerController): MoveForceManager (added with the scene manager; every forced move ends at a
@@ -67,7 +92,8 @@ class ISceneSkills {
 // controller (`MainPlayerController.Instance`): its target selection and battlefield flag marks,
 // the server's move lock, fear and server-driven move, the level-up effect and the mount movement
 // set-up. The stand-in has no main-player controller: it selects nothing and notes each call (the
-// scene manager makes the restriction, level-up and mount calls only when a controller exists).
+// scene manager makes the restriction, level-up and mount calls only when a controller exists);
+// also the main player's fishing movement lock.
 class ISceneControl {
  public:
   virtual ~ISceneControl() = default;
@@ -91,6 +117,8 @@ class ISceneControl {
   virtual void SetServerMove(bool server);
   virtual void LevelUp();
   virtual void InitHorseMoveState();
+  // Lifts the main player's fishing movement lock.
+  virtual void ReleaseLockFishing();
 };
 
 // Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene,
@@ -135,14 +163,58 @@ class ISceneTaskActions {
   virtual void AddComponents(engine::GameObject& go);
 };
 
-// Pending scene (AreaMapManager): the area map, the map dressing's areas of a map, its reaction to a
-// loaded scene and its scene-music switch.
+// The weather of an area row (`AreaMapTab`): its fog colour and distances and its sky fog.
+struct SceneAreaInfo {
+  engine::Color Fog_Color{0.5f, 0.5f, 0.5f, 1};
+  float Fog_Begin = 0;
+  float Fog_End = 300;
+  engine::Vector4 SkyBoxFog{0, 0, 0, 0};
+};
+
+// Pending scene (AreaMapManager): the area map, the map dressing's areas of a map, its
+// reaction to a loaded scene, its scene-music switch and the area row of a place, which the
+// stand-in does not have.
 class ISceneAreaMap {
  public:
   virtual ~ISceneAreaMap() = default;
+  virtual std::optional<SceneAreaInfo> GetAreaInfoData(engine::Vector3 pos) {
+    (void)pos;
+    return std::nullopt;
+  }
   virtual void SetSceneArea(int32_t width, int32_t height, const std::vector<int32_t>& ids, const std::string& texture);
   virtual void OnSceneLoaded();
   virtual void SetPlaySceneMusic(bool play);
+};
+
+// Pending presentation (PathMesh): the arrow strip along the main player's automatic path, on its
+// own scene object "pathpoint" (`PathMesh.Create`, `AddPoint`, `Build`); the real strip fades out
+// and asks the scene manager to destroy it 6 s after it was built. The stand-in keeps its points
+// and draws nothing.
+class PendingPathMesh : public engine::Behaviour {
+  MM_OBJECT(PendingPathMesh, engine::Behaviour)
+ public:
+  struct Point {
+    engine::Vector2 pos;
+    float heading = 0;
+    float time = 0;
+  };
+  static PendingPathMesh* Create();
+  void AddPoint(engine::Vector2 pos, float heading, float time) { points.push_back({pos, heading, time}); }
+  void Build() { built = true; }
+  std::vector<Point> points;
+  bool built = false;
+};
+
+// Pending presentation (MovieClip): the player of timed movie scripts that the scene manager adds
+// to its own object for a movie (`mID`, `bSkipEnable`, `LoadAndPlay`). The stand-in keeps the
+// script it was asked to play and plays nothing.
+class PendingMovieClip : public engine::Behaviour {
+  MM_OBJECT(PendingMovieClip, engine::Behaviour)
+ public:
+  int32_t mID = 0;
+  bool bSkipEnable = false;
+  std::string Playing;
+  void LoadAndPlay(const std::string& path);
 };
 
 class ScenePending {

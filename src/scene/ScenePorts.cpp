@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "scene/ScenePending.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ struct Slots {
   engine::ServiceSlot<ISceneHud> hud;
   engine::ServiceSlot<ISceneEffects> effects;
   engine::ServiceSlot<ISceneQuestAreas> questAreas;
+  engine::ServiceSlot<ISceneRingCheckers> ringCheckers;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -28,8 +30,19 @@ ISceneEffects& ScenePorts::Effects() { return Ports().effects.get(); }
 void ScenePorts::SetEffects(ISceneEffects* s) { Ports().effects.set(s); }
 ISceneQuestAreas& ScenePorts::QuestAreas() { return Ports().questAreas.get(); }
 void ScenePorts::SetQuestAreas(ISceneQuestAreas* s) { Ports().questAreas.set(s); }
+ISceneRingCheckers& ScenePorts::RingCheckers() { return Ports().ringCheckers.get(); }
+void ScenePorts::SetRingCheckers(ISceneRingCheckers* s) { Ports().ringCheckers.set(s); }
 
 void ISceneEffects::DeleteEffect(const std::string& path, engine::GameObject* obj) {
   (void)path;
   if (obj) engine::Object::Destroy(obj);
+}
+
+void ISceneRingCheckers::Start(engine::GameObject& roleObject, float inner, float outer, uint32_t userId, int32_t param) {
+  (void)roleObject, (void)inner, (void)outer, (void)param;
+  ScenePending::Note("RingChecker.Init " + std::to_string(userId));
+}
+void ISceneRingCheckers::Stop(engine::GameObject& roleObject) {
+  (void)roleObject;
+  ScenePending::Note("RingChecker.Stop");
 }

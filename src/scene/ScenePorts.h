@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
 namespace engine {
 class Component;
 class GameObject;
@@ -51,6 +54,16 @@ class ISceneCamera {
   virtual void Set3DCameraAngle(bool force3DAngle);
   virtual void SetCameraLockPlayerDirect(bool state, float angle, float speed);
   virtual void SetAutoPathRotate(bool on);
+  // Puts the camera at that pose (`CameraManager.SetCameraRotation`); the follow camera has no
+  // such member yet, so the default notes the call.
+  virtual void SetCameraRotation(engine::Vector3 position, engine::Quaternion rotation);
+  // The scripted camera flight (`CameraTrans`): a flight toward `moveTarget` looking at `lookAt`,
+  // a stop of the running one, and whether an outbound flight runs. The default has no flight
+  // component: it notes the flight and answers no.
+  virtual void SetMoveMsg(engine::Vector3 moveTarget, float moveTime, engine::Vector3 lookAt, float lookTime,
+                          float stayTime, float revertTime);
+  virtual void StopMove() {}
+  virtual bool IsCamOnTrans() { return false; }
   int32_t Inits = 0;
 };
 
@@ -84,8 +97,19 @@ class ISceneQuestAreas {
   virtual void UpdateTaskArea() {}
 };
 
+// The ring checkers on roles' objects (`RingChecker`): made when missing, set to the ring, not
+// inside and enabled; or disabled and kept. The gameplay installs it; the default notes each call.
+class ISceneRingCheckers {
+ public:
+  virtual ~ISceneRingCheckers() = default;
+  virtual void Start(engine::GameObject& roleObject, float inner, float outer, uint32_t userId, int32_t param);
+  virtual void Stop(engine::GameObject& roleObject);
+};
+
 class ScenePorts {
  public:
+  static ISceneRingCheckers& RingCheckers();
+  static void SetRingCheckers(ISceneRingCheckers* s);
   static ISceneQuestAreas& QuestAreas();
   static void SetQuestAreas(ISceneQuestAreas* s);
   static ISceneSound& Sound();

@@ -1,0 +1,190 @@
+// Skill ranges, ground warnings, buff rings, vehicle weapon stages, client area skills and the
+// path arrow strip, from the scripts' arguments to the skill managers' calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/text/NumberFormat.h"
+#include "roles/BuffConfig.h"
+#include "roles/RolesPending.h"
+#include "roles/SkillTab.h"
+#include "scene/ScenePorts.h"
+#include "scene/SceneTestSupport.h"
+
+using engine::Vector2;
+using engine::Vector3;
+using scenetest::SceneTest;
+
+namespace {
+
+// Ring checkers as the gameplay keeps them: "start <id> <outer> <param>" and "stop".
+struct Rings : ISceneRingCheckers {
+  void Start(engine::GameObject&, float inner, float outer, uint32_t id, int32_t param) override {
+    calls.push_back("start " + std::to_string(id) + " " + std::to_string(static_cast<int>(inner)) + "-" +
+                    std::to_string(static_cast<int>(outer)) + " " + std::to_string(param));
+  }
+  void Stop(engine::GameObject&) override { calls.push_back("stop"); }
+  std::vector<std::string> calls;
+};
+
+class SceneRangesTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    ScenePorts::SetRingCheckers(&rings);
+    host->luaState->DoString(R"(
+      skill_rows = {}
+      function GetSkillTab(id) return skill_rows[id] end
+      function SetSkillRow(id, row) skill_rows[id] = row end
+    )");
+  }
+  void TearDown() override {
+    ScenePorts::SetRingCheckers(nullptr);
+    SceneTest::TearDown();
+  }
+  void Skill(int32_t id, int32_t range, int32_t fireTarget, std::vector<float> params) {
+    auto row = std::make_shared<SkillTab>();
+    row->Id = id;
+    row->RangeType = range;
+    row->FireTargetType = fireTarget;
+    row->WarningTime = 2;
+    row->RangeParam = params;
+    host->CallFunction("SetSkillRow", id, engine::ToVariantResult(row));
+  }
+  ISceneSkills& Skills() { return ScenePending::Skills(); }
+
+  Rings rings;
+};
+
+TEST_F(SceneRangesTest, EachTargetGetsItsOwnShapeAimedFromTheCaster) {
+  AddPlayer(20, 120, 0, 0);
+  AddMonster(30, 7, 10, 10)->transform()->set_position(Vector3(10, 2, 10));  // on a ledge
+  Skill(5, 3, 0, {8, 2, 1});  // rectangle 8 long, 2 wide, 1 in front
+  sm->AddSkillRange(20, std::vector<uint32_t>{30, 31, 32}, {10, 0, -3}, {0, 10, 0}, 5, 99);
+  EXPECT_EQ(Skills().ranges, (std::vector<std::string>{"rect 5 5,0,0 1,0,0 2 8 2", "rect 5 0,0,5 0,0,1 2 8 2",
+                                                         "rect 5 -5,0,0 -1,0,0 2 8 2"}));
+
+  // A ring placed by its target: the registered one's position (height included) is added, an
+  // unregistered one's is the zero vector; a sector keeps its forward as given.
+  Skills().ranges.clear();
+  Skill(6, 1, 3, {1, 4});
+  sm->AddSkillRange(20, std::vector<uint32_t>{30, 99}, {1, 3}, {1, 4}, 6, 0);
+  Skill(7, 2, 0, {90, 6});
+  sm->AddSkillRange(20, std::vector<uint32_t>{30}, {0}, {3}, 7, 0);
+  EXPECT_EQ(Skills().ranges, (std::vector<std::string>{"ring 6 11,2,11 1 4 2", "ring 6 3,0,4 1 4 2",
+                                                         "sector 7 0,0,0 0,0,3 0 6 90 2"}));
+  // Unknown casters and skills add nothing.
+  sm->AddSkillRange(77, std::vector<uint32_t>{30}, {0}, {3}, 7, 0);
+  sm->AddSkillRange(20, std::vector<uint32_t>{30}, {0}, {3}, 8, 0);
+  EXPECT_EQ(Skills().ranges.size(), 3u);
+}
+
+TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePerSkill) {
+  AddPlayer(20, 120, 0, 0);
+  Skill(5, 3, 0, {8, 2});  // a rectangle needs three sizes
+  sm->AddSkillRange(20, std::vector<uint32_t>{30}, {1}, {1}, 5, 0);
+  sm->AddSkillRange(20, std::vector<uint32_t>{30}, {1}, {1}, 5, 0);
+  Skill(6, 1, 0, {1, 4});
+  sm->AddSkillRange(20, std::vector<uint32_t>{30, 31, 32}, {1, 2}, {1}, 6, 0);
+  EXPECT_EQ(Skills().ranges, (std::vector<std::string>{"ring 6 1,0,1 1 4 2"}));
+  int logged5 = 0, logged6 = 0;
+  for (const std::string& e : errors) {
+    if (e.find("skill 5") != std::string::npos) ++logged5;
+    if (e.find("skill 6") != std::string::npos) ++logged6;
+  }
+  EXPECT_EQ(logged5, 1);
+  EXPECT_EQ(logged6, 1);
+
+  errors.clear();
+  sm->ShowSkillWarning(20, std::vector<uint32_t>{30, 31}, {1}, {}, 3, 1, 10, 4, "w.mat");
+  EXPECT_TRUE(Skills().warnings.empty());
+  EXPECT_TRUE(HasError("ShowSkillWarning"));
+}
+
+TEST_F(SceneRangesTest, WarningsCentreRectanglesHalfAUnitPastTheirWidthAndRingOnlyRegisteredRoles) {
+  AddPlayer(20, 120, 0, 0);
+  AddMonster(30, 7, 5, 5);
+  sm->ShowSkillWarning(20, std::vector<uint32_t>{30}, {0}, {20}, 3, 1.5f, 10, 4, "w.mat");
+  // Centre 4.5 ahead and 10 long: from 0.5 behind the caster to 9.5 in front.
+  EXPECT_EQ(Skills().warnings, (std::vector<std::string>{"rect 0,4.5 0,1 4 10 w.mat 1.5"}));
+
+  Skills().warnings.clear();
+  sm->ShowSkillWarning(20, std::vector<uint32_t>{30}, {0}, {-2}, 2, 1, 60, 7, "s.mat");
+  EXPECT_EQ(Skills().warnings, (std::vector<std::string>{"sector 0,0 0,-1 7 0 60 s.mat 1"}));
+  RolesPending::Skills().rings.clear();
+  sm->ShowSkillWarning(20, std::vector<uint32_t>{99, 30}, {0, 0}, {0, 0}, 1, 3, 1, 5, "r.mat");
+  EXPECT_EQ(RolesPending::Skills().rings, (std::vector<std::string>{"30:5:r.mat:3"}));
+}
+
+TEST_F(SceneRangesTest, BuffRingsWatchOtherRolesOnlyAndStopKeepsTheChecker) {
+  auto buffs = NewConfigInstance<BuffConfig>();
+  buffs->LoadConfig("ID\tWarningRadius\r\n9\t6\r\n");
+  MainPlayerAt(Vector3(0, 0, 0));
+  AddMonster(30, 7, 5, 5);
+  sm->StartBuffRingChecker(1, 9, 4);   // the main player's own id
+  sm->StartBuffRingChecker(30, 8, 4);  // no such buff
+  sm->StartBuffRingChecker(31, 9, 4);  // not registered
+  sm->StartBuffRingChecker(30, 9, 4);
+  sm->StopBuffRingChecker(30);
+  EXPECT_EQ(rings.calls, (std::vector<std::string>{"start 30 0-6 4", "stop"}));
+}
+
+TEST_F(SceneRangesTest, AreaSkillsStartOnTheLocalClockAndPathPointsHeadToTheirNext) {
+  Seconds(3);
+  const double server = net->SeverTime();
+  const float serverTime = static_cast<float>(server) + 2.5f;
+  sm->OnClientAoeSkill(11, 3, serverTime, 77, 20, 1, 2, 3, 4, 0, 0, 5);
+  const float start = engine::Time::time() + (serverTime - static_cast<float>(server));
+  ASSERT_EQ(Skills().aoeSkills.size(), 1u);
+  EXPECT_EQ(Skills().aoeSkills[0], "11 3 20 " + engine::FormatGeneral(start) + " 77 1,2 3,4 0 0 5");
+  sm->RemoveClientAoeSkill(11);
+  EXPECT_EQ(Skills().aoeRemoved, std::vector<uint32_t>{11});
+
+  sm->ShowPathMesh({Vector2(0, 0), Vector2(0, 5)});
+  PendingPathMesh* mesh = sm->mPathMesh.get();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->points.size(), 2u);
+  EXPECT_FLOAT_EQ(mesh->points[0].heading, -90);
+  EXPECT_FLOAT_EQ(mesh->points[1].heading, -90);
+  EXPECT_FLOAT_EQ(mesh->points[1].time, 1);
+  EXPECT_TRUE(mesh->built);
+  engine::Ref<engine::GameObject> strip = mesh->gameObject();
+  sm->ShowPathMesh({Vector2(1, 1)});
+  EXPECT_FALSE(strip);
+  ASSERT_NE(sm->mPathMesh.get(), nullptr);
+  EXPECT_FLOAT_EQ(sm->mPathMesh->points[0].heading, 0);
+  sm->DestroyPathMesh();
+  EXPECT_EQ(sm->mPathMesh.get(), nullptr);
+}
+
+TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesPlayOrQueue) {
+  RoleObject* main = MainPlayerAt(Vector3(0, 0, 0));
+  RoleObject* bus = AddMonster(40, 7, 3, 3);
+  ASSERT_NE(bus, nullptr);
+  main->BusRole = bus;
+  bus->set_TargetRotation(engine::Quaternion::Euler(10, 0, 0));
+  sm->PlayClientSkillAction(1, 10000, 40, 0, 0, 45, 0, 0, 0, 0, 0);
+  const Vector3 euler = bus->TargetRotation().eulerAngles();
+  EXPECT_NEAR(euler.x, 10, 1e-3f);
+  EXPECT_NEAR(euler.y, 45, 1e-3f);
+  EXPECT_TRUE(Skills().stages.empty());
+
+  sm->PlayClientSkillAction(2, 1, 40, 0, 0, 1, 2, 3, 4, 5, 6);  // the main player aboard: at once
+  EXPECT_EQ(Skills().stages, (std::vector<std::string>{"2 1 40 none"}));
+
+  // Another player drives: its replay controller takes the stage.
+  main->BusRole = nullptr;
+  RoleObject* driver = AddPlayer(50, 150, 3, 3);
+  ASSERT_TRUE(driver && driver->PlayerController);
+  bus->BusController = driver;
+  sm->PlayClientSkillAction(3, 2, 40, 0, 9, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Skills().stages.size(), 1u);
+  auto* part = dynamic_cast<PendingRolePart*>(driver->PlayerController.get());
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->Count("AddClientSkill(3,2)"), 1);
+}
+
+}  // namespace
