@@ -11,6 +11,9 @@
 // wrap, line cut, glyph, emoticon and frame meshes) against filling the same arrays from glyph
 // records and lines found before; and the per-frame step of 200 showing bubbles (time test,
 // emoticon frame, screen-top hold) against a loop of one time test and one projection each.
+// The toasts: 100 messages (five keys with ten argument lists, so the limit of three refuses some)
+// queued through the same-message check and stepped frame by frame until every one has shown and
+// left, against a plain vector queue with the same checks and spacing ("toasts/plain").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +41,8 @@
 #include "hud/HeadName.h"
 #include "hud/HudModule.h"
 #include "hud/HudPending.h"
+#include "hud/VerticalMsgManager.h"
+#include "toolkit/UIWidget.h"
 #include "roles/RoleObject.h"
 
 namespace {
@@ -559,6 +564,103 @@ void BM_BubbleFrameStep(benchmark::State& state) {
 
 BENCHMARK(BM_BubbleBuild);
 BENCHMARK(BM_BubbleFrameStep)->Arg(200);
+
+// ---- toasts and arrows --------------------------------------------------------------------
+
+// The 100 messages: key i % 5, arguments (i % 10, "item").
+std::vector<std::pair<std::string, engine::VariantArray>> ToastMessages() {
+  std::vector<std::pair<std::string, engine::VariantArray>> out;
+  for (int i = 0; i < 100; ++i)
+    out.push_back({"toast_" + std::to_string(i % 5), {engine::Variant(i % 10), engine::Variant("item")}});
+  return out;
+}
+
+// The same queue as plain structs: the same-message check, one hand-out a frame spaced by a
+// fixed height, ageing and removal.
+struct PlainToasts {
+  struct Entry {
+    std::string key;
+    engine::VariantArray args;
+    bool shown = false;
+    float time = 0;
+  };
+  std::vector<Entry> queue;
+  float lastTime = 0;
+  bool last = false;
+  int labelHeight = 36;
+  long shown = 0;
+
+  void Add(const std::string& key, const engine::VariantArray& args) {
+    int same = 0;
+    for (const Entry& e : queue) {
+      if (e.key != key) continue;
+      bool match = e.args.empty() || args.empty() || e.args.size() != args.size();
+      if (!match) {
+        match = true;
+        for (std::size_t i = 0; i < args.size(); ++i) match = match && e.args[i] == args[i];
+      }
+      same += match;
+    }
+    if (same < 3) queue.push_back({key, args, false, 0});
+  }
+  void Frame(float dt) {
+    if (!queue.empty() && (!last || (lastTime > 0.2f && lastTime > static_cast<float>(labelHeight / 20) * 0.1f))) {
+      for (Entry& e : queue)
+        if (!e.shown) {
+          e.shown = true;
+          last = true;
+          lastTime = 0;
+          ++shown;
+          break;
+        }
+    }
+    lastTime += dt;
+    for (Entry& e : queue)
+      if (e.shown) e.time += dt;
+    std::erase_if(queue, [](const Entry& e) { return e.shown && e.time >= 1.3f; });
+  }
+};
+
+void BM_ToastQueue(benchmark::State& state) {
+  engine::RegisterModules({&HudModule()});
+  engine::Engine engine;
+  engine::GameObject* panel = engine::GameObject::Create("VerticalMsg");
+  engine::GameObject* label = engine::GameObject::Create("go_msgRoot");
+  label->transform()->SetParent(panel->transform(), false);
+  label->AddComponent<toolkit::UIWidget>()->SetDimensions(300, 36);
+  auto* m = panel->AddComponent<VerticalMsgManager>();
+  m->Start();
+  const auto messages = ToastMessages();
+  constexpr float kDt = 0.02f;
+  bench::Clock::duration toastTime{}, plainTime{};
+  long managerShown = 0, plainShown = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(toastTime, 1, [&] {
+      const long before = VerticalMsgManager::Record.value().shown;
+      for (const auto& [key, args] : messages) m->AddVerticalMsg(key, args);
+      engine.time.deltaTime = kDt;
+      while (!m->li_msg.empty()) {
+        m->LateUpdate();
+        // The panel's scripts give each label back: the pool stays at one.
+        while (!m->li_label.empty()) m->ReturnPool(m->li_label.back().go.get());
+      }
+      managerShown = VerticalMsgManager::Record.value().shown - before;
+      return managerShown;
+    });
+    bench::TimeBatch(plainTime, 1, [&] {
+      PlainToasts plain;
+      for (const auto& [key, args] : messages) plain.Add(key, args);
+      while (!plain.queue.empty()) plain.Frame(kDt);
+      plainShown = plain.shown;
+      return plainShown;
+    });
+  }
+  state.counters["toasts/plain"] = bench::Ratio(toastTime, plainTime);
+  state.counters["shown"] = static_cast<double>(managerShown);
+  if (managerShown != plainShown) state.SkipWithError("the manager and the plain queue showed different counts");
+}
+
+BENCHMARK(BM_ToastQueue);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "hud/HeadName.h"
 #include "hud/HeadNameManager.h"
+#include "hud/VerticalMsgManager.h"
 #include "resource/RoleResManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/EffectManager.h"
@@ -355,6 +356,7 @@ std::string RunReport::Summary() const {
          std::to_string(headDisplayMostRebuilds) + " rebuilds a frame\n";
   s += headTexts.Lines();
   s += bubbles.Lines();
+  s += hudPopups.Lines();
   if (!mainPlayerState.empty())
     s += "mmoclient: main player: load state " + mainPlayerState + ", " +
          Plural(mainPlayerParts, "part", "parts") + " bound, " +
@@ -548,8 +550,18 @@ void NoteVerticalMsgLabels(RunReport& report) {
   UIPanelBase* panel = ui ? ui->GetPanel("VerticalMsg") : nullptr;
   if (!panel) return;
   report.verticalMsgLabels.clear();
+  // The toasts' labels are the toasts line's.
+  const VerticalMsgManager* toasts = panel->gameObject()->GetComponentInChildren<VerticalMsgManager>(true);
+  const auto isToast = [toasts](const engine::GameObject* go) {
+    if (!toasts) return false;
+    if (toasts->go_msg == go) return true;
+    for (const VerticalMsgManager::showlabel& l : toasts->li_label)
+      if (l.go == go) return true;
+    return std::any_of(toasts->labelPool.begin(), toasts->labelPool.end(), [go](const auto& r) { return r == go; });
+  };
   for (const toolkit::UILabel* label : panel->gameObject()->GetComponentsInChildren<toolkit::UILabel>(true))
-    report.verticalMsgLabels.push_back(label->gameObject()->name() + " \"" + label->text() + "\"");
+    if (!isToast(label->gameObject()))
+      report.verticalMsgLabels.push_back(label->gameObject()->name() + " \"" + label->text() + "\"");
 }
 
 void NoteLoadingVersion(RunReport& report) {
@@ -793,6 +805,7 @@ void RunMonitor::LateUpdate() {
   NoteMainPlayerAnimation(*report);
   report->headTexts.NoteFrame();
   report->bubbles.NoteFrame();
+  report->hudPopups.NoteFrame();
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
@@ -872,6 +885,7 @@ void FinishReport(RunReport& report) {
   if (const BuffConfig* buffs = BuffConfig::Instance.get()) report.buffRows = static_cast<long>(buffs->GetAllTab().size());
   NoteHeadDisplays(report);
   report.headTexts.NoteEnd();
+  report.hudPopups.NoteEnd();
   NoteMainPlayer(report);
   NoteCamera(report);
   NoteSounds(report);

@@ -9,6 +9,7 @@
 #include "app/ClientOptions.h"
 #include "app/BubbleReport.h"
 #include "app/HeadTextReport.h"
+#include "app/HudPopupReport.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Player.h"
@@ -115,6 +116,7 @@ struct RunReport {
   // What the head displays drew, and the countdowns they showed along the run.
   HeadTextReport headTexts;
   BubbleReport bubbles;
+  HudPopupReport hudPopups;
   // The main player at the end of the run: its load state, parts bound and visibility ticks run
   // (empty state: there was no main player).
   std::string mainPlayerState;

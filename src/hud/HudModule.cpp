@@ -12,6 +12,9 @@
 #include "hud/HeadName.h"
 #include "hud/HeadNameConfig.h"
 #include "hud/HeadNameManager.h"
+#include "hud/UIPropertyChangeNatil.h"
+#include "hud/VerticalMsgManager.h"
+#include "hud/VerticalMsgNatil.h"
 #include "presentation/PresentationModule.h"
 #include "presentation/PresentationPorts.h"
 #include "resource/ResourcePorts.h"
@@ -21,6 +24,8 @@
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
 #include "startup/StartupPorts.h"
+#include "ui/UiPorts.h"
+#include "ui/UiWidgetPorts.h"
 #include "widgets/WidgetsModule.h"
 
 using engine::Reflect;
@@ -35,7 +40,8 @@ class HudServices : public IRoleHeadNames,
                     public ISceneHud,
                     public IHeadDisplayManager,
                     public IHeadDisplayResources,
-                    public IHeadNameFov {
+                    public IHeadNameFov,
+                    public IVerticalMessages {
  public:
   void SetFovScale(float scale) override { HeadName::FovScale() = scale; }
   engine::Component* Create(engine::GameObject& holder, RoleObject& role) override {
@@ -113,6 +119,13 @@ class HudServices : public IRoleHeadNames,
   void AddHeadNameManager(engine::GameObject& go) override {
     if (!go.GetComponent<HeadNameManager>()) go.AddComponent<HeadNameManager>();
   }
+  // A toast from the UI facade; before the panel's manager has seen its first frame there is
+  // none to take it.
+  void AddVerticalMsg(const std::string& key, const std::vector<engine::Variant>& args) override {
+    if (VerticalMsgManager* manager = VerticalMsgManager::Instance.get()) manager->AddVerticalMsg(key, args);
+    else LogManager::LogError("UITools.AddVerticalMsg: no toast panel to show \"" + key + "\"");
+  }
+
   void InitRes() override {
     if (HeadNameManager* manager = HeadNameManager::Instance.get()) manager->InitRes();
   }
@@ -189,6 +202,9 @@ void RegisterHeadName() {
 void RegisterTypes() {
   ConfigTableFactory::SetTable("HeadNameConfig", [] { return NewConfigInstance<HeadNameConfig>(); });
   RegisterHeadName();
+  ReflectVerticalMsgManager();
+  ReflectVerticalMsgNatil();
+  ReflectPropertyChange();
 }
 
 void InstallServices(engine::Engine& engine) {
@@ -198,6 +214,7 @@ void InstallServices(engine::Engine& engine) {
   StartupPorts::SetHeadDisplayManager(&services);
   ResourcePorts::SetHeadDisplay(&services);
   PresentationPorts::SetHeadNameFov(&services);
+  UiPorts::SetVerticalMessages(&services);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "resource/ResourceManager.h"
 #include "toolkit/UITexture.h"
 #include "ui/UITools.h"
+#include "ui/UiMessageArguments.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
@@ -292,12 +293,8 @@ void RegisterFacadeServiceTools() {
       .Method("Vibrate", [](T&) { T::Vibrate(); })
       .Method("GetGameVersion", [](T&) { return T::GetGameVersion(); })
       .Method("IsRewardDraw", [](T&, int32_t a, int32_t b) { return T::IsRewardDraw(a, b); })
-      .Method("AddVerticalMsg", [](T&, std::string key, Variant args) {
-        std::vector<Variant> list;
-        if (const auto* arr = args.As<std::shared_ptr<engine::VariantArray>>(); arr && *arr) list = **arr;
-        else if (!args.IsNil()) list.push_back(args);
-        T::AddVerticalMsg(key, list);
-      }, {Variant()})
+      .Method("AddVerticalMsg", [](T&, std::string key, Variant args) { T::AddVerticalMsg(key, UiMessageArguments(args)); },
+              {Variant()})
       .Method("isShowNewMailMsg", [](T&, bool show) { T::isShowNewMailMsg(show); })
       .Method("SkillShow", [](T&, int32_t action, engine::Object* show, engine::Object* target) {
         T::SkillShow(action, show, target);

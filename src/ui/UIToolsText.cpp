@@ -16,6 +16,7 @@
 #include "ui/LanguageConfig.h"
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
+#include "ui/UiMessageArguments.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
@@ -167,6 +168,12 @@ std::optional<VariantArray> ScriptArguments(const Variant& v) {
 }  // namespace
 
 std::optional<std::vector<engine::Variant>> UiScriptArguments(const engine::Variant& v) { return ScriptArguments(v); }
+
+std::vector<engine::Variant> UiMessageArguments(const engine::Variant& v) {
+  if (v.As<std::shared_ptr<VariantArray>>() || v.As<std::shared_ptr<engine::IScriptTable>>()) return *ScriptArguments(v);
+  if (v.IsNil()) return {};
+  return {v};
+}
 
 std::optional<std::string> UITools::FindRowText(std::string_view key) { return LanguageConfig::FindText(key); }
 

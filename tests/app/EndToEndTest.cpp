@@ -2110,3 +2110,55 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
   EXPECT_EQ(longPresses, 1);
   EXPECT_EQ(first, second);
 }
+
+// The head-up pop-ups of the sample world: the toasts after the login (the fourth of the same loot
+// toast refused) and the combat-power pop-up rolling from 1000 to 1500 and hidden once; two
+// fixed-clock runs print the same lines and paint the same picture, in which the toasts stand.
+TEST_F(EndToEndTest, ToastsFloatAndThePopupRollsToItsNewValueAndHidesOnce) {
+  std::vector<std::string> lines[2];
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine, out;
+    ASSERT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    const fs::path shot = dir / ("toasts" + std::to_string(run) + ".png");
+    ASSERT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--seconds", "28", "--screenshot", shot.string()}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    files[run] = ReadText(shot);
+    for (const char* start : {"mmoclient: toasts: ", "mmoclient: pop-up: "}) {
+      lines[run].push_back(SummaryLine(out, start));
+      ASSERT_FALSE(lines[run].back().empty()) << start << Diagnosis(out);
+    }
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    const std::string clientLog = ReadText(dir / "client.log");
+    std::size_t hides = 0;
+    for (std::size_t at = clientLog.find("[sample] pop-up: hidden at "); at != std::string::npos;
+         at = clientLog.find("[sample] pop-up: hidden at ", at + 1))
+      ++hides;
+    EXPECT_EQ(hides, 1u) << clientLog;
+    EXPECT_NE(clientLog.find("[sample] pop-up: hidden at 1500"), std::string::npos) << clientLog;
+  }
+  EXPECT_EQ(lines[0], lines[1]) << "two fixed-clock runs with one seed print the same lines";
+  EXPECT_EQ(files[0], files[1]);
+  const std::vector<std::string>& l = lines[0];
+  EXPECT_TRUE(l[0].ends_with(", refused 1")) << l[0];
+  EXPECT_GE(NumberAfter(l[0], "toasts: shown "), 3) << l[0];
+  EXPECT_TRUE(l[1].starts_with("mmoclient: pop-up: 1000 \u2192 1500 in ")) << l[1];
+  EXPECT_NE(l[1].find(" frames, hidden at 1.8"), std::string::npos) << l[1];
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(files[0].data()),
+                                            static_cast<int>(files[0].size()), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "the screenshot is no PNG";
+  // The toasts stand below the screen's centre in their label style's light blue (190, 235, 255).
+  int toastPixels = 0;
+  for (int y = h / 2 + 60; y < h / 2 + 300; ++y)  // rows counted from the top
+    for (int x = w / 2 - 300; x < w / 2 + 300; ++x) {
+      const unsigned char* p = px + (static_cast<std::size_t>(y) * w + x) * 3;
+      toastPixels += p[0] == 190 && p[1] == 235 && p[2] == 255;
+    }
+  stbi_image_free(px);
+  EXPECT_GT(toastPixels, 100) << "the toasts";
+}
