@@ -13,7 +13,9 @@
 // emoticon frame, screen-top hold) against a loop of one time test and one projection each.
 // The toasts: 100 messages (five keys with ten argument lists, so the limit of three refuses some)
 // queued through the same-message check and stepped frame by frame until every one has shown and
-// left, against a plain vector queue with the same checks and spacing ("toasts/plain").
+// left, against a plain vector queue with the same checks and spacing ("toasts/plain"); and the
+// screen-edge arrows' check over 50 tracked roles against the same sector calls in a loop
+// ("check/plain").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include "hud/HeadName.h"
 #include "hud/HudModule.h"
 #include "hud/HudPending.h"
+#include "hud/UIArrowPromptMgr.h"
 #include "hud/VerticalMsgManager.h"
 #include "toolkit/UIWidget.h"
 #include "roles/RoleObject.h"
@@ -660,7 +663,56 @@ void BM_ToastQueue(benchmark::State& state) {
   if (managerShown != plainShown) state.SkipWithError("the manager and the plain queue showed different counts");
 }
 
+// Role queries as calls, as the scene manager's are: not inlined into either loop.
+struct SectorRoles : IArrowRoleQueries {
+  [[gnu::noinline]] bool IsRoleInScreen(uint32_t id) override { return id % 3 == 0; }
+  [[gnu::noinline]] int32_t GetRoleUIArea(uint32_t id) override { return static_cast<int32_t>(id % 8); }
+};
+
+void BM_ArrowCheck(benchmark::State& state) {
+  engine::RegisterModules({&HudModule()});
+  engine::Engine engine;
+  SectorRoles roles;
+  UIArrowPromptMgr& arrows = *UIArrowPromptMgr::GetInstance();
+  arrows.roleQueries = &roles;
+  std::vector<engine::GameObject*> objects;
+  for (int32_t sector = 0; sector < 8; ++sector) {
+    objects.push_back(engine::GameObject::Create("arrow"));
+    arrows.AddArrow(sector, objects.back());
+  }
+  for (uint32_t id = 1; id <= 50; ++id) arrows.AddRoleId(id);
+  constexpr int kChecks = 100;
+  bench::Clock::duration checkTime{}, plainTime{};
+  long long allocs = 0;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(checkTime, kChecks, [&] {
+      arrows.mLastUpdateTime = -1;  // every call checks
+      arrows.UpdateArrowPrompt();
+      return objects[1]->activeSelf();
+    });
+    allocs += bench::AllocationCount() - before;
+    bench::TimeBatch(plainTime, kChecks, [&] {
+      // The same calls into the role queries, through the same interface as the manager's.
+      IArrowRoleQueries& q = *arrows.roleQueries;
+      bool occupied[8] = {};
+      for (uint32_t id = 1; id <= 50; ++id)
+        if (!q.IsRoleInScreen(id)) {
+          const int32_t s = q.GetRoleUIArea(id);
+          if (s >= 0 && s < 8) occupied[s] = true;
+        }
+      for (int32_t s = 0; s < 8; ++s) objects[static_cast<std::size_t>(s)]->SetActive(occupied[s] && s != 3);
+      return objects[1]->activeSelf();
+    });
+  }
+  const double checks = static_cast<double>(state.iterations()) * kChecks;
+  state.counters["check/plain"] = bench::Ratio(checkTime, plainTime);
+  state.counters["allocs/check"] = static_cast<double>(allocs) / checks;
+  arrows.roleQueries = nullptr;
+}
+
 BENCHMARK(BM_ToastQueue);
+BENCHMARK(BM_ArrowCheck);
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "hud/UIArrowPromptMgr.h"
 #include "hud/UIPropertyChangeNatil.h"
 #include "hud/VerticalMsgManager.h"
 #include "toolkit/UILabel.h"
@@ -31,7 +33,6 @@ void HudPopupReport::NoteFrame() {
       popup.hiddenAfter = now - popup.shownAt;
     }
   }
-
 }
 
 void HudPopupReport::NoteEnd() {
@@ -39,6 +40,14 @@ void HudPopupReport::NoteEnd() {
   const VerticalMsgManager::Tally& t = VerticalMsgManager::Record;
   toastsShown = t.shown;
   toastsRefused = t.refused;
+  if (const UIArrowPromptMgr* arrows = UIArrowPromptMgr::Instance.get()) {
+    arrowSectors.clear();
+    for (const auto& [sector, ref] : arrows->mArrowDic) {
+      arrowsRegistered = true;
+      const engine::GameObject* arrow = ref.get();
+      if (arrow && arrow->activeSelf()) arrowSectors.push_back(sector);
+    }
+  }
 }
 
 std::string HudPopupReport::Lines() const {
@@ -56,6 +65,15 @@ std::string HudPopupReport::Lines() const {
       s += ", still shown";
     }
     s += "\n";
+  }
+  if (arrowsRegistered) {
+    if (arrowSectors.empty()) {
+      s += "mmoclient: arrows: none shown\n";
+    } else {
+      std::string list;
+      for (std::size_t i = 0; i < arrowSectors.size(); ++i) list += (i ? ", " : "") + std::to_string(arrowSectors[i]);
+      s += std::string("mmoclient: arrows: ") + (arrowSectors.size() == 1 ? "sector " : "sectors ") + list + " shown\n";
+    }
   }
   return s;
 }

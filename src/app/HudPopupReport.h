@@ -1,10 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the head-up pop-ups did, for the run summary: the toasts handed out and refused, the first
 // combat-power pop-up's roll (the frames in which its number moved until it landed) and when it
-// was hidden after its show.
+// was hidden after its show, and the sectors whose screen-edge arrows show at the end of the run.
 struct HudPopupReport {
   bool toastPanel = false;
   long toastsShown = 0, toastsRefused = 0;
@@ -17,9 +18,12 @@ struct HudPopupReport {
     std::string lastText;
   } popup;
 
+  bool arrowsRegistered = false;
+  std::vector<int> arrowSectors;
+
   // Takes this frame's pop-up.
   void NoteFrame();
-  // Takes the toast counts at the end of the run.
+  // Takes the toast counts and the arrows shown at the end of the run.
   void NoteEnd();
   // The summary's lines, each ending in a line break; empty when nothing of them ran.
   std::string Lines() const;

@@ -12,6 +12,7 @@
 #include "hud/HeadName.h"
 #include "hud/HeadNameConfig.h"
 #include "hud/HeadNameManager.h"
+#include "hud/UIArrowPromptMgr.h"
 #include "hud/UIPropertyChangeNatil.h"
 #include "hud/VerticalMsgManager.h"
 #include "hud/VerticalMsgNatil.h"
@@ -85,8 +86,7 @@ class HudServices : public IRoleHeadNames,
     timer->SetTimeValue(d, timeValue, static_cast<TimeChangeType>(changeType));
   }
 
-  // The screen-edge arrows are not built yet: the step has nothing to do.
-  void UpdateArrowPrompt() override {}
+  void UpdateArrowPrompt() override { UIArrowPromptMgr::GetInstance()->UpdateArrowPrompt(); }
   void ChangeName(engine::Component* c) override {
     if (HeadName* d = Display(c)) d->ChangeName();
   }
@@ -205,6 +205,7 @@ void RegisterTypes() {
   ReflectVerticalMsgManager();
   ReflectVerticalMsgNatil();
   ReflectPropertyChange();
+  ReflectUIArrowPromptMgr();
 }
 
 void InstallServices(engine::Engine& engine) {

@@ -2112,9 +2112,10 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
 }
 
 // The head-up pop-ups of the sample world: the toasts after the login (the fourth of the same loot
-// toast refused) and the combat-power pop-up rolling from 1000 to 1500 and hidden once; two
-// fixed-clock runs print the same lines and paint the same picture, in which the toasts stand.
-TEST_F(EndToEndTest, ToastsFloatAndThePopupRollsToItsNewValueAndHidesOnce) {
+// toast refused), the combat-power pop-up rolling from 1000 to 1500 and hidden once, and an arrow
+// at the screen's edge for a monster of the field off screen; two fixed-clock runs print the same
+// lines and paint the same picture, in which the toasts and the arrow stand.
+TEST_F(EndToEndTest, ToastsFloatThePopupRollsToItsNewValueAndHidesOnceAndAnArrowPointsOffScreen) {
   std::vector<std::string> lines[2];
   std::string files[2];
   for (int run = 0; run < 2; ++run) {
@@ -2127,7 +2128,7 @@ TEST_F(EndToEndTest, ToastsFloatAndThePopupRollsToItsNewValueAndHidesOnce) {
         << Diagnosis(out);
     StopServer();
     files[run] = ReadText(shot);
-    for (const char* start : {"mmoclient: toasts: ", "mmoclient: pop-up: "}) {
+    for (const char* start : {"mmoclient: toasts: ", "mmoclient: pop-up: ", "mmoclient: arrows: "}) {
       lines[run].push_back(SummaryLine(out, start));
       ASSERT_FALSE(lines[run].back().empty()) << start << Diagnosis(out);
     }
@@ -2147,6 +2148,10 @@ TEST_F(EndToEndTest, ToastsFloatAndThePopupRollsToItsNewValueAndHidesOnce) {
   EXPECT_GE(NumberAfter(l[0], "toasts: shown "), 3) << l[0];
   EXPECT_TRUE(l[1].starts_with("mmoclient: pop-up: 1000 \u2192 1500 in ")) << l[1];
   EXPECT_NE(l[1].find(" frames, hidden at 1.8"), std::string::npos) << l[1];
+  ASSERT_TRUE(l[2].starts_with("mmoclient: arrows: sector")) << l[2];
+  EXPECT_TRUE(l[2].ends_with(" shown")) << l[2];
+  const long sector = NumberAfter(l[2], l[2].starts_with("mmoclient: arrows: sectors ") ? "sectors " : "sector ");
+  EXPECT_NE(sector, 3) << "sector 3 never shows";
 
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(files[0].data()),
@@ -2159,6 +2164,18 @@ TEST_F(EndToEndTest, ToastsFloatAndThePopupRollsToItsNewValueAndHidesOnce) {
       const unsigned char* p = px + (static_cast<std::size_t>(y) * w + x) * 3;
       toastPixels += p[0] == 190 && p[1] == 235 && p[2] == 255;
     }
+  // The arrow of the first sector shown at the end paints its red picture (200, 0, 0) where the
+  // template places it, inside the screen's edge.
+  const int places[8][2] = {{-880, 460}, {-880, 0}, {-880, -460}, {0, 480}, {0, -480}, {880, 460}, {880, 0}, {880, -460}};
+  ASSERT_TRUE(sector >= 0 && sector < 8) << l[2];
+  int arrowPixels = 0;
+  const int cx = w / 2 + places[sector][0], cy = h / 2 - places[sector][1];
+  for (int y = cy - 28; y < cy + 28; ++y)
+    for (int x = cx - 28; x < cx + 28; ++x) {
+      const unsigned char* p = px + (static_cast<std::size_t>(y) * w + x) * 3;
+      arrowPixels += p[0] == 200 && p[1] == 0 && p[2] == 0;
+    }
   stbi_image_free(px);
   EXPECT_GT(toastPixels, 100) << "the toasts";
+  EXPECT_GT(arrowPixels, 1000) << "the arrow of sector " << sector;
 }
