@@ -1,6 +1,8 @@
 #include "hud/UIPropertyChangeNatil.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -48,15 +50,16 @@ int32_t ParseShownNumber(const std::string& text) {
 int32_t NextRolledValue(const std::string& text, int32_t oldValue, int32_t newValue, float dt, float changeTime,
                         bool upwardOnly) {
   const int64_t shown = ParseShownNumber(text);
-  if (shown == newValue) return newValue;  // landed: it stays
+  // Landed, nothing to roll, or a roll time of none (from a template): the new value at once.
+  if (shown == newValue || newValue == oldValue || !(changeTime > 0)) return newValue;
   const double change = static_cast<double>(newValue) - oldValue;
   double step = std::nearbyint(change * (dt / changeTime));  // halves to even
   // A share below one half would leave the old number standing: move by one at least.
-  if (step == 0 && change != 0) step = change > 0 ? 1 : -1;
-  const int64_t next = shown + static_cast<int64_t>(step);
+  if (step == 0) step = change > 0 ? 1 : -1;
+  if (std::fabs(step) > std::fabs(change)) step = change;  // a frame longer than the roll
+  const int64_t next = std::clamp<int64_t>(shown + static_cast<int64_t>(step), INT32_MIN, INT32_MAX);
   if (newValue > oldValue || upwardOnly) return next >= newValue ? newValue : static_cast<int32_t>(next);
-  if (newValue < oldValue) return next <= newValue ? newValue : static_cast<int32_t>(next);
-  return newValue;
+  return next <= newValue ? newValue : static_cast<int32_t>(next);
 }
 
 void UIPropertyChangeNatil::Awake() {

@@ -84,7 +84,8 @@ class UIPropertyChangeGuardNt : public engine::Behaviour {
 
 // The next value of a rolling number shown as `text` (which must be an integer; std::invalid_argument
 // otherwise): one frame's share of the change, rounded half to even and at least 1 toward the new
-// value, landing on it once reached, and staying there. `upwardOnly` lands a fall at once.
+// value, landing on it once reached, and staying there; without a roll time it lands at once.
+// `upwardOnly` lands a fall at once.
 int32_t NextRolledValue(const std::string& text, int32_t oldValue, int32_t newValue, float dt, float changeTime,
                         bool upwardOnly);
 

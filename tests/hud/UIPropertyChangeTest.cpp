@@ -2,6 +2,7 @@
 // table's relayout, the fade and the scripts' hide call.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,30 @@ TEST_F(UIPropertyChangeTest, ASmallChangeStillRollsByOneAFrameAndLands) {
   shown = Roll(30);
   shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
   EXPECT_EQ(shown, (std::vector<int>{1003, 1002, 1001}));
+}
+
+// The roll's edges: the whole int range, a roll time of none from a template, a frame longer
+// than the roll, and numbers the scripts wrote far outside the two values.
+TEST(NextRolledValueTest, ExtremeValuesAndRollTimesLandOnTheNewValueWithoutWrapping) {
+  struct Case {
+    const char* what;
+    const char* shown;
+    int32_t oldValue, newValue;
+    float dt, changeTime;
+    bool upwardOnly;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {"the whole range up, half of it", "-2147483648", INT32_MIN, INT32_MAX, 0.5f, 1, false, 0},
+      {"the whole range down, last step", "-2147483000", INT32_MAX, INT32_MIN, 0.02f, 0.7f, false, INT32_MIN},
+      {"no roll time", "1000", 1000, 1500, 0.02f, 0, false, 1500},
+      {"a negative roll time", "1000", 1000, 1500, 0.02f, -0.7f, false, 1500},
+      {"a frame longer than the roll", "2000", 2000, 1500, 5, 0.7f, false, 1500},
+      {"a guard fall from a number far below", "-2147483640", 2000, 1500, 0.02f, 0.7f, true, INT32_MIN},
+      {"written above a rise", "1900", 1000, 1500, 0.02f, 0.7f, false, 1500},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NextRolledValue(c.shown, c.oldValue, c.newValue, c.dt, c.changeTime, c.upwardOnly), c.next) << c.what;
 }
 
 TEST_F(UIPropertyChangeTest, AShownNumberThatIsNotAnIntegerFailsThatFramesStep) {
