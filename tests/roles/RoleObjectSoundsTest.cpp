@@ -175,6 +175,8 @@ TEST_F(RoleObjectSoundsTest, RoleScaleMovesTheHorseToHorseScaleTimesTheRidersOve
   StepPast(start + 0.5f);
   EXPECT_GT(rider->RoleScale(), 1.05f);
   EXPECT_LT(rider->RoleScale(), 1.95f);
+  EXPECT_GT(horse->RoleScale(), 1.1f);
+  EXPECT_LT(horse->RoleScale(), 2.9f);
   StepPast(start + 1.1f);
   EXPECT_NEAR(rider->RoleScale(), 2, 1e-4f);
   EXPECT_NEAR(horse->RoleScale(), 3, 1e-4f);
