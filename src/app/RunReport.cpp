@@ -27,11 +27,13 @@
 #include "presentation/EffectManager.h"
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/CameraShake.h"
+#include "engine/audio/AudioClip.h"
 #include "roles/CMultiplayerHorse.h"
 #include "roles/PetObject.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesPending.h"
+#include "scene/ScenePending.h"
 #include "net/NetWorkManager.h"
 #include "platform/GameSleep.h"
 #include "platform/MurMexManager.h"
@@ -73,6 +75,7 @@ constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
 constexpr std::string_view kInputReport = "input: touches ";
+constexpr std::string_view kFishingReport = "fishing: states ";
 constexpr std::string_view kCameraPathReport = "camera-path mover: ";
 // The beginnings of the sample world's server-clock lines, in the order the summary shows them.
 constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "server clock: server-local date ",
@@ -155,6 +158,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kBattleReport, battleReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
   TakeSampleReport(type, message, kInputReport, inputReport);
+  TakeSampleReport(type, message, kFishingReport, fishingReport);
   TakeSampleReport(type, message, kCameraPathReport, cameraPathReport);
   if (type == engine::LogType::Log)
     for (std::size_t k = 0; k < sceneReports.size(); ++k)
@@ -222,6 +226,9 @@ void RunReport::NoteVoices(const std::vector<engine::AudioVoiceInfo>& voices, do
     if (std::any_of(liveSounds.begin(), liveSounds.end(), [&](const LiveSound& s) { return s.id == v.id; })) continue;
     liveSounds.push_back({v.id, now - frameTime});
     ++soundsPlayed;
+    const std::string_view clip = v.clip ? std::string_view(v.clip->name()) : std::string_view();
+    if (clip.find("relax") != std::string_view::npos) ++relaxVoices;
+    else if (clip.find("step") != std::string_view::npos) ++stepVoices;
   }
 }
 
@@ -301,6 +308,8 @@ std::string RunReport::Summary() const {
     s += std::string("mmoclient: start-up: ") + (startupComplete ? "complete (GameMain runs)" : "not complete") + "\n";
   s += "mmoclient: sounds: " + std::to_string(soundsPlayed) + " played, longest " + Figure("%.2f", longestSound) +
        " s\n";
+  if (relaxVoices > 0 || stepVoices > 0)
+    s += "mmoclient: role voices: relax " + std::to_string(relaxVoices) + ", footsteps " + std::to_string(stepVoices) + "\n";
   if (patch.offered) {
     const std::string figures = std::to_string(patch.packages) + (patch.packages == 1 ? " package, " : " packages, ") +
                                 std::to_string(patch.bytes) + " bytes";
@@ -402,6 +411,10 @@ std::string RunReport::Summary() const {
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";
   if (!inputReport.empty()) s += "mmoclient: " + inputReport + "\n";
+  if (!fishingReport.empty()) s += "mmoclient: " + fishingReport + "\n";
+  if (skillRanges > 0 || groundWarnings > 0 || roleRings > 0)
+    s += "mmoclient: skill ranges: " + std::to_string(skillRanges) + " added; warnings: " + std::to_string(groundWarnings) +
+         " on the ground, " + std::to_string(roleRings) + " around roles\n";
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
@@ -723,6 +736,13 @@ void NoteMounts(RunReport& report) {
   }
 }
 
+// What the skill managers' stand-ins were asked to show.
+void NoteSkillShapes(RunReport& report) {
+  report.skillRanges = static_cast<long>(ScenePending::Skills().ranges.size());
+  report.groundWarnings = static_cast<long>(ScenePending::Skills().warnings.size());
+  report.roleRings = static_cast<long>(RolesPending::Skills().rings.size());
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -894,4 +914,5 @@ void FinishReport(RunReport& report) {
   NoteMonsterRelax(report);
   NoteCombat(report);
   NoteMounts(report);
+  NoteSkillShapes(report);
 }

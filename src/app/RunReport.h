@@ -56,6 +56,8 @@ struct RunReport {
   // appeared in to the frame it was gone (or the run's end).
   long soundsPlayed = 0;
   double longestSound = 0;
+  // The roles' voices among them, by kind: relax voices and footsteps (told by their clip names).
+  long relaxVoices = 0, stepVoices = 0;
   struct LiveSound {
     uint64_t id;
     double since;
@@ -144,6 +146,10 @@ struct RunReport {
     bool anyPet = false;
     long followed = 0, jumped = 0, seated = 0, off = 0;
   } mounts;
+  // The sample's fishing round ("fishing: states ..."), and the skill ranges, ground warnings and
+  // role rings the skill managers were asked for.
+  std::string fishingReport;
+  long skillRanges = 0, groundWarnings = 0, roleRings = 0;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

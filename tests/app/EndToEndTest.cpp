@@ -237,8 +237,9 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   EXPECT_NE(out.find("VerticalMsg"), std::string::npos) << Diagnosis(out);
   EXPECT_EQ(out.find("UISetDefLanguage"), std::string::npos) << "a stored language asks for none";
   // The demo role's "awake" (0.1 s) when its model is complete, the field's music (heard from its
-  // arrival to the end of the run) and the two skill sounds the limit lets start.
-  EXPECT_NE(out.find("sounds: 4 played, longest 16.37 s\n"), std::string::npos) << Diagnosis(out);
+  // arrival to the end of the run), the two skill sounds the limit lets start and the main
+  // player's two relax voices and three footsteps of the fishing round.
+  EXPECT_NE(out.find("sounds: 9 played, longest 16.37 s\n"), std::string::npos) << Diagnosis(out);
   const std::string log = ReadText(dir / "client.log");
   EXPECT_NE(log.find("[sample] Main: the language is Chinese"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(log.find("[sample] Main: the UI layer is 5, the server clock counts from 1970-01-01"), std::string::npos)
@@ -397,7 +398,7 @@ TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFrom
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
-  EXPECT_NE(out.find("mmoclient: role loads: 6 roles, started 2 + 1 + 2 + 1 over four ticks, 1 path kept in cache\n"),
+  EXPECT_NE(out.find("mmoclient: role loads: 6 roles, started 1 + 1 + 1 + 2 + 1 over five ticks, 1 path kept in cache\n"),
             std::string::npos)
       << Diagnosis(out);
   EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
@@ -1060,13 +1061,14 @@ TEST_F(EndToEndTest, TheTapThatPicksTheLanguageClicksOnceForTheClipsLength) {
   // one on the English button plays "sound/click.wav" (0.1 s by its header) once; the demo role
   // says "awake" (as long) when its model is complete. On the fixed clock's 1/30 s frames each
   // voice is heard in three frames. The field's music (the longest, heard from its arrival to the
-  // end) and the two skill sounds the limit lets start make five.
+  // end), the two skill sounds the limit lets start and the fishing round's two relax voices and
+  // three footsteps make ten.
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock", "--seconds", "16", "--input", WriteTaps()}, out);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   EXPECT_NE(out.find("UISetDefLanguage"), std::string::npos) << Diagnosis(out);
-  EXPECT_NE(out.find("sounds: 5 played, longest 11.90 s\n"), std::string::npos) << Diagnosis(out);
+  EXPECT_NE(out.find("sounds: 10 played, longest 11.90 s\n"), std::string::npos) << Diagnosis(out);
 }
 
 TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFromIt) {
@@ -1396,11 +1398,12 @@ TEST_F(EndToEndTest, TheMainPlayersAnimationControllerWalksTheSameRowsInEveryFix
     std::string out;
     const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
-    // Stand, run, the mixed jump, run again when it ends, stand, the battle change, stand.
+    // Stand, run, the mixed jump, run again when it ends, stand, the battle change, stand; then
+    // the fishing round's run and stand.
     const std::size_t at = out.find("mmoclient: animation: main player states ");
     ASSERT_NE(at, std::string::npos) << Diagnosis(out);
     lines.push_back(out.substr(at, out.find('\n', at) - at));
-    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1") << Diagnosis(out);
+    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1 2 1") << Diagnosis(out);
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(ReadText(dir / "client.log").find("[sample] animation: the main player changes to battle"),
               std::string::npos);
@@ -2178,4 +2181,40 @@ TEST_F(EndToEndTest, ToastsFloatThePopupRollsToItsNewValueAndHidesOnceAndAnArrow
   stbi_image_free(px);
   EXPECT_GT(toastPixels, 100) << "the toasts";
   EXPECT_GT(arrowPixels, 1000) << "the arrow of sector " << sector;
+}
+
+// The main player's fishing round: relax voices (the one asked for within 7 s refused), the
+// sample's ring and rectangle skills as ranges and warnings, the fishing states with the rod
+// gone after the cancel, its guard pet, the footsteps of a second's run, one screenshot and one
+// treasure picture of the pond, both in the data folder and both decodable. The screenshot is
+// named by the virtual clock: two fixed-clock runs print the same lines.
+TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePicture) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
+    std::string line = SummaryLine(out, "mmoclient: fishing: ");
+    ASSERT_FALSE(line.empty()) << Diagnosis(out);
+    EXPECT_NE(line.find("fishing: states 1 3 2 0, rod gone; guard pet following; files ScreenShot_"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find(".png, TreasureTex/sample_treasure.jpg"), std::string::npos) << line;
+    const std::string shot = line.substr(line.find("ScreenShot_"), line.find(".png") + 4 - line.find("ScreenShot_"));
+    for (const fs::path& picture : {dir / "data" / shot, dir / "data" / "TreasureTex" / "sample_treasure.jpg"}) {
+      const std::string bytes = ReadText(picture);
+      int w = 0, h = 0, n = 0;
+      unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &n, 3);
+      ASSERT_NE(px, nullptr) << picture;
+      EXPECT_EQ(w, picture.extension() == ".jpg" ? 480 : 1920) << picture;
+      stbi_image_free(px);
+    }
+    const std::string voices = SummaryLine(out, "mmoclient: role voices: ");
+    EXPECT_EQ(voices, "mmoclient: role voices: relax 2, footsteps 3");
+    const std::string shapes = SummaryLine(out, "mmoclient: skill ranges: ");
+    EXPECT_NE(shapes.find("skill ranges: 2 added; warnings: "), std::string::npos) << shapes;
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    lines.push_back(line + "\n" + voices + "\n" + shapes);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
 }
