@@ -1,4 +1,6 @@
-// Walk-map hot paths on a generated map of about 10,000 triangles and 5,000 collider lines.
+// Walk-map hot paths on a generated map of about 10,000 triangles and 5,000 collider lines, and the
+// main player's auto-move: its worst flight request (every landing point searched) against the
+// same number of bare sphere sweeps, and its frame step's allocations.
 // Baselines in the same run: the obvious full scans for the lookups and ray casts, and Detour's
 // findPath + findStraightPath on the same triangles for the path queries (its node pool holding
 // every polygon, partial results counted as failures). Each path row reports, beside its time,
@@ -26,7 +28,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Mesh.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Player.h"
+#include "engine/core/Transform.h"
+#include "net/NetWorkManager.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
+#include "walkmap/AutoMoveRole.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "walkmap/SceneData.h"
 #include "walkmap/WalkGeometry.h"
 #include "BenchSupport.h"
@@ -576,6 +585,136 @@ void BM_FindPath_Detour(benchmark::State& state) {
 BENCHMARK(BM_FindPath_Detour)->Arg(2)->Arg(4);
 
 #endif
+
+// ---------------------------------------------------------------- the main player's auto-move
+
+// A main player as the auto-move sees it: it rides (no riding hints) at speed 6.
+class BenchRole : public engine::Behaviour, public AutoMoveRole {
+  MM_OBJECT(BenchRole, engine::Behaviour)
+ public:
+  engine::Component& RoleComponent() override { return *this; }
+  bool IsDeadRole() const override { return false; }
+  bool IsMainPlayerRole() const override { return true; }
+  bool RidesHorse() const override { return true; }
+  void SetFastSpeed(bool) override {}
+  float MoveSpeed() const override { return 6; }
+  float BodyRadius() const override { return 0.5f; }
+  float BodyHeight() const override { return 2; }
+  uint32_t ServerId() const override { return 1; }
+  int32_t TableId() const override { return 0; }
+  SeatState CurrentSeatState() const override { return SeatState::None; }
+  bool IsMountPassenger() const override { return false; }
+  bool OwnMountJumping() const override { return false; }
+  LandFlyState LandFly() const override { return LandFlyState::TypeNone; }
+  void SetLandFly(LandFlyState) override {}
+  bool BoardedWithAnimation() const override { return false; }
+  AutoMoveRole* Vehicle() override { return nullptr; }
+  std::optional<bool> SeatPlaysJumpAnimation() const override { return std::nullopt; }
+  void set_TargetRotation(const engine::Quaternion&) override {}
+  bool HasSkillRow(int32_t) override { return false; }
+};
+
+// 200 x 200 of open walk map on terrain at 0, and a building wall across the middle higher than
+// any cruise level, so that no flight gets past it while walking does.
+struct AutoMoveWorld {
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::Player> player;
+  BenchRole* role = nullptr;
+  MainPlayerFindPathController* paths = nullptr;
+  BattleMapSupport* facade = nullptr;
+
+  explicit AutoMoveWorld(bool wall) {
+    engine::RegisterEngineTypes();
+    engine = std::make_unique<engine::Engine>();
+    player = std::make_unique<engine::Player>(*engine);
+    facade = BattleMapSupport::Instance().get();
+    walkgen::WalkMapWriter w(200, 200);
+    w.AddRect(0, 0, 200, 200);
+    w.LinkNeighbours();
+    w.FillCells();
+    facade->CurSceneData->LoadData(w.Bytes());
+    engine::GameObject* ground = engine::GameObject::Create("terrain");
+    ground->set_layer(ConstDefine::Layer::Terrain);
+    auto* box = ground->AddComponent<engine::BoxCollider>();
+    box->center = engine::Vector3(100, -0.5f, 100);
+    box->size = engine::Vector3(200, 1, 200);
+    if (wall) {
+      engine::GameObject* go = engine::GameObject::Create("wall");
+      go->set_layer(ConstDefine::Layer::TerrainBuilding);
+      auto* b = go->AddComponent<engine::BoxCollider>();
+      b->center = engine::Vector3(100, 200, 100);
+      b->size = engine::Vector3(4, 400, 200);
+    }
+    engine::GameObject* main = engine::GameObject::Create("main");
+    role = main->AddComponent<BenchRole>();
+    paths = main->AddComponent<MainPlayerFindPathController>();
+    paths->set_enabled(false);  // stepped by hand
+    NetWorkManager::Instance()->ServerDeltaTimeLimit = 1.0f / 30;
+  }
+};
+
+// The worst flight request: the end's own flight and the flight to each of the twelve landing
+// points (all under open sky) fail at every cruise level, and the request falls back to walking.
+// The baseline issues the same number of sphere sweeps (radius 6, as long as the way to the end)
+// alone, in alternating batches.
+void BM_AutoMove_FlightFallback(benchmark::State& state) {
+  AutoMoveWorld w(true);
+  const engine::Vector3 start(20, 30, 100);
+  const Vector2 end(180, 100);
+  w.role->transform()->set_position(start);
+  const uint64_t before = w.facade->CastCount();
+  w.paths->FindPath(end, true);
+  const uint64_t sweeps = w.facade->CastCount() - before + 12;  // and the twelve upward casts
+  std::array<engine::RaycastHit, 32> hits;
+  const int mask = ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TerrainBuilding;
+  const engine::Vector3 dir = (engine::Vector3(end.x, 7, end.y) - start).normalized();
+  const float length = (engine::Vector3(end.x, 7, end.y) - start).magnitude();
+  bench::Clock::duration search{}, baseline{};
+  int64_t searches = 0;
+  for (auto _ : state) {
+    bench::TimeBatch(search, 1, [&] {
+      w.role->transform()->set_position(start);
+      return w.paths->FindPath(end, true);
+    });
+    bench::TimeBatch(baseline, 1, [&] {
+      int n = 0;
+      for (uint64_t k = 0; k < sweeps; ++k)
+        n += engine::Physics::SphereCastNonAlloc(start, 6, dir, hits, length, mask);
+      return n;
+    });
+    ++searches;
+  }
+  state.counters["search_ms"] = std::chrono::duration<double, std::milli>(search).count() / static_cast<double>(searches);
+  state.counters["sweeps_ms"] = std::chrono::duration<double, std::milli>(baseline).count() / static_cast<double>(searches);
+  state.counters["ratio"] = bench::Ratio(search, baseline);
+  state.counters["casts"] = static_cast<double>(sweeps);
+  state.counters["walks"] = w.paths->state() == MainPlayerFindPathController::FindPathType::FindPath ? 1 : 0;
+}
+BENCHMARK(BM_AutoMove_FlightFallback)->Unit(benchmark::kMillisecond);
+
+// The frame step along a walk path across the map: the allocations of each step, outside calls
+// to the scripts (there is no Lua host here) and re-searches (the role never stands still).
+void BM_AutoMove_WalkStep(benchmark::State& state) {
+  AutoMoveWorld w(false);
+  const auto restart = [&] {
+    w.role->transform()->set_position(engine::Vector3(5, 0, 100));
+    w.paths->FindPath(Vector2(195, 100), false);
+  };
+  restart();
+  int64_t allocs = 0, steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.player->Step(1.0 / 30);
+    if (w.paths->state() != MainPlayerFindPathController::FindPathType::FindPath) restart();
+    state.ResumeTiming();
+    const int64_t at = bench::AllocationCount();
+    w.paths->OnUpdate();
+    allocs += bench::AllocationCount() - at;
+    ++steps;
+  }
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(steps);
+}
+BENCHMARK(BM_AutoMove_WalkStep);
 
 }  // namespace
 

@@ -45,6 +45,8 @@
 #include "startup/LoadingPanel.h"
 #include "toolkit/UILabel.h"
 #include "roles/BuffConfig.h"
+#include "walkmap/AutoMoveRole.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "startup/MiniClientDownLoader.h"
 #include "startup/UICSRoleMicroPanel.h"
 #include "toolkit/UIProgressBar.h"
@@ -392,6 +394,10 @@ std::string RunReport::Summary() const {
     s += "mmoclient: pet: " + std::string(mounts.followed > 0 ? "followed" : "resting") + ", jumped " +
          std::to_string(mounts.jumped) + "; mount: seated " + std::to_string(mounts.seated) + ", off " +
          std::to_string(mounts.off) + "\n";
+  }
+  if (autoMove.legs > 0) {
+    s += "mmoclient: auto-move: legs " + std::to_string(autoMove.legs) + ", points " + std::to_string(autoMove.points) +
+         ", arrived " + (autoMove.arrived ? "true" : "false") + "\n";
   }
   if (!connection.address.empty()) {
     const Connection& c = connection;
@@ -743,6 +749,20 @@ void NoteSkillShapes(RunReport& report) {
   report.roleRings = static_cast<long>(RolesPending::Skills().rings.size());
 }
 
+// The main player's auto-move, and whether the main player stands at the end of its last path.
+void NoteAutoMove(RunReport& report) {
+  report.autoMove = {};
+  const MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  if (!paths) return;
+  report.autoMove.legs = paths->LegsStarted;
+  report.autoMove.points = paths->LastPathPoints;
+  const AutoMoveRole* role = paths->Role();
+  if (!role || !paths->wayPath || paths->wayPath->empty()) return;
+  const engine::Vector3 at = const_cast<AutoMoveRole*>(role)->RoleComponent().transform()->position();
+  const float reach = std::max(MainPlayerFindPathController::Route().findPathRadius, role->BodyRadius());
+  report.autoMove.arrived = (engine::Vector2(at.x, at.z) - paths->wayPath->back()).magnitude() <= reach;
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -915,4 +935,5 @@ void FinishReport(RunReport& report) {
   NoteCombat(report);
   NoteMounts(report);
   NoteSkillShapes(report);
+  NoteAutoMove(report);
 }

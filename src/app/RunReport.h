@@ -150,6 +150,12 @@ struct RunReport {
   // role rings the skill managers were asked for.
   std::string fishingReport;
   long skillRanges = 0, groundWarnings = 0, roleRings = 0;
+  // The main player's auto-move: the paths it announced toward a new end point, the points of the
+  // last, and whether the main player stands at that path's end.
+  struct AutoMove {
+    long legs = 0, points = 0;
+    bool arrived = false;
+  } autoMove;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

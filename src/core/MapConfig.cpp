@@ -1,5 +1,7 @@
 #include "core/MapConfig.h"
 
+#include <algorithm>
+
 #include "engine/text/NumberParse.h"
 
 
@@ -33,8 +35,14 @@ void MapTab::LoadText() {
   isRyxHighLoad = ReadInt("is_ryx_high_load");
 }
 
-std::map<int32_t, engine::Vector2> MapTab::ReadChangeMapList(std::string_view cell) {
-  std::map<int32_t, engine::Vector2> links;
+std::optional<engine::Vector2> MapTab::ChangeMapPoint(int32_t map) const {
+  for (const auto& [id, point] : ChangeMapList)
+    if (id == map) return point;
+  return std::nullopt;
+}
+
+std::vector<std::pair<int32_t, engine::Vector2>> MapTab::ReadChangeMapList(std::string_view cell) {
+  std::vector<std::pair<int32_t, engine::Vector2>> links;
   config_text::ForEachPiece(cell, "|", [&](std::string_view item) {
     // A stray '|' (an empty item) links nothing.
     if (item.empty()) return;
@@ -49,7 +57,9 @@ std::map<int32_t, engine::Vector2> MapTab::ReadChangeMapList(std::string_view ce
     if (count < 3 || !engine::TryParseInt32(parts[0], map) || !engine::TryParseFloat(parts[1], x) ||
         !engine::TryParseFloat(parts[2], y))
       throw ConfigTableError("column \"ChangeMapList\": \"" + std::string(item) + "\" is not map;x;y");
-    links[map] = engine::Vector2(x, y);
+    const auto known = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.first == map; });
+    if (known != links.end()) known->second = engine::Vector2(x, y);
+    else links.emplace_back(map, engine::Vector2(x, y));
   });
   return links;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,14 +39,17 @@ class MapTab : public TabBase {
   float FlyLimit = 0;
   std::optional<std::vector<std::string>> ClientPrefab;
   engine::Vector2 CubeMapPos{400, 400};
-  // Target map ID to the ground-plane point where the way to it leaves this map.
-  std::map<int32_t, engine::Vector2> ChangeMapList;
+  // Target map ID and the ground-plane point where the way to it leaves this map, in the column's
+  // order (routes are searched in that order); a repeated ID keeps its first place and last point.
+  std::vector<std::pair<int32_t, engine::Vector2>> ChangeMapList;
   int32_t isRyxHighLoad = 0;
 
   void LoadText() override;
+  // The exit point toward map id, none when this map has no way there.
+  std::optional<engine::Vector2> ChangeMapPoint(int32_t map) const;
 
  private:
-  static std::map<int32_t, engine::Vector2> ReadChangeMapList(std::string_view cell);
+  static std::vector<std::pair<int32_t, engine::Vector2>> ReadChangeMapList(std::string_view cell);
 };
 
 class MapConfig : public ConfigBase {

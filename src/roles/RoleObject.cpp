@@ -15,6 +15,7 @@
 #include "roles/RoleModelConfig.h"
 #include "roles/RoleObjectPool.h"
 #include "roles/RolesPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "roles/RolesPorts.h"
 #include "walkmap/BattleMapSupport.h"
 
@@ -308,6 +309,9 @@ void RoleObject::DestroyControllers() {
     const std::vector<engine::Transform*> children = RootTransform->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) engine::Object::DestroyImmediate((*it)->gameObject());
   }
+  // The main player's auto-move goes with the main player's controller.
+  if (MainPlayerController)
+    if (auto* paths = GetComponent<MainPlayerFindPathController>()) engine::Object::DestroyImmediate(paths);
   for (engine::Ref<engine::Component>* c :
        {&MainPlayerController, &PlayerController, &MonsterController, &AnimationController, &AnimationScript}) {
     if (*c) engine::Object::DestroyImmediate(c->get());
@@ -567,7 +571,7 @@ void RoleObject::OnAlive() {
 
 void RoleObject::OnDead() {
   if (IsMainPlayer) {
-    RolesPending::AutoMove().Stop();
+    if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->Stop();
     if (MainPlayerController) {
       RolesPending::Control().OnCannotMove(*MainPlayerController);
       RolesPending::Control().OnDead(*MainPlayerController);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation/AnimatedRole.h"
+#include "walkmap/AutoMoveRole.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -37,7 +38,7 @@ class Component;
 // main player, its controllers and head display, its visibility and hide state, its click box and
 // tints, and the movement, mount, vehicle, fishing and skill state the other role modules drive.
 // Pooled roles come from `RoleObjectPool`; every public field and member is bound for scripts.
-class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
+class RoleObject : public BaseObject, public PooledRole, public AnimatedRole, public AutoMoveRole {
   MM_OBJECT(RoleObject, BaseObject)
  public:
   enum class Relation : int32_t { Neutral = 0, Friend = 1, Enemy = 2 };
@@ -268,8 +269,8 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
   float MoveSpeed() const override;
   bool CanMove() const;
   float BodyWidth() const;
-  float BodyRadius() const;
-  float BodyHeight() const;
+  float BodyRadius() const override;
+  float BodyHeight() const override;
   engine::Vector3 BodySize() const;
 
   // Read-write properties over private fields.
@@ -566,6 +567,20 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole {
 
   // The role's animation controller (the players' or the monsters'), or null.
   AnimationControllerBase* AnimController() const;
+
+  // What the main player's auto-move reads and calls (RoleObjectAutoMove.cpp).
+  bool RidesHorse() const override { return IsRideHorse; }
+  void SetFastSpeed(bool fast) override { bFastSpeed = fast; }
+  uint32_t ServerId() const override { return UserId; }
+  int32_t TableId() const override { return GetTabId(); }
+  AutoMoveRole::SeatState CurrentSeatState() const override { return static_cast<AutoMoveRole::SeatState>(CurBusState); }
+  bool OwnMountJumping() const override;
+  AutoMoveRole::LandFlyState LandFly() const override { return static_cast<AutoMoveRole::LandFlyState>(m_eHorseLandFly); }
+  void SetLandFly(AutoMoveRole::LandFlyState state) override { SetLandHorseState(static_cast<ELandHorseFlyState>(state)); }
+  bool BoardedWithAnimation() const override { return m_bBusSeatFindFirst; }
+  AutoMoveRole* Vehicle() override { return BusRole.get(); }
+  std::optional<bool> SeatPlaysJumpAnimation() const override;
+  bool HasSkillRow(int32_t skill) override;
 
   // What the animation controllers read and call (RoleObjectAnimation.cpp).
   bool IsDeadRole() const override { return Dead; }

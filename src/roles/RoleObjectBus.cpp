@@ -16,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "roles/RolesPorts.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
@@ -90,7 +91,8 @@ void RoleObject::GetOnBus(RoleObject* bus, int32_t seatid, bool playanim) {
 }
 
 void RoleObject::OnJumpEnd() {
-  if (IsMainPlayer) RolesPending::AutoMove().SetStartRotation();
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get(); paths && IsMainPlayer)
+    paths->SetStartRotation();
   CurBusState = BusState::Sit;
   RoleObject* bus = BusRole.get();
   if (!bus) return;

@@ -13,7 +13,7 @@
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
 #include "walkmap/BattleMapSupport.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 using engine::Vector3;
 using Kind = AnimationNameEnum;
@@ -90,7 +90,8 @@ void RoleObject::UpdateLandHorseFlyJumpAnimation() {
 
 bool RoleObject::SetLandHorseGroundState() {
   if (m_eHorseLandFly != State::TypeSkyMove || !GetLandFlyHorseCurrentMoveState()) return false;
-  if (WalkMapPending::AutoMove().State() == IAutoMoveState::FlyFindPath) return false;
+  const MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  if (paths && paths->state() == MainPlayerFindPathController::FindPathType::FlyFindPath) return false;
   m_eHorseLandFly = State::TypeGroundMove;
   OnLandHorseDown();
   return true;

@@ -17,6 +17,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 namespace {
 
@@ -175,10 +176,15 @@ engine::GameObject* RoleObject::InstantiateGameObject() {
   // The clone carries copies of the main player's controllers: they must not act for it, and go
   // shortly after, once their own creation steps have run.
   for (PendingRolePart* part : clone->GetComponents<PendingRolePart>())
-    if (part->Kind == "MainPlayerController" || part->Kind == "MainPlayerFindPathController") {
+    if (part->Kind == "MainPlayerController") {
       part->set_enabled(false);
       engine::Object::Destroy(part, kCloneControllerLife);
     }
+  // The copied auto-move made itself the instance as it was created: it goes at once and the
+  // main player's own takes its place again.
+  for (MainPlayerFindPathController* copy : clone->GetComponents<MainPlayerFindPathController>())
+    engine::Object::DestroyImmediate(copy);
+  if (auto* own = GetComponent<MainPlayerFindPathController>()) MainPlayerFindPathController::Instance = own;
   return clone;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/text/NumberParse.h"
 #include "engine/text/StringUtil.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 void IRoleSettings::KeepRotation(engine::GameObject& go) {
   for (engine::GameObject* kept : rotationKept)
@@ -63,7 +64,11 @@ std::string Number(const char* name, double v) {
 
 engine::Component* IRoleControl::AddController(RoleObject& role, Controller kind) {
   static const char* const kNames[] = {"MainPlayerController", "PlayerController", "MonsterController"};
-  if (kind == Controller::MainPlayer) return AddPart(*role.gameObject(), kNames[0]);
+  if (kind == Controller::MainPlayer) {
+    PendingRolePart* part = AddPart(*role.gameObject(), kNames[0]);
+    role.gameObject()->AddComponent<MainPlayerFindPathController>();
+    return part;
+  }
   auto* replay = role.gameObject()->AddComponent<PendingReplayController>();
   replay->Kind = kNames[static_cast<int32_t>(kind)];
   return replay;
@@ -493,7 +498,6 @@ struct Slots {
   engine::ServiceSlot<IRoleControl> control;
   engine::ServiceSlot<IRoleSkills> skills;
   engine::ServiceSlot<IRolePresentation> presentation;
-  engine::ServiceSlot<IRoleAutoMove> autoMove;
   engine::ServiceSlot<IRoleVehicles> vehicles;
 };
 
@@ -504,11 +508,9 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 IRoleControl& RolesPending::Control() { return Pending().control.get(); }
 IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
 IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
-IRoleAutoMove& RolesPending::AutoMove() { return Pending().autoMove.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
 void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
-void RolesPending::SetAutoMove(IRoleAutoMove* s) { Pending().autoMove.set(s); }
 IRoleVehicles& RolesPending::Vehicles() { return Pending().vehicles.get(); }
 void RolesPending::SetVehicles(IRoleVehicles* s) { Pending().vehicles.set(s); }
 

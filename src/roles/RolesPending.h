@@ -101,7 +101,8 @@ class PendingRolePart : public engine::Behaviour {
 // `MonsterController`) with their set-up, `OnCannotMove` and `OnDead`, the main player's selected
 // target and its selection marker, the replay of server moves, and the vehicle mover `CBusMove`.
 // The stand-in adds a recording part of that kind (a `PendingReplayController` for players and
-// monsters), selects nothing and makes a mover that is never in operation mode.
+// monsters; the main player's part comes with the walk map's auto-move, as the controller adds it),
+// selects nothing and makes a mover that is never in operation mode.
 class IRoleControl {
  public:
   enum class Controller : int32_t { MainPlayer = 0, Player = 1, Monster = 2 };
@@ -379,19 +380,6 @@ class IRolePresentation {
   std::vector<std::string> cameraCalls;
 };
 
-// Pending walkmap (MainPlayerFindPathController): the walk map's auto-move, stopping the main
-// player's automatic path move. The stand-in counts the stops.
-class IRoleAutoMove {
- public:
-  virtual ~IRoleAutoMove() = default;
-  virtual void Stop() { ++Stops; }
-  // Turns the main player's vehicle to the path's recorded start direction when armed for it;
-  // the stand-in is never armed and counts the calls.
-  virtual void SetStartRotation() { ++StartRotations; }
-  int32_t Stops = 0;
-  int32_t StartRotations = 0;
-};
-
 // Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",
 // "Config/bus_seat.txt", loaded as generic rows today). The stand-in answers the rows a test puts
 // in `types` and `seats`, else reads the generic rows of the run's tables by their column titles,
@@ -424,13 +412,11 @@ class RolesPending {
   static IRoleControl& Control();
   static IRoleSkills& Skills();
   static IRolePresentation& Presentation();
-  static IRoleAutoMove& AutoMove();
   static IRoleVehicles& Vehicles();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
   static void SetSkills(IRoleSkills* s);
   static void SetPresentation(IRolePresentation* s);
-  static void SetAutoMove(IRoleAutoMove* s);
   static void SetVehicles(IRoleVehicles* s);
 };

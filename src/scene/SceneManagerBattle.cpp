@@ -16,6 +16,7 @@
 #include "scene/SceneLua.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "scene/ScenePorts.h"
 
 using engine::Quaternion;
@@ -100,7 +101,7 @@ void SceneManager::OnMainPlayerFear(bool f) {
   ISceneControl& control = ScenePending::Control();
   if (!control.HasMainPlayerController()) return;
   control.SetFear(f);
-  if (f) ScenePending::AutoMove().Fear();
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get(); f && paths) paths->Fear();
 }
 
 void SceneManager::OnMainPlayerServerMove(bool s) {

@@ -29,6 +29,7 @@
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -307,7 +308,7 @@ void SceneManager::OnEnterScene() {
     main->transform()->set_rotation(facing);
     main->set_TargetRotation(facing);
   }
-  ScenePending::AutoMove().OnChangeScene();
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->OnChangeScene();
   FireEvent("OnEnterSceneType", static_cast<int32_t>(SceneType::Scene));
 }
 

@@ -13,6 +13,7 @@
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -87,32 +88,32 @@ bool SceneManager::MainPlayerFlies() const {
 }
 
 void SceneManager::FindPath(Vector2 pos) {
-  ISceneAutoMove& paths = ScenePending::AutoMove();
-  if (!paths.Exists() || !MainPlayer.get()) return;
-  if (!(paths.FindPath(pos, MainPlayerFlies()) > 0)) TellNoPath();
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  if (!paths || !MainPlayer.get()) return;
+  if (!(paths->FindPath(pos, MainPlayerFlies()) > 0)) TellNoPath();
 }
 
 void SceneManager::FindPath(Vector2 pos, int32_t map) {
-  ISceneAutoMove& paths = ScenePending::AutoMove();
-  if (!paths.Exists() || !MainPlayer.get()) return;
-  if (!(paths.FindPath(pos, map, MainPlayerFlies(), false, 0) > 0)) TellNoPath();
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  if (!paths || !MainPlayer.get()) return;
+  if (!(paths->FindPath(pos, map, MainPlayerFlies(), false, 0) > 0)) TellNoPath();
 }
 
 void SceneManager::ChangeMapFindPath(Vector2 pos, int32_t map) {
-  ISceneAutoMove& paths = ScenePending::AutoMove();
-  if (!paths.Exists() || !MainPlayer.get()) return;
-  if (!(paths.FindPath(pos, map, MainPlayerFlies(), true, 0) > 0)) TellNoPath();
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  if (!paths || !MainPlayer.get()) return;
+  if (!(paths->FindPath(pos, map, MainPlayerFlies(), true, 0) > 0)) TellNoPath();
 }
 
 void SceneManager::JumpMapFindPath(Vector2 end, int32_t map, float radius) {
-  ISceneAutoMove& paths = ScenePending::AutoMove();
-  if (paths.Exists()) paths.JumpMapFindPath(end, map, MainPlayerFlies(), radius);
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get())
+    paths->JumpMapFindPath(end, map, MainPlayerFlies(), radius);
 }
 
 void SceneManager::SkillFindPath(int32_t skill, float range, uint32_t id) {
-  ISceneAutoMove& paths = ScenePending::AutoMove();
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
   RoleObject* target = Live(allRole, id);
-  if (paths.Exists() && target) paths.SkillFindPath(*target, skill, range);
+  if (paths && target) paths->SkillFindPath(target, skill, range);
 }
 
 bool SceneManager::CanRideHorse() const {

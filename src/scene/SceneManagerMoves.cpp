@@ -11,6 +11,7 @@
 #include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -28,7 +29,8 @@ void SceneManager::OnPlayerMove(uint32_t id, int32_t type, uint64_t time, float 
   RoleObject* ro = Live(allPlayers, id);
   if (!ro) return;
   if (ro->IsMainPlayer) {
-    ScenePending::AutoMove().MoveToDest(Vector2(x, z));
+    if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get())
+      paths->MoveToDest(Vector2(x, z));
     return;
   }
   if (!ro->PlayerController) return;
@@ -83,7 +85,7 @@ void SceneManager::OnTeleport(uint32_t id, int32_t action, uint32_t target, floa
 }
 
 void SceneManager::StopMove() {
-  ScenePending::AutoMove().Stop();
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->Stop();
   if (RoleObject* main = MainPlayer.get(); main && main->MainPlayerController)
     RolesPending::Control().StopMove(*main->MainPlayerController);
 }

@@ -20,6 +20,7 @@
 #include "roles/RolesPending.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "scene/ScenePorts.h"
 #include "walkmap/BattleMapSupport.h"
 
@@ -81,13 +82,13 @@ void SceneManager::RideHorse(uint32_t userId, bool ride, bool fly, bool bLoadFly
   ro->m_strLandHorseEffectPath = effect;
   if (ride && isMultiPlayerRide) ro->InitMultiPlayerRideMaster(bSingleToDouble);
   ro->RideHorse(ride, fly, false);
-  ISceneAutoMove& autoMove = ScenePending::AutoMove();
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
   const bool main = userId == MainPlayerUserId;
-  if (ride && main && fly && autoMove.Exists() && autoMove.IsFinding()) {
-    autoMove.ReFindPath(autoMove.GetTargetPos(), fly);
-    autoMove.ReFindFlyPath(true);
-  } else if (main && !ride && autoMove.Exists()) {
-    autoMove.UpdateFlyJoinFindPathState();
+  if (ride && main && fly && paths && paths->IsFinding()) {
+    paths->ReFindPath(paths->GetTargetPos(), fly);
+    paths->ReFindFlyPath(true);
+  } else if (main && !ride && paths) {
+    paths->UpdateFlyJoinFindPathState();
   }
   if (!ride) ro->ClearMultiplayerHorseData();
   ISceneControl& control = ScenePending::Control();

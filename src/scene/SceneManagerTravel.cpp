@@ -16,6 +16,7 @@
 #include "scene/ScenePorts.h"
 #include "ui/UiInputPorts.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -83,11 +84,11 @@ void SceneManager::GetOffBus(uint32_t player, int32_t seatid, float x, float y, 
 }
 
 void SceneManager::BeginBusAutoFly(int32_t wayid) {
-  if (ScenePending::AutoMove().Exists()) ScenePending::AutoMove().BeginAutoFly(wayid);
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->BeginAutoFly(wayid);
 }
 
 void SceneManager::EndBusAutoFly() {
-  if (ScenePending::AutoMove().Exists()) ScenePending::AutoMove().StopAutoFly();
+  if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->StopAutoFly();
 }
 
 int32_t SceneManager::GetInDupTeleportIndex() const {

@@ -361,6 +361,10 @@ class SceneServices : public RoleSceneQueries,
     if (!main) return std::nullopt;
     return main->transform()->position();
   }
+  int32_t MapId() override {
+    S* s = S::Instance.get();
+    return s ? s->MapId : 0;
+  }
   void AddSceneManager(engine::GameObject& go, bool bSimulate) override {
     S* s = go.GetComponent<S>();
     if (!s) s = go.AddComponent<S>();

@@ -18,7 +18,6 @@ struct Slots {
   engine::ServiceSlot<IScenePresentation> presentation;
   engine::ServiceSlot<ISceneSkills> skills;
   engine::ServiceSlot<ISceneControl> control;
-  engine::ServiceSlot<ISceneAutoMove> autoMove;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneAreaMap> areaMap;
   std::vector<std::string> calls;
@@ -152,68 +151,6 @@ void ISceneControl::LevelUp() { ScenePending::Note("MainPlayerController.LevelUp
 void ISceneControl::InitHorseMoveState() { ScenePending::Note("MainPlayerController.InitHorseMoveState"); }
 void ISceneControl::ReleaseLockFishing() { ScenePending::Note("MainPlayerController.ReleaseLockFishing"); }
 
-void ISceneAutoMove::OnChangeScene() { ScenePending::Note("MainPlayerFindPathController.OnChangeScene"); }
-void ISceneAutoMove::MoveToDest(engine::Vector2 dest) {
-  ScenePending::Note("MainPlayerFindPathController.MoveToDest " + engine::FormatGeneral(dest.x) + "," +
-                     engine::FormatGeneral(dest.y));
-}
-void ISceneAutoMove::Stop() { ScenePending::Note("MainPlayerFindPathController.Stop"); }
-void ISceneAutoMove::Fear() { ScenePending::Note("MainPlayerFindPathController.Fear"); }
-void ISceneAutoMove::ReFindPath(engine::Vector3 target, bool fly) {
-  ScenePending::Note("MainPlayerFindPathController.ReFindPath " + engine::FormatGeneral(target.x) + "," +
-                     engine::FormatGeneral(target.z) + (fly ? " fly" : ""));
-}
-void ISceneAutoMove::ReFindFlyPath(bool fly) {
-  ScenePending::Note(fly ? "MainPlayerFindPathController.ReFindFlyPath true" : "MainPlayerFindPathController.ReFindFlyPath false");
-}
-void ISceneAutoMove::UpdateFlyJoinFindPathState() {
-  ScenePending::Note("MainPlayerFindPathController.UpdateFlyJoinFindPathState");
-}
-
-namespace {
-
-// The length of the current walk map's route from the main player to `pos`, 0 when there is none.
-float RouteLength(engine::Vector2 pos) {
-  SceneManager* sm = SceneManager::Instance.get();
-  RoleObject* main = sm ? sm->MainPlayer.get() : nullptr;
-  const std::shared_ptr<BattleMapSupport>& walk = BattleMapSupport::Instance();
-  if (!main || !walk) return 0;
-  const engine::Vector3 at = main->transform()->position();
-  const std::optional<BattleMapSupport::Route> route = walk->FindPath(engine::Vector2(at.x, at.z), pos);
-  if (!route) return 0;
-  float length = 0;
-  engine::Vector2 from(at.x, at.z);
-  for (const engine::Vector2& p : *route) {
-    length += (p - from).magnitude();
-    from = p;
-  }
-  return length;
-}
-
-}  // namespace
-
-float ISceneAutoMove::FindPath(engine::Vector2 pos, bool fly) {
-  ScenePending::Note("MainPlayerFindPathController.FindPath " + Point(pos) + (fly ? " fly" : ""));
-  return RouteLength(pos);
-}
-float ISceneAutoMove::FindPath(engine::Vector2 pos, int32_t map, bool fly, bool jump, float radius) {
-  ScenePending::Note("MainPlayerFindPathController.FindPath " + Point(pos) + " map " + std::to_string(map) +
-                     (fly ? " fly" : "") + (jump ? " jump" : "") + " " + engine::FormatGeneral(radius));
-  SceneManager* sm = SceneManager::Instance.get();
-  return sm && sm->MapId == map ? RouteLength(pos) : 0;
-}
-void ISceneAutoMove::JumpMapFindPath(engine::Vector2 end, int32_t map, bool fly, float radius) {
-  ScenePending::Note("MainPlayerFindPathController.JumpMapFindPath " + Point(end) + " map " + std::to_string(map) +
-                     (fly ? " fly" : "") + " " + engine::FormatGeneral(radius));
-}
-void ISceneAutoMove::SkillFindPath(RoleObject& target, int32_t skill, float range) {
-  ScenePending::Note("MainPlayerFindPathController.SkillFindPath " + std::to_string(target.UserId) + " " +
-                     std::to_string(skill) + " " + engine::FormatGeneral(range));
-}
-void ISceneAutoMove::BeginAutoFly(int32_t wayid) {
-  ScenePending::Note("MainPlayerFindPathController.BeginAutoFly " + std::to_string(wayid));
-}
-void ISceneAutoMove::StopAutoFly() { ScenePending::Note("MainPlayerFindPathController.StopAutoFly"); }
 
 void ISceneCamera::Set3DCameraAngle(bool force3DAngle) {
   ScenePending::Note(force3DAngle ? "CameraManager.Set3DCameraAngle true" : "CameraManager.Set3DCameraAngle false");
@@ -323,14 +260,12 @@ void ISceneAreaMap::SetPlaySceneMusic(bool play) {
 IScenePresentation& ScenePending::Presentation() { return Pending().presentation.get(); }
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
-ISceneAutoMove& ScenePending::AutoMove() { return Pending().autoMove.get(); }
 ISceneTaskActions& ScenePending::TaskActions() { return Pending().taskActions.get(); }
 ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
 
 void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentation.set(s); }
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
-void ScenePending::SetAutoMove(ISceneAutoMove* s) { Pending().autoMove.set(s); }
 void ScenePending::SetTaskActions(ISceneTaskActions* s) { Pending().taskActions.set(s); }
 void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }
 

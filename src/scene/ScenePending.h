@@ -121,40 +121,6 @@ class ISceneControl {
   virtual void ReleaseLockFishing();
 };
 
-// Pending walkmap (MainPlayerFindPathController): MainPlayerFindPathController.OnChangeScene,
-// MoveToDest and Stop, the walk map's auto-move of the main player: its automatic path move
-// continues or ends in the new map, walks to a server position, or stops; its path requests and
-// the automatic flight along a vehicle route. The stand-in notes each call, the destination
-// with it, and answers a path request in the current map with the length of the walk map's own
-// route from the main player, 0 when there is none (and for another map).
-// Also the main player's fear run (`Fear`) and what a mount changes in a running auto-move: a
-// flight recomputes it (`IsFinding`, `GetTargetPos`, `ReFindPath`, `ReFindFlyPath`), a dismount
-// updates its fly-join state. The stand-in is never finding a path.
-class ISceneAutoMove {
- public:
-  virtual ~ISceneAutoMove() = default;
-  virtual void OnChangeScene();
-  virtual void MoveToDest(engine::Vector2 dest);
-  virtual void Stop();
-  // Whether the main player has its path controller (`MainPlayerFindPathController.Instance`).
-  virtual bool Exists() { return true; }
-  // The path requests: the length of the path found, 0 when none.
-  virtual float FindPath(engine::Vector2 pos, bool fly);
-  virtual float FindPath(engine::Vector2 pos, int32_t map, bool fly, bool jump, float radius);
-  virtual void JumpMapFindPath(engine::Vector2 end, int32_t map, bool fly, float radius);
-  // Walks until `target` is within `range` of the skill.
-  virtual void SkillFindPath(RoleObject& target, int32_t skill, float range);
-  virtual void BeginAutoFly(int32_t wayid);
-  virtual void StopAutoFly();
-  // The fear run and a running auto-move's changes for a mount.
-  virtual void Fear();
-  virtual bool IsFinding() { return false; }
-  virtual engine::Vector3 GetTargetPos() { return engine::Vector3(0, 0, 0); }
-  virtual void ReFindPath(engine::Vector3 target, bool fly);
-  virtual void ReFindFlyPath(bool fly);
-  virtual void UpdateFlyJoinFindPathState();
-};
-
 // Pending gameplay (TaskActionManager): TaskActionManager, the task-action sequences of a later part
 // of the gameplay (with the camera modes and movies), added with the scene manager.
 class ISceneTaskActions {
@@ -222,7 +188,6 @@ class ScenePending {
   static IScenePresentation& Presentation();
   static ISceneSkills& Skills();
   static ISceneControl& Control();
-  static ISceneAutoMove& AutoMove();
   static ISceneTaskActions& TaskActions();
   static ISceneAreaMap& AreaMap();
 
@@ -230,7 +195,6 @@ class ScenePending {
   static void SetPresentation(IScenePresentation* s);
   static void SetSkills(ISceneSkills* s);
   static void SetControl(ISceneControl* s);
-  static void SetAutoMove(ISceneAutoMove* s);
   static void SetTaskActions(ISceneTaskActions* s);
   static void SetAreaMap(ISceneAreaMap* s);
 

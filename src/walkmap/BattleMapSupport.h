@@ -129,9 +129,19 @@ class BattleMapSupport {
   bool JumpAreaCanMove(Vector2 start, Vector2 end);
   bool IsDirectReackTarget(Vector3 vecStart, Vector3 vecEnd, float fRadius, std::vector<Vector3>& list);
 
+  // --- flight paths (BattleMapSupportFly.cpp) ---
+  // A flight from start to m_fFlyDownHeightOffset above the lowest ground at end, keeping fRadius
+  // clear of terrain and buildings: [start, end point] when the straight line is clear, else
+  // [start, climb end (left out when it is the start), descent start, end point], taken only when
+  // shorter than walking. False leaves list as it was when end is out of range, and otherwise
+  // holds the walking path on the lowest ground (none without one).
+  bool FlyFindPath(Vector3 start, Vector2 end, float fRadius, std::optional<std::vector<Vector3>>& list);
+
  private:
   static int32_t GroundMask();
   int Cast(Vector3 origin, Vector3 dir, float length, int32_t mask, std::array<engine::RaycastHit, HitCapacity>& into);
+  // Whether a sphere of radius swept from `from` along the unit dir over length meets the ground.
+  bool SphereHits(Vector3 from, Vector3 dir, float length, float radius);
   // The highest of the first n hits (the first reported among equals).
   const engine::RaycastHit* Highest(int n) const;
   void AddHit(const engine::RaycastHit& hit, bool isDown);

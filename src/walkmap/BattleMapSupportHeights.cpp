@@ -3,7 +3,7 @@
 #include "core/ConstDefine.h"
 #include "engine/physics/Physics.h"
 #include "walkmap/BattleMapSupport.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "walkmap/WalkMapPorts.h"
 
 using engine::RaycastHit;
@@ -210,7 +210,7 @@ bool BattleMapSupport::PosCanFindPath(Vector3 p) {
 bool BattleMapSupport::IsAllowFall() {
   const std::optional<Vector3> player = WalkMapPorts::MainPlayer().MainPlayerPosition();
   if (!player) return false;
-  const std::optional<int32_t> state = WalkMapPending::AutoMove().State();
-  if (!state || *state == IAutoMoveState::FlyFindPath) return false;
+  const MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  if (!paths || paths->state() == MainPlayerFindPathController::FindPathType::FlyFindPath) return false;
   return player->y - GetHeightLowest(*player).y < m_fFlyDownHeightMaxOffset;
 }

@@ -3,8 +3,10 @@
 #include "engine/core/ArgTraits.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/RegisterEngineTypes.h"
+#include "net/NetModule.h"
 #include "resource/ResourceModule.h"
 #include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "walkmap/SceneData.h"
 #include "walkmap/TerrainCombine.h"
 
@@ -126,18 +128,27 @@ void RegisterBattleMapSupport() {
       .Method("IsRayCastWithDoor", [](B& b, Vector3 s, Vector3 e) { return b.IsRayCastWithDoor(s, e); })
       .Method("IsRayCastWithDoor", [](B& b, Vector2 s, Vector2 e) { return b.IsRayCastWithDoor(s, e); })
       .Method("IsRayCastWithJump", &B::IsRayCastWithJump)
-      .Method("FindPath", [](B& b, Vector2 s, Vector2 e) { return RouteOrNil(b.FindPath(s, e)); });
+      .Method("FindPath", [](B& b, Vector2 s, Vector2 e) { return RouteOrNil(b.FindPath(s, e)); })
+      // The flight and the list it leaves: the given list, the flight or the walking path, or nil.
+      .Method("FlyFindPath", [](B& b, Vector3 s, Vector2 e, float r, Variant& list) {
+        std::optional<std::vector<Vector3>> points;
+        if (!list.IsNil()) points = engine::FromVariantArg<std::vector<Vector3>>(list);
+        const bool found = b.FlyFindPath(s, e, r, points);
+        list = points ? engine::ToVariantResult(*points) : Variant();
+        return found;
+      });
 }
 
 void RegisterTypes() {
   RegisterSceneData();
   RegisterBattleMapSupport();
+  ReflectMainPlayerFindPathController();
   ReflectTerrainCombine();
 }
 
 }  // namespace
 
 const engine::Module& WalkMapModule() {
-  static const engine::Module m{"walkmap", {&ResourceModule()}, &RegisterTypes};
+  static const engine::Module m{"walkmap", {&ResourceModule(), &NetModule()}, &RegisterTypes};
   return m;
 }

@@ -12,13 +12,16 @@
 // Each engine holds one slot per port; the implementation installs itself with the setter, tests
 // install fakes, null puts the default back.
 
-// The main player of the scene manager (SceneManager.Instance.MainPlayer; a destroyed role counts
-// as none). The scene manager installs it; the default has no main player.
+// The main player and the map of the scene manager (SceneManager.Instance.MainPlayer, a destroyed
+// role counting as none; SceneManager.MapId). The scene manager installs it; the default has no
+// main player and map 0.
 class IMainPlayerLookup {
  public:
   virtual ~IMainPlayerLookup() = default;
   // The main player's world position, or none without a scene manager or main player.
   virtual std::optional<engine::Vector3> MainPlayerPosition() { return std::nullopt; }
+  // The id of the current map.
+  virtual int32_t MapId() { return 0; }
 };
 
 // A fishable-cell map: one bit per unit cell of the map.

@@ -30,12 +30,19 @@ TEST(SmallTablesTest, MapCubeMapPositionNeedsTwoNumbers) {
   EXPECT_FLOAT_EQ(MapRow("width", "5")->CubeMapPos.x, 400) << "column absent";
 }
 
-TEST(SmallTablesTest, MapChangeMapListLinksNeighbours) {
-  auto row = MapRow("ChangeMapList", "1002;35.5;80|1003;1;2|1002;3;4");
-  ASSERT_EQ(row->ChangeMapList.size(), 2u);
-  EXPECT_FLOAT_EQ(row->ChangeMapList.at(1003).x, 1);
-  EXPECT_FLOAT_EQ(row->ChangeMapList.at(1003).y, 2);
-  EXPECT_FLOAT_EQ(row->ChangeMapList.at(1002).x, 3) << "a repeated target keeps the later point";
+TEST(SmallTablesTest, MapChangeMapListLinksNeighboursInColumnOrder) {
+  auto row = MapRow("ChangeMapList", "1002;35.5;80|1003;1;2|1002;3;4|1001;5;6");
+  ASSERT_EQ(row->ChangeMapList.size(), 3u);
+  // Routes are searched in the column's order: a repeated target keeps its first place and the
+  // later point.
+  EXPECT_EQ(row->ChangeMapList[0].first, 1002);
+  EXPECT_FLOAT_EQ(row->ChangeMapList[0].second.x, 3);
+  EXPECT_FLOAT_EQ(row->ChangeMapList[0].second.y, 4);
+  EXPECT_EQ(row->ChangeMapList[1].first, 1003);
+  EXPECT_EQ(row->ChangeMapList[2].first, 1001);
+  EXPECT_FLOAT_EQ(row->ChangeMapPoint(1003)->x, 1);
+  EXPECT_FLOAT_EQ(row->ChangeMapPoint(1003)->y, 2);
+  EXPECT_FALSE(row->ChangeMapPoint(1004));
   EXPECT_TRUE(MapRow("ChangeMapList", "")->ChangeMapList.empty());
   EXPECT_EQ(MapRow("ChangeMapList", "1002;35.5;80|")->ChangeMapList.size(), 1u);
 }

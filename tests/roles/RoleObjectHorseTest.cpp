@@ -12,7 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Mesh.h"
 #include "roles/CMultiplayerHorse.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -45,13 +45,6 @@ void Terrain() {
   go->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
 }
 
-// The path finder's state as the test sets it.
-class FakeAutoMove : public IAutoMoveState {
- public:
-  int32_t state = None;
-  std::optional<int32_t> State() override { return state; }
-};
-
 // The role world on the three-strip ground, with the mount description "horse.txt": a skeleton
 // whose "ride" bone stands 1.5 above its root, and the clips "normalstand", "normalrun",
 // "flyjump" (0.6 s), "flyidle" and "flydown".
@@ -74,11 +67,6 @@ class RoleObjectHorseTest : public RoleWorld {
                                                      "normalstand|normalrun|flyjump|flyidle|flydown",
                                                      "loop.clip|loop.clip|jump.clip|loop.clip|loop.clip", "body.txt"}));
     config.roles["horse.txt"]->BodyRadius = Vector3(2, 2, 3);
-    WalkMapPending::SetAutoMove(&autoMove);
-  }
-  void TearDown() override {
-    WalkMapPending::SetAutoMove(nullptr);
-    RoleWorld::TearDown();
   }
   RoleObject* Rider(Vector3 at, bool mainPlayer = false) {
     RoleObject* ro = RoleObject::CreatePlayer("hero.txt", 0, nullptr, mainPlayer);
@@ -96,7 +84,6 @@ class RoleObjectHorseTest : public RoleWorld {
   }
   float Height(RoleObject* ro) { return ro->transform()->position().y; }
 
-  FakeAutoMove autoMove;
 };
 
 Vector3 UpOf(Quaternion q) { return q * Vector3(0, 1, 0); }
@@ -240,22 +227,23 @@ TEST_F(RoleObjectHorseTest, TheGroundTiltLeansByBodyShapeAndSkipsAFarGroundEstim
 }
 
 TEST_F(RoleObjectHorseTest, LandFlyLandingNeedsTheGroundWithinOneAndAPathFinderThatDoesNotFly) {
+  using Finder = MainPlayerFindPathController::FindPathType;
   struct Case {
     float above;
-    int32_t finder;
+    Finder finder;
     bool lands;
   } cases[] = {
-      {0.9f, FakeAutoMove::None, true},
-      {1.0f, FakeAutoMove::None, false},
-      {0.0f, FakeAutoMove::FlyFindPath, false},
+      {0.9f, Finder::None, true},
+      {1.0f, Finder::None, false},
+      {0.0f, Finder::FlyFindPath, false},
   };
   for (const Case& c : cases) {
     RoleObject* ro = Rider(Vector3(-70, c.above, 0), true);
     Mount(ro);
-    autoMove.state = c.finder;
+    MainPlayerFindPathController::Instance->set_state(c.finder);
     ro->transform()->set_position(Vector3(-70, c.above, 0));
     ro->SetLandHorseState(RoleObject::ELandHorseFlyState::TypeSkyMove);
-    EXPECT_EQ(ro->SetLandHorseGroundState(), c.lands) << c.above << " " << c.finder;
+    EXPECT_EQ(ro->SetLandHorseGroundState(), c.lands) << c.above << " " << static_cast<int32_t>(c.finder);
     EXPECT_EQ(ro->IsLandHorseFlyState(), !c.lands);
     EXPECT_EQ(ro->LandHorseFlyDown(), c.lands);
     if (c.lands) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "net/NetWorkManager.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
+#include "walkmap/BattleMapSupport.h"
+#include "walkmap/MainPlayerFindPathController.h"
+
 #include "animation/AnimationController.h"
 #include "animation/AnimationControllerMonster.h"
 
@@ -170,14 +175,15 @@ TEST_F(RoleObjectTest, DeathReachesLuaOnceAfterTheDeathAnimationStarted) {
 
 TEST_F(RoleObjectTest, TheMainPlayerStopsMovingWhenItDies) {
   RoleObject* ro = RoleObject::CreatePlayer("hero.txt", 0, nullptr, true);
-  IRoleAutoMove autoMove;
-  RolesPending::SetAutoMove(&autoMove);
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  ASSERT_NE(paths, nullptr) << "the main player carries the auto-move";
+  EXPECT_EQ(paths->roleObject.get(), ro);
+  paths->ClickGround(Vector3(10, 0, 10));
   ro->isHorseFly = true;
   ro->OnDead();
-  EXPECT_EQ(autoMove.Stops, 1);
+  EXPECT_EQ(paths->state(), MainPlayerFindPathController::FindPathType::None);
   EXPECT_EQ(CallsOf(ro->MainPlayerController.get()), (std::vector<std::string>{"OnCannotMove", "OnDead"}));
   EXPECT_TRUE(ro->IsDrop);  // a flyer falls
-  RolesPending::SetAutoMove(nullptr);
 }
 
 TEST_F(RoleObjectTest, BodyMetricsFollowHorseVehicleOrOwnDescriptionWithDefaults) {
@@ -351,4 +357,22 @@ TEST_F(RoleObjectTest, ScriptsCreateRolesAndReachEveryKindOfMemberByName) {
   EXPECT_TRUE(me->ForceFreedomDrop());
   CorePorts::SetTextSource(nullptr);
   CorePorts::SetFolderList(nullptr);
+}
+
+TEST_F(RoleObjectTest, TheMainPlayersAutoMoveWalksItAlongAPath) {
+  walkgen::WalkMapWriter w(60, 40);
+  w.AddRect(0, 0, 60, 40);
+  w.LinkNeighbours();
+  w.FillCells();
+  ASSERT_TRUE(BattleMapSupport::Instance()->CurSceneData->LoadData(w.Bytes()));
+  RoleObject* ro = RoleObject::CreatePlayer("hero.txt", 0, nullptr, true);
+  ro->transform()->set_position(Vector3(5, 0, 5));
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  ASSERT_NE(paths, nullptr);
+  EXPECT_GT(paths->FindPath(engine::Vector2(5, 15), false), 0);
+  for (int n = 0; n < 10; ++n) {
+    NetWorkManager::Instance()->ServerDeltaTimeLimit = 0.02f;
+    Step();
+  }
+  EXPECT_GT(ro->transform()->position().z, 5.1f);
 }

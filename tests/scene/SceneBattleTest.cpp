@@ -3,6 +3,8 @@
 // restrictions, NPC facing and the head-display position.
 #include <gtest/gtest.h>
 
+#include "walkmap/MainPlayerFindPathController.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -156,8 +158,9 @@ TEST_F(SceneBattleTest, LifeAndSpeedChangesOfOtherRolesWaitForTheirControllers) 
 TEST_F(SceneBattleTest, MainPlayerRestrictionsGoToItsControllerWhenThereIsOne) {
   RoleObject* main = MainPlayerAt(Vector3(0, 0, 0), 1);
   AddPlayer(2, 202, 5, 5);
+  using Paths = MainPlayerFindPathController;
   sm->OnMainPlayerFear(true);  // the stand-in has no controller
-  EXPECT_FALSE(Noted("MainPlayerFindPathController.Fear"));
+  EXPECT_EQ(Paths::Instance->state(), Paths::FindPathType::None);
   FakeMainControl control;
   ScenePending::SetControl(&control);
   sm->OnMainPlayerMoveStateChange(false);
@@ -167,9 +170,7 @@ TEST_F(SceneBattleTest, MainPlayerRestrictionsGoToItsControllerWhenThereIsOne) {
   sm->OnPlayerLevelup(2);  // another player's level-up
   sm->OnPlayerLevelup(main->UserId);
   EXPECT_EQ(control.calls, (std::vector<std::string>{"nomove", "fear", "nofear", "server", "levelup"}));
-  EXPECT_EQ(std::count(ScenePending::Calls().begin(), ScenePending::Calls().end(),
-                       "MainPlayerFindPathController.Fear"),
-            1);
+  EXPECT_EQ(Paths::Instance->state(), Paths::FindPathType::Fear) << "the fear run starts once, when it is switched on";
 }
 
 TEST_F(SceneBattleTest, NpcTurnsToTheMainPlayerOnceAndBackOnce) {

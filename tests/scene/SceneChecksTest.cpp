@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "walkmap/MainPlayerFindPathController.h"
+
 #include <limits>
 
 #include "roles/RolesPending.h"
@@ -103,24 +105,29 @@ TEST_F(SceneChecksTest, SelectionAndSideFlagsGoToTheController) {
 TEST_F(SceneChecksTest, PathRequestsTellThePlayerOnceWhenNoPathIsFound) {
   RoleObject* main = MainPlayerAt(Vector3(5, 0, 5));
   sm->MapId = 1001;
-  ScenePending::Calls().clear();
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  ASSERT_NE(paths, nullptr);
   Lua("SceneManager.Instance:FindPath({x = 20, y = 10})");
+  EXPECT_EQ(paths->state(), MainPlayerFindPathController::FindPathType::FindPath);
   Lua("SceneManager.Instance:FindPath({x = 20, y = 10}, 1001)");
   EXPECT_EQ(SceneCalls(), "") << "reachable: nothing to tell";
   Lua("SceneManager.Instance:FindPath({x = 95, y = 10})");
   EXPECT_EQ(SceneCalls(), "msg:NoAutoFindPath");
   ClearSceneCalls();
-  main->isHorseFly = true;
-  sm->ChangeMapFindPath(Vector2(20, 10), 1002);
+  sm->ChangeMapFindPath(Vector2(20, 10), 1002);  // no route: waits for a transfer
+  EXPECT_EQ(MainPlayerFindPathController::Route().mapIndex, -1);
+  EXPECT_EQ(SceneCalls(), "msg:NoAutoFindPath");
+  ClearSceneCalls();
   sm->JumpMapFindPath(Vector2(3, 4), 1002, 2);
+  EXPECT_TRUE(paths->IsTransMap());
+  EXPECT_FLOAT_EQ(MainPlayerFindPathController::Route().findPathRadius, 2);
   sm->SkillFindPath(11, 3, 1);
-  sm->SkillFindPath(11, 3, 77);
-  EXPECT_EQ(SceneCalls(), "msg:NoAutoFindPath") << "another map has no route in the stand-in";
-  const std::vector<std::string> want = {
-      "MainPlayerFindPathController.FindPath 20,10", "MainPlayerFindPathController.FindPath 20,10 map 1001 0",
-      "MainPlayerFindPathController.FindPath 95,10", "MainPlayerFindPathController.FindPath 20,10 map 1002 fly jump 0",
-      "MainPlayerFindPathController.JumpMapFindPath 3,4 map 1002 fly 2", "MainPlayerFindPathController.SkillFindPath 1 11 3"};
-  EXPECT_EQ(ScenePending::Calls(), want);
+  EXPECT_EQ(paths->state(), MainPlayerFindPathController::FindPathType::Skill);
+  EXPECT_EQ(paths->skillFindPathTarget.get(), main);
+  sm->SkillFindPath(12, 3, 77);  // no such role: nothing
+  EXPECT_EQ(paths->skillFindPathId, 11);
+  EXPECT_EQ(SceneCalls(), "");
+  MainPlayerFindPathController::Route() = {};
 }
 
 TEST_F(SceneChecksTest, TheFlyingFlagComesFromMountsAndFlyingSeats) {

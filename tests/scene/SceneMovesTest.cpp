@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "walkmap/MainPlayerFindPathController.h"
+
 #include <algorithm>
 
 #include "roles/RolesPending.h"
@@ -72,7 +74,10 @@ TEST_F(SceneMovesTest, StampsBecomeServerSecondsAndMovesGoWhereTheRoleTakesThem)
   sm->OnPlayerMove(3, 1, 12345, 7, 0, 9);       // a driver in operation mode: its mover
   sm->OnPlayerMove(77, 1, 12345, 7, 0, 9);      // unknown: nothing
   EXPECT_TRUE(control.calls.empty());
-  EXPECT_EQ(ScenePending::Calls(), std::vector<std::string>{"MainPlayerFindPathController.MoveToDest 7,9"});
+  ASSERT_NE(MainPlayerFindPathController::Instance.get(), nullptr);
+  EXPECT_EQ(MainPlayerFindPathController::Instance->state(), MainPlayerFindPathController::FindPathType::MoveToDest);
+  EXPECT_FLOAT_EQ(MainPlayerFindPathController::Instance->clickPosition.x, 7);
+  EXPECT_FLOAT_EQ(MainPlayerFindPathController::Instance->clickPosition.z, 9);
   EXPECT_EQ(mover->Moves, 1);
   EXPECT_TRUE(main && other);
 
@@ -115,8 +120,9 @@ TEST_F(SceneMovesTest, ForceAreasPushAlongTheirYawAndTheQueriesAnswerFreshDefaul
   EXPECT_EQ(sm->GetMainPlayerPos(), (std::vector<float>{4, 6}));
   main->IsMove = true;
   EXPECT_TRUE(sm->IsMainPlayerMove());
+  MainPlayerFindPathController::Instance->ClickGround(Vector3(9, 0, 9));
   sm->StopMove();
-  EXPECT_TRUE(Noted("MainPlayerFindPathController.Stop"));
+  EXPECT_EQ(MainPlayerFindPathController::Instance->state(), MainPlayerFindPathController::FindPathType::None);
 }
 
 TEST_F(SceneMovesTest, VisibilityMembersSwitchOnlyOnChangeAndHideByMonsterType) {

@@ -3,6 +3,8 @@
 // player, screen sectors, NPC look-ups by type and animations on scene objects.
 #include <gtest/gtest.h>
 
+#include "walkmap/MainPlayerFindPathController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -129,13 +131,16 @@ TEST_F(SceneRidingTest, RideHorseStatesAndDismountClearsTheSeat) {
   sm->RideHorse(1, true, false, false, "fx/land.prefab", false, false);  // no land-fly load: no effect
   EXPECT_EQ(main->GetLandHorseState(), RoleObject::ELandHorseFlyState::TypeNone);
   EXPECT_EQ(main->m_strLandHorseEffectPath, "");
-  ScenePending::Calls().clear();
+  // A dismount walks on to the end of a flight that landed beside it.
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  ASSERT_NE(paths, nullptr);
+  paths->m_bFlyJoinFindPathState = true;
+  paths->m_vecFlyJoinFindPathTargetPosition = Vector3(3, 4, 0);
   sm->RideHorse(1, false, false, false, "", false, false);
   EXPECT_FALSE(main->MultiplayerHorse());
   EXPECT_EQ(control.horseInits, 3);
-  EXPECT_EQ(std::count(ScenePending::Calls().begin(), ScenePending::Calls().end(),
-                       "MainPlayerFindPathController.UpdateFlyJoinFindPathState"),
-            1);
+  EXPECT_FALSE(paths->m_bFlyJoinFindPathState);
+  EXPECT_EQ(paths->GetTargetPos(), engine::Vector2(3, 4));
   // On the ground, a land-fly ride starts on the ground.
   RoleObject* other = AddPlayer(2, 202, 5, 5);
   sm->RideHorse(2, true, false, true, "fx", false, false);

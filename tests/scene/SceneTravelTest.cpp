@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "walkmap/MainPlayerFindPathController.h"
+#include "walkmap/WalkMapPending.h"
+
 #include <algorithm>
 
 #include "engine/render/Material.h"
@@ -255,12 +258,19 @@ TEST_F(SceneTravelTest, CanMoveToAsksTheCurrentWalkMap) {
 }
 
 TEST_F(SceneTravelTest, AutoFlightGoesToThePathController) {
-  ScenePending::Calls().clear();
+  Lua("SceneManager.Instance:BeginBusAutoFly(12)");  // no main player, no auto-move: nothing
+  RoleObject* main = MainPlayerAt(Vector3(5, 0, 5));
+  auto line = std::make_shared<PendingBusWayClientTab>();
+  line->Id = 12;
+  line->Points = {Vector3(5, 10, 5), Vector3(20, 10, 5)};
+  WalkMapPending::BusWays().rows[12] = {{}, line, false};
   Lua("SceneManager.Instance:BeginBusAutoFly(12)");
+  MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths->roleObject.get(), main);
+  EXPECT_EQ(paths->state(), MainPlayerFindPathController::FindPathType::AutoFly);
   Lua("SceneManager.Instance:EndBusAutoFly()");
-  Lua("SceneManager.Instance:Sample(true, 'frame')");
-  EXPECT_EQ(ScenePending::Calls(), (std::vector<std::string>{"MainPlayerFindPathController.BeginAutoFly 12",
-                                                             "MainPlayerFindPathController.StopAutoFly"}));
+  EXPECT_EQ(paths->state(), MainPlayerFindPathController::FindPathType::None);
 }
 
 TEST_F(SceneTravelTest, ChangeRoleMaterialReachesTheLoadedPartsOfEveryRegisteredRole) {

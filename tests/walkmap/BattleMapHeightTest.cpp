@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "walkmap/BattleMapFixture.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 #include "walkmap/WalkMapPorts.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 
@@ -50,10 +50,6 @@ void BuildBridge() {
 struct Player : IMainPlayerLookup {
   std::optional<Vector3> at;
   std::optional<Vector3> MainPlayerPosition() override { return at; }
-};
-struct AutoMove : IAutoMoveState {
-  std::optional<int32_t> state = None;
-  std::optional<int32_t> State() override { return state; }
 };
 
 }  // namespace
@@ -183,20 +179,18 @@ TEST_F(BattleMapHeightTest, FallingNeedsAMainPlayerNearTheGroundAndNoFlight) {
   MeshObject("floor", kTerrainLayer, {Flat(0)});
   EXPECT_FALSE(map->IsAllowFall());  // the stand-in has no main player
   Player mainPlayer;
-  AutoMove autoMove;
   WalkMapPorts::SetMainPlayer(&mainPlayer);
-  WalkMapPending::SetAutoMove(&autoMove);
   EXPECT_FALSE(map->IsAllowFall());
+  auto* paths = engine::GameObject::Create("paths")->AddComponent<MainPlayerFindPathController>();
   mainPlayer.at = Vector3(10, 5, 10);
   EXPECT_TRUE(map->IsAllowFall());
   mainPlayer.at = Vector3(10, 10, 10);
   EXPECT_FALSE(map->IsAllowFall());  // 10 above the ground is too high
   map->m_fFlyDownHeightMaxOffset = 12;
   EXPECT_TRUE(map->IsAllowFall());
-  autoMove.state = IAutoMoveState::FlyFindPath;
+  paths->set_state(MainPlayerFindPathController::FindPathType::FlyFindPath);
   EXPECT_FALSE(map->IsAllowFall());
-  autoMove.state.reset();  // no controller
+  engine::Object::DestroyImmediate(paths->gameObject());  // no auto-move
   EXPECT_FALSE(map->IsAllowFall());
   WalkMapPorts::SetMainPlayer(nullptr);
-  WalkMapPending::SetAutoMove(nullptr);
 }

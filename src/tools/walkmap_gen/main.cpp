@@ -1,13 +1,16 @@
 // walkmap_gen <folder>: writes the sample field's PvP grid (field_pvp.bytes) and fishing cell map
 // (fish_1001.bytes) into the folder, for the sample package: 2 x 2 PvP cells with the east half a
-// PvP zone, and a pond of fishable cells at x 20-24, z 20-24. The field's walk map is baked from
-// its outlines by walkmap_bake.
+// PvP zone, and a pond of fishable cells at x 20-24, z 20-24; and the walk map of the meadow, map
+// 1002 (meadow_walk.bytes): 24 x 24 of open ground. The field's walk map is baked from its
+// outlines by walkmap_bake.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "tools/walkmap_gen/WalkMapWriter.h"
 
 namespace {
 
@@ -35,6 +38,14 @@ std::vector<uint8_t> FieldFishingCells() {
   return out;
 }
 
+std::vector<uint8_t> MeadowWalkMap() {
+  walkgen::WalkMapWriter w(24, 24);
+  w.AddRect(0, 0, 24, 24);
+  w.LinkNeighbours();
+  w.FillCells();
+  return w.Bytes();
+}
+
 bool Write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -56,5 +67,6 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder, error);
   const bool pvp = Write(folder / "field_pvp.bytes", FieldPvpGrid());
   const bool fishing = Write(folder / "fish_1001.bytes", FieldFishingCells());
-  return pvp && fishing ? 0 : 1;
+  const bool meadow = Write(folder / "meadow_walk.bytes", MeadowWalkMap());
+  return pvp && fishing && meadow ? 0 : 1;
 }
