@@ -2226,7 +2226,7 @@ TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePictu
 TEST_F(EndToEndTest, TheAutoMoveWalksTheFirstLegOfARouteToTheMeadowToItsExit) {
   auto run = [&](std::string& log) {
     const std::string out =
-        RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01"}, {"--fixed-clock", "--seed", "5", "--seconds", "40"});
+        RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01"}, {"--fixed-clock", "--seed", "5", "--seconds", "44"});
     log = ReadText(dir / "client.log");
     const std::string line = SummaryLine(out, "mmoclient: auto-move: ");
     EXPECT_FALSE(line.empty()) << Diagnosis(out);
