@@ -25,6 +25,7 @@
 #include "resource/RoleResManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/EffectManager.h"
+#include "presentation/ImageEffectController.h"
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/CameraShake.h"
 #include "engine/audio/AudioClip.h"
@@ -439,6 +440,12 @@ std::string RunReport::Summary() const {
                                        : "begun " + TimesText(aimBlurBegun) + ", ended " + TimesText(aimBlurEnded)) +
          "\n";
   }
+  if (imageEffects.hooks > 0)
+    s += "mmoclient: image effects: hooks " + std::to_string(imageEffects.hooks) + " frames, blits " +
+         std::to_string(imageEffects.blits) + ", temporaries " +
+         (imageEffects.unbalancedHooks == 0 ? std::string("balanced")
+                                            : "not given back in " + std::to_string(imageEffects.unbalancedHooks) + " hooks") +
+         ", quest blur drawn " + Figure("%.1f", imageEffects.questBlurSeconds) + " s\n";
   if (effects.icons > 0 || effects.pool) {
     std::string starts;
     for (float t : effects.iconStarts) starts += (starts.empty() ? "" : ", ") + Figure("%.2f", t);
@@ -878,9 +885,10 @@ void FinishReport(RunReport& report) {
   report.patch.reloaded = report.patch.offered && host && host->mainCalls() > 1;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
   if (engine::Engine::Current()) {
-    const IMaskBlur& blur = UiPending::MaskBlur();
-    report.aimBlurBegun = blur.begun;
-    report.aimBlurEnded = blur.ended;
+    const ImageEffectController::RunCounts& fx = ImageEffectController::Counts;
+    report.aimBlurBegun = fx.maskBlurBegun;
+    report.aimBlurEnded = fx.maskBlurEnded;
+    report.imageEffects = {fx.hooks, fx.blits, fx.unbalancedHooks, fx.questBlurSeconds};
   }
   if (const engine::JavaEnvironment* java = engine::JavaEnvironment::Find()) {
     report.javaCallsByMember.clear();

@@ -254,8 +254,15 @@ struct RunReport {
   // The sample status panel's last "status panel: countdown <text>, time slider hidden at <t> s,
   // chart <six values>, reels stopped at <t1>, <t2>, <t3> s" line.
   std::string statusPanelReport;
-  // The aim panel's mask blur: how often it began and ended (read at the end of the run).
+  // The aim panel's mask blur: how often the image effects began and ended it (read at the end
+  // of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;
+  // The image effects' post-processing hooks: frames that ran one, the blits made in them, hooks
+  // whose temporaries did not all go back, and the game seconds the quest blur was drawn.
+  struct ImageEffects {
+    std::int64_t hooks = 0, blits = 0, unbalancedHooks = 0;
+    float questBlurSeconds = 0;
+  } imageEffects;
   // The follow camera at the end of the run (none before the first map load): the followed
   // role's user id, its angles and distance, the frames a wall pulled it in and the shakes.
   struct FollowCamera {

@@ -18,6 +18,7 @@
 #include "presentation/EffectManager.h"
 #include "presentation/FootEffects.h"
 #include "presentation/FootStep.h"
+#include "presentation/ImageEffectController.h"
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/LoadAndPlayEffect.h"
 #include "roles/BaseObjectTab.h"
@@ -26,6 +27,7 @@
 #include "core/LogManager.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneModule.h"
+#include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
 #include "startup/StartupPorts.h"
 #include "toolkit/ToolkitPorts.h"
@@ -52,6 +54,8 @@ void RegisterTypes() {
   ReflectFootStep();
   ReflectFootEffects();
   ReflectSceneEffects();
+  ReflectImageEffectController();
+  ReflectEffectBloom();
 }
 
 template <class T>
@@ -207,7 +211,49 @@ class SoundPorts final : public IStartupSound,
   static SoundManager& Sound() { return *SoundManager::Instance(); }
 };
 
+ImageEffectController* MainCameraController() {
+  engine::Camera* main = engine::Camera::main();
+  return main ? main->gameObject()->GetComponent<ImageEffectController>() : nullptr;
+}
+
+// The main camera's image effects as the scene manager, the aim panel and model materials reach
+// them.
+class ImageEffectPorts final : public ISceneImageEffect, public IMaskBlur, public IRoleImageEffects {
+ public:
+  void BeginChangeBitPlane() override {
+    if (ImageEffectController* c = MainCameraController()) c->BeginChangeBitPlane();
+  }
+  void RenewImageEffect() override {
+    if (engine::Camera* main = engine::Camera::main()) ImageEffectController::Renew(*main->gameObject());
+  }
+  void BeginMaskBlur(std::string_view maskTexturePath) override {
+    if (ImageEffectController* c = ImageEffectController::Instance.get()) c->BeginMaskBlur(std::string(maskTexturePath));
+  }
+  void EndMaskBlur() override {
+    if (ImageEffectController* c = ImageEffectController::Instance.get()) c->EndMaskBlur();
+  }
+  bool HdrActive() override {
+    const ImageEffectController* c = ImageEffectController::Instance.get();
+    return c && c->HdrActive();
+  }
+};
+
+// Until the quality settings are built, a map scene's settings step is the one that puts a new
+// image-effect controller on the main camera, every switch off.
+class SceneSettingsStep final : public IScenePresentation {
+ public:
+  void InitScene() override {
+    IScenePresentation::InitScene();
+    if (engine::Camera* main = engine::Camera::main()) ImageEffectController::Renew(*main->gameObject());
+  }
+};
+
 void InstallServices(engine::Engine& engine) {
+  ImageEffectPorts& imageEffects = engine.services.Get<ImageEffectPorts>();
+  ScenePorts::SetImageEffect(&imageEffects);
+  UiPorts::SetMaskBlur(&imageEffects);
+  RolesPorts::SetImageEffects(&imageEffects);
+  ScenePending::SetPresentation(&engine.services.Get<SceneSettingsStep>());
   CameraPorts& ports = engine.services.Get<CameraPorts>();
   ScenePorts::SetCamera(&ports);
   UiPorts::SetFollowCamera(&ports);

@@ -21,3 +21,5 @@ void ReflectLoadAndPlayEffect();
 void ReflectFootStep();
 void ReflectFootEffects();
 void ReflectSceneEffects();
+void ReflectImageEffectController();
+void ReflectEffectBloom();

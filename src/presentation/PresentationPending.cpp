@@ -14,6 +14,7 @@ struct Slots {
   engine::ServiceSlot<IPresentationInput> input;
   engine::ServiceSlot<IMainPlayerControl> mainPlayerControl;
   engine::ServiceSlot<IVehicleCameraRows> vehicleRows;
+  engine::ServiceSlot<IImageEffectNeighbours> imageEffectNeighbours;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -72,5 +73,7 @@ IVehicleCameraRows& PresentationPending::VehicleRows() { return Pending().vehicl
 void PresentationPending::SetVehicleRows(IVehicleCameraRows* s) { Pending().vehicleRows.set(s); }
 IPresentationInput& PresentationPending::Input() { return Pending().input.get(); }
 IMainPlayerControl& PresentationPending::MainPlayerControl() { return Pending().mainPlayerControl.get(); }
+IImageEffectNeighbours& PresentationPending::ImageEffectNeighbours() { return Pending().imageEffectNeighbours.get(); }
+void PresentationPending::SetImageEffectNeighbours(IImageEffectNeighbours* s) { Pending().imageEffectNeighbours.set(s); }
 void PresentationPending::SetInput(IPresentationInput* s) { Pending().input.set(s); }
 void PresentationPending::SetMainPlayerControl(IMainPlayerControl* s) { Pending().mainPlayerControl.set(s); }

@@ -14,7 +14,8 @@ class RoleObject;
 
 namespace engine {
 class Component;
-}
+class GameObject;
+}  // namespace engine
 
 // Pending stand-ins of the presentation: services of subsystems not built yet. Each engine holds
 // one slot per stand-in; tests install fakes, null puts the stand-in back.
@@ -70,8 +71,22 @@ class IVehicleCameraRows {
   virtual int32_t OperationPattern(const RoleObject& role);
 };
 
+// Pending presentation (Distortion): the screen-grab distortion component the image-effect
+// controller adds beside itself on the main camera's object. The stand-in counts the requests.
+class IImageEffectNeighbours {
+ public:
+  virtual ~IImageEffectNeighbours() = default;
+  virtual void AddDistortion(engine::GameObject& host) {
+    (void)host;
+    ++distortionsAdded;
+  }
+  int32_t distortionsAdded = 0;
+};
+
 class PresentationPending {
  public:
+  static IImageEffectNeighbours& ImageEffectNeighbours();
+  static void SetImageEffectNeighbours(IImageEffectNeighbours* s);
   static IPresentationInput& Input();
   static IVehicleCameraRows& VehicleRows();
   static void SetVehicleRows(IVehicleCameraRows* s);

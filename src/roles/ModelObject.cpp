@@ -329,7 +329,7 @@ void ModelObject::ChangeMaterial() {
   BaseObject* bo = baseObject.get();
   std::string name = ShaderName;
   if (bo && bo->ChangeAlphaMaterial) name += "Alpha";
-  if (bo && !bo->IsShowModel && RolesPending::Settings().HdrActive()) name += "Hdr";
+  if (bo && !bo->IsShowModel && RolesPorts::ImageEffects().HdrActive()) name += "Hdr";
   if (mat->shader()->name() != name) {
     engine::Shader* shader = ResourceManager::FindShader(name);
     if (!shader || shader->IsErrorShader()) shader = ResourceManager::FindShader(ShaderName);

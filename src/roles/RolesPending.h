@@ -41,9 +41,8 @@ struct PlatformSettingTab {
   bool ModelQulity = true;
 };
 
-// Pending presentation (SystemSetting, ImageEffectController):
-// `SystemSetting.GetCurPlatformSetting()`, the effect quality, the HDR flag
-// of the image effects, the rotation keeper and the player's switches of the guard pet's speech
+// Pending presentation (SystemSetting):
+// `SystemSetting.GetCurPlatformSetting()`, the effect quality, the rotation keeper and the player's switches of the guard pet's speech
 // bubbles (`showGuardBubble`), of the camera following automatic moves (`cameraAutoFollow`), of
 // relax voices and of the guard pet's model and name.
 // The stand-in answers the row set on it (tests set it; a run reads row 2 of
@@ -56,8 +55,6 @@ class IRoleSettings {
   // The effect quality setting (high shows an instance's "h" child, low its "l" child); the
   // stand-in answers high.
   virtual bool EffectQualityHigh() { return true; }
-  // Whether the image effects render with HDR; the stand-in answers off.
-  virtual bool HdrActive() { return false; }
   // Gives `go` the component that keeps its world rotation as it is now, once per object; the
   // stand-in records the objects.
   virtual void KeepRotation(engine::GameObject& go);

@@ -11,6 +11,7 @@ namespace {
 struct Slots {
   engine::ServiceSlot<RoleSceneQueries> scene;
   engine::ServiceSlot<IRoleCamera> camera;
+  engine::ServiceSlot<IRoleImageEffects> imageEffects;
   engine::ServiceSlot<IRoleSound> sound;
   engine::ServiceSlot<IRoleResources> resources;
   engine::ServiceSlot<IRoleHeadNames> headNames;
@@ -78,6 +79,8 @@ int32_t& IRoleResources::ModelEffectCount() {
 IRoleResources& RolesPorts::RoleRes() { return Ports().resources.get(); }
 void RolesPorts::SetRoleRes(IRoleResources* s) { Ports().resources.set(s); }
 
+IRoleImageEffects& RolesPorts::ImageEffects() { return Ports().imageEffects.get(); }
+void RolesPorts::SetImageEffects(IRoleImageEffects* s) { Ports().imageEffects.set(s); }
 IRoleCamera& RolesPorts::Camera() { return Ports().camera.get(); }
 void RolesPorts::SetCamera(IRoleCamera* s) { Ports().camera.set(s); }
 

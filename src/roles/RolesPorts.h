@@ -100,6 +100,15 @@ class IRoleResources {
   int32_t effectParts_ = 0;
 };
 
+// The main camera's image effects as model materials read them: with HDR on, a model that is not
+// a display model takes its shader's "Hdr" variant. The presentation installs it; the default
+// answers off.
+class IRoleImageEffects {
+ public:
+  virtual ~IRoleImageEffects() = default;
+  virtual bool HdrActive() { return false; }
+};
+
 // The follow camera as the roles read it: the role it follows (`CameraManager.GetLookTarget`),
 // the reference of the visibility tick's distances, what it hears of the main player's rides
 // (`CameraManager.OnRideHorse`) and the turn with the main player's automatic path while it sits
@@ -191,6 +200,8 @@ class RolesPorts {
   static void SetFootprints(IRoleFootprints* s);
   static IRoleCamera& Camera();
   static void SetCamera(IRoleCamera* s);
+  static IRoleImageEffects& ImageEffects();
+  static void SetImageEffects(IRoleImageEffects* s);
   static IRoleResources& RoleRes();
   static void SetRoleRes(IRoleResources* s);
   static RoleSceneQueries& SceneQueries();

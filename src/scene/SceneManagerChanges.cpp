@@ -134,7 +134,7 @@ void SceneManager::EnterScene(int32_t id) {
   if (sameScene) {
     LastChangeSceneLoad = false;
     LoadClientObjects();
-    ScenePending::Presentation().BeginChangeBitPlane();
+    ScenePorts::ImageEffect().BeginChangeBitPlane();
     ClearSceneData(false);
     if (LuaClient* lua = LuaClient::Instance.get()) lua->CallFunction("GameData.OnChangeSceneFinish");
     return;
@@ -246,7 +246,7 @@ void SceneManager::OnLoadLogin() {
 }
 
 void SceneManager::OnLoadCSRole() {
-  ScenePending::Presentation().RenewImageEffect();
+  ScenePorts::ImageEffect().RenewImageEffect();
   OnCheckLoading();
   FireEvent("OnEnterSceneType", static_cast<int32_t>(SceneType::CreateRole));
 }

@@ -32,8 +32,6 @@ void IScenePresentation::AddComponents(engine::GameObject& go) {
   ScenePending::Note("RoleLowQuality");
 }
 void IScenePresentation::InitScene() { ScenePending::Note("SystemSetting.InitScene"); }
-void IScenePresentation::BeginChangeBitPlane() { ScenePending::Note("ImageEffectController.BeginChangeBitPlane"); }
-void IScenePresentation::RenewImageEffect() { ScenePending::Note("ImageEffectController.Renew"); }
 
 void ISceneSkills::AddComponents(engine::GameObject& go) {
   (void)go;

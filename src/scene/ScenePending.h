@@ -26,20 +26,15 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (RoleLowQuality, SystemSetting, ImageEffectController):
-// role low quality (RoleLowQuality), the per-scene settings
-// (SystemSetting.InitScene, IsHighMem, the drop-models switch) and the main camera's image effect
-// (ImageEffectController). The stand-in is a low-memory device that keeps
-// every model.
+// Pending presentation (RoleLowQuality, SystemSetting):
+// role low quality (RoleLowQuality) and the per-scene settings
+// (SystemSetting.InitScene, IsHighMem, the drop-models switch). The stand-in is a low-memory
+// device that keeps every model.
 class IScenePresentation {
  public:
   virtual ~IScenePresentation() = default;
   virtual void AddComponents(engine::GameObject& go);
   virtual void InitScene();
-  // The 2 s plane-change transition, when the main camera has the image effect.
-  virtual void BeginChangeBitPlane();
-  // The create-role scene's fresh image effect on the main camera.
-  virtual void RenewImageEffect();
   virtual bool IsHighMem() { return false; }
   virtual bool DeleteModel() { return false; }
 };

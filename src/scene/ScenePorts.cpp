@@ -14,12 +14,15 @@ struct Slots {
   engine::ServiceSlot<ISceneEffects> effects;
   engine::ServiceSlot<ISceneQuestAreas> questAreas;
   engine::ServiceSlot<ISceneRingCheckers> ringCheckers;
+  engine::ServiceSlot<ISceneImageEffect> imageEffect;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
+ISceneImageEffect& ScenePorts::ImageEffect() { return Ports().imageEffect.get(); }
+void ScenePorts::SetImageEffect(ISceneImageEffect* s) { Ports().imageEffect.set(s); }
 ISceneCamera& ScenePorts::Camera() { return Ports().camera.get(); }
 void ScenePorts::SetCamera(ISceneCamera* s) { Ports().camera.set(s); }
 ISceneSound& ScenePorts::Sound() { return Ports().sound.get(); }

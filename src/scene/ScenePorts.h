@@ -106,10 +106,24 @@ class ISceneRingCheckers {
   virtual void Stop(engine::GameObject& roleObject);
 };
 
+// The main camera's image effects as the scene manager drives them: the 2 s transition over a
+// change between two maps of one scene file, and the fresh controller of the create-role scene.
+// The presentation installs it; the default counts the requests.
+class ISceneImageEffect {
+ public:
+  virtual ~ISceneImageEffect() = default;
+  virtual void BeginChangeBitPlane() { ++BitPlaneChanges; }
+  virtual void RenewImageEffect() { ++Renewals; }
+  int32_t BitPlaneChanges = 0;
+  int32_t Renewals = 0;
+};
+
 class ScenePorts {
  public:
   static ISceneRingCheckers& RingCheckers();
   static void SetRingCheckers(ISceneRingCheckers* s);
+  static ISceneImageEffect& ImageEffect();
+  static void SetImageEffect(ISceneImageEffect* s);
   static ISceneQuestAreas& QuestAreas();
   static void SetQuestAreas(ISceneQuestAreas* s);
   static ISceneSound& Sound();

@@ -78,7 +78,7 @@ void UIFirstPerson::OnLoadFinish() {
   FindParts();
   circleScale = 1;
   lastCameraDir = CameraAngles(RequireCamera());
-  UiPending::MaskBlur().BeginMaskBlur(kMaskTexture);
+  UiPorts::MaskBlur().BeginMaskBlur(kMaskTexture);
 }
 
 void UIFirstPerson::FindParts() {
@@ -151,7 +151,7 @@ void UIFirstPerson::OnClose() {
     failure = std::current_exception();
   }
   UIPanelBase::OnClose();
-  UiPending::MaskBlur().EndMaskBlur();
+  UiPorts::MaskBlur().EndMaskBlur();
   if (failure) std::rethrow_exception(failure);
 }
 

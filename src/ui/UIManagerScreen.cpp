@@ -91,12 +91,12 @@ void UIManager::RemoveBlur(const std::string& panelName) {
   if (!row || row->Blur == 0) return;
   auto it = MainCamBlurDic.find(panelName);
   if (it == MainCamBlurDic.end()) return;
-  if (UiPending::Blur().SceneManagerExists()) UiPending::Blur().EndBlur(it->second);
+  if (UiPorts::SceneBlur().SceneManagerExists()) UiPorts::SceneBlur().EndBlur(it->second);
   MainCamBlurDic.erase(it);
 }
 
 void UIManager::CheckMainCamBlur() {
-  ISceneBlur& blur = UiPending::Blur();
+  ISceneBlur& blur = UiPorts::SceneBlur();
   if (UiPorts::FollowCamera().CutScenePlaying()) return;
   int32_t degree = 0;
   uint32_t id = 0;

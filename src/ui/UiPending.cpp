@@ -16,28 +16,22 @@
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<ISceneBlur> blur;
   engine::ServiceSlot<IUiEffectSetting> setting;
   engine::ServiceSlot<ISkillActions> skillActions;
   engine::ServiceSlot<ICutScenes> cutScenes;
   engine::ServiceSlot<IRecommendSetting> recommendSetting;
-  engine::ServiceSlot<IMaskBlur> maskBlur;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-ISceneBlur& UiPending::Blur() { return Pending().blur.get(); }
 IUiEffectSetting& UiPending::Setting() { return Pending().setting.get(); }
 ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
 ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
 IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
-IMaskBlur& UiPending::MaskBlur() { return Pending().maskBlur.get(); }
 
-void UiPending::SetBlur(ISceneBlur* s) { Pending().blur.set(s); }
 void UiPending::SetSetting(IUiEffectSetting* s) { Pending().setting.set(s); }
 void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }
 void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }
 void UiPending::SetRecommendSetting(IRecommendSetting* s) { Pending().recommendSetting.set(s); }
-void UiPending::SetMaskBlur(IMaskBlur* s) { Pending().maskBlur.set(s); }

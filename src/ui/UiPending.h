@@ -38,19 +38,6 @@ class GenericConfig;
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (ImageEffectController): the scene presentation commands (SceneManager.BeginBlur /
-// EndBlur, the quest blur around a role, which does nothing without the image-effect controller).
-class ISceneBlur {
- public:
-  virtual ~ISceneBlur() = default;
-  virtual bool SceneManagerExists() { return false; }
-  virtual void BeginBlur(uint32_t uniqueId, int32_t degree) {
-    (void)uniqueId;
-    (void)degree;
-  }
-  virtual void EndBlur(uint32_t uniqueId) { (void)uniqueId; }
-};
-
 // Pending presentation (SystemSetting): SystemSetting.GetCurUIEffectQulity: the panels' open animation runs only at
 // quality 1.
 class IUiEffectSetting {
@@ -58,24 +45,6 @@ class IUiEffectSetting {
   virtual ~IUiEffectSetting() = default;
   // The stand-in has no UI effects.
   virtual int32_t GetCurUIEffectQulity() { return 0; }
-};
-
-// Pending presentation (ImageEffectController): ImageEffectController.Instance's open-ended mask blur. The stand-in blurs
-// nothing; it counts the calls, which the run summary reports.
-class IMaskBlur {
- public:
-  virtual ~IMaskBlur() = default;
-  // BeginMaskBlur(maskTexturePath): a full-screen blur outside the mask picture until ended.
-  virtual void BeginMaskBlur(std::string_view maskTexturePath) {
-    lastMask = std::string(maskTexturePath);
-    ++begun;
-  }
-  // EndMaskBlur(): ends the open-ended blur.
-  virtual void EndMaskBlur() { ++ended; }
-
-  int32_t begun = 0;
-  int32_t ended = 0;
-  std::string lastMask;
 };
 
 // Pending skills (SkillActionConfig, SkillActionPlayer): SkillActionConfig.GetTab and the roles' skill-action players
@@ -118,18 +87,14 @@ class IRecommendSetting {
 
 class UiPending {
  public:
-  static ISceneBlur& Blur();
   static IUiEffectSetting& Setting();
   static ISkillActions& SkillActions();
   static ICutScenes& CutScenes();
   static IRecommendSetting& RecommendSetting();
-  static IMaskBlur& MaskBlur();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetBlur(ISceneBlur* s);
   static void SetSetting(IUiEffectSetting* s);
   static void SetSkillActions(ISkillActions* s);
   static void SetCutScenes(ICutScenes* s);
   static void SetRecommendSetting(IRecommendSetting* s);
-  static void SetMaskBlur(IMaskBlur* s);
 };

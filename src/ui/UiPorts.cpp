@@ -58,6 +58,10 @@ engine::ServiceSlot<ILoadAndPlayEffect>& PanelEffectSlot() {
 
 }  // namespace
 
+ISceneBlur& UiPorts::SceneBlur() { return engine::Services::Current().Get<engine::ServiceSlot<ISceneBlur>>().get(); }
+void UiPorts::SetSceneBlur(ISceneBlur* s) { engine::Services::Current().Get<engine::ServiceSlot<ISceneBlur>>().set(s); }
+IMaskBlur& UiPorts::MaskBlur() { return engine::Services::Current().Get<engine::ServiceSlot<IMaskBlur>>().get(); }
+void UiPorts::SetMaskBlur(IMaskBlur* s) { engine::Services::Current().Get<engine::ServiceSlot<IMaskBlur>>().set(s); }
 IBoxStarEffect& UiPorts::BoxStarEffect() { return BoxStarEffectSlot().get(); }
 void UiPorts::SetBoxStarEffect(IBoxStarEffect* s) { BoxStarEffectSlot().set(s); }
 

@@ -171,8 +171,46 @@ class IBoxStarEffect {
   virtual void Close() {}
 };
 
+// The scene manager's quest blur around a role (SceneManager.BeginBlur / EndBlur), which the
+// panel manager asks for while a shown panel's row blurs the main camera. The scene module installs
+// it once the scene manager has those commands; the default has no scene manager and does nothing.
+class ISceneBlur {
+ public:
+  virtual ~ISceneBlur() = default;
+  virtual bool SceneManagerExists() { return false; }
+  virtual void BeginBlur(uint32_t uniqueId, int32_t degree) {
+    (void)uniqueId;
+    (void)degree;
+  }
+  virtual void EndBlur(uint32_t uniqueId) { (void)uniqueId; }
+};
+
+// The image effects' open-ended mask blur (ImageEffectController.BeginMaskBlur / EndMaskBlur): a
+// full-screen blur outside the mask picture until ended. The presentation installs it; the
+// default blurs nothing and counts the calls.
+class IMaskBlur {
+ public:
+  virtual ~IMaskBlur() = default;
+  virtual void BeginMaskBlur(std::string_view maskTexturePath) {
+    lastMask = std::string(maskTexturePath);
+    ++begun;
+  }
+  virtual void EndMaskBlur() { ++ended; }
+
+  int32_t begun = 0;
+  int32_t ended = 0;
+  std::string lastMask;
+};
+
 class UiPorts {
  public:
+  static ISceneBlur& SceneBlur();
+  // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
+  static void SetSceneBlur(ISceneBlur* s);
+  static IMaskBlur& MaskBlur();
+  // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
+  static void SetMaskBlur(IMaskBlur* s);
+
   static IBoxStarEffect& BoxStarEffect();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetBoxStarEffect(IBoxStarEffect* s);

@@ -297,6 +297,33 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
 }
 
+// Depth of field is on from the map's entry until the quest circle, which blurs the view for 2 s,
+// drawn 2.5 s with its fade-out. Every hook gives its temporaries back, and a second fixed-clock
+// run with the same seed counts the same hooks and blits.
+TEST_F(EndToEndTest, TheSampleViewHasDepthOfFieldAndTheQuestCircleBlursItForTwoSeconds) {
+  auto run = [&] {
+    const std::string out = RunInEnglish({}, {"--fixed-clock", "--seed", "5", "--seconds", "16"});
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: UIFirstPerson: opened, blur begun and ended once\n"), std::string::npos) << Diagnosis(out);
+    const std::string line = SummaryLine(out, "mmoclient: image effects: ");
+    EXPECT_FALSE(line.empty()) << Diagnosis(out);
+    return line;
+  };
+  const std::string line = run();
+  long hooks = 0, blits = 0;
+  float drawn = 0;
+  char balance[32] = {};
+  ASSERT_EQ(std::sscanf(line.c_str(), "mmoclient: image effects: hooks %ld frames, blits %ld, temporaries %31[a-z], quest blur drawn %f s",
+                        &hooks, &blits, balance, &drawn),
+            4)
+      << line;
+  EXPECT_GT(hooks, 100);
+  EXPECT_GE(blits, 3 * hooks) << "each hook draws depth of field (three blits) or the quest blur (two), then the final copy";
+  EXPECT_STREQ(balance, "balanced");
+  EXPECT_FLOAT_EQ(drawn, 2.5f);
+  EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
+}
+
 // Once the field is entered the sample scripts fly three icons of two items: they start 0.3 s
 // apart, the last is gone 1.6 s after the first started, and the effect pool's counters end at 0.
 TEST_F(EndToEndTest, TheSampleItemIconsFlyInTurnAndThePoolCountersEndAtZero) {

@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "roles/BaseObject.h"
 #include "roles/ModelObject.h"
+#include "roles/RolesPorts.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -219,10 +220,10 @@ TEST_F(ModelObjectTest, MaterialVariantsFallBackToTheBaseShaderAndAlwaysSetTheQu
   EXPECT_EQ(part->mat->shader(), bodyShader);
   EXPECT_EQ(part->mat->renderQueue(), 2100);
   EXPECT_EQ(effect->mat->renderQueue(), 3500);
-  struct HdrOn : IRoleSettings {
+  struct HdrOn : IRoleImageEffects {
     bool HdrActive() override { return true; }
   } hdr;
-  RolesPending::SetSettings(&hdr);
+  RolesPorts::SetImageEffects(&hdr);
   role->ChangeAlphaMaterial = false;
   part->ChangeMaterial();
   EXPECT_EQ(part->mat->shader()->name(), "Role/BodyHdr");

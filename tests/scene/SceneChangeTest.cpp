@@ -140,6 +140,7 @@ TEST_F(SceneChangeTest, AMapOnTheSameSceneFileLoadsNothingUnlessItsTypeAsksForIt
   sm->lastIsDay = false;  // the first map's choice stays, whatever the hour
   sm->EnterScene(4);
   EXPECT_EQ(SceneCalls(), "finish");  // no leave events
+  EXPECT_EQ(ScenePorts::ImageEffect().BitPlaneChanges, 1);  // the transition covers the change
   EXPECT_FALSE(sm->IsLoading);
   EXPECT_FALSE(sm->LastChangeSceneLoad);
   EXPECT_FALSE(sm->lastIsDay);

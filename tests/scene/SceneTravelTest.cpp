@@ -9,6 +9,7 @@
 #include "engine/render/Shader.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
@@ -276,10 +277,10 @@ TEST_F(SceneTravelTest, AutoFlightGoesToThePathController) {
 TEST_F(SceneTravelTest, ChangeRoleMaterialReachesTheLoadedPartsOfEveryRegisteredRole) {
   auto* body = engine::Object::New<engine::Shader>("Role/Body");
   engine::Object::New<engine::Shader>("Role/BodyHdr");
-  struct HdrOn : IRoleSettings {
+  struct HdrOn : IRoleImageEffects {
     bool HdrActive() override { return true; }
   } hdr;
-  RolesPending::SetSettings(&hdr);
+  RolesPorts::SetImageEffects(&hdr);
   auto partOf = [&](RoleObject* ro) {
     auto part = std::make_shared<ModelObject>();
     part->baseObject = ro;
@@ -298,5 +299,5 @@ TEST_F(SceneTravelTest, ChangeRoleMaterialReachesTheLoadedPartsOfEveryRegistered
   Lua("SceneManager.Instance:ChangeRoleMaterial()");
   EXPECT_EQ(shown->mat->shader()->name(), "Role/BodyHdr");
   EXPECT_EQ(waiting->mat->shader()->name(), "Role/Body") << "a role still loading applies its materials when done";
-  RolesPending::SetSettings(nullptr);
+  RolesPorts::SetImageEffects(nullptr);
 }

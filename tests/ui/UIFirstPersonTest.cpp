@@ -122,7 +122,7 @@ TEST_F(UIFirstPersonTest, TheCrossHairWidensOnATurnAndShrinksBackAtRest) {
 }
 
 TEST_F(UIFirstPersonTest, TheLuaSideHearsOfTheOpenAndTheCloseAndTheBlurRunsOnce) {
-  IMaskBlur& blur = UiPending::MaskBlur();
+  IMaskBlur& blur = UiPorts::MaskBlur();
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(blur.begun, 1);
   EXPECT_EQ(blur.ended, 0);
@@ -144,7 +144,7 @@ TEST_F(UIFirstPersonTest, AFailingCloseScriptStillEndsTheBlur) {
   host->luaState->DoString("UIFirstPersonPanel.OnClose = function() error('close failed') end");
   ui->ClosePanel(UIFirstPerson::kPanelName);
   Step();
-  EXPECT_EQ(UiPending::MaskBlur().ended, 1);
+  EXPECT_EQ(UiPorts::MaskBlur().ended, 1);
   EXPECT_TRUE(HasError("close failed"));
   EXPECT_EQ(Calls().find("Fps:false"), std::string::npos) << "the calls after the failure do not run";
 }

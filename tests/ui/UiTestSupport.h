@@ -79,7 +79,7 @@ class UiTest : public restest::ResourceTest {
   void SetUp() override {
     restest::ResourceTest::SetUp();
     LogManager::ResetForTests();
-    UiPending::SetBlur(&blur);
+    UiPorts::SetSceneBlur(&blur);
     ResourcePorts::PanelTable().LoadPanelTable(ReadFixture("UIPanel.txt"));
     for (const auto& [name, row] : UIPanelConfig::Instance->nameDic) {
       // A toolkit panel on the template's root and a label below it, as real panels have.

@@ -1,1 +1,1 @@
-{"name": "Hidden/Blur"}
+{"name": "Hidden/Blur", "passCount": 4, "properties": [{"name": "_Size", "type": "Vector"}]}

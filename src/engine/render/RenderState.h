@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <set>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ class RenderState : public Object {
   };
   Ref<RenderTexture> activeTarget;
   std::vector<Temporary> temporaries;
+  // Temporaries handed out and given back over the run.
+  int64_t temporariesTaken = 0, temporariesGivenBack = 0;
   std::vector<Color32> screenPixels;
   int screenWidth = 0, screenHeight = 0;
   // Clears and camera renders of the screen not yet written into its pixels: applied, in order,

@@ -104,6 +104,7 @@ RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth, Ren
     if (t.out || !t.texture.get()) continue;
     if (t.width == width && t.height == height && t.depth == depth && t.format == format) {
       t.out = true;
+      ++rs.temporariesTaken;
       return t.texture.get();
     }
   }
@@ -111,6 +112,7 @@ RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth, Ren
   auto* rt = Object::New<RenderTexture>(width, height, depth, format);
   rt->set_name("TempBuffer " + std::to_string(rs.temporaries.size() + 1) + " " + SizeText(width, height));
   rs.temporaries.push_back({width, height, depth, format, Ref<RenderTexture>(rt), true});
+  ++rs.temporariesTaken;
   return rt;
 }
 
@@ -118,8 +120,12 @@ void RenderTexture::ReleaseTemporary(RenderTexture* rt) {
   if (!rt) return;
   for (RenderState::Temporary& t : RenderState::Get().temporaries) {
     if (t.texture.get() != rt) continue;
-    if (!t.out) LogWarning("RenderTexture.ReleaseTemporary: '" + rt->name() + "' was already given back");
+    if (!t.out) {
+      LogWarning("RenderTexture.ReleaseTemporary: '" + rt->name() + "' was already given back");
+      return;
+    }
     t.out = false;
+    ++RenderState::Get().temporariesGivenBack;
     return;
   }
   LogError("RenderTexture.ReleaseTemporary: '" + rt->name() + "' is not a temporary");

@@ -160,6 +160,10 @@ TEST_F(RenderTargetTest, TemporariesComeFromThePoolByDescription) {
   EXPECT_NE(other, b);
   RenderTexture::ReleaseTemporary(other);
   EXPECT_EQ(RenderTexture::temporariesOut(), 2);
+  RenderTexture::ReleaseTemporary(other);  // a second give-back counts once
+  const engine::RenderState& pool = engine::RenderState::Get();
+  EXPECT_EQ(pool.temporariesTaken, 4);
+  EXPECT_EQ(pool.temporariesGivenBack, 2);
 
   LogLines log;
   RenderTexture::ReportTemporariesOut();

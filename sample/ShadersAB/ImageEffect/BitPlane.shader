@@ -1,0 +1,1 @@
+{"name": "Hidden/BitPlane", "passCount": 1, "properties": [{"name": "_MaskTex", "type": "Texture"}, {"name": "_BitPlaneTime", "type": "Float"}]}

@@ -1,0 +1,1 @@
+{"name": "Hidden/Dof", "passCount": 1}

@@ -1,0 +1,1 @@
+{"name": "Hidden/EffectBloom", "passCount": 1}

@@ -1,0 +1,1 @@
+{"name": "Hidden/GodRay", "passCount": 1}

@@ -1,0 +1,1 @@
+{"name": "Hidden/GodRayFilter", "passCount": 1, "properties": [{"name": "_Size", "type": "Vector"}]}

@@ -1,0 +1,1 @@
+{"name": "Hidden/GodRayShadow", "passCount": 1}

@@ -1,0 +1,1 @@
+{"name": "Hidden/GodRayShadowDepth", "passCount": 1}

@@ -1,0 +1,1 @@
+{"name": "Hidden/DownSampler", "passCount": 2}

@@ -1,0 +1,1 @@
+{"name": "Hidden/HdrLumave", "passCount": 1, "properties": [{"name": "_LumAve", "type": "Texture"}, {"name": "_DeltaTime", "type": "Float"}]}

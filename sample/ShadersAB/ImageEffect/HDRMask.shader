@@ -1,0 +1,1 @@
+{"name": "Hidden/HdrMask", "passCount": 1}

@@ -1,0 +1,1 @@
+{"name": "Hidden/HdrTone", "passCount": 1, "properties": [{"name": "_LumAve", "type": "Texture"}, {"name": "_Key", "type": "Float", "default": 0.1}]}

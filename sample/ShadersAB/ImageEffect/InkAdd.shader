@@ -1,0 +1,1 @@
+{"name": "Hidden/InkAdd", "passCount": 3}

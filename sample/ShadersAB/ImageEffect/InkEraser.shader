@@ -1,0 +1,1 @@
+{"name": "Hidden/InkEraser", "passCount": 2}

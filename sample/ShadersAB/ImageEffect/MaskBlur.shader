@@ -1,0 +1,1 @@
+{"name": "Hidden/MaskBlur", "passCount": 2, "properties": [{"name": "_MaskTex", "type": "Texture"}, {"name": "_BlurPower", "type": "Float"}]}

@@ -1,0 +1,1 @@
+{"name": "Hidden/QuestBlur", "passCount": 4, "properties": [{"name": "_BlurPower", "type": "Float"}]}
