@@ -297,7 +297,7 @@ TEST_F(EndToEndTest, TheFieldsFlagRunsItsLoopingCameraPath) {
   EXPECT_EQ(run(), line) << "two fixed-clock runs with one seed print the same line";
 }
 
-// Depth of field is on from the map's entry until the quest circle, which blurs the view for 2 s,
+// Depth of field is on for 1.5 s from the map's entry; the quest circle blurs the view for 2 s,
 // drawn 2.5 s with its fade-out. Every hook gives its temporaries back, and a second fixed-clock
 // run with the same seed counts the same hooks and blits.
 TEST_F(EndToEndTest, TheSampleViewHasDepthOfFieldAndTheQuestCircleBlursItForTwoSeconds) {

@@ -1,6 +1,7 @@
 #include "engine/render/Graphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Application.h"
 #include "engine/core/Reflect.h"
@@ -41,6 +42,32 @@ void BlitWindow(const std::vector<Color32>& src, int sw, int sh, std::vector<Col
   }
 }
 
+// The source pixel each target column (or row) shows in a nearest-pixel blit of `from` pixels
+// onto `to`.
+void NearestPicks(int from, int to, std::vector<int>& picks) {
+  picks.resize(static_cast<std::size_t>(to));
+  for (int i = 0; i < to; ++i) picks[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<int64_t>(i) * from / to);
+}
+
+// A nearest-pixel copy of `src` (sw × sh) over all of `dst` (tw × th, picks as NearestPicks gives).
+void BlitNearest(const Color32* src, int sw, Color32* dst, int tw, const std::vector<int>& cols,
+                 const std::vector<int>& rows) {
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    Color32* out = dst + y * static_cast<std::size_t>(tw);
+    // A row that shows the same source row as the one below it is a copy of that one.
+    if (y > 0 && rows[y] == rows[y - 1]) {
+      std::memcpy(out, out - tw, static_cast<std::size_t>(tw) * sizeof(Color32));
+      continue;
+    }
+    const Color32* in = src + static_cast<std::size_t>(rows[y]) * static_cast<std::size_t>(sw);
+    if (tw == sw) {
+      if (in != out) std::memmove(out, in, static_cast<std::size_t>(tw) * sizeof(Color32));
+      continue;
+    }
+    for (int x = 0; x < tw; ++x) out[x] = in[cols[static_cast<std::size_t>(x)]];
+  }
+}
+
 }  // namespace
 
 void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, int pass) {
@@ -58,34 +85,49 @@ void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, 
   }
   CurrentRenderLog().blits.push_back(std::move(rec));
 
-  std::vector<Color32> scratch;
-  const std::vector<Color32>* src = nullptr;
-  if (!source || !SourcePixels(source, src, scratch)) {
+  auto* sourceTarget = dynamic_cast<RenderTexture*>(source);
+  if (!source || (!sourceTarget && !dynamic_cast<Texture2D*>(source))) {
     LogError("Graphics.Blit: the source is not a texture with pixels");
     return;
   }
+  const bool window = material && material->shader() && material->shader()->paintMode() == PaintMode::Window;
   const int sw = source->width(), sh = source->height();
   int tw = 0, th = 0;
-  std::vector<Color32>* dst = nullptr;
   if (target) {
-    dst = &target->pixels();
     tw = target->width();
     th = target->height();
   } else {
-    dst = &ScreenPixels(tw, th);
+    ScreenBufferSize(tw, th);
   }
-  if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || src->size() < static_cast<std::size_t>(sw) * sh) return;
-  if (material && material->shader() && material->shader()->paintMode() == PaintMode::Window) {
-    BlitWindow(*src, sw, sh, *dst, tw, th, material->GetVector("_Offset"));
+  // Every blit writes each pixel of its target, so what the target still had pending is dropped
+  // unpainted, after the source is read.
+  auto overwrite = [&]() -> std::vector<Color32>& {
+    return target ? target->pixelsToOverwrite() : ScreenPixelsToOverwrite(tw, th);
+  };
+  if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return;
+  thread_local std::vector<int> cols, rows;
+  NearestPicks(sw, tw, cols);
+  NearestPicks(sh, th, rows);
+  // A smaller copy of a render still waiting to be painted paints only the pixels it takes.
+  if (!window && sourceTarget && sourceTarget->hasPending() && tw <= sw && th <= sh && (tw < sw || th < sh)) {
+    thread_local std::vector<Color32> picked;
+    sourceTarget->ReadPicked(cols, rows, picked);
+    if (picked.size() != cols.size() * rows.size()) return;
+    std::vector<Color32>& dst = overwrite();
+    if (dst.size() == picked.size()) std::copy(picked.begin(), picked.end(), dst.begin());
     return;
   }
-  for (int y = 0; y < th; ++y) {
-    const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / th);
-    for (int x = 0; x < tw; ++x) {
-      const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / tw);
-      (*dst)[static_cast<std::size_t>(y) * tw + x] = (*src)[static_cast<std::size_t>(sy) * sw + sx];
-    }
+  std::vector<Color32> scratch;
+  const std::vector<Color32>* src = nullptr;
+  if (!SourcePixels(source, src, scratch) || src->size() < static_cast<std::size_t>(sw) * sh) return;
+  // A target blitted onto itself keeps the paint it was just read with.
+  std::vector<Color32>& dst = source == target ? target->pixels() : overwrite();
+  if (dst.size() < static_cast<std::size_t>(tw) * th) return;
+  if (window) {
+    BlitWindow(*src, sw, sh, dst, tw, th, material->GetVector("_Offset"));
+    return;
   }
+  BlitNearest(src->data(), sw, dst.data(), tw, cols, rows);
 }
 
 void Graphics::DrawMeshNow(Mesh* mesh, const Matrix4x4& matrix) {

@@ -56,8 +56,8 @@ struct Sampler {
 bool Alive(const Object* o) { return o && !o->destroyMarked(); }
 
 // A destroyed texture, or one with no pixels, samples as white. A render texture being painted
-// into is not sampled by its own draws.
-Sampler SamplerFor(Texture* t, const std::vector<Color32>& target) {
+// into (`target`: its own buffer) is not sampled by its own draws.
+Sampler SamplerFor(Texture* t, const std::vector<Color32>* target) {
   Sampler s;
   if (!Alive(t)) return s;
   const std::vector<Color32>* px = nullptr;
@@ -65,7 +65,7 @@ Sampler SamplerFor(Texture* t, const std::vector<Color32>& target) {
     px = &t2->pixels32();
   } else if (auto* rt = dynamic_cast<RenderTexture*>(t)) {
     px = &rt->pixels();
-    if (px == &target) return s;
+    if (px == target) return s;
   }
   if (!px || t->width() <= 0 || t->height() <= 0 ||
       px->size() < static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()))
@@ -103,11 +103,30 @@ struct ScreenVertex {
   float u, v, u2, v2, r, g, b, a;
 };
 
+// The indices [first, last) of a surface's columns (or rows) that lie in [lo, hi); all of them
+// without a selection.
+struct IndexSpan {
+  int first = 0, last = 0;
+};
+IndexSpan SpanOf(const std::vector<int>* picked, int lo, int hi) {
+  if (!picked) return {lo, hi};
+  const auto from = std::lower_bound(picked->begin(), picked->end(), lo);
+  const auto to = std::lower_bound(from, picked->end(), hi);
+  return {static_cast<int>(from - picked->begin()), static_cast<int>(to - picked->begin())};
+}
+
 class TrianglePainter {
  public:
-  TrianglePainter(std::vector<Color32>& pixels, int width, const PixelBox& box, const Sampler& sampler,
-                  const Color& tint, PaintMode mode)
-      : pixels_(pixels), width_(width), box_(box), sampler_(sampler), tint_(tint), mode_(mode) {}
+  TrianglePainter(const PaintSurface& surface, const PixelBox& box, const Sampler& sampler, const Color& tint,
+                  PaintMode mode)
+      : pixels_(surface.pixels),
+        stride_(surface.cols ? static_cast<int>(surface.cols->size()) : surface.width),
+        cols_(surface.cols),
+        rows_(surface.rows),
+        box_(box),
+        sampler_(sampler),
+        tint_(tint),
+        mode_(mode) {}
 
   // Clips the triangle to the near plane, then paints it.
   void Paint(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const PaintBatch& batch) {
@@ -168,38 +187,78 @@ class TrianglePainter {
       topLeft[i] = b.y < a.y || (b.y == a.y && b.x < a.x);
     }
     const float inv = 1.0f / area;
-    for (int y = tri.y0; y < tri.y1; ++y) {
+    // Only the pixels the surface keeps: row j is the target's row rows_[j], column i its column
+    // cols_[i]; each is tested and shaded exactly as in a paint of the whole target.
+    const IndexSpan rows = SpanOf(rows_, tri.y0, tri.y1), cols = SpanOf(cols_, tri.x0, tri.x1);
+    auto edgeValue = [&](int k, float cx, float cy) { return A[k] * cx + B[k] * cy + C[k]; };
+    auto holds = [&](int k, float e) { return e > 0 || (e == 0 && topLeft[k]); };
+    // What the pixel loop reads, held locally: a pixel's bytes may alias anything reached
+    // through a reference, which would reload it after every write.
+    const int* const colsAt = cols_ ? cols_->data() : nullptr;
+    const int* const rowsAt = rows_ ? rows_->data() : nullptr;
+    Color32* const pixels = pixels_.data();
+    const int stride = stride_;
+    const ScreenVertex v[3] = {*p[0], *p[1], *p[2]};
+    const Sampler sampler = sampler_;
+    const Color tint = tint_;
+    const PaintMode mode = mode_;
+    auto centreX = [&](int i) { return static_cast<float>(colsAt ? colsAt[i] : i) + 0.5f; };
+    // Along a row an edge's value (rounding included) only rises where A > 0 and only falls where
+    // A < 0, so the pixels inside make one run, whose ends are found by halving.
+    bool finiteEdges = true;
+    for (int k = 0; k < 3; ++k) finiteEdges = finiteEdges && std::isfinite(A[k]) && std::isfinite(B[k]) && std::isfinite(C[k]);
+    auto edgesHold = [&](int i, float cy, bool rising) {
+      for (int k = 0; k < 3; ++k)
+        if ((rising ? A[k] > 0 : A[k] < 0) && !holds(k, edgeValue(k, centreX(i), cy))) return false;
+      return true;
+    };
+    // The first index of [from, to) where `test` holds, which it does from there on; `to` when none.
+    auto firstWhere = [](int from, int to, auto&& test) {
+      while (from < to) {
+        const int mid = from + (to - from) / 2;
+        if (test(mid)) to = mid;
+        else from = mid + 1;
+      }
+      return from;
+    };
+    for (int j = rows.first; j < rows.last; ++j) {
+      const int y = rowsAt ? rowsAt[j] : j;
       const float cy = static_cast<float>(y) + 0.5f;
-      for (int x = tri.x0; x < tri.x1; ++x) {
-        const float cx = static_cast<float>(x) + 0.5f;
+      int first = cols.first, last = cols.last;
+      if (finiteEdges) {
+        first = firstWhere(first, last, [&](int i) { return edgesHold(i, cy, true); });
+        last = firstWhere(first, last, [&](int i) { return !edgesHold(i, cy, false); });
+      }
+      for (int i = first; i < last; ++i) {
+        const float cx = centreX(i);
         float e[3];
         bool inside = true;
-        for (int i = 0; i < 3 && inside; ++i) {
-          e[i] = A[i] * cx + B[i] * cy + C[i];
-          inside = e[i] > 0 || (e[i] == 0 && topLeft[i]);
+        for (int k = 0; k < 3 && inside; ++k) {
+          e[k] = edgeValue(k, cx, cy);
+          inside = holds(k, e[k]);
         }
         if (!inside) continue;
-        Shade(x, y, *p[0], *p[1], *p[2], e[0] * inv, e[1] * inv, e[2] * inv);
+        Shade(pixels[PixelIndex(stride, i, j)], v, sampler, tint, mode, e[0] * inv, e[1] * inv, e[2] * inv);
       }
     }
   }
 
-  void Shade(int x, int y, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float w0, float w1,
-             float w2) {
+  static void Shade(Color32& d, const ScreenVertex (&v)[3], const Sampler& sampler, const Color& tint, PaintMode mode,
+                    float w0, float w1, float w2) {
+    const ScreenVertex &a = v[0], &b = v[1], &c = v[2];
     const float iw = w0 * a.iw + w1 * b.iw + w2 * c.iw;
     if (!(iw > 0)) return;
     const float k = 1.0f / iw;
     auto at = [&](float ScreenVertex::*f) { return (w0 * a.*f + w1 * b.*f + w2 * c.*f) * k; };
-    if (mode_ == PaintMode::Glyph && (at(&ScreenVertex::u2) > 1 || at(&ScreenVertex::v2) > 1)) return;
-    Color col(at(&ScreenVertex::r) * tint_.r, at(&ScreenVertex::g) * tint_.g, at(&ScreenVertex::b) * tint_.b,
-              at(&ScreenVertex::a) * tint_.a);
-    if (mode_ != PaintMode::Colour) {
-      const Color t = sampler_.Sample(at(&ScreenVertex::u), at(&ScreenVertex::v));
+    if (mode == PaintMode::Glyph && (at(&ScreenVertex::u2) > 1 || at(&ScreenVertex::v2) > 1)) return;
+    Color col(at(&ScreenVertex::r) * tint.r, at(&ScreenVertex::g) * tint.g, at(&ScreenVertex::b) * tint.b,
+              at(&ScreenVertex::a) * tint.a);
+    if (mode != PaintMode::Colour) {
+      const Color t = sampler.Sample(at(&ScreenVertex::u), at(&ScreenVertex::v));
       col = Color(col.r * t.r, col.g * t.g, col.b * t.b, col.a * t.a);
     }
     const float alpha = std::clamp(col.a, 0.0f, 1.0f);
     if (alpha <= 0) return;
-    Color32& d = pixels_[PixelIndex(width_, x, y)];
     auto blend = [alpha](float src, uint8_t dst) {
       const float v = std::clamp(src, 0.0f, 1.0f) * alpha * 255.0f + static_cast<float>(dst) * (1 - alpha);
       return static_cast<uint8_t>(std::min(255.0f, v + 0.5f));
@@ -208,7 +267,9 @@ class TrianglePainter {
   }
 
   std::vector<Color32>& pixels_;
-  int width_;
+  int stride_;
+  const std::vector<int>* cols_;
+  const std::vector<int>* rows_;
   PixelBox box_;
   const Sampler& sampler_;
   Color tint_;
@@ -242,13 +303,16 @@ bool IndicesInRange(const std::vector<int>& indices, std::size_t n, std::pair<in
 }
 
 // Paints one draw; false when nothing of it could paint (a destroyed part or a bad mesh).
-bool PaintDraw(const RenderDraw& d, const PaintBatch& batch, std::vector<Color32>& pixels, int width, int height) {
-  PixelBox box = PixelBox{batch.x, batch.y, batch.x + batch.w, batch.y + batch.h}.Intersect({0, 0, width, height});
+bool PaintDraw(const RenderDraw& d, const PaintBatch& batch, const PaintSurface& surface) {
+  PixelBox box = PixelBox{batch.x, batch.y, batch.x + batch.w, batch.y + batch.h}.Intersect(
+      {0, 0, surface.width, surface.height});
   if (d.clips) box = box.Intersect(ClipBox(d, batch));
   if (box.empty()) return false;
   // First: sampling a render texture paints what is pending for it, through this same function,
   // and so through the scratch buffers below.
-  const Sampler sampler = d.paint == PaintMode::Colour ? Sampler{} : SamplerFor(d.texture.get(), pixels);
+  const Sampler sampler = d.paint == PaintMode::Colour
+                              ? Sampler{}
+                              : SamplerFor(d.texture.get(), surface.self ? surface.self : &surface.pixels);
 
   thread_local std::vector<ClipVertex> verts;
   thread_local std::vector<int> meshIndices;
@@ -282,18 +346,15 @@ bool PaintDraw(const RenderDraw& d, const PaintBatch& batch, std::vector<Color32
     }
     indices = &meshIndices;
   }
-  TrianglePainter painter(pixels, width, box, sampler, d.color, d.paint);
+  TrianglePainter painter(surface, box, sampler, d.color, d.paint);
   for (std::size_t i = 0; i + 2 < indices->size(); i += 3)
     painter.Paint(verts[static_cast<std::size_t>((*indices)[i])], verts[static_cast<std::size_t>((*indices)[i + 1])],
                   verts[static_cast<std::size_t>((*indices)[i + 2])], batch);
   return true;
 }
 
-}  // namespace
-
-int PaintDraws(const PaintBatch& batch, std::vector<Color32>& pixels, int width, int height) {
-  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-    return 0;
+// The draws of one camera render onto a surface, in paint order.
+int PaintBatchOn(const PaintBatch& batch, const PaintSurface& surface) {
   std::vector<std::size_t> order(batch.draws.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -304,8 +365,26 @@ int PaintDraws(const PaintBatch& batch, std::vector<Color32>& pixels, int width,
     return x.distance > y.distance;
   });
   int painted = 0;
-  for (std::size_t i : order) painted += PaintDraw(batch.draws[i], batch, pixels, width, height) ? 1 : 0;
+  for (std::size_t i : order) painted += PaintDraw(batch.draws[i], batch, surface) ? 1 : 0;
   return painted;
+}
+
+// True when the surface's buffer holds what its shape says.
+bool SurfaceFits(const PaintSurface& s) {
+  if (s.width <= 0 || s.height <= 0) return false;
+  if (!s.cols) return s.pixels.size() >= static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+  if (!s.rows) return false;
+  const auto inside = [](const std::vector<int>& v, int size) {
+    return std::is_sorted(v.begin(), v.end()) && (v.empty() || (v.front() >= 0 && v.back() < size));
+  };
+  return inside(*s.cols, s.width) && inside(*s.rows, s.height) && s.pixels.size() >= s.cols->size() * s.rows->size();
+}
+
+}  // namespace
+
+int PaintDraws(const PaintBatch& batch, std::vector<Color32>& pixels, int width, int height) {
+  const PaintSurface surface{pixels, width, height};
+  return SurfaceFits(surface) ? PaintBatchOn(batch, surface) : 0;
 }
 
 void PendingPaint::Clear(int x, int y, int w, int h, Color32 c) {
@@ -321,22 +400,45 @@ void PendingPaint::Draw(PaintBatch batch) {
   ops_.push_back({x, y, w, h, Color32(), std::make_shared<PaintBatch>(std::move(batch))});
 }
 
+void PendingPaint::PaintOps(const PaintSurface& surface, int& drawsPainted) const {
+  if (!SurfaceFits(surface)) return;
+  const int stride = surface.cols ? static_cast<int>(surface.cols->size()) : surface.width;
+  for (const Op& op : ops_) {
+    if (op.batch) {
+      drawsPainted += PaintBatchOn(*op.batch, surface);
+      continue;
+    }
+    const PixelBox box =
+        PixelBox{op.x, op.y, op.x + op.w, op.y + op.h}.Intersect({0, 0, surface.width, surface.height});
+    if (box.x0 == 0 && box.y0 == 0 && box.x1 == surface.width && box.y1 == surface.height) drawsPainted = 0;
+    const IndexSpan rows = SpanOf(surface.rows, box.y0, box.y1), cols = SpanOf(surface.cols, box.x0, box.x1);
+    for (int row = rows.first; row < rows.last; ++row)
+      std::fill_n(surface.pixels.begin() + static_cast<std::ptrdiff_t>(PixelIndex(stride, cols.first, row)),
+                  std::max(0, cols.last - cols.first), op.color);
+  }
+}
+
 void PendingPaint::Apply(std::vector<Color32>& pixels, int width, int height) {
   if (applying_) return;
   applying_ = true;
-  for (const Op& op : ops_) {
-    if (op.batch) {
-      drawsPainted_ += PaintDraws(*op.batch, pixels, width, height);
-      continue;
-    }
-    const PixelBox box = PixelBox{op.x, op.y, op.x + op.w, op.y + op.h}.Intersect({0, 0, width, height});
-    if (box.x0 == 0 && box.y0 == 0 && box.x1 == width && box.y1 == height) drawsPainted_ = 0;
-    for (int row = box.y0; row < box.y1; ++row)
-      std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(PixelIndex(width, box.x0, row)),
-                  std::max(0, box.x1 - box.x0), op.color);
-  }
+  PaintOps({pixels, width, height}, drawsPainted_);
   ops_.clear();
   applying_ = false;
+}
+
+void PendingPaint::PaintInto(const PaintSurface& surface) {
+  if (applying_) return;
+  // A draw that samples this target while it paints sees its pixels as they stand.
+  applying_ = true;
+  int painted = 0;
+  PaintOps(surface, painted);
+  applying_ = false;
+}
+
+void PendingPaint::Drop() {
+  if (applying_) return;
+  ops_.clear();
+  drawsPainted_ = 0;
 }
 
 void SetDrawMaterial(RenderDraw& d, Material* m) {

@@ -66,6 +66,18 @@ struct PaintBatch {
   std::vector<RenderDraw> draws;
 };
 
+// Where a paint writes: a target's pixels (bottom row first, width × height); or, for a read that
+// takes only some of them (a downsampling blit), the target's columns `cols` and rows `rows`, each
+// increasing, kept `cols->size()` wide in `pixels`. `self` is the target's own buffer, which its
+// draws never sample (null: `pixels` is that buffer).
+struct PaintSurface {
+  std::vector<Color32>& pixels;
+  int width = 0, height = 0;
+  const std::vector<int>* cols = nullptr;
+  const std::vector<int>* rows = nullptr;
+  const std::vector<Color32>* self = nullptr;
+};
+
 // What a target (the screen or a render texture) was asked to show since its pixels were last
 // read: clears and camera renders, in order. Applied when the pixels are next read, so a frame
 // nobody reads costs nothing.
@@ -79,6 +91,11 @@ class PendingPaint {
   // Writes everything pending into `pixels` (bottom row first, width × height) and forgets it.
   // A read that a draw makes of the same target while it paints sees the pixels as they stand.
   void Apply(std::vector<Color32>& pixels, int width, int height);
+  // Paints everything pending into a surface that holds some of the target's pixels as they stand,
+  // and keeps it pending for the target's own next read.
+  void PaintInto(const PaintSurface& surface);
+  // A write that covers the whole target hides everything pending, as a whole clear does.
+  void Drop();
   // Draws painted since the last clear of the whole target.
   int drawsPainted() const { return drawsPainted_; }
 
@@ -88,6 +105,9 @@ class PendingPaint {
     Color32 color;
     std::shared_ptr<PaintBatch> batch;  // null: a clear
   };
+  // Paints the ops in order into `surface`, counting in `drawsPainted` the draws that painted
+  // (a clear of the whole target sets it back to 0).
+  void PaintOps(const PaintSurface& surface, int& drawsPainted) const;
   std::vector<Op> ops_;
   int drawsPainted_ = 0;
   bool applying_ = false;

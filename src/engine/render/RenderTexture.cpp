@@ -78,6 +78,32 @@ std::vector<Color32>& RenderTexture::pixels() {
   return pixels_;
 }
 
+std::vector<Color32>& RenderTexture::pixelsToOverwrite() {
+  pending_.Drop();
+  if (!created_ && sizeAllowed()) Create();
+  return pixels_;
+}
+
+void RenderTexture::ReadPicked(const std::vector<int>& cols, const std::vector<int>& rows, std::vector<Color32>& out) {
+  out.clear();
+  if (!created_ && sizeAllowed()) Create();
+  if (!sizeAllowed()) return;
+  const auto inside = [](const std::vector<int>& v, int size) {
+    return std::is_sorted(v.begin(), v.end()) && (v.empty() || (v.front() >= 0 && v.back() < size));
+  };
+  if (!inside(cols, width_) || !inside(rows, height_)) {
+    LogError("RenderTexture.ReadPicked: '" + name() + "' has no pixel at some of the picked places");
+    return;
+  }
+  out.resize(cols.size() * rows.size());
+  Color32* into = out.data();
+  for (int y : rows) {
+    const Color32* row = pixels_.data() + PixelCount(width_, y);
+    for (int x : cols) *into++ = row[x];
+  }
+  pending_.PaintInto({out, width_, height_, &cols, &rows, &pixels_});
+}
+
 void RenderTexture::Fill(int x, int y, int w, int h, Color32 c) {
   if (!sizeAllowed()) return;
   pending_.Clear(x, y, w, h, c);
@@ -176,18 +202,38 @@ void Cubemap::Apply(bool, bool) {}
 
 // ---- Sources
 
-std::vector<Color32>& ScreenPixels(int& width, int& height) {
-  RenderState& rs = RenderState::Get();
+void ScreenBufferSize(int& width, int& height) {
   width = std::max(0, Screen::width());
   height = std::max(0, Screen::height());
   if (!TextureSizeAllowed(width, height)) width = height = 0;
+}
+
+namespace {
+
+// The screen's buffer, sized to the screen.
+std::vector<Color32>& SizedScreenPixels(int& width, int& height) {
+  RenderState& rs = RenderState::Get();
+  ScreenBufferSize(width, height);
   if (rs.screenWidth != width || rs.screenHeight != height) {
     rs.screenWidth = width;
     rs.screenHeight = height;
     rs.screenPixels.assign(PixelCount(width, height), Color32(0, 0, 0, 255));
   }
-  PaintPendingDraws(rs.screenPending, rs.screenPixels, width, height);
   return rs.screenPixels;
+}
+
+}  // namespace
+
+std::vector<Color32>& ScreenPixels(int& width, int& height) {
+  std::vector<Color32>& pixels = SizedScreenPixels(width, height);
+  PaintPendingDraws(RenderState::Get().screenPending, pixels, width, height);
+  return pixels;
+}
+
+std::vector<Color32>& ScreenPixelsToOverwrite(int& width, int& height) {
+  std::vector<Color32>& pixels = SizedScreenPixels(width, height);
+  RenderState::Get().screenPending.Drop();
+  return pixels;
 }
 
 void ClearScreenRect(int x, int y, int w, int h, Color32 c) { RenderState::Get().screenPending.Clear(x, y, w, h, c); }

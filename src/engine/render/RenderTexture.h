@@ -35,6 +35,14 @@ class RenderTexture : public Texture {
   // The pixel buffer with everything pending painted into it; creates the target when needed.
   // Empty for a refused size.
   std::vector<Color32>& pixels();
+  // The pixel buffer for a write that covers every pixel: what is pending is dropped unpainted.
+  std::vector<Color32>& pixelsToOverwrite();
+  // True while clears or renders wait for the next read.
+  bool hasPending() const { return !pending_.empty(); }
+  // The pixels at columns `cols` and rows `rows` (each increasing, inside the target) as a read
+  // would show them, into `out` (`cols.size()` wide): only those are painted, and what is pending
+  // stays pending. A downsampling read of a render nobody reads whole.
+  void ReadPicked(const std::vector<int>& cols, const std::vector<int>& rows, std::vector<Color32>& out);
   // Fills the rect (clipped to the target) with one colour when the pixels are next read.
   void Fill(int x, int y, int w, int h, Color32 c);
   // Camera renders into this target, painted when the pixels are next read.
@@ -89,6 +97,10 @@ class Cubemap : public Texture {
 // The screen's colour buffer with the frame's clears and camera draws painted into it
 // (`PaintPendingDraws`). Sized to the screen on access.
 std::vector<Color32>& ScreenPixels(int& width, int& height);
+// The screen's size as its buffer takes it: 0 × 0 beyond the texture limits.
+void ScreenBufferSize(int& width, int& height);
+// The same buffer for a write that covers the whole screen: what is pending is dropped unpainted.
+std::vector<Color32>& ScreenPixelsToOverwrite(int& width, int& height);
 // Clears a rect of the screen (clipped to it) to one colour; written when the pixels are next read.
 void ClearScreenRect(int x, int y, int w, int h, Color32 c);
 // A camera render onto the screen, painted when the pixels are next read.

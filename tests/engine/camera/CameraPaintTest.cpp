@@ -241,6 +241,83 @@ TEST_F(CameraPaintTest, AQuadShowingAPendingRenderTextureKeepsItsOwnShape) {
   EXPECT_EQ(target->drawsPainted(), 1);
 }
 
+TEST_F(CameraPaintTest, ASmallerBlitOfAPendingRenderPaintsOnlyItsPixelsAsAWholeReadWould) {
+  // A target holding slanted, blended, textured triangles and a quad that shows the target itself
+  // (which its own draws see as white), still unpainted when a blit takes a smaller copy of it.
+  Camera* cam = MakeCamera();
+  cam->backgroundColor = Color(0.2f, 0.3f, 0.4f, 1);
+  auto* target = Object::New<RenderTexture>(64, 64, 24);
+  cam->set_targetTexture(target);
+  auto* tex = Object::New<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+  tex->SetPixels32({{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {255, 255, 255, 60}});
+  tex->Apply();
+  auto* slanted = Object::New<Mesh>("Slanted");
+  slanted->set_vertices({{-30.3f, -27.1f, 0}, {5.7f, 29.9f, 0}, {28.2f, -11.6f, 0}, {-12, 31, 0}});
+  slanted->set_uv({{0, 0}, {0.5f, 1.7f}, {1.3f, 0.2f}, {0, 1}});
+  slanted->set_colors({Color(1, 1, 1, 0.7f), Color(1, 0.5f, 1, 1), Color(0.2f, 1, 1, 0.4f), Color::white()});
+  slanted->set_triangles({0, 1, 2, 0, 3, 1});
+  MakeQuad(slanted, MakeMaterial(Color::white(), tex), 12);
+  MakeQuad(QuadMesh(-20, -5, 9, 24, Color(1, 1, 1, 0.5f)), MakeMaterial(Color::white(), target), 8);
+  player.Step(1.0 / 30);
+  ASSERT_TRUE(target->hasPending());
+
+  // Sizes that take every second pixel, and ones that take an uneven choice of them.
+  const std::pair<int, int> sizes[] = {{32, 32}, {23, 17}, {64, 5}};
+  std::vector<RenderTexture*> picked, fromWhole;
+  for (const auto& [w, h] : sizes) {
+    picked.push_back(Object::New<RenderTexture>(w, h, 0));
+    Graphics::Blit(target, picked.back());
+  }
+  EXPECT_TRUE(target->hasPending()) << "the smaller copies leave the render pending";
+  EXPECT_EQ(target->drawsPainted(), 0);
+  const std::vector<Color32> whole = target->pixels();
+  EXPECT_EQ(target->drawsPainted(), 2);
+  for (const auto& [w, h] : sizes) {
+    fromWhole.push_back(Object::New<RenderTexture>(w, h, 0));
+    Graphics::Blit(target, fromWhole.back());
+  }
+  for (std::size_t i = 0; i < picked.size(); ++i) EXPECT_EQ(picked[i]->pixels(), fromWhole[i]->pixels()) << i;
+  // The copies show the paint: the clear colour in a corner and something else in the middle.
+  EXPECT_EQ(picked[0]->pixels()[0], whole[0]);
+  EXPECT_NE(picked[0]->pixels()[16 * 32 + 16], whole[0]);
+  EXPECT_EQ(whole, target->pixels());
+}
+
+TEST_F(CameraPaintTest, ABlitDropsWhatItsTargetHadPendingUnpainted) {
+  // A render waiting for a target and for the screen is hidden by a blit over the whole of each.
+  Camera* cam = MakeCamera();
+  auto* target = Object::New<RenderTexture>(64, 64, 24);
+  cam->set_targetTexture(target);
+  Camera* screenCamera = MakeCamera(1);
+  MakeQuad(QuadMesh(-16, -16, 16, 16), MakeMaterial(Color(1, 0, 0, 1)));
+  player.Step(1.0 / 30);
+  ASSERT_TRUE(target->hasPending());
+  ASSERT_FALSE(RenderState::Get().screenPending.empty());
+  auto* source = Object::New<Texture2D>(2, 1, TextureFormat::RGBA32, false);
+  source->SetPixels32({{0, 0, 255, 255}, {0, 255, 0, 255}});
+  source->Apply();
+  Graphics::Blit(source, target);
+  Graphics::Blit(source, nullptr);
+  EXPECT_FALSE(target->hasPending());
+  EXPECT_TRUE(RenderState::Get().screenPending.empty());
+  EXPECT_EQ(target->drawsPainted(), 0);
+  EXPECT_EQ(ScreenDrawsPainted(), 0);
+  const std::vector<Color32> onScreen = Screen();
+  const std::vector<Color32> inTarget = target->pixels();
+  for (const std::vector<Color32>* px : {&inTarget, &onScreen}) {
+    EXPECT_EQ(At(*px, 10, 32), Color32(0, 0, 255, 255));
+    EXPECT_EQ(At(*px, 32, 32), Color32(0, 255, 0, 255));
+  }
+  // A target blitted onto itself keeps its paint.
+  cam->set_targetTexture(nullptr);
+  screenCamera->set_targetTexture(target);
+  player.Step(1.0 / 30);
+  ASSERT_TRUE(target->hasPending());
+  Graphics::Blit(target, target);
+  EXPECT_EQ(At(target->pixels(), 32, 32), Color32(255, 0, 0, 255));
+  EXPECT_EQ(target->drawsPainted(), 1);
+}
+
 TEST_F(CameraPaintTest, DestroyedPartsAndBadGeometryPaintNothing) {
   logtest::CapturedLog log;
   MakeCamera();
