@@ -1117,8 +1117,16 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatExactlyAndTheSeedChangesOnlyWhatDrawsFr
   EXPECT_EQ(a.log, b.log);
   EXPECT_EQ(a.server, b.server);
   EXPECT_NE(a.log.find("[sample] Main: this run draws"), std::string::npos) << a.log;
-  // No camera of the sample carries a post-processing hook: the chain takes nothing.
-  EXPECT_NE(a.summary.find("mmoclient: post hooks: 0 blits, temporaries balanced\n"), std::string::npos) << a.summary;
+  // The main camera's image-effect controller is the sample's only post-processing hook: the
+  // chain's blits are the ones its hooks made.
+  const std::string effects = SummaryLine(a.summary, "mmoclient: image effects: ");
+  const std::size_t blitsAt = effects.find("blits ");
+  ASSERT_NE(blitsAt, std::string::npos) << a.summary;
+  const long effectBlits = std::atol(effects.c_str() + blitsAt + 6);
+  EXPECT_GT(effectBlits, 0) << effects;
+  EXPECT_NE(a.summary.find("mmoclient: post hooks: " + std::to_string(effectBlits) + " blits, temporaries balanced\n"),
+            std::string::npos)
+      << a.summary;
   // The server's clock is the run's: its UTC seconds and its zone's date are the fixed clock's.
   EXPECT_NE(a.log.find("serverUtc   17356896"), std::string::npos) << a.log;
   EXPECT_NE(a.log.find("[sample] server clock: server-local date 2025-01-01\n"), std::string::npos) << a.log;
