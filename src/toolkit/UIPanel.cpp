@@ -109,8 +109,9 @@ bool UIPanel::IsVisible(const UIWidget& w) const {
   float left = r.x - r.z * 0.5f, right = r.x + r.z * 0.5f;
   float bottom = r.y - r.w * 0.5f, top = r.y + r.w * 0.5f;
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  const engine::Matrix4x4 worldToPanel = transform()->worldToLocalMatrix();
   for (int i = 0; i < 4; ++i) {
-    Vector3 v = transform()->InverseTransformPoint(c[i]);
+    Vector3 v = worldToPanel.MultiplyPoint3x4(c[i]);
     if (i == 0 || v.x < minX) minX = v.x;
     if (i == 0 || v.x > maxX) maxX = v.x;
     if (i == 0 || v.y < minY) minY = v.y;

@@ -62,23 +62,32 @@ struct Camera::View {
 
 namespace {
 
-// True unless all eight corners lie outside one clip plane.
-bool BoundsInFrustum(const Bounds& b, const Matrix4x4& m) {
-  int outside[6] = {0, 0, 0, 0, 0, 0};
-  const Vector3 mn = b.min(), mx = b.max();
-  for (int i = 0; i < 8; ++i) {
-    const Vector4 c = m * Vector4(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z, 1);
-    outside[0] += c.x < -c.w;
-    outside[1] += c.x > c.w;
-    outside[2] += c.y < -c.w;
-    outside[3] += c.y > c.w;
-    outside[4] += c.z < -c.w;
-    outside[5] += c.z > c.w;
+// The six clip planes of a world-to-clip matrix (-w <= x, y, z <= w), each as (a, b, c, d) with
+// a point inside where a x + b y + c z + d >= 0; taken once per view.
+struct ClipPlanes {
+  Vector4 planes[6];
+
+  explicit ClipPlanes(const Matrix4x4& m) {
+    const Vector4 w(m.m30, m.m31, m.m32, m.m33);
+    const Vector4 rows[3] = {{m.m00, m.m01, m.m02, m.m03}, {m.m10, m.m11, m.m12, m.m13}, {m.m20, m.m21, m.m22, m.m23}};
+    for (int i = 0; i < 3; ++i) {
+      planes[2 * i] = w + rows[i];
+      planes[2 * i + 1] = w - rows[i];
+    }
   }
-  for (int n : outside)
-    if (n == 8) return false;
-  return true;
-}
+
+  // True unless the whole box lies outside one plane: its corner farthest along the plane's
+  // normal is outside.
+  bool Holds(const Bounds& b) const {
+    const Vector3 mn = b.min(), mx = b.max();
+    for (const Vector4& p : planes) {
+      const float reach = p.x * (p.x > 0 ? mx.x : mn.x) + p.y * (p.y > 0 ? mx.y : mn.y) +
+                          p.z * (p.z > 0 ? mx.z : mn.z) + p.w;
+      if (reach < 0) return false;
+    }
+    return true;
+  }
+};
 
 // Skybox without a skybox material falls back to the background colour; Depth and Nothing keep
 // the colour.
@@ -104,11 +113,13 @@ Matrix4x4 ViewFrom(const Vector3& pos, const Quaternion& rotation) {
 // The draw of a mesh or skinned renderer (the skinned one in its bind pose); false for renderers
 // that paint nothing (particles, lines, trails) or have no mesh.
 bool RendererDraw(Renderer& r, RenderDraw& d) {
+  // Class records rather than dynamic_cast: every renderer passes here once per camera a frame.
   Mesh* mesh = nullptr;
-  if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(&r)) {
-    mesh = skinned->sharedMesh.get();
-  } else if (dynamic_cast<MeshRenderer*>(&r)) {
-    if (auto* filter = r.gameObject()->GetComponent<MeshFilter>()) mesh = filter->sharedMesh();
+  const ClassInfo& kind = r.GetClassInfo();
+  if (kind.IsA(SkinnedMeshRenderer::StaticClass())) {
+    mesh = static_cast<SkinnedMeshRenderer&>(r).sharedMesh.get();
+  } else if (kind.IsA(MeshRenderer::StaticClass())) {
+    if (auto* filter = static_cast<MeshRenderer&>(r).filter()) mesh = filter->sharedMesh();
   }
   if (!mesh) return false;
   d.renderer = Ref<Object>(&r);
@@ -138,13 +149,13 @@ void RecordProjectors() {
   for (const Ref<Projector>& ref : rs.projectors) {
     Projector* p = ref.get();
     if (!p || !p->isActiveAndEnabled() || p->destroyMarked()) continue;
-    const Matrix4x4 worldToClip = p->worldToClipMatrix();
+    const ClipPlanes frustum(p->worldToClipMatrix());
     int count = 0;
     ForEachRenderer([&](Renderer& r) {
       GameObject* go = r.gameObject();
       if (!r.enabled() || !go || !go->activeInHierarchy()) return;
       if (p->ignoreLayers & (1 << (go->layer() & 31))) return;
-      if (BoundsInFrustum(r.bounds(), worldToClip)) ++count;
+      if (frustum.Holds(r.bounds())) ++count;
     });
     CurrentRenderLog().projectors.push_back(
         {Ref<Object>(p), p->gameObject() ? p->gameObject()->name() : p->name(), p->material, count});
@@ -186,12 +197,13 @@ int Camera::RenderView(const View& view) {
 
   int visible = 0;
   std::vector<RenderDraw> draws;
+  const ClipPlanes frustum(view.worldToClip);
   ForEachRenderer([&](Renderer& r) {
     GameObject* go = r.gameObject();
     if (!r.enabled() || !go || !go->activeInHierarchy()) return;
     if ((cullingMask & (1 << (go->layer() & 31))) == 0) return;
     const Bounds bounds = r.bounds();
-    if (!BoundsInFrustum(bounds, view.worldToClip)) return;
+    if (!frustum.Holds(bounds)) return;
     r.SetVisible(true);
     ++visible;
     RenderDraw d;

@@ -125,10 +125,15 @@ Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion q, Vector3 s) {
-  const Vector3 cx = q * Vector3(s.x, 0, 0);
-  const Vector3 cy = q * Vector3(0, s.y, 0);
-  const Vector3 cz = q * Vector3(0, 0, s.z);
-  return {{cx.x, cx.y, cx.z, 0}, {cy.x, cy.y, cy.z, 0}, {cz.x, cz.y, cz.z, 0}, {pos.x, pos.y, pos.z, 1}};
+  // The rotation's columns straight from the quaternion (what q * axis gives), each scaled.
+  const float x2 = q.x * 2, y2 = q.y * 2, z2 = q.z * 2;
+  const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+  const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+  const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+  return {{(1 - (yy + zz)) * s.x, (xy + wz) * s.x, (xz - wy) * s.x, 0},
+          {(xy - wz) * s.y, (1 - (xx + zz)) * s.y, (yz + wx) * s.y, 0},
+          {(xz + wy) * s.z, (yz - wx) * s.z, (1 - (xx + yy)) * s.z, 0},
+          {pos.x, pos.y, pos.z, 1}};
 }
 
 Matrix4x4 Matrix4x4::Translate(Vector3 v) { return TRS(v, Quaternion::identity(), Vector3::one()); }

@@ -74,8 +74,16 @@ std::vector<Material*> Renderer::materials() {
 
 Bounds Renderer::bounds() const { return PointBounds(transform()); }
 
+MeshFilter* MeshRenderer::filter() const {
+  // A filter is never moved to another object, and one added later comes after a live one.
+  if (MeshFilter* kept = filter_.get(); kept && !kept->destroyMarked()) return kept;
+  MeshFilter* found = GetComponent<MeshFilter>();
+  filter_ = found;
+  return found;
+}
+
 Bounds MeshRenderer::bounds() const {
-  const MeshFilter* filter = GetComponent<MeshFilter>();
+  const MeshFilter* filter = this->filter();
   const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
   if (!mesh) return Renderer::bounds();
   return TransformBounds(transform()->localToWorldMatrix(), mesh->bounds());

@@ -72,11 +72,18 @@ class Renderer : public Component {
   int32_t listIndex_ = -1;
 };
 
+class MeshFilter;
+
 class MeshRenderer : public Renderer {
   MM_OBJECT(MeshRenderer, Renderer)
  public:
   MeshRenderer() = default;
   Bounds bounds() const override;
+  // The object's mesh filter (GetComponent<MeshFilter>), kept between frames while it lives.
+  MeshFilter* filter() const;
+
+ private:
+  mutable Ref<MeshFilter> filter_;
 };
 
 class Transform;

@@ -23,14 +23,44 @@ void Shader::SetDescription(int renderQueue, int passCount, std::vector<ShaderPr
   properties_ = std::move(properties);
 }
 
+Shader::Shader(std::string name) : Object(std::move(name)) { ShaderList::Join(this); }
+
+Shader::~Shader() {
+  if (list_) list_->Remove(this);
+}
+
+ShaderList* ShaderList::Find() {
+  Engine* e = Engine::Current();
+  return e ? e->services.Find<ShaderList>() : nullptr;
+}
+
+void ShaderList::Join(Shader* s) {
+  Engine* e = Engine::Current();
+  if (!e) return;
+  ShaderList& list = e->services.Get<ShaderList>();
+  s->list_ = &list;
+  s->listIndex_ = static_cast<int32_t>(list.shaders_.size());
+  list.shaders_.push_back(s);
+}
+
+void ShaderList::Remove(Shader* s) {
+  const auto i = static_cast<std::size_t>(s->listIndex_);
+  if (s->listIndex_ < 0 || i >= shaders_.size() || shaders_[i] != s) return;
+  shaders_[i] = shaders_.back();
+  shaders_[i]->listIndex_ = static_cast<int32_t>(i);
+  shaders_.pop_back();
+  s->list_ = nullptr;
+  s->listIndex_ = -1;
+}
+
 Shader* Shader::Find(std::string_view name) {
-  Engine& e = Engine::Require();
+  Engine::Require();
   Shader* best = nullptr;
-  e.store.ForEach([&](Object* o) {
-    auto* s = dynamic_cast<Shader*>(o);
-    if (!s || s->builtin_ || s->destroyMarked() || s->name() != name) return;
-    if (!best || s->GetInstanceID() < best->GetInstanceID()) best = s;
-  });
+  if (const ShaderList* list = ShaderList::Find())
+    for (Shader* s : list->shaders()) {
+      if (s->builtin_ || s->destroyMarked() || s->name() != name) continue;
+      if (!best || s->GetInstanceID() < best->GetInstanceID()) best = s;
+    }
   if (best) return best;
   return RenderState::Get().BuiltinShader(name);
 }

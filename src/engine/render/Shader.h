@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Texture;
+class ShaderList;
 
 enum class ShaderPropertyType { Color = 0, Vector = 1, Float = 2, Range = 3, Texture = 4 };
 
@@ -28,7 +30,9 @@ struct ShaderProperty {
 class Shader : public Object {
   MM_OBJECT(Shader, Object)
  public:
-  explicit Shader(std::string name) : Object(std::move(name)) {}
+  // Joins the running engine's ShaderList; the destructor leaves it.
+  explicit Shader(std::string name);
+  ~Shader() override;
 
   int renderQueue() const { return renderQueue_; }
   int passCount() const { return passCount_; }
@@ -68,11 +72,32 @@ class Shader : public Object {
 
  private:
   friend class RenderState;
+  friend class ShaderList;
+  ShaderList* list_ = nullptr;
+  int32_t listIndex_ = -1;
   int renderQueue_ = 2000;
   int passCount_ = 1;
   bool builtin_ = false;
   PaintMode paintMode_ = PaintMode::Texture;
   std::vector<ShaderProperty> properties_;
+};
+
+// The live shaders of one engine run, kept as shaders are made and deleted, so that a look-up by
+// name (a widget's default shader, each frame) walks the shaders rather than the object store.
+// Lives in the engine's service table, so it outlasts the shaders it lists; no meaningful order.
+class ShaderList {
+ public:
+  // The running engine's list, or null before its first shader was made.
+  static ShaderList* Find();
+
+  const std::vector<Shader*>& shaders() const { return shaders_; }
+
+ private:
+  friend class Shader;
+  static void Join(Shader* s);
+  void Remove(Shader* s);
+
+  std::vector<Shader*> shaders_;
 };
 
 }  // namespace engine

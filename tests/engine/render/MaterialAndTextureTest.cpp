@@ -174,6 +174,23 @@ TEST(MaterialAndTextureTest, PixelsFollowTheWrapModeAndLoadImageResizes) {
   EXPECT_EQ(GetLogCounts().errors, 2);
 }
 
+// The look-up walks the engine's shader list: it follows shaders as they are made, renamed,
+// marked and deleted in any order, the earliest made still winning.
+TEST(MaterialAndTextureTest, FindFollowsShadersMadeRenamedAndDestroyed) {
+  Engine engine;
+  auto* a = Object::New<Shader>("Fx/Glow");
+  auto* b = Object::New<Shader>("Fx/Glow");
+  auto* c = Object::New<Shader>("Fx/Glow");
+  Object::DestroyImmediate(a);  // the last one moves into its place in the list
+  EXPECT_EQ(Shader::Find("Fx/Glow"), b);
+  Object::Destroy(b);  // marked: no longer found, though not yet deleted
+  EXPECT_EQ(Shader::Find("Fx/Glow"), c);
+  c->set_name("Fx/Dim");
+  EXPECT_EQ(Shader::Find("Fx/Glow"), nullptr);
+  EXPECT_EQ(Shader::Find("Fx/Dim"), c);
+  EXPECT_EQ(ShaderList::Find()->shaders().size(), 2u);  // b goes at the end of the frame
+}
+
 TEST(MaterialAndTextureTest, FindPrefersLoadedShadersThenBuiltIns) {
   Engine engine;
   Shader* builtin = Shader::Find("Unlit/Texture");

@@ -219,6 +219,33 @@ TEST(MeshAndRendererTest, PrimitivesCarryAMeshFilterAndARenderer) {
   }
 }
 
+// The renderer keeps its filter between frames; a filter that goes, or one added later, is
+// what the next read finds.
+TEST(MeshAndRendererTest, RendererBoundsFollowTheFilterAsItComesAndGoes) {
+  Engine engine;
+  auto* go = GameObject::Create("drawn");
+  go->transform()->set_position({5, 0, 0});
+  auto* renderer = go->AddComponent<MeshRenderer>();
+  EXPECT_EQ(renderer->filter(), nullptr);
+  EXPECT_EQ(renderer->bounds().size(), Vector3(0, 0, 0));  // the object's point
+
+  auto* first = go->AddComponent<MeshFilter>();
+  first->set_sharedMesh(Triangle());
+  EXPECT_EQ(renderer->filter(), first);
+  EXPECT_EQ(renderer->bounds().max(), Vector3(6, 1, 0));
+
+  Object::Destroy(first);  // marked: the renderer no longer reads it
+  auto* second = go->AddComponent<MeshFilter>();
+  auto* wide = Object::New<Mesh>("wide");
+  wide->set_vertices({{0, 0, 0}, {0, 1, 0}, {3, 0, 0}});
+  wide->set_triangles({0, 1, 2});
+  second->set_sharedMesh(wide);
+  EXPECT_EQ(renderer->filter(), second);
+  EXPECT_EQ(renderer->bounds().max(), Vector3(8, 1, 0));
+  Object::DestroyImmediate(second);
+  EXPECT_EQ(renderer->filter(), nullptr);
+}
+
 TEST(MeshAndRendererTest, TemplateFieldsAreSetThroughTheRegistry) {
   Engine engine;
   RegisterRenderTypes();
