@@ -241,22 +241,26 @@ void BM_RenderFrameWithRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameWithRecording)->Unit(benchmark::kMicrosecond);
 
-bool InFrustum(const Bounds& b, const Matrix4x4& m) {
-  int outside[6] = {0, 0, 0, 0, 0, 0};
-  const Vector3 mn = b.min(), mx = b.max();
-  for (int i = 0; i < 8; ++i) {
-    const Vector4 c = m * Vector4(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z, 1);
-    outside[0] += c.x < -c.w;
-    outside[1] += c.x > c.w;
-    outside[2] += c.y < -c.w;
-    outside[3] += c.y > c.w;
-    outside[4] += c.z < -c.w;
-    outside[5] += c.z > c.w;
+// The six clip planes of a world-to-clip matrix, taken once per frame.
+struct Frustum {
+  Vector4 planes[6];
+  explicit Frustum(const Matrix4x4& m) {
+    const Vector4 w(m.m30, m.m31, m.m32, m.m33);
+    const Vector4 rows[3] = {{m.m00, m.m01, m.m02, m.m03}, {m.m10, m.m11, m.m12, m.m13}, {m.m20, m.m21, m.m22, m.m23}};
+    for (int i = 0; i < 3; ++i) {
+      planes[2 * i] = w + rows[i];
+      planes[2 * i + 1] = w - rows[i];
+    }
   }
-  for (int k : outside)
-    if (k == 8) return false;
-  return true;
-}
+  // False when the box's corner farthest along one plane's normal is outside it.
+  bool Holds(const Bounds& b) const {
+    const Vector3 mn = b.min(), mx = b.max();
+    for (const Vector4& p : planes)
+      if (p.x * (p.x > 0 ? mx.x : mn.x) + p.y * (p.y > 0 ? mx.y : mn.y) + p.z * (p.z > 0 ? mx.z : mn.z) + p.w < 0)
+        return false;
+    return true;
+  }
+};
 
 // The step without recording: the reset and one camera's visibility pass over the renderer list.
 void BM_RenderFrameVisibilityOnly(benchmark::State& state) {
@@ -265,13 +269,13 @@ void BM_RenderFrameVisibilityOnly(benchmark::State& state) {
     CurrentRenderLog().cameras.clear();
     const RendererList* list = RendererList::Find();
     for (Renderer* r : list->renderers()) r->SetVisible(false);
-    const Matrix4x4 m = scene.camera->projectionMatrix() * scene.camera->worldToCameraMatrix();
+    const Frustum frustum(scene.camera->projectionMatrix() * scene.camera->worldToCameraMatrix());
     int visible = 0;
     for (Renderer* r : list->renderers()) {
       GameObject* go = r->gameObject();
       if (r->destroyMarked() || !r->enabled() || !go || !go->activeInHierarchy()) continue;
       if ((scene.camera->cullingMask & (1 << (go->layer() & 31))) == 0) continue;
-      if (!InFrustum(r->bounds(), m)) continue;
+      if (!frustum.Holds(r->bounds())) continue;
       r->SetVisible(true);
       ++visible;
     }
