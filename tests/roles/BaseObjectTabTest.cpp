@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -168,7 +169,8 @@ TEST(BaseObjectTabTest, CloneCopiesAllButTheMixBone) {
 TEST(BaseObjectTabTest, SaveReplacesTheFileWhole) {
   engine::Engine engine;
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("mm_roletab_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  // A folder of this process's own: the suite runs in several processes at once.
+  const fs::path dir = fs::temp_directory_path() / ("mm_roletab_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path file = dir / "hero.txt";
   std::ofstream(file) << std::string(5000, 'x');

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -145,15 +146,18 @@ TEST(ModelObjectTabTest, AWrittenLineDropsAssetsPrefixesAndReadsBackEqual) {
 
 TEST(ModelObjectTabTest, SaveToFileWritesTheLineWithoutALineEnd) {
   engine::Engine engine;
-  const auto path = std::filesystem::temp_directory_path() / "mm_model_tab_save.txt";
+  // A folder of this process's own: the suite runs in several processes at once.
+  const auto dir = std::filesystem::temp_directory_path() / ("mm_model_tab_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "sword.txt";
   ModelObjectTab sword;
   ASSERT_TRUE(sword.ReadText(Cells(SwordCells())));
   ASSERT_TRUE(sword.SaveToFile(path.string()));
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, sword.TabToString());
-  std::filesystem::remove(path);
-  EXPECT_FALSE(sword.SaveToFile((std::filesystem::temp_directory_path() / "no_such_dir" / "x.txt").string()));
+  EXPECT_FALSE(sword.SaveToFile((dir / "no_such_dir" / "x.txt").string()));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ModelObjectTabTest, CloneCopiesListsAsNewLists) {

@@ -172,10 +172,16 @@ class RoleWorld : public ::testing::Test {
     PendingRolePart* part = PartOf(c);
     return part ? part->Calls : std::vector<std::string>{};
   }
-  // Loads the role's description at once and runs the frame that finishes it.
+  // Loads the role's description at once and runs the frame that finishes it. The role's first
+  // visibility tick falls at a random point of its first half second; when it falls in that frame
+  // it loads the surface again (nothing was loaded through it yet), and that load has its own
+  // frame to finish in.
   void LoadNow(RoleObject* ro) {
     ro->LoadSurface("hero.txt");
+    const int32_t load = ro->LoadCount;
+    const int64_t ticks = ro->VisibilityTicks();
     Step();
+    if (ro->VisibilityTicks() != ticks && ro->LoadCount != load) Step();
     ASSERT_EQ(ro->IsLoading, BaseObject::LoadingType::Finish);
   }
 
