@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
 
 #include "engine/assets/AssetTypes.h"
@@ -53,9 +54,11 @@ struct CallLog {
 class ResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Named by the process: the seed comes from the clock's millisecond, which processes started
+    // together share.
     root = std::filesystem::temp_directory_path() /
            ("mm_resource_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "package");
     std::filesystem::create_directories(root / "app");
