@@ -96,7 +96,8 @@ TEST(SceneManagerTest, SingleLoadReplacesEverythingButDontDestroyOnLoadObjects) 
   EXPECT_EQ(loaded[1].name, "field");
   EXPECT_EQ(loaded[1].buildIndex, 2);
   EXPECT_NE(GameObject::Find("Ground/Rock"), nullptr);
-  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 5);  // ground, wall, sky, flag and main camera
+  // Ground, wall, pond, sky, flag, ground marker and main camera.
+  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 7);
   EXPECT_NE(keepRef, nullptr);
   EXPECT_EQ(keep->scene(), e.dontDestroyOnLoadScene());
 }
