@@ -7,7 +7,8 @@
 # 0 only when the Lua "Main" ran, the patch was applied and the scripts logged in to the game
 # server with at least three heartbeats answered.
 # Extra arguments go to the client after the generated ones; without a bound of their own the
-# run lasts 30 seconds, long enough for the game server's 20th heartbeat answer, which teleports a
+# run lasts 45 seconds, long enough for the auto-move's first leg to the meadow and for the game
+# server's 20th heartbeat answer, which teleports a
 # monster (of real time, or of the fixed clock's time with --fixed-clock, which runs the same world
 # deterministically and as fast as the machine allows; the server's clock then runs on the client's,
 # from its start time, so two such runs print the same lines), and without a log level the log
@@ -318,7 +319,7 @@ fi
 } >>"$work/taps.txt"
 
 given=" ${args[*]} "
-[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 30)
+[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 45)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
 # The screen read back at the end of the run is kept beside the build.
 [[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")
