@@ -1076,8 +1076,14 @@ TEST_F(EndToEndTest, TheFixedClockRunsTheWholeMainJobFarFasterThanRealTime) {
       << Diagnosis(out);
   EXPECT_NE(out.find("run ended: the bound of 30 s was reached\n"), std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("frames per second of real time"), std::string::npos) << Diagnosis(out);
-  // Far faster than the 30 s it covers, with room for a machine busy with other builds.
+  // Far faster than the 30 s it covers, with room for a machine busy with other builds. Under
+  // ThreadSanitizer every memory access of the software painter is instrumented many times over,
+  // so there the other builds alone check the bound.
+#if defined(__SANITIZE_THREAD__)
+  (void)took;
+#else
   EXPECT_LT(took, 15.0) << "30 s of the run's time took " << took << " s";
+#endif
   // The scripts read the fixed clock's date, not the machine's.
   EXPECT_NE(ReadText(dir / "client.log").find("[sample] Main: the clock reads 2025-01-01 00:00:"), std::string::npos)
       << Diagnosis(out);
