@@ -12,6 +12,7 @@
 #include "presentation/CGPlayer.h"
 #include "presentation/PresentationModule.h"
 #include "scene/SceneModule.h"
+#include "skills/SkillsModule.h"
 #include "app/MiniClientStarter.h"
 #include "app/RunReport.h"
 #include "core/DevOverlays.h"
@@ -42,7 +43,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &ControlModule(), &PresentationModule(), &GameplayModule()},
+  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &ControlModule(), &PresentationModule(), &SkillsModule(), &GameplayModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

@@ -719,12 +719,10 @@ void NoteCombat(RunReport& report) {
   for (const RoleObjectPool::Entry& e : pool->RolePool) {
     const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
     if (!ro || !ro->ActionPlayer) continue;
-    for (const RoleActionPlayer::PlayedAction& a : ro->ActionPlayer->Played) {
-      if (std::find(std::begin(kSkillTimings), std::end(kSkillTimings), a.time) != std::end(kSkillTimings)) ++report.combat.skills;
-      if (a.time == kHit) ++report.combat.hits;
-      if (a.time == kBuffBegin) ++report.combat.buffsBegun;
-      if (a.time == kBuffEnd) ++report.combat.buffsEnded;
-    }
+    for (int32_t timing : kSkillTimings) report.combat.skills += ro->ActionPlayer->PlayedCount(timing);
+    report.combat.hits += ro->ActionPlayer->PlayedCount(kHit);
+    report.combat.buffsBegun += ro->ActionPlayer->PlayedCount(kBuffBegin);
+    report.combat.buffsEnded += ro->ActionPlayer->PlayedCount(kBuffEnd);
   }
 }
 

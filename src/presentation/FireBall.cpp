@@ -104,7 +104,7 @@ void EffectFlight::DestroyTargetNode() {
 // ---- the effect projectile ----
 
 void FireBall::Init(float time, float staytime, engine::Transform* target, RoleObject* attrole, RoleObject* targetrole,
-                    std::shared_ptr<const PendingSkillActionTab> tab, bool nohit, bool add, bool ispos, bool grab,
+                    std::shared_ptr<const RoleActionRow> tab, bool nohit, bool add, bool ispos, bool grab,
                     bool force, bool bloom, const std::string& path, int32_t count) {
   (void)count;
   Begin(time, staytime, target, attrole, targetrole, add, ispos);

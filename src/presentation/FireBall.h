@@ -9,6 +9,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 namespace engine {
 class AudioSource;
@@ -60,7 +61,7 @@ class EffectFlight : public engine::Behaviour {
 class FireBall : public EffectFlight {
   MM_OBJECT(FireBall, EffectFlight)
  public:
-  std::shared_ptr<const PendingSkillActionTab> HitAction;
+  std::shared_ptr<const RoleActionRow> HitAction;
   bool NoHit = false;
   bool PlayAction = false;  // the hit has been played
   bool IsGrab = false;
@@ -69,7 +70,7 @@ class FireBall : public EffectFlight {
   std::string LoadPath;
 
   void Init(float time, float staytime, engine::Transform* target, RoleObject* attrole, RoleObject* targetrole,
-            std::shared_ptr<const PendingSkillActionTab> tab, bool nohit, bool add, bool ispos, bool grab, bool force,
+            std::shared_ptr<const RoleActionRow> tab, bool nohit, bool add, bool ispos, bool grab, bool force,
             bool bloom, const std::string& path, int32_t count);
 
   void Update() override;

@@ -57,7 +57,7 @@ void RoleObject::OnDestroy() { RoleCleanUp(); }
 void RoleObject::RoleCreate() {
   BaseObject::Awake();
   m_TargetRotation = engine::Quaternion::LookRotation(RootTransform ? RootTransform->forward() : Vector3(0, 0, 1));
-  ActionPlayer = RolesPending::Skills().MakeActionPlayer(*this);
+  ActionPlayer = RolesPorts::SkillActions().MakeActionPlayer(*this);
   BusMove = RolesPending::Control().MakeBusMove(*this);
 }
 

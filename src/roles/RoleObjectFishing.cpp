@@ -71,7 +71,7 @@ void RoleObject::OnFishing(int32_t type) {
   m_ECurrentFishState = static_cast<EFishState>(type);
   RoleObject* rod = FishingRod.get();
   auto play = [&](int32_t action, int32_t timing) {
-    if (!RolesPending::Skills().GetActionTab(action)) return;
+    if (!RolesPorts::SkillActions().GetActionTab(action)) return;
     if (ActionPlayer) ActionPlayer->PlayAction(action, timing);
     if (rod && rod->ActionPlayer) rod->ActionPlayer->PlayAction(action, timing);
   };

@@ -24,7 +24,7 @@ using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector3;
 using Kind = AnimationNameEnum;
-using Stage = IRoleSkills::ChargeStage;
+using Stage = IRoleSkillActions::ChargeStage;
 
 namespace {
 
@@ -272,14 +272,14 @@ void RoleObject::Teleport(Vector2 pos, int32_t type, int32_t action, RoleObject*
   const Vector3 offset = Flat(dest - here);
   const float distance = offset.magnitude();
   const Vector3 n = offset.normalized();
-  IRoleSkills& skills = RolesPending::Skills();
+  IRoleSkillActions& skills = RolesPorts::SkillActions();
   if (teleportAction > 0) skills.StopCharge(*this, teleportAction, Stage::ChargeBegin);
   teleportAction = 0;
   teleportTarget = roletarget;
 
   float speed = 30;
   double delay = 0;
-  if (std::optional<IRoleSkills::BlinkEvent> blink = skills.FindBlink(action)) {
+  if (std::optional<IRoleSkillActions::BlinkEvent> blink = skills.FindBlink(action)) {
     speed = blink->speed.value_or(30.0f);
     if (blink->time && *blink->time > 0.0001f) {
       speed = distance / *blink->time;
@@ -306,7 +306,7 @@ void RoleObject::Teleport(Vector2 pos, int32_t type, int32_t action, RoleObject*
 
 void RoleObject::FinishCharge(bool hit) {
   if (teleportAction <= 0) return;
-  IRoleSkills& skills = RolesPending::Skills();
+  IRoleSkillActions& skills = RolesPorts::SkillActions();
   skills.StopCharge(*this, teleportAction, Stage::ChargeBegin);
   skills.PlayCharge(*this, teleportAction, Stage::ChargeEnd);
   if (hit && teleportTarget && skills.HasActionRow(teleportAction))

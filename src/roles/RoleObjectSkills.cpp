@@ -42,7 +42,7 @@ double ServerNow() {
   return net ? net->SeverTime() : 0.0;
 }
 
-std::shared_ptr<const PendingSkillActionTab> ActionRow(int32_t action) { return RolesPending::Skills().GetActionTab(action); }
+std::shared_ptr<const RoleActionRow> ActionRow(int32_t action) { return RolesPorts::SkillActions().GetActionTab(action); }
 
 std::vector<engine::Ref<RoleObject>> Refs(const std::vector<RoleObject*>& roles) { return {roles.begin(), roles.end()}; }
 
@@ -105,7 +105,7 @@ void RoleObject::UseSkill(int32_t skill, int32_t action, int32_t type, RoleObjec
     IsCast = true;
     ChannelIndex = 0;
   }
-  const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(action);
+  const std::shared_ptr<const RoleActionRow> tab = ActionRow(action);
   if (!tab || !ActionPlayer) return;
   Vector3 at(pos.x, 0, pos.y);
   if (const auto& map = BattleMapSupport::Instance()) at = map->GetHeight(at);
@@ -123,12 +123,12 @@ void RoleObject::OnUseLinkSkill(int32_t action, const std::vector<RoleObject*>& 
 }
 
 void RoleObject::UseLinkSkill(int32_t action, RoleObject* target) {
-  if (const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(action); tab && ActionPlayer)
+  if (const std::shared_ptr<const RoleActionRow> tab = ActionRow(action); tab && ActionPlayer)
     ActionPlayer->PlayAction(tab, kSkillLink, target, Vector3(0, 0, 0));
 }
 
 void RoleObject::UseChainSkill(int32_t action, RoleObject* target, std::optional<float> damageTime) {
-  if (const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(action); tab && ActionPlayer)
+  if (const std::shared_ptr<const RoleActionRow> tab = ActionRow(action); tab && ActionPlayer)
     ActionPlayer->PlayAction(tab, kSkillChain, target, Vector3(0, 0, 0), 0, 0, true, damageTime);
 }
 
@@ -161,7 +161,7 @@ engine::Routine RoleObject::ChainSkillRoutine(int32_t action, std::vector<engine
       RolesPending::Control().AddUseChainSkill(*replay, action, targets, skillUseTime);
       co_return;
     }
-  const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(action);
+  const std::shared_ptr<const RoleActionRow> tab = ActionRow(action);
   if (!tab) co_return;
   const float speed = tab->GetFireBallMoveSpeed();
   // A row whose projectile does not move reaches its target at once.
@@ -204,7 +204,7 @@ void RoleObject::SkillStop(int32_t action) {
 }
 
 void RoleObject::OnSkillChannel(RoleObject* traget, int32_t action, Vector3 vecPos) {
-  if (const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(action); tab && ActionPlayer) {
+  if (const std::shared_ptr<const RoleActionRow> tab = ActionRow(action); tab && ActionPlayer) {
     ActionPlayer->PlayAction(tab, kSkillChannelUse, this, Vector3(0, 0, 0), ChannelIndex, 0, true, std::nullopt);
     ActionPlayer->PlayAction(tab, kSkillChannel, traget, vecPos, ChannelIndex, 0, true, std::nullopt);
   }
@@ -212,7 +212,7 @@ void RoleObject::OnSkillChannel(RoleObject* traget, int32_t action, Vector3 vecP
 }
 
 void RoleObject::OnSkillHit(RoleObject* target, int32_t action, bool enemy, bool normaldamage) {
-  const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(action);
+  const std::shared_ptr<const RoleActionRow> tab = ActionRow(action);
   if (tab && ActionPlayer && (!tab->ShowDelayDamage || normaldamage))
     ActionPlayer->PlayAction(tab, kSkillHit, target, Vector3(0, 0, 0));
   // A row that shows damage leaves the reaction to the damage it shows.
@@ -290,7 +290,7 @@ void RoleObject::OnBuffChange(int32_t buffUniqueID, int32_t buffID, RoleObject* 
     actionId = ids[0];
     if (IsPlayer && Qmode > 0 && static_cast<std::size_t>(Qmode) < ids.size()) actionId = ids[static_cast<std::size_t>(Qmode)];
   }
-  const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(actionId);
+  const std::shared_ptr<const RoleActionRow> tab = ActionRow(actionId);
   if (count < 1) {
     if (ActionPlayer) {
       ActionPlayer->StopBuffAction(buffUniqueID, kBuffBegin, false);
@@ -321,7 +321,7 @@ void RoleObject::BuffLink(RoleObject* target, uint32_t buff, uint32_t index, boo
 }
 
 void RoleObject::LinkEffect(RoleObject* target, int32_t actionID, bool add) {
-  const std::shared_ptr<const PendingSkillActionTab> tab = ActionRow(actionID);
+  const std::shared_ptr<const RoleActionRow> tab = ActionRow(actionID);
   if (!tab || !ActionPlayer) return;
   if (add) ActionPlayer->PlayAction(tab, kBuffLink, target, Vector3(0, 0, 0));
   else ActionPlayer->StopAction(actionID, kBuffLink);

@@ -68,7 +68,7 @@ void RoleObject::PlayRelaxSound(bool inUI) {
 }
 
 bool RoleObject::PlayDescriptionAction(int32_t action) {
-  if (action <= 0 || !ActionPlayer || !RolesPending::Skills().GetActionTab(action)) return false;
+  if (action <= 0 || !ActionPlayer || !RolesPorts::SkillActions().GetActionTab(action)) return false;
   ActionPlayer->PlayAction(action, kSkillUse);
   return true;
 }
@@ -97,7 +97,7 @@ bool RoleObject::IsPlayingRelax() const {
 float RoleObject::GetRelaxTime() const {
   if (IsLoading != LoadingType::Finish || !RoleTab) return 0;
   if (RoleTab->RelaxAction > 0) {
-    if (auto row = RolesPending::Skills().GetActionTab(RoleTab->RelaxAction)) return row->EndTime;
+    if (auto row = RolesPorts::SkillActions().GetActionTab(RoleTab->RelaxAction)) return row->EndTime;
   }
   return BaseObject::GetAnimLength("relax");
 }

@@ -247,110 +247,6 @@ void PendingReplayController::Plan(std::vector<Step>& steps) {
   steps.push_back({role, role->GroundAt(next), offset, moving});
 }
 
-void RoleActionPlayer::PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
-                                  const engine::Vector3& position, int32_t channel, int32_t buffcount, bool isenemy,
-                                  std::optional<float> damageTime) {
-  if (!tab) return;
-  Played.push_back({tab, time, engine::Ref<RoleObject>(target), position, channel, buffcount, isenemy, 0, damageTime, false});
-  // The row's damage event shows the hit when it starts, which the stand-in takes as at once.
-  RoleObject* owner = Owner.get();
-  if (target && owner && std::find(tab->DamageTimings.begin(), tab->DamageTimings.end(), time) != tab->DamageTimings.end())
-    target->ShowDamage(tab->ID, owner->UserId);
-}
-
-void RoleActionPlayer::PlayAction(int32_t buffUniqueID, std::shared_ptr<const PendingSkillActionTab> tab, int32_t time,
-                                  RoleObject* target) {
-  if (!tab) return;
-  BuffPairs.emplace_back(buffUniqueID, tab->ID);
-  PlayAction(tab, time, target, engine::Vector3(0, 0, 0), 0, 0, true, std::nullopt);
-  Played.back().buffUniqueId = buffUniqueID;
-}
-
-void RoleActionPlayer::StopAction(int32_t id, int32_t time) {
-  Stopped.push_back(std::to_string(id) + "@" + std::to_string(time));
-  for (PlayedAction& a : Played)
-    if (!a.stopped && a.tab->ID == id && a.time == time) {
-      a.stopped = true;
-      return;
-    }
-}
-
-void RoleActionPlayer::StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear) {
-  for (auto pair = BuffPairs.rbegin(); pair != BuffPairs.rend(); ++pair) {
-    if (pair->first != buffUniqueID) continue;
-    for (PlayedAction& a : Played)
-      if (!a.stopped && a.buffUniqueId == buffUniqueID && a.tab->ID == pair->second && a.time == time) {
-        a.stopped = true;
-        Stopped.push_back(std::to_string(pair->second) + "@" + std::to_string(time));
-        break;
-      }
-  }
-  if (clear) std::erase_if(BuffPairs, [buffUniqueID](const auto& p) { return p.first == buffUniqueID; });
-}
-
-void RoleActionPlayer::BuffCountChange(int32_t action, int32_t count) {
-  Counts.push_back(std::to_string(action) + ":" + std::to_string(count));
-}
-
-bool RoleActionPlayer::CheckBuffLinkAction(RoleObject* att, int32_t id) const {
-  for (const PlayedAction& a : Played)
-    if (!a.stopped && a.tab->ID == id && a.target.get() == att) return true;
-  return false;
-}
-
-std::shared_ptr<RoleActionPlayer> IRoleSkills::MakeActionPlayer(RoleObject& role) {
-  return std::make_shared<RoleActionPlayer>(&role);
-}
-
-namespace {
-
-// A row of "Config/SkillAction.txt" read by position: the ID, the end time, the event count and
-// seven cells per event (type, timing, path, time, argument keys, texts, values).
-std::shared_ptr<PendingSkillActionTab> ReadActionRow(int32_t id, const std::vector<std::string>& cells) {
-  constexpr int32_t kPlayFireBallEffect = 4, kShowDamage = 6, kBuffLink = 10;
-  auto tab = std::make_shared<PendingSkillActionTab>();
-  tab->ID = id;
-  int32_t count = 0;
-  if (cells.size() < 3 || !engine::TryParseInt32(cells[2], count)) return tab;
-  bool speedFound = false;
-  for (int32_t i = 0; i < count; ++i) {
-    const std::size_t at = 3 + 7 * static_cast<std::size_t>(i);
-    if (at + 6 >= cells.size()) break;
-    int32_t type = 0, timing = 0;
-    if (!engine::TryParseInt32(cells[at], type) || !engine::TryParseInt32(cells[at + 1], timing)) continue;
-    if (type == kShowDamage) {
-      tab->ShowDamage = true;
-      tab->DamageTimings.push_back(timing);
-      if (timing == RoleActionPlayer::FireBallHit || timing == 25) tab->ShowDelayDamage = true;
-    }
-    if (timing == kBuffLink) tab->ShowBuffLink = true;
-    if (type == kPlayFireBallEffect && !speedFound) {
-      const std::vector<std::string> keys = engine::Split(cells[at + 4], '|');
-      const std::vector<std::string> values = engine::Split(cells[at + 6], '|');
-      for (std::size_t k = 0; k < keys.size() && k < values.size(); ++k)
-        if (keys[k] == "speed") {
-          float speed = 0;
-          tab->FireBallSpeed = values[k].empty() || !engine::TryParseFloat(values[k], speed) ? 0 : speed;
-          speedFound = true;
-          break;
-        }
-    }
-  }
-  return tab;
-}
-
-}  // namespace
-
-std::shared_ptr<const PendingSkillActionTab> IRoleSkills::GetActionTab(int32_t action) {
-  if (auto it = actionTabs.find(action); it != actionTabs.end()) return it->second;
-  auto table = GenericConfig::Find("SkillActionConfig");
-  std::shared_ptr<GenericTab> row = table ? table->GetTab(action) : nullptr;
-  if (!row) return nullptr;
-  std::shared_ptr<PendingSkillActionTab> tab = ReadActionRow(action, row->Cells());
-  actionTabs[action] = tab;
-  return tab;
-}
-
 std::shared_ptr<SkillTab> IRoleSkills::GetSkillTab(int32_t id) {
   LuaClient* host = LuaClient::Instance.get();
   if (!host) return nullptr;
@@ -378,17 +274,6 @@ void IRoleSkills::ShowRoleRing(RoleObject& role, float radius, float, const std:
   rings.push_back(std::to_string(role.UserId) + ":" + engine::FormatGeneral(radius) + ":" + mat + ":" +
                   engine::FormatGeneral(time));
 }
-std::optional<IRoleSkills::BlinkEvent> IRoleSkills::FindBlink(int32_t action) {
-  auto it = rows.find(action);
-  return it == rows.end() ? std::nullopt : it->second;
-}
-void IRoleSkills::PlayCharge(RoleObject&, int32_t action, ChargeStage stage) {
-  charges.push_back("Play(" + std::to_string(action) + "," + std::to_string(static_cast<int32_t>(stage)) + ")");
-}
-void IRoleSkills::StopCharge(RoleObject&, int32_t action, ChargeStage stage) {
-  charges.push_back("Stop(" + std::to_string(action) + "," + std::to_string(static_cast<int32_t>(stage)) + ")");
-}
-
 engine::Component* IRoleHeadNames::Create(engine::GameObject& holder, RoleObject&) {
   PendingRolePart* part = AddPart(holder, "HeadName");
   part->Record("Create");
@@ -521,9 +406,3 @@ void RolesPending::SetSettings(IRoleSettings* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s);
 }
 
-bool RoleActionPlayer::IsPlayingAction(int32_t id) const {
-  const std::string prefix = std::to_string(id) + "@";
-  for (std::size_t i = ActionsBeforeStopAll; i < Actions.size(); ++i)
-    if (Actions[i].starts_with(prefix)) return true;
-  return false;
-}

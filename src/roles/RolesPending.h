@@ -17,6 +17,7 @@
 #include "engine/math/Quaternion.h"
 #include "core/TabBase.h"
 #include "roles/RoleObject.h"
+#include "roles/RolesPorts.h"
 #include "roles/SkillTab.h"
 
 class BaseObjectTab;
@@ -229,125 +230,19 @@ class PendingReplayController : public PendingRolePart {
   std::optional<engine::Vector3> walkTo_;
 };
 
-// Pending skills (SkillActionPlayer, SkillActionTab): `SkillActionPlayer`, the player of one role's skill
-// presentation actions, and its rows. The stand-in makes a player that records what it was asked to play
-// and stop, by timing, and shows a damage-showing row's hit at once: played at a timing of one of its
-// damage events, the target's `ShowDamage` runs. Its rows are `PendingSkillActionTab`s, held and passed back.
-struct PendingSkillActionTab {
-  int32_t ID = 0;
-  bool ShowDamage = false;
-  bool ShowDelayDamage = false;
-  bool ShowBuffLink = false;
-  // The "speed" of the row's first fire-ball event (`GetFireBallMoveSpeed`).
-  float FireBallSpeed = 30;
-  // The timings of the row's damage-showing events.
-  std::vector<int32_t> DamageTimings;
-  float GetFireBallMoveSpeed() const { return FireBallSpeed; }
-  // The action's length, seconds.
-  float EndTime = 0;
-};
-class RoleActionPlayer {
-  MM_SHARED(RoleActionPlayer)
- public:
-  // The timing of the projectile's hit (`SkillActionEventTime.FireBallHit`).
-  static constexpr int32_t FireBallHit = 5;
-  struct PlayedAction {
-    std::shared_ptr<const PendingSkillActionTab> tab;
-    int32_t time = 0;
-    engine::Ref<RoleObject> target;
-    engine::Vector3 position{0, 0, 0};
-    int32_t channel = 0;
-    int32_t buffCount = 0;
-    bool enemy = true;
-    // The buff the action was started for, 0 for none.
-    int32_t buffUniqueId = 0;
-    // The start time of the row's chain damage and effect events for this play alone, when set.
-    std::optional<float> damageTime;
-    bool stopped = false;
-  };
-  RoleActionPlayer() = default;
-  explicit RoleActionPlayer(RoleObject* owner) : Owner(owner) {}
-  virtual ~RoleActionPlayer() = default;
-  // Starts the row's action for that timing on the owning role, with a target role and position.
-  void PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
-                  const engine::Vector3& position) {
-    PlayAction(std::move(tab), time, target, position, 0, 0, true, std::nullopt);
-  }
-  virtual void PlayAction(std::shared_ptr<const PendingSkillActionTab> tab, int32_t time, RoleObject* target,
-                          const engine::Vector3& position, int32_t channel, int32_t buffcount, bool isenemy,
-                          std::optional<float> damageTime);
-  // The buff form: the action is marked with the buff and the pair (buff, row id) is recorded.
-  virtual void PlayAction(int32_t buffUniqueID, std::shared_ptr<const PendingSkillActionTab> tab, int32_t time,
-                          RoleObject* target);
-  std::vector<PlayedAction> Played;
-  // The per-frame method, run in the role's late step.
-  virtual void Update() { ++Updates; }
-  virtual void StopAllAction() {
-    ++StopAll;
-    ActionsBeforeStopAll = Actions.size();
-  }
-  virtual void StopAllCastBuffAction() { ++StopCastBuff; }
-  virtual void OnLoadFinishBuffEffect() { ++BuffEffectsShown; }
-  // Starts skill presentation action `id` at timing `time` (`SkillActionEventTime`); the
-  // stand-in keeps each as "id@time".
-  virtual void PlayAction(int32_t id, int32_t time) {
-    Actions.push_back(std::to_string(id) + "@" + std::to_string(time));
-  }
-  // An action of that id plays; the stand-in answers whether one was started since the last
-  // `StopAllAction`.
-  virtual bool IsPlayingAction(int32_t id) const;
-  // Ends the first running action of that id and timing; the stand-in keeps each as "id@time".
-  virtual void StopAction(int32_t id, int32_t time);
-  // Stops the running actions of that timing marked with the buff; `clear` drops the buff's pairs.
-  virtual void StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear);
-  // Passes the stack count to the running actions of that id at timing `BuffBegin`.
-  virtual void BuffCountChange(int32_t action, int32_t count);
-  // A running action of that id has `att` as its attacking role.
-  virtual bool CheckBuffLinkAction(RoleObject* att, int32_t id) const;
-  int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
-  std::size_t ActionsBeforeStopAll = 0;
-  std::vector<std::string> Actions;
-  std::vector<std::string> Stopped;
-  // The buff stack counts passed on, as "action:count".
-  std::vector<std::string> Counts;
-  // The recorded (buff, row id) pairs.
-  std::vector<std::pair<int32_t, int32_t>> BuffPairs;
-  engine::Ref<RoleObject> Owner;
-};
-// Also the skill action rows (`SkillActionConfig.GetTab`: a test's `actionTabs`, else the run's generic
-// rows of "Config/SkillAction.txt" read by cell position), the skill rows of the scripts
-// (`SkillConfig.GetTab`: "GetSkillTab"), the role rings of buff warnings (`SkillWarningManager.ShowRoleRing`,
-// recorded in `rings`), the first `Blink` event of a row as a teleport reads it and the charge stages played
-// or stopped on a role. The stand-in finds no blink rows unless a test gives them, and records each stage as
-// "Play(action,stage)" / "Stop(action,stage)".
+// Pending skills (SkillConfig, SkillWarningManager): the skill rows of the scripts
+// (`SkillConfig.GetTab`: "GetSkillTab") and the role rings of buff warnings
+// (`SkillWarningManager.ShowRoleRing`). The stand-in asks the scripts and records each ring in `rings`.
 class IRoleSkills {
  public:
-  enum class ChargeStage : int32_t { ChargeBegin = 0, ChargeEnd = 1, ChargeHit = 2 };
-  // A row's first `Blink` event: its optional "speed" and "time" arguments.
-  struct BlinkEvent {
-    std::optional<float> speed;
-    std::optional<float> time;
-  };
   virtual ~IRoleSkills() = default;
-  virtual std::shared_ptr<RoleActionPlayer> MakeActionPlayer(RoleObject& role);
-  virtual bool HasActionRow(int32_t action) { return rows.count(action) > 0; }
-  // The row's first `Blink` event; none when the row has none or there is no row.
-  virtual std::optional<BlinkEvent> FindBlink(int32_t action);
-  virtual void PlayCharge(RoleObject& role, int32_t action, ChargeStage stage);
-  virtual void StopCharge(RoleObject& role, int32_t action, ChargeStage stage);
-  virtual std::shared_ptr<const PendingSkillActionTab> GetActionTab(int32_t action);
   // Asks "GetSkillTab"(id) on every call while the Lua host exists; a failing script, no answer or
   // nil give null, and an answer that is no SkillTab is null and logged once per id.
   virtual std::shared_ptr<SkillTab> GetSkillTab(int32_t id);
   virtual void ShowRoleRing(RoleObject& role, float radius, float empty, const std::string& mat, float time);
 
-  std::unordered_map<int32_t, std::shared_ptr<PendingSkillActionTab>> actionTabs;
   // The rings shown, as "<user id>:<radius>:<mat>:<seconds>".
   std::vector<std::string> rings;
-
-  // The stand-in's rows: action id to its `Blink` event (none when the row has none).
-  std::unordered_map<int32_t, std::optional<BlinkEvent>> rows;
-  std::vector<std::string> charges;
 
  private:
   std::unordered_set<int32_t> reportedForeign_;

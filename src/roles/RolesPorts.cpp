@@ -1,10 +1,14 @@
 #include "roles/RolesPorts.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "core/LogManager.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "roles/RoleObject.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ struct Slots {
   engine::ServiceSlot<IRoleHeadNames> headNames;
   engine::ServiceSlot<IRoleEffects> effects;
   engine::ServiceSlot<IRoleFootprints> footprints;
+  engine::ServiceSlot<IRoleSkillActions> skillActions;
 };
 
 RoleResManager* Scheduler() {
@@ -107,3 +112,100 @@ void IRoleFootprints::SetDestroy(engine::Component&) {}
 engine::Component* IRoleFootprints::AddLandHorseFootEffect(RoleObject&, const BaseObjectTab&, float) { return nullptr; }
 void IRoleFootprints::OnLandHorseStep(engine::Component&, bool) {}
 void IRoleFootprints::SetShowFootEffectState(engine::Component&, bool) {}
+
+// ---- the recording action player and the skill presentation's default ----
+
+RecordingActionPlayer::RecordingActionPlayer(RoleObject* owner) : Owner(owner) {}
+
+RecordingActionPlayer& RecordingActionPlayer::Of(const std::shared_ptr<RoleActionPlayer>& player) {
+  auto* recording = dynamic_cast<RecordingActionPlayer*>(player.get());
+  if (!recording) throw std::logic_error("the role's action player does not record");
+  return *recording;
+}
+
+void RecordingActionPlayer::PlayAction(std::shared_ptr<const RoleActionRow> tab, int32_t time, RoleObject* target,
+                                       const engine::Vector3& position, int32_t channel, int32_t buffcount,
+                                       bool isenemy, std::optional<float> damageTime) {
+  if (!tab) return;
+  Played.push_back({tab, time, engine::Ref<RoleObject>(target), position, channel, buffcount, isenemy, 0, damageTime, false});
+  // The row's damage event shows the hit when it starts, which this player takes as at once.
+  RoleObject* owner = Owner.get();
+  if (target && owner && std::find(tab->DamageTimings.begin(), tab->DamageTimings.end(), time) != tab->DamageTimings.end())
+    target->ShowDamage(tab->ID, owner->UserId);
+}
+
+void RecordingActionPlayer::PlayAction(int32_t buffUniqueID, std::shared_ptr<const RoleActionRow> tab, int32_t time,
+                                       RoleObject* target) {
+  if (!tab) return;
+  BuffPairs.emplace_back(buffUniqueID, tab->ID);
+  PlayAction(tab, time, target, engine::Vector3(0, 0, 0), 0, 0, true, std::nullopt);
+  Played.back().buffUniqueId = buffUniqueID;
+}
+
+bool RecordingActionPlayer::IsPlayingAction(int32_t id) const {
+  const std::string prefix = std::to_string(id) + "@";
+  for (std::size_t i = ActionsBeforeStopAll; i < Actions.size(); ++i)
+    if (Actions[i].starts_with(prefix)) return true;
+  return false;
+}
+
+void RecordingActionPlayer::StopAction(int32_t id, int32_t time) {
+  Stopped.push_back(std::to_string(id) + "@" + std::to_string(time));
+  for (PlayedAction& a : Played)
+    if (!a.stopped && a.tab->ID == id && a.time == time) {
+      a.stopped = true;
+      return;
+    }
+}
+
+void RecordingActionPlayer::StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear) {
+  for (auto pair = BuffPairs.rbegin(); pair != BuffPairs.rend(); ++pair) {
+    if (pair->first != buffUniqueID) continue;
+    for (PlayedAction& a : Played)
+      if (!a.stopped && a.buffUniqueId == buffUniqueID && a.tab->ID == pair->second && a.time == time) {
+        a.stopped = true;
+        Stopped.push_back(std::to_string(pair->second) + "@" + std::to_string(time));
+        break;
+      }
+  }
+  if (clear) std::erase_if(BuffPairs, [buffUniqueID](const auto& p) { return p.first == buffUniqueID; });
+}
+
+void RecordingActionPlayer::BuffCountChange(int32_t action, int32_t count) {
+  Counts.push_back(std::to_string(action) + ":" + std::to_string(count));
+}
+
+bool RecordingActionPlayer::CheckBuffLinkAction(RoleObject* att, int32_t id) const {
+  for (const PlayedAction& a : Played)
+    if (!a.stopped && a.tab->ID == id && a.target.get() == att) return true;
+  return false;
+}
+
+int64_t RecordingActionPlayer::PlayedCount(int32_t timing) const {
+  return std::count_if(Played.begin(), Played.end(), [timing](const PlayedAction& a) { return a.time == timing; });
+}
+
+std::shared_ptr<RoleActionPlayer> IRoleSkillActions::MakeActionPlayer(RoleObject& role) {
+  return std::make_shared<RecordingActionPlayer>(&role);
+}
+
+std::shared_ptr<const RoleActionRow> IRoleSkillActions::GetActionTab(int32_t action) {
+  auto it = actionTabs.find(action);
+  return it == actionTabs.end() ? nullptr : it->second;
+}
+
+std::optional<IRoleSkillActions::BlinkEvent> IRoleSkillActions::FindBlink(int32_t action) {
+  auto it = rows.find(action);
+  return it == rows.end() ? std::nullopt : it->second;
+}
+
+void IRoleSkillActions::PlayCharge(RoleObject&, int32_t action, ChargeStage stage) {
+  charges.push_back("Play(" + std::to_string(action) + "," + std::to_string(static_cast<int32_t>(stage)) + ")");
+}
+
+void IRoleSkillActions::StopCharge(RoleObject&, int32_t action, ChargeStage stage) {
+  charges.push_back("Stop(" + std::to_string(action) + "," + std::to_string(static_cast<int32_t>(stage)) + ")");
+}
+
+IRoleSkillActions& RolesPorts::SkillActions() { return Ports().skillActions.get(); }
+void RolesPorts::SetSkillActions(IRoleSkillActions* s) { Ports().skillActions.set(s); }

@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Variant.h"
 #include "engine/math/Vector3.h"
 #include "resource/RoleResManager.h"
@@ -190,6 +195,158 @@ class IRoleFootprints {
   virtual void SetShowFootEffectState(engine::Component& effect, bool show);
 };
 
+// A row of the skill presentation table ("Config/SkillAction.txt") as the roles and the layers
+// below the skills read it: its ID, its end time and what its events show. The skill library's
+// rows are these; tests make plain ones.
+struct RoleActionRow {
+  virtual ~RoleActionRow() = default;
+  int32_t ID = 0;
+  // Seconds after the start at which an action of a timing that does not last is finished.
+  float EndTime = 0;
+  // The row holds a damage-showing event; one timed at a projectile's or a charge's hit; an
+  // event timed at a link.
+  bool ShowDamage = false;
+  bool ShowDelayDamage = false;
+  bool ShowBuffLink = false;
+  // The timings of the row's damage-showing events.
+  std::vector<int32_t> DamageTimings;
+  // The "speed" of the row's first fire-ball event that has one, 30 without.
+  float FireBallSpeed = 30;
+  virtual float GetFireBallMoveSpeed() const { return FireBallSpeed; }
+};
+
+// The player of one role's skill presentation actions (`SkillActionPlayer`), made with the role
+// and stepped in its late step. Timings are `SkillActionEventTime` values.
+class RoleActionPlayer {
+  MM_SHARED(RoleActionPlayer)
+ public:
+  // The timing of the projectile's hit (`SkillActionEventTime.FireBallHit`).
+  static constexpr int32_t FireBallHit = 5;
+  virtual ~RoleActionPlayer() = default;
+  // Starts the row's action for that timing on the owning role, with a target role and position.
+  void PlayAction(std::shared_ptr<const RoleActionRow> tab, int32_t time, RoleObject* target,
+                  const engine::Vector3& position) {
+    PlayAction(std::move(tab), time, target, position, 0, 0, true, std::nullopt);
+  }
+  // `damageTime`: the start of the row's chain damage and effect events for this play alone.
+  virtual void PlayAction(std::shared_ptr<const RoleActionRow> tab, int32_t time, RoleObject* target,
+                          const engine::Vector3& position, int32_t channel, int32_t buffcount, bool isenemy,
+                          std::optional<float> damageTime) = 0;
+  // The buff form: the action is marked with the buff and the pair (buff, row id) is kept.
+  virtual void PlayAction(int32_t buffUniqueID, std::shared_ptr<const RoleActionRow> tab, int32_t time,
+                          RoleObject* target) = 0;
+  // Row `id` of the table at timing `time`, with the role itself as target.
+  virtual void PlayAction(int32_t id, int32_t time) = 0;
+  // The per-frame step, run first in the role's late step.
+  virtual void Update() = 0;
+  virtual void StopAllAction() = 0;
+  // Ends the buff, state and cast actions (death, buff clear).
+  virtual void StopAllCastBuffAction() = 0;
+  // The model finished loading: the buff and cast actions start again on it.
+  virtual void OnLoadFinishBuffEffect() = 0;
+  virtual bool IsPlayingAction(int32_t id) const = 0;
+  // Ends the first running action of that id and timing.
+  virtual void StopAction(int32_t id, int32_t time) = 0;
+  // Stops the running actions of that timing marked with the buff; `clear` drops the buff's pairs.
+  virtual void StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear) = 0;
+  // Passes the stack count to the running actions of that id at timing `BuffBegin`.
+  virtual void BuffCountChange(int32_t action, int32_t count) = 0;
+  // A running action of that id has `att` as its attacking role.
+  virtual bool CheckBuffLinkAction(RoleObject* att, int32_t id) const = 0;
+  // How many actions were played at that timing (the run summary's figures).
+  virtual int64_t PlayedCount(int32_t timing) const = 0;
+};
+
+// The player a role gets while no skill library serves the port: it records what it was asked to
+// play and stop, by timing, and shows a damage-showing row's hit at once (played at a timing of
+// one of its damage events, the target's `ShowDamage` runs).
+class RecordingActionPlayer : public RoleActionPlayer {
+  MM_SHARED_DERIVED(RecordingActionPlayer, RoleActionPlayer)
+ public:
+  struct PlayedAction {
+    std::shared_ptr<const RoleActionRow> tab;
+    int32_t time = 0;
+    engine::Ref<RoleObject> target;
+    engine::Vector3 position{0, 0, 0};
+    int32_t channel = 0;
+    int32_t buffCount = 0;
+    bool enemy = true;
+    // The buff the action was started for, 0 for none.
+    int32_t buffUniqueId = 0;
+    std::optional<float> damageTime;
+    bool stopped = false;
+  };
+  RecordingActionPlayer() = default;
+  explicit RecordingActionPlayer(RoleObject* owner);
+  // The recording player behind a role's player; throws when the role has another kind.
+  static RecordingActionPlayer& Of(const std::shared_ptr<RoleActionPlayer>& player);
+
+  using RoleActionPlayer::PlayAction;
+  void PlayAction(std::shared_ptr<const RoleActionRow> tab, int32_t time, RoleObject* target,
+                  const engine::Vector3& position, int32_t channel, int32_t buffcount, bool isenemy,
+                  std::optional<float> damageTime) override;
+  void PlayAction(int32_t buffUniqueID, std::shared_ptr<const RoleActionRow> tab, int32_t time,
+                  RoleObject* target) override;
+  // Kept as "id@time".
+  void PlayAction(int32_t id, int32_t time) override {
+    Actions.push_back(std::to_string(id) + "@" + std::to_string(time));
+  }
+  void Update() override { ++Updates; }
+  void StopAllAction() override {
+    ++StopAll;
+    ActionsBeforeStopAll = Actions.size();
+  }
+  void StopAllCastBuffAction() override { ++StopCastBuff; }
+  void OnLoadFinishBuffEffect() override { ++BuffEffectsShown; }
+  // Whether one was started since the last `StopAllAction`.
+  bool IsPlayingAction(int32_t id) const override;
+  void StopAction(int32_t id, int32_t time) override;
+  void StopBuffAction(int32_t buffUniqueID, int32_t time, bool clear) override;
+  void BuffCountChange(int32_t action, int32_t count) override;
+  bool CheckBuffLinkAction(RoleObject* att, int32_t id) const override;
+  int64_t PlayedCount(int32_t timing) const override;
+
+  std::vector<PlayedAction> Played;
+  int32_t Updates = 0, StopAll = 0, StopCastBuff = 0, BuffEffectsShown = 0;
+  std::size_t ActionsBeforeStopAll = 0;
+  std::vector<std::string> Actions;
+  std::vector<std::string> Stopped;
+  // The buff stack counts passed on, as "action:count".
+  std::vector<std::string> Counts;
+  // The recorded (buff, row id) pairs.
+  std::vector<std::pair<int32_t, int32_t>> BuffPairs;
+  engine::Ref<RoleObject> Owner;
+};
+
+// The skill presentation of the roles: each role's action player, the rows of the table, the
+// first `Blink` event of a row as a charge reads it and the charge stages played or stopped on a
+// role. The default makes recording players, answers the rows a test puts in `actionTabs` and
+// `rows` (a row's blink event) and records each charge stage as "Play(action,stage)" /
+// "Stop(action,stage)".
+class IRoleSkillActions {
+ public:
+  enum class ChargeStage : int32_t { ChargeBegin = 0, ChargeEnd = 1, ChargeHit = 2 };
+  // A row's first `Blink` event: its optional "speed" and "time" arguments.
+  struct BlinkEvent {
+    std::optional<float> speed;
+    std::optional<float> time;
+  };
+  virtual ~IRoleSkillActions() = default;
+  virtual std::shared_ptr<RoleActionPlayer> MakeActionPlayer(RoleObject& role);
+  virtual std::shared_ptr<const RoleActionRow> GetActionTab(int32_t action);
+  // The default knows the rows of `rows` and `actionTabs`.
+  virtual bool HasActionRow(int32_t action) { return rows.count(action) > 0 || actionTabs.count(action) > 0; }
+  // The row's first `Blink` event; none when the row has none or there is no row.
+  virtual std::optional<BlinkEvent> FindBlink(int32_t action);
+  virtual void PlayCharge(RoleObject& role, int32_t action, ChargeStage stage);
+  virtual void StopCharge(RoleObject& role, int32_t action, ChargeStage stage);
+
+  std::unordered_map<int32_t, std::shared_ptr<RoleActionRow>> actionTabs;
+  // Action id to its `Blink` event (none when the row has none).
+  std::unordered_map<int32_t, std::optional<BlinkEvent>> rows;
+  std::vector<std::string> charges;
+};
+
 class RolesPorts {
  public:
   static IRoleSound& Sound();
@@ -209,4 +366,6 @@ class RolesPorts {
   static void SetSceneQueries(RoleSceneQueries* s);
   static IRoleHeadNames& HeadNames();
   static void SetHeadNames(IRoleHeadNames* s);
+  static IRoleSkillActions& SkillActions();
+  static void SetSkillActions(IRoleSkillActions* s);
 };

@@ -18,6 +18,7 @@
 #include "roles/CMultiplayerHorse.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "walkmap/MainPlayerFindPathController.h"
@@ -205,7 +206,7 @@ void SceneManager::PlayAnimation(uint32_t id, int32_t anim) {
 void SceneManager::PlayAction(uint32_t id, int32_t action) {
   RoleObject* ro = GetRoleObject(id);
   if (!ro || !ro->ActionPlayer) return;
-  ro->ActionPlayer->PlayAction(RolesPending::Skills().GetActionTab(action), kSkillUse, ro, ro->transform()->position());
+  ro->ActionPlayer->PlayAction(RolesPorts::SkillActions().GetActionTab(action), kSkillUse, ro, ro->transform()->position());
 }
 
 bool SceneManager::CanPlayAnimation(GameObject* obj) const {

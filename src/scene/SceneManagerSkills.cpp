@@ -11,6 +11,7 @@
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "roles/SkillTab.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
@@ -162,7 +163,7 @@ void SceneManager::OnDamage(uint32_t att, uint32_t targetid, uint32_t srcid, int
                             int32_t srctype, int32_t destype, bool show) {
   RoleObject* target = Live(allRole, targetid);
   if (!target) return;
-  const std::shared_ptr<const PendingSkillActionTab> row = RolesPending::Skills().GetActionTab(action);
+  const std::shared_ptr<const RoleActionRow> row = RolesPorts::SkillActions().GetActionTab(action);
   if (row && row->ShowDamage && (srctype < 1 || !row->ShowDelayDamage))
     target->AddDamage(att, srcid, row->ID, damage, srctype, destype, show);
   else

@@ -298,8 +298,8 @@ TEST_F(AnimationControllerMonsterTest, ARelaxRowPlaysItsClipBubbleAndActionOnIts
   EXPECT_EQ(Clip(ro, "yawn")->layer, static_cast<int32_t>(RoleObjectAnimationLayer::ChangeState));
   ASSERT_EQ(scene.bubbles.size(), 1u);
   EXPECT_EQ(scene.bubbles[0], "12:Welcome, traveller:2");
-  ASSERT_EQ(ro->ActionPlayer->Actions.size(), 1u);
-  EXPECT_EQ(ro->ActionPlayer->Actions[0], "42@15");  // at the timing StateFire
+  ASSERT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions.size(), 1u);
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions[0], "42@15");  // at the timing StateFire
 
   // Each again after its own loop time, checked every 0.5 s.
   std::vector<double> yawns;
@@ -318,7 +318,7 @@ TEST_F(AnimationControllerMonsterTest, ARelaxRowPlaysItsClipBubbleAndActionOnIts
     EXPECT_LE(since, 4.6) << i;
   }
   EXPECT_EQ(scene.bubbles.size(), 3u);  // at 0, about 6 and about 12 s
-  EXPECT_EQ(ro->ActionPlayer->Actions.size(), 2u);  // at 0 and about 10 s
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions.size(), 2u);  // at 0 and about 10 s
 
   // Re-entering the stand fires them at once again; other states relax never.
   const std::size_t bubbles = scene.bubbles.size();
@@ -340,7 +340,7 @@ TEST_F(AnimationControllerMonsterTest, WithoutARowOrWithAnUnknownBubbleKeyNothin
     Step(150);
     EXPECT_FALSE(ro->IsPlaying("yawn"));
     EXPECT_TRUE(scene.bubbles.empty());
-    EXPECT_TRUE(ro->ActionPlayer->Actions.empty());
+    EXPECT_TRUE(RecordingActionPlayer::Of(ro->ActionPlayer).Actions.empty());
   }
 }
 

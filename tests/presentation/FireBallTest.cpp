@@ -41,8 +41,8 @@ class FireBallTest : public roletest::RoleWorld {
   RoleObject* target = nullptr;
   GameObject* node = nullptr;
   GameObject* ball = nullptr;
-  std::shared_ptr<const PendingSkillActionTab> row = [] {
-    auto tab = std::make_shared<PendingSkillActionTab>();
+  std::shared_ptr<const RoleActionRow> row = [] {
+    auto tab = std::make_shared<RoleActionRow>();
     tab->ID = 42;
     return tab;
   }();
@@ -109,8 +109,8 @@ TEST_F(FireBallTest, OnArrivalTheHitPlaysOnceThenTheStayThenTheCountersAndThePoo
   fb->Init(0.5f, 0.3f, ground->transform(), attacker, target, row, false, false, true, true, false, true, "fx/ball.prefab", 1);
   const float start = fb->StartTime;
   Until(start + 0.6f);
-  ASSERT_EQ(attacker->ActionPlayer->Played.size(), 1u);
-  const RoleActionPlayer::PlayedAction& hit = attacker->ActionPlayer->Played[0];
+  ASSERT_EQ(RecordingActionPlayer::Of(attacker->ActionPlayer).Played.size(), 1u);
+  const RecordingActionPlayer::PlayedAction& hit = RecordingActionPlayer::Of(attacker->ActionPlayer).Played[0];
   EXPECT_EQ(hit.tab, row);
   EXPECT_EQ(hit.time, RoleActionPlayer::FireBallHit);
   EXPECT_EQ(hit.target.get(), target);
@@ -118,7 +118,7 @@ TEST_F(FireBallTest, OnArrivalTheHitPlaysOnceThenTheStayThenTheCountersAndThePoo
   EXPECT_TRUE(ball->activeSelf());  // staying
   EXPECT_EQ(effects->effectCount, 3);
   Until(start + 0.9f);
-  EXPECT_EQ(attacker->ActionPlayer->Played.size(), 1u);  // once
+  EXPECT_EQ(RecordingActionPlayer::Of(attacker->ActionPlayer).Played.size(), 1u);  // once
   EXPECT_FALSE(ball->activeSelf());
   EXPECT_EQ(effects->effectCount, 2);
   EXPECT_EQ(effects->effectBloomCount, 1);
@@ -139,7 +139,7 @@ TEST_F(FireBallTest, AForcedProjectileWithoutAStayEndsInItsArrivalFrameAndKeepsT
   while (ball->GetComponent<FireBall>()) Step();
   EXPECT_GT(Now(), start + 0.2f);
   EXPECT_LT(Now(), start + 0.25f);
-  EXPECT_EQ(attacker->ActionPlayer->Played.size(), 1u);
+  EXPECT_EQ(RecordingActionPlayer::Of(attacker->ActionPlayer).Played.size(), 1u);
   EXPECT_EQ(effects->effectCount, 3);
   Step();
   EXPECT_TRUE(bone);  // a role's bone, not a temporary node
@@ -152,8 +152,8 @@ TEST_F(FireBallTest, ATargetGoneMidFlightEndsItAtOnceAndAnAttackerThatIsNotLoadi
   const Vector3 where = ball->transform()->position();
   engine::Object::DestroyImmediate(node);
   Step();
-  ASSERT_EQ(attacker->ActionPlayer->Played.size(), 1u);
-  EXPECT_NEAR((attacker->ActionPlayer->Played[0].position - where).magnitude(), 0, 1e-4);
+  ASSERT_EQ(RecordingActionPlayer::Of(attacker->ActionPlayer).Played.size(), 1u);
+  EXPECT_NEAR((RecordingActionPlayer::Of(attacker->ActionPlayer).Played[0].position - where).magnitude(), 0, 1e-4);
   EXPECT_EQ(ball->GetComponent<FireBall>(), nullptr);  // no stay without a target
 
   GameObject* other = GameObject::Create("fx2");
@@ -164,7 +164,7 @@ TEST_F(FireBallTest, ATargetGoneMidFlightEndsItAtOnceAndAnAttackerThatIsNotLoadi
   quiet->Init(0.1f, 0, point->transform(), idle, target, row, false, false, false, false, true, true, "fx/b.prefab", 1);
   Step(10);
   EXPECT_EQ(other->GetComponent<FireBall>(), nullptr);
-  EXPECT_TRUE(idle->ActionPlayer == nullptr || idle->ActionPlayer->Played.empty());
+  EXPECT_TRUE(idle->ActionPlayer == nullptr || RecordingActionPlayer::Of(idle->ActionPlayer).Played.empty());
 }
 
 TEST_F(FireBallTest, ASoundProjectileFadesDuringItsStayAndReleasesItsSoundAndTemporaryNode) {

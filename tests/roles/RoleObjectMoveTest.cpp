@@ -37,10 +37,10 @@ class RoleObjectMoveTest : public RoleWorld {
     net = std::make_shared<NetWorkManager>(NetWorkManager::Clocks{[this] { return ticks.load(); }, [] { return 0.02f; }});
     NetWorkManager::set_Instance(net);
     net->set_SeverTime(100000);  // 100 s
-    RolesPending::SetSkills(&skills);
+    RolesPorts::SetSkillActions(&skills);
   }
   void TearDown() override {
-    RolesPending::SetSkills(nullptr);
+    RolesPorts::SetSkillActions(nullptr);
     NetWorkManager::set_Instance(nullptr);
     RoleWorld::TearDown();
   }
@@ -55,7 +55,7 @@ class RoleObjectMoveTest : public RoleWorld {
 
   std::atomic<std::int64_t> ticks{0};
   std::shared_ptr<NetWorkManager> net;
-  IRoleSkills skills;
+  IRoleSkillActions skills;
 };
 
 float YawOf(Quaternion q) { return q.eulerAngles().y; }
@@ -159,7 +159,7 @@ TEST_F(RoleObjectMoveTest, TeleportsArriveByTypeOnTheServerClock) {
 }
 
 TEST_F(RoleObjectMoveTest, ABlinkEventSetsTheGlideAndTheChargeStagesFollowTheType) {
-  skills.rows[77] = IRoleSkills::BlinkEvent{std::nullopt, 0.5f};
+  skills.rows[77] = IRoleSkillActions::BlinkEvent{std::nullopt, 0.5f};
   skills.rows[78] = std::nullopt;  // a row without a Blink event
   RoleObject* target = Loaded(Vector3(5, 0, 5));
   RoleObject* ro = Loaded(Vector3(0, 0, 0));
@@ -181,7 +181,7 @@ TEST_F(RoleObjectMoveTest, ABlinkEventSetsTheGlideAndTheChargeStagesFollowTheTyp
 }
 
 TEST_F(RoleObjectMoveTest, AnUnknownTeleportTypeArrivesAtItsStartAndIsLoggedOncePerType) {
-  skills.rows[77] = IRoleSkills::BlinkEvent{40.0f, std::nullopt};
+  skills.rows[77] = IRoleSkillActions::BlinkEvent{40.0f, std::nullopt};
   int logged = 0;
   engine.logMessageReceived += [&](const std::string& m, const std::string&, engine::LogType) {
     logged += m.find("teleport type 10 is unknown") != std::string::npos;

@@ -52,7 +52,7 @@ class RoleObjectSkillsTest : public RoleWorld {
     CorePorts::SetFolderList(&lua);
     hostObject = engine::GameObject::Create("GameStart");
     host = hostObject->AddComponent<LuaManager>();
-    IRoleSkills& skills = RolesPending::Skills();
+    IRoleSkillActions& skills = RolesPorts::SkillActions();
     for (int32_t id : {1, 3, 7, 8, 9}) skills.actionTabs[id] = Action(id);
     skills.actionTabs[2] = Action(2);
     skills.actionTabs[2]->ShowDamage = true;
@@ -68,8 +68,8 @@ class RoleObjectSkillsTest : public RoleWorld {
     NetWorkManager::set_Instance(nullptr);
     RoleWorld::TearDown();
   }
-  static std::shared_ptr<PendingSkillActionTab> Action(int32_t id) {
-    auto tab = std::make_shared<PendingSkillActionTab>();
+  static std::shared_ptr<RoleActionRow> Action(int32_t id) {
+    auto tab = std::make_shared<RoleActionRow>();
     tab->ID = id;
     return tab;
   }
@@ -103,7 +103,7 @@ class RoleObjectSkillsTest : public RoleWorld {
   }
   static std::vector<std::string> Plays(RoleObject* ro) {
     std::vector<std::string> out;
-    for (const RoleActionPlayer::PlayedAction& a : ro->ActionPlayer->Played)
+    for (const RecordingActionPlayer::PlayedAction& a : RecordingActionPlayer::Of(ro->ActionPlayer).Played)
       out.push_back(std::to_string(a.tab->ID) + "@" + std::to_string(a.time) +
                     (a.target ? ">" + std::to_string(a.target->UserId) : std::string()));
     return out;
@@ -157,7 +157,7 @@ TEST_F(RoleObjectSkillsTest, ATargetedCastTurnsToTheTargetLocksItAndCountsAsCast
   caster->SkillStop(1);
   EXPECT_FALSE(caster->IsCast);
   EXPECT_EQ(caster->CastLockTarget.get(), nullptr);
-  EXPECT_EQ(caster->ActionPlayer->Stopped, (std::vector<std::string>{"1@1", "1@8"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Stopped, (std::vector<std::string>{"1@1", "1@8"}));
 }
 
 TEST_F(RoleObjectSkillsTest, LinksPlayBetweenConsecutiveTargetsAndChannelTicksCountWithoutARow) {
@@ -176,8 +176,8 @@ TEST_F(RoleObjectSkillsTest, LinksPlayBetweenConsecutiveTargetsAndChannelTicksCo
   caster->OnSkillChannel(a, 404, Vector3(0, 0, 0));  // no row: still a tick
   EXPECT_EQ(caster->ChannelIndex, 2);
   ASSERT_EQ(Plays(caster).size(), 2u);
-  EXPECT_EQ(caster->ActionPlayer->Played[0].time, 20);
-  EXPECT_EQ(caster->ActionPlayer->Played[1].time, 3);
+  EXPECT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played[0].time, 20);
+  EXPECT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played[1].time, 3);
 }
 
 TEST_F(RoleObjectSkillsTest, AChainWaitsEachFlightAndANewChainCancelsTheRestWithoutChangingTheRow) {
@@ -187,31 +187,31 @@ TEST_F(RoleObjectSkillsTest, AChainWaitsEachFlightAndANewChainCancelsTheRestWith
   RoleObject* third = Mob(Vector3(15, 0, 60), 4);
   RoleObject* fourth = Mob(Vector3(15, 0, 90), 5);
   caster->OnUseChainSkill(3, {first, second, third, fourth}, 0);
-  ASSERT_EQ(caster->ActionPlayer->Played.size(), 1u);
-  EXPECT_EQ(caster->ActionPlayer->Played[0].time, kSkillChain);
-  EXPECT_FLOAT_EQ(*caster->ActionPlayer->Played[0].damageTime, 0.5f);  // 15 at speed 30
+  ASSERT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played.size(), 1u);
+  EXPECT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played[0].time, kSkillChain);
+  EXPECT_FLOAT_EQ(*RecordingActionPlayer::Of(caster->ActionPlayer).Played[0].damageTime, 0.5f);  // 15 at speed 30
   EXPECT_EQ(first->ChainSkillAttackUserID(), 1u);
   Step(24);  // 0.48 s
-  EXPECT_TRUE(first->ActionPlayer->Played.empty());
+  EXPECT_TRUE(RecordingActionPlayer::Of(first->ActionPlayer).Played.empty());
   Step(2);
-  ASSERT_EQ(first->ActionPlayer->Played.size(), 1u);
-  EXPECT_EQ(first->ActionPlayer->Played[0].target.get(), second);
-  EXPECT_FLOAT_EQ(*first->ActionPlayer->Played[0].damageTime, 1.0f);  // 30 at speed 30
+  ASSERT_EQ(RecordingActionPlayer::Of(first->ActionPlayer).Played.size(), 1u);
+  EXPECT_EQ(RecordingActionPlayer::Of(first->ActionPlayer).Played[0].target.get(), second);
+  EXPECT_FLOAT_EQ(*RecordingActionPlayer::Of(first->ActionPlayer).Played[0].damageTime, 1.0f);  // 30 at speed 30
   EXPECT_EQ(second->ChainSkillAttackUserID(), 1u);
   Step(47);  // 1.46 s: the 1 s flight is not over
-  EXPECT_TRUE(second->ActionPlayer->Played.empty());
+  EXPECT_TRUE(RecordingActionPlayer::Of(second->ActionPlayer).Played.empty());
   Step(3);
-  ASSERT_EQ(second->ActionPlayer->Played.size(), 1u);
+  ASSERT_EQ(RecordingActionPlayer::Of(second->ActionPlayer).Played.size(), 1u);
   // The row keeps its own timing for every other play.
-  EXPECT_FLOAT_EQ(RolesPending::Skills().GetActionTab(3)->GetFireBallMoveSpeed(), 30);
+  EXPECT_FLOAT_EQ(RolesPorts::SkillActions().GetActionTab(3)->GetFireBallMoveSpeed(), 30);
   caster->UseChainSkill(3, first);
-  EXPECT_FALSE(caster->ActionPlayer->Played.back().damageTime.has_value());
+  EXPECT_FALSE(RecordingActionPlayer::Of(caster->ActionPlayer).Played.back().damageTime.has_value());
 
   // A new chain (here an empty one, which plays nothing) stops the rest of the running one.
   caster->OnUseChainSkill(3, {}, 0);
   Step(200);
-  EXPECT_TRUE(third->ActionPlayer->Played.empty());
-  EXPECT_EQ(caster->ActionPlayer->Played.size(), 2u);
+  EXPECT_TRUE(RecordingActionPlayer::Of(third->ActionPlayer).Played.empty());
+  EXPECT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played.size(), 2u);
 }
 
 TEST_F(RoleObjectSkillsTest, EachDamageIsSentOnceWhicheverOfItAndItsHitComesFirst) {
@@ -254,7 +254,7 @@ TEST_F(RoleObjectSkillsTest, AHitShowsItsRowsDamageAtOnceThroughTheStandIn) {
   EXPECT_EQ(Damages(), "7:1:-75:1");
   EXPECT_TRUE(target->DamageList.empty());
   // A delayed-damage row plays its hit only for normal damage.
-  RolesPending::Skills().actionTabs[2]->ShowDelayDamage = true;
+  RolesPorts::SkillActions().actionTabs[2]->ShowDelayDamage = true;
   attacker->OnSkillHit(target, 2, true, false);
   EXPECT_EQ(Plays(attacker).size(), 1u);
 }
@@ -269,11 +269,11 @@ TEST_F(RoleObjectSkillsTest, ANewWarningBuffRingsForItsRemainingTimeAndARestackO
   ro->OnBuffChange(11, 500, att, 1, 2, end);
   EXPECT_EQ(RolesPending::Skills().rings.size(), 1u);
   EXPECT_EQ(Plays(ro).size(), 2u);
-  EXPECT_EQ(ro->ActionPlayer->Counts, (std::vector<std::string>{"9:1", "9:2"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Counts, (std::vector<std::string>{"9:1", "9:2"}));
   ro->OnBuffChange(11, 500, att, 2, 0, end);  // ended: the begin timings stop and the end plays
   EXPECT_EQ(Plays(ro).back(), "9@7>7");
-  EXPECT_EQ(ro->ActionPlayer->Stopped, (std::vector<std::string>{"9@6", "9@26"}));
-  EXPECT_TRUE(ro->ActionPlayer->BuffPairs.empty());
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Stopped, (std::vector<std::string>{"9@6", "9@26"}));
+  EXPECT_TRUE(RecordingActionPlayer::Of(ro->ActionPlayer).BuffPairs.empty());
   (void)kBuffBegin;
   (void)kBuffBeginEx;
 
@@ -292,7 +292,7 @@ TEST_F(RoleObjectSkillsTest, ABuffLinkPlaysItsIndexedActionAndIgnoresAnIndexPast
   ro->BuffLink(to, 600, 0, true);  // no list: nothing
   EXPECT_EQ(Plays(ro).size(), 1u);
   ro->BuffLink(to, 500, 1, false);
-  EXPECT_EQ(ro->ActionPlayer->Stopped, (std::vector<std::string>{"8@10"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Stopped, (std::vector<std::string>{"8@10"}));
   (void)kBuffLink;
 }
 

@@ -186,7 +186,7 @@ TEST_F(RoleObjectSoundsTest, LastingThenCancelPlaysTheCancelOnRoleAndRodAndRemov
   RodScene rods;
   rods.exists = false;  // no visibility ticks: the role and its rod stay as the test sets them
   RolesPorts::SetSceneQueries(&rods);
-  for (int32_t action : {313, 314}) RolesPending::Skills().actionTabs[action] = std::make_shared<PendingSkillActionTab>();
+  for (int32_t action : {313, 314}) RolesPorts::SkillActions().actionTabs[action] = std::make_shared<RoleActionRow>();
   RoleObject* ro = Monster(Vector3(0, 0, 0));
   LoadNow(ro);
   ro->IsPlayer = true;
@@ -204,13 +204,13 @@ TEST_F(RoleObjectSoundsTest, LastingThenCancelPlaysTheCancelOnRoleAndRodAndRemov
   ASSERT_NE(rod, nullptr);
   ASSERT_TRUE(ro->ActionPlayer && rod->ActionPlayer);
   EXPECT_EQ(ro->ECurrentFishState(), RoleObject::EFishState::TypeStateLasting);
-  EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"313@2"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions, (std::vector<std::string>{"313@2"}));
   EXPECT_TRUE(rod->gameObject()->activeSelf());
 
   ro->OnFishing(0);
-  EXPECT_EQ(ro->ActionPlayer->StopAll, 2);
-  EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"313@2", "314@2"}));
-  EXPECT_EQ(rod->ActionPlayer->Actions, (std::vector<std::string>{"313@2", "314@2"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).StopAll, 2);
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions, (std::vector<std::string>{"313@2", "314@2"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(rod->ActionPlayer).Actions, (std::vector<std::string>{"313@2", "314@2"}));
   EXPECT_FALSE(rod->gameObject()->activeSelf());
   engine::Ref<engine::GameObject> rodObject = rod->gameObject();
 
@@ -222,7 +222,7 @@ TEST_F(RoleObjectSoundsTest, LastingThenCancelPlaysTheCancelOnRoleAndRodAndRemov
   EXPECT_FALSE(rodObject);
   EXPECT_FALSE(ro->FishingRod);
   EXPECT_EQ(ro->ECurrentFishState(), RoleObject::EFishState::TypeNone);
-  RolesPending::Skills().actionTabs.clear();
+  RolesPorts::SkillActions().actionTabs.clear();
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(RoleObjectStatesTest, RepeatingTheRunningStateEndsItAndBeginsItAgainWithI
   EXPECT_EQ(ro->MonsterAnimStateId, 5);
   EXPECT_EQ(ro->MonsterAnimStateAnimName, "loop");
   EXPECT_TRUE(ro->MonsterAnimClamp);
-  EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions, (std::vector<std::string>{"50@13"}));
   AnimationScriptSpider* spider = Spider(ro);
   ASSERT_NE(spider, nullptr);
   EXPECT_EQ(spider->state, AnimationScriptSpider::State::Begin);  // started as the state begins: the spit
@@ -63,8 +63,8 @@ TEST_F(RoleObjectStatesTest, RepeatingTheRunningStateEndsItAndBeginsItAgainWithI
   EXPECT_EQ(ro->MonsterAnimStateId, 5);
   // The end: its action at StateEnd after the begin one stops, the script told to end; then the
   // begin again, begin clip included.
-  EXPECT_EQ(ro->ActionPlayer->Stopped, (std::vector<std::string>{"50@13", "50@13", "50@13"}));
-  EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13", "50@14", "50@13"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Stopped, (std::vector<std::string>{"50@13", "50@13", "50@13"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions, (std::vector<std::string>{"50@13", "50@14", "50@13"}));
   // The same spider, ended and started again: it spits anew and is no longer on its way out.
   EXPECT_EQ(Spider(ro), spider);
   EXPECT_EQ(spider->state, AnimationScriptSpider::State::Begin);
@@ -76,11 +76,11 @@ TEST_F(RoleObjectStatesTest, RepeatingTheRunningStateEndsItAndBeginsItAgainWithI
 TEST_F(RoleObjectStatesTest, StateZeroOnlyEndsAndAnAppearingRoleSkipsTheBeginClip) {
   RoleObject* ro = Statue();
   ro->OnStateAnim(0, false);  // no running state: nothing
-  EXPECT_TRUE(ro->ActionPlayer->Actions.empty());
+  EXPECT_TRUE(RecordingActionPlayer::Of(ro->ActionPlayer).Actions.empty());
   EXPECT_EQ(ro->AnimationScript.get(), nullptr);
 
   ro->OnStateAnim(5, true);  // appearing: the action, the loop clip and the script, no begin clip
-  EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions, (std::vector<std::string>{"50@13"}));
   EXPECT_EQ(ro->MonsterAnimStateAnimName, "paqiang_stand");  // the loop clip, then the spider's own hang
   ASSERT_NE(Spider(ro), nullptr);
   EXPECT_EQ(Spider(ro)->state, AnimationScriptSpider::State::Stand);  // made in the state: hanging
@@ -91,7 +91,7 @@ TEST_F(RoleObjectStatesTest, StateZeroOnlyEndsAndAnAppearingRoleSkipsTheBeginCli
   EXPECT_EQ(ro->MonsterAnimStateId, 0);
   EXPECT_EQ(ro->MonsterAnimStateAnimName, "");
   EXPECT_FALSE(ro->MonsterAnimClamp);
-  EXPECT_EQ(ro->ActionPlayer->Actions, (std::vector<std::string>{"50@13", "50@14"}));
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions, (std::vector<std::string>{"50@13", "50@14"}));
   EXPECT_TRUE(Spider(ro)->IsEnd);  // told to end: sliding down
   Step();
   EXPECT_TRUE(ro->IsPlaying("end"));
@@ -99,7 +99,7 @@ TEST_F(RoleObjectStatesTest, StateZeroOnlyEndsAndAnAppearingRoleSkipsTheBeginCli
   // An unknown state begins nothing but is the current one.
   ro->OnStateAnim(99, false);
   EXPECT_EQ(ro->MonsterAnimStateId, 99);
-  EXPECT_EQ(ro->ActionPlayer->Actions.size(), 2u);
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Actions.size(), 2u);
 }
 
 TEST_F(RoleObjectStatesTest, TheScriptIsKeptOnTheObjectUntilRemovedAndTheRoleThenStands) {

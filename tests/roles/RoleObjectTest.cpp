@@ -150,7 +150,7 @@ TEST_F(RoleObjectTest, DeathReachesLuaOnceAfterTheDeathAnimationStarted) {
   EXPECT_TRUE(host->luaState->DoString("return dying")[0].ToBool());
   EXPECT_EQ(deaths(), 1);
   EXPECT_EQ(host->luaState->DoString("return deaths[1]")[0].ToInt64(), 4711);
-  EXPECT_EQ(ro->ActionPlayer->StopCastBuff, 1);
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).StopCastBuff, 1);
   EXPECT_EQ(CallsOf(ro->HeadNameObj.get()).back(), "SetHideVisible(true)");
 
   ro->SetAliveType(3);

@@ -220,7 +220,7 @@ TEST_F(SceneBattleTest, BuffsAndScaleReachTheRole) {
   RoleObject* ro = AddMonster(30, 0, 0, 0);
   ASSERT_TRUE(ro->ActionPlayer);
   sm->ClearBuffs(30);
-  EXPECT_EQ(ro->ActionPlayer->StopCastBuff, 1);
+  EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).StopCastBuff, 1);
   ro->IsLoading = BaseObject::LoadingType::Finish;  // scales blend on loaded models
   sm->SetRoleScale(30, 2, 0);
   Seconds(0.25f);

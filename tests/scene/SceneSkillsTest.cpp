@@ -10,6 +10,7 @@
 #include "core/LogManager.h"
 #include "roles/BuffConfig.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "roles/SkillTab.h"
 #include "scene/SceneTestSupport.h"
 
@@ -31,14 +32,14 @@ class SceneSkillsTest : public SceneTest {
       function OnBattleDamage(t, a, d, k) damages[#damages + 1] = t .. ':' .. a .. ':' .. d end
     )");
     for (int32_t id : {1, 2, 3}) {
-      auto tab = std::make_shared<PendingSkillActionTab>();
+      auto tab = std::make_shared<RoleActionRow>();
       tab->ID = id;
-      RolesPending::Skills().actionTabs[id] = tab;
+      RolesPorts::SkillActions().actionTabs[id] = tab;
     }
     // Action 2 shows its damage; action 3 shows it late, at the projectile's hit.
-    RolesPending::Skills().actionTabs[2]->ShowDamage = true;
-    RolesPending::Skills().actionTabs[3]->ShowDamage = true;
-    RolesPending::Skills().actionTabs[3]->ShowDelayDamage = true;
+    RolesPorts::SkillActions().actionTabs[2]->ShowDamage = true;
+    RolesPorts::SkillActions().actionTabs[3]->ShowDamage = true;
+    RolesPorts::SkillActions().actionTabs[3]->ShowDelayDamage = true;
   }
   std::shared_ptr<SkillTab> Skill(int32_t id, int32_t range, int32_t fire, float warning, std::vector<float> params) {
     auto row = std::make_shared<SkillTab>();
@@ -54,7 +55,7 @@ class SceneSkillsTest : public SceneTest {
   std::vector<std::string>& Warnings() { return ScenePending::Skills().warnings; }
   static std::vector<std::string> Plays(RoleObject* ro) {
     std::vector<std::string> out;
-    for (const RoleActionPlayer::PlayedAction& a : ro->ActionPlayer->Played)
+    for (const RecordingActionPlayer::PlayedAction& a : RecordingActionPlayer::Of(ro->ActionPlayer).Played)
       out.push_back(std::to_string(a.tab->ID) + "@" + std::to_string(a.time) +
                     (a.target ? ">" + std::to_string(a.target->UserId) : std::string()));
     return out;
@@ -97,12 +98,12 @@ TEST_F(SceneSkillsTest, UsesPlayTheirCastTypesTimingsAndWarnOnlyForTheMatchingFi
   EXPECT_EQ(plays[9], "1@9>30");
 
   // An unregistered target still plays its index, with no target and its point.
-  caster->ActionPlayer->Played.clear();
+  RecordingActionPlayer::Of(caster->ActionPlayer).Played.clear();
   sm->OnUseSkill(20, std::vector<uint32_t>{999}, {3}, {4}, 5, 1, 1, true, past);
-  ASSERT_EQ(caster->ActionPlayer->Played.size(), 2u);
-  EXPECT_EQ(caster->ActionPlayer->Played[1].target.get(), nullptr);
-  EXPECT_FLOAT_EQ(caster->ActionPlayer->Played[1].position.x, 3);
-  EXPECT_FLOAT_EQ(caster->ActionPlayer->Played[1].position.z, 4);
+  ASSERT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played.size(), 2u);
+  EXPECT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played[1].target.get(), nullptr);
+  EXPECT_FLOAT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played[1].position.x, 3);
+  EXPECT_FLOAT_EQ(RecordingActionPlayer::Of(caster->ActionPlayer).Played[1].position.z, 4);
   // No target list: the attacker alone, no warning.
   Warnings().clear();
   sm->OnUseSkill(20, std::nullopt, {}, {}, 5, 1, 1, true, past);
@@ -177,8 +178,8 @@ TEST_F(SceneSkillsTest, LinksFollowTheRoleChainAndStateChangesReachMonstersOnly)
   RoleObject* a = AddMonster(30, 7, 0, 5);
   RoleObject* b = AddMonster(31, 7, 0, 6);
   RoleObject* c = AddMonster(32, 7, 0, 7);
-  RolesPending::Skills().actionTabs[4] = std::make_shared<PendingSkillActionTab>();
-  RolesPending::Skills().actionTabs[4]->ID = 4;
+  RolesPorts::SkillActions().actionTabs[4] = std::make_shared<RoleActionRow>();
+  RolesPorts::SkillActions().actionTabs[4]->ID = 4;
   auto buffs = std::make_shared<BuffConfig>();
   buffs->LoadConfig("ID\tActionId\tSpecActionId\tWarning\tWarningRadius\tWarningMat\r\n500\t\t4\t0\t0\t\r\n");
   BuffConfig::Instance.value() = buffs;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/SceneTestSupport.h"
 
 using scenetest::SceneTest;
@@ -19,15 +20,15 @@ RoleObject* LooseRole(const char* name) { return engine::GameObject::Create(name
 // The actions the role's skill-action player was asked to play, in order.
 std::vector<int32_t> PlayedActions(RoleObject* ro) {
   std::vector<int32_t> ids;
-  for (const RoleActionPlayer::PlayedAction& a : ro->ActionPlayer->Played) ids.push_back(a.tab->ID);
+  for (const RecordingActionPlayer::PlayedAction& a : RecordingActionPlayer::Of(ro->ActionPlayer).Played) ids.push_back(a.tab->ID);
   return ids;
 }
 
 TEST_F(SceneTest, QueuedHitsPlayOnceTheServerClockPassesTheirStampAndTheReplayDelay) {
   for (int32_t id : {1, 2, 3}) {
-    auto row = std::make_shared<PendingSkillActionTab>();
+    auto row = std::make_shared<RoleActionRow>();
     row->ID = id;
-    RolesPending::Skills().actionTabs[id] = row;
+    RolesPorts::SkillActions().actionTabs[id] = row;
   }
   RoleObject* attacker = LooseRole("attacker");
   RoleObject* target = LooseRole("target");
