@@ -28,6 +28,10 @@
 # the server then seats the main player on the sample vehicle and lets it off; the summary's
 # "battle" line counts the targets, the skill checks passed and refused, the hit-point changes,
 # the teleport's reports and the vehicle's boarding and leaving.
+# The field is dressed from its scene-change row (the server opens its gate, the scripts make the
+# lever's gear ready and the lantern is placed), and after the battle walk the main player walks
+# east from the meadow into the riverbank; the summary's "area map" line lists the area changes,
+# the music the areas started, the doors and gears changed and the far particle systems stopped.
 # In the field the battle panel's joystick follows the stick and the scripts count what the touch
 # input model and the keys gave; the summary's "input" line tells it.
 # Three seconds into the map the scripts start the star-drawing chest; the input traces its three

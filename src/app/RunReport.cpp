@@ -40,6 +40,9 @@
 #include "platform/MurMexManager.h"
 #include "platform/UIShare.h"
 #include "resource/GrayFix.h"
+#include "scene/AreaMapManager.h"
+#include "scene/SceneManager.h"
+#include "scene/SceneParticle.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "startup/GameEnter.h"
@@ -416,6 +419,7 @@ std::string RunReport::Summary() const {
   if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
+  if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";
   if (!inputReport.empty()) s += "mmoclient: " + inputReport + "\n";
   if (!fishingReport.empty()) s += "mmoclient: " + fishingReport + "\n";
@@ -854,6 +858,27 @@ void RunMonitor::LateUpdate() {
   if (report->NoteStartupFailure() && endRunOnStartupFailure) engine::Application::Quit();
 }
 
+namespace {
+
+// The areas the main player crossed, the music they asked for, the server's doors and gears and
+// the particle systems the scene culling switched off.
+void NoteAreaMap(RunReport& report) {
+  if (!engine::Engine::Current()) return;
+  const std::shared_ptr<AreaMapManager> areas = AreaMapManager::Instance();
+  const SceneManager* sm = SceneManager::Instance.get();
+  const int32_t doors = sm ? sm->DoorChanges : 0, gears = sm ? sm->GearChanges : 0;
+  if (areas->ChangeLog.empty() && doors == 0 && gears == 0) return;
+  std::string changes;
+  for (const auto& [from, to] : areas->ChangeLog)
+    changes += (changes.empty() ? "" : ", ") + std::to_string(from) + " -> " + std::to_string(to);
+  report.areaMapReport = "area map: changes " + (changes.empty() ? std::string("none") : changes) + "; music started " +
+                         std::to_string(areas->MusicStarted) + (areas->PlaySceneMusic ? " (the map plays its own)" : "") +
+                         "; doors changed " + std::to_string(doors) + ", gears changed " + std::to_string(gears) +
+                         "; particle systems stopped " + std::to_string(SceneParticle::StoppedInRun());
+}
+
+}  // namespace
+
 void FinishReport(RunReport& report) {
   NotePackages(report);
   if (const engine::Texture2D* head = UiPorts::HeadPicture().Texture2d()) {
@@ -942,4 +967,5 @@ void FinishReport(RunReport& report) {
   NoteMounts(report);
   NoteSkillShapes(report);
   NoteAutoMove(report);
+  NoteAreaMap(report);
 }

@@ -220,6 +220,9 @@ struct RunReport {
   // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ..., vehicle
   // boarded <b> left <l>".
   std::string battleReport;
+  // The map dressing of the run, once a map was dressed: "area map: changes <old> -> <new>, ...;
+  // music started <m>; doors changed <d>, gears changed <g>; particle systems stopped <p>".
+  std::string areaMapReport;
   // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
   std::string starChestReport;
   // The sample field's last input count line: "input: touches <n>, move presses <m>, scene taps

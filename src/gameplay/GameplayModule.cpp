@@ -28,8 +28,15 @@ class GameplayServices : public ISceneQuestAreas,
                          public ISceneRingCheckers,
                          public IFishingDataReader,
                          public IGatherFlags,
-                         public IBoxStarEffect {
+                         public IBoxStarEffect,
+                         public ISceneGears {
  public:
+  void AddGear(engine::GameObject& go, int32_t gearId) override {
+    auto* gear = go.GetComponent<GearObject>();
+    if (!gear) gear = go.AddComponent<GearObject>();
+    gear->GearId = gearId;
+  }
+  bool HasGear(engine::GameObject& go) override { return go.GetComponent<GearObject>() != nullptr; }
   void Start(engine::GameObject& roleObject, float inner, float outer, uint32_t userId, int32_t param) override {
     auto* checker = roleObject.GetComponent<RingChecker>();
     if (!checker) checker = roleObject.AddComponent<RingChecker>();
@@ -70,6 +77,7 @@ void InstallServices(engine::Engine& engine) {
   GameplayServices& services = engine.services.Get<GameplayServices>();
   ScenePorts::SetQuestAreas(&services);
   ScenePorts::SetRingCheckers(&services);
+  ScenePorts::SetGears(&services);
   WalkMapPorts::SetFishingData(&services);
   HudPorts::SetGatherFlags(&services);
   UiPorts::SetBoxStarEffect(&services);

@@ -108,6 +108,22 @@ class HudServices : public IRoleHeadNames,
   void SetShowCombo(engine::Component* c, bool show) override {
     if (HeadName* d = Display(c)) d->SetShowCombo(show);
   }
+  void SetShowHp(engine::Component* c, bool show) override {
+    if (HeadName* d = Display(c)) d->SetShowHp(show);
+  }
+  void SetRelation(engine::Component* c) override {
+    if (HeadName* d = Display(c)) d->SetRelation();
+  }
+  void SetTeamMember(engine::Component* c, bool team) override {
+    if (HeadName* d = Display(c)) d->SetTeamMember(team);
+  }
+  void SetGuildMember(engine::Component* c, bool guild) override {
+    if (HeadName* d = Display(c)) d->SetGuildMember(guild);
+  }
+  void SetDirty(engine::Component* c) override {
+    if (HeadName* d = Display(c)) d->SetDirty();
+  }
+  void SetShowAllPlayerHeadName(bool show) override { HeadName::ShowAllPlayerHeadName() = show; }
   void ShowHitName(engine::Component* c) override {
     if (HeadName* d = Display(c)) {
       d->AlwaysShowHeadName = true;

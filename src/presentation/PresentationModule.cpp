@@ -10,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "presentation/CGPlayer.h"
+#include "presentation/CameraLayer.h"
 #include "presentation/CameraManager.h"
 #include "presentation/SoundComponents.h"
 #include "presentation/SoundConfig.h"
@@ -18,6 +19,7 @@
 #include "presentation/EffectManager.h"
 #include "presentation/FootEffects.h"
 #include "presentation/FootStep.h"
+#include "presentation/GodRay.h"
 #include "presentation/ImageEffectController.h"
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/LoadAndPlayEffect.h"
@@ -79,6 +81,13 @@ class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRol
     else ISceneEffects::DeleteEffect(path, obj);
   }
   void SetEffectActive(engine::GameObject* go, bool active) override { EffectManager::SetEffectActive(go, active); }
+  void LoadEffect(const std::string& path, Arrived arrived) override {
+    EffectManager* pool = Pool();
+    if (!pool) return ISceneEffects::LoadEffect(path, std::move(arrived));
+    pool->LoadEffect(path, engine::Variant(), AsyncLoadCallBack([arrived](engine::Variant, engine::Object* asset) {
+                       if (arrived) arrived(dynamic_cast<engine::GameObject*>(asset));
+                     }));
+  }
 
   engine::Component* AddStealthTrail(RoleObject& role, float lrDis) override {
     FootStep* trail = role.gameObject()->AddComponent<FootStep>();
@@ -180,6 +189,23 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
     CameraTrans* flight = CameraTrans::Instance.get();
     return flight && flight->IsCamOnTrans();
   }
+  int32_t CameraState() override { return Camera() ? static_cast<int32_t>(Camera()->GetCameraState()) : -1; }
+  bool SetAreaLowDistance(bool low) override {
+    CameraLayer* layers = CameraLayer::Instance.get();
+    if (!layers) return false;
+    layers->SetAreaLowDistance(low);
+    return true;
+  }
+  void AddCameraGray() override {
+    engine::Camera* main = engine::Camera::main();
+    if (!main) return;
+    if (auto* gray = main->gameObject()->GetComponent<CCameraGray>()) gray->set_enabled(true);
+    else main->gameObject()->AddComponent<CCameraGray>();
+  }
+  void DeleteCameraGray() override {
+    engine::Camera* main = engine::Camera::main();
+    if (auto* gray = main ? main->gameObject()->GetComponent<CCameraGray>() : nullptr) gray->set_enabled(false);
+  }
 
  private:
   static CameraManager* Camera() { return CameraManager::Instance.get(); }
@@ -216,8 +242,8 @@ ImageEffectController* MainCameraController() {
   return main ? main->gameObject()->GetComponent<ImageEffectController>() : nullptr;
 }
 
-// The main camera's image effects as the scene manager, the aim panel and model materials reach
-// them.
+// The main camera's image effects as the scene manager (the map-change transition, the quest
+// blur, the areas' light shafts), the aim panel and model materials reach them.
 class ImageEffectPorts final : public ISceneImageEffect, public IMaskBlur, public IRoleImageEffects {
  public:
   void BeginChangeBitPlane() override {
@@ -225,6 +251,20 @@ class ImageEffectPorts final : public ISceneImageEffect, public IMaskBlur, publi
   }
   void RenewImageEffect() override {
     if (engine::Camera* main = engine::Camera::main()) ImageEffectController::Renew(*main->gameObject());
+  }
+  bool HasImageEffect() override { return ImageEffectController::Instance.get() != nullptr; }
+  void BeginQuestBlur(int32_t degree) override {
+    if (ImageEffectController* c = ImageEffectController::Instance.get()) c->BeginQuestBlur(degree);
+  }
+  void EndQuestBlur() override {
+    if (ImageEffectController* c = ImageEffectController::Instance.get()) c->EndQuestBlur();
+  }
+  bool OnBlur() override {
+    const ImageEffectController* c = ImageEffectController::Instance.get();
+    return c && c->OnBlur;
+  }
+  void GodRaySetLight(engine::Color color, float power, bool active) override {
+    if (GodRay* rays = GodRay::Instance.value()) rays->SetLight(color, power, active);
   }
   void BeginMaskBlur(std::string_view maskTexturePath) override {
     if (ImageEffectController* c = ImageEffectController::Instance.get()) c->BeginMaskBlur(std::string(maskTexturePath));

@@ -14,6 +14,7 @@ void RegisterSceneManagerBattle();
 void RegisterSceneManagerRiding();
 void RegisterSceneManagerTreasure();
 void RegisterSceneManagerRanges();
+void RegisterSceneManagerDressing();
 
 // A list the scripts may give as nil.
 template <class E>

@@ -523,6 +523,67 @@ class SceneManager : public engine::Behaviour {
   // The current arrow strip, or null.
   engine::Ref<PendingPathMesh> mPathMesh;
 
+  // The current map's row of the scene-change table: its scene objects' states, doors, gears and
+  // preloads (SceneManagerMapChange.cpp). Missing rows, events, objects and clips do nothing.
+  void InitMapChange();
+  // Shows exactly the child of `obj` named `state`, or, for an object with a clip player, plays
+  // the clip of that name (its end pose at once when `atOnce`).
+  void MapChange(const std::string& obj, const std::string& state, bool atOnce);
+  // Restarts every child of `obj`: each is deactivated and activated again.
+  void MapChangeOnce(const std::string& obj);
+  void OnMapChange(int32_t id, int32_t value, bool atOnce);
+  // Walk-map door `id` opens for value 1 and closes for any other, with or without a row.
+  void OnDoorChange(int32_t id, int32_t value, bool atOnece);
+  bool GetDoorState(int32_t id) const;
+  // The gear shows state `value`; its box collider (so its click) is on only for value 1.
+  void OnGearChange(int32_t id, int32_t value, bool atOnece);
+  void OnGearClick(int32_t id, int32_t anim);
+  void OnMapAction(int32_t id) { (void)id; }
+  // The door and gear changes the server asked for in this run, for the run summary.
+  int32_t DoorChanges = 0;
+  int32_t GearChanges = 0;
+
+  // Presentation commands for roles, effects and the screen (SceneManagerPresentation.cpp).
+  void SetObjHpShowState(uint32_t uniqueId, bool show);
+  void SetObjectRelation(uint32_t uniqueId, int32_t relation);
+  void SetPlayerTeamer(uint32_t id, bool teamer);
+  void SetPlayerGuildMember(uint32_t id, bool member);
+  void SetPlayerCamp(uint32_t id, int32_t side);
+  void SetComboPoint(uint32_t uniqueId, int32_t value);
+  void SetMainPlayerDkEnergyPoint(int32_t index, int32_t value, float severUpdateTime, float serverfulltime);
+  void ShowAllPlayerHeadName(bool bState);
+  void RefresAllRoleHeadAndModel();
+  void SubmitGuardB(uint32_t uniqueId, const std::string& surface, int32_t followtype, OnObjectLoadFinish callBack);
+  void SetRoleModelShowDis(uint32_t uniqueId, float headNameDis, float modelShowDis);
+  void SetPetModelShowDis(uint32_t uniqueId, float headNameDis, float modelShowDis);
+  bool CanSelectRole(uint32_t uniqueId) const;
+  void SetRoleCanClick(uint32_t uniqueId, bool canClick);
+  // The object under the mouse on the TreeNear and Player layers, within 1000, or null.
+  engine::GameObject* GetMouseHit() const;
+  void BeginBlur(uint32_t id, int32_t Degree);
+  void EndBlur(uint32_t id);
+  void AddCameraGray();
+  void DeleteCameraGray();
+  // The tap-here marker's holder under the role's "Bip001" bone (the caller destroys it), or null.
+  engine::GameObject* ShowTouchPrompt(uint32_t uniqueId);
+  void PlayEffectOnRole(uint32_t uniqueId, const std::string& effectPath, float effectLifeTime);
+  void PlayEffectInScene(const std::string& effectPath, float effectLifeTime, engine::Vector3 pos);
+  void PlayEffectInUIScreen(const std::string& effectPath, float effectLifeTime, engine::Vector3 pos,
+                            engine::Vector3 localScale);
+  // The duel ring at ground-plane `pos`; a ring that arrives after a later create or destroy is
+  // released, never shown.
+  void CreateDuelArea(engine::Vector2 pos, float fscale, const std::string& strRes);
+  void DestroyDuelArea();
+  // The main player's controller reports its switches between manual and automatic control; a
+  // switch is told to "PlayerManualCtrl" only when the main player moved on the ground plane
+  // since manual control last began.
+  void OnPlayerManualOpt(bool manual);
+
+  bool manualCtrl = false;
+  engine::Vector3 manualPos;
+  engine::Ref<engine::GameObject> DuelArea;
+  std::string DuelAreaRes;
+
  private:
   void Step();
   void CheckLoading(float now);
@@ -557,4 +618,6 @@ class SceneManager : public engine::Behaviour {
   void ReportShortSkill(int32_t skill, const char* what);
   engine::Vector3 PlaceRole(bool player, float x, float y, float h, bool fly) const;
   void SetTitleFromRow(RoleObject& role) const;
+  // The load of the duel ring that may still become `DuelArea`; a later create or destroy moves on.
+  uint32_t duelAreaTicket_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "roles/RoleModelConfig.h"
 #include "roles/RoleObject.h"
 #include "roles/RoleObjectPool.h"
+#include "scene/AreaMapManager.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
@@ -128,8 +129,8 @@ void SceneManager::EnterScene(int32_t id) {
   mCurSceneWidth = row->Width;
   mCurSceneHeight = row->Height;
   const bool dayAreas = day || row->PathNight.empty();
-  ScenePending::AreaMap().SetSceneArea(row->Width, row->Height, dayAreas ? row->AreaMapIDList : row->AreaMapIDListNight,
-                                       row->AreaMapTexture);
+  AreaMapManager::Instance()->SetSceneArea(row->Width, row->Height,
+                                           dayAreas ? row->AreaMapIDList : row->AreaMapIDListNight, row->AreaMapTexture);
   if (const auto& walk = BattleMapSupport::Instance()) walk->ChangeScene(MapId);
   if (sameScene) {
     LastChangeSceneLoad = false;
@@ -255,7 +256,7 @@ void SceneManager::OnLoadScene() {
   LoadClientObjects();
   ScenePending::Presentation().InitScene();
   ScenePorts::Camera().InitCamera();
-  ScenePending::AreaMap().OnSceneLoaded();
+  AreaMapManager::Instance()->OnSceneLoaded();
   if (isReloadingMemory) {
     isReloadingMemory = false;
     if (const auto& net = NetWorkManager::Instance()) {
@@ -272,7 +273,7 @@ void SceneManager::OnCutSceneLoadLevel() {
   LoadClientObjects();
   ScenePending::Presentation().InitScene();
   ScenePorts::Camera().InitCamera();
-  ScenePending::AreaMap().OnSceneLoaded();
+  AreaMapManager::Instance()->OnSceneLoaded();
   CollectGarbage();
 }
 
@@ -410,7 +411,7 @@ void SceneManager::LoadClientObjects() {
 void SceneManager::PlaySceneMusic() {
   const std::shared_ptr<MapTab> row = CurrentMapTab();
   const bool hasMusic = row && row->SceneMusic && !row->SceneMusic->empty();
-  ScenePending::AreaMap().SetPlaySceneMusic(hasMusic);
+  AreaMapManager::Instance()->PlaySceneMusic = hasMusic;
   if (!hasMusic) return;
   const auto& music = *row->SceneMusic;
   const int pick = engine::Random::Range(0, static_cast<int>(music.size()));

@@ -28,9 +28,12 @@
 #include "resource/ResourceManager.h"
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
+#include "scene/AreaMapConfig.h"
+#include "scene/AreaMapManager.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
+#include "scene/SkyBoxLerp.h"
 #include "startup/GameConfig.h"
 #include "startup/GameEnter.h"
 #include "walkmap/BattleMapSupport.h"
@@ -102,10 +105,20 @@ void SceneManager::CreateTreasure(engine::RenderTexture* rt, const std::optional
   engine::RenderSettingsState& fog = engine::RenderSettings::state();
   const engine::Color savedColor = fog.fogColor;
   const float savedStart = fog.fogStartDistance, savedEnd = fog.fogEndDistance;
-  if (std::optional<SceneAreaInfo> area = ScenePending::AreaMap().GetAreaInfoData(c)) {
+  SkyBoxLerp* sky = SkyBoxLerp::Instance.get();
+  const engine::Ref<SkyBoxLerp> savedSkyOf = sky;
+  const engine::Color savedSkyColor = sky ? sky->GetColor() : engine::Color(1, 1, 1, 1);
+  const Vector3 savedSky = sky ? sky->GetSky() : Vector3(0, 0, 0);
+  const float savedLerp = sky ? sky->GetLerp() : 1;
+  if (std::shared_ptr<AreaMapTab> area = AreaMapManager::Instance()->GetAreaInfoData(c)) {
     fog.fogColor = area->Fog_Color;
     fog.fogStartDistance = area->Fog_Begin;
     fog.fogEndDistance = area->Fog_End;
+    if (sky) {
+      sky->SetLerp(0);
+      sky->SetColor(area->Fog_Color);
+      sky->SetSky(area->SkyBoxFog);
+    }
   }
 
   // The flag on the ground at the treasure, facing away from the camera.
@@ -146,6 +159,11 @@ void SceneManager::CreateTreasure(engine::RenderTexture* rt, const std::optional
   fog.fogColor = savedColor;
   fog.fogStartDistance = savedStart;
   fog.fogEndDistance = savedEnd;
+  if (SkyBoxLerp* stillSky = savedSkyOf.get()) {
+    stillSky->SetColor(savedSkyColor);
+    stillSky->SetSky(savedSky);
+    stillSky->SetLerp(savedLerp);
+  }
 
   camera->set_targetTexture(nullptr);
   engine::Object::DestroyImmediate(cameraObject);

@@ -16,7 +16,12 @@
 #include "roles/RoleObject.h"
 #include "roles/RolesModule.h"
 #include "roles/RolesPorts.h"
+#include "core/ConfigTableFactory.h"
+#include "scene/AreaMapConfig.h"
+#include "scene/AreaMapManager.h"
 #include "scene/SceneBindings.h"
+#include "scene/SceneChangeConfig.h"
+#include "ui/UiPorts.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
@@ -295,6 +300,12 @@ void RegisterTypes() {
   RegisterSceneManager();
   RegisterSceneManagerTreasure();
   RegisterSceneManagerRanges();
+  RegisterSceneManagerDressing();
+  ReflectSkyBoxLerp();
+  ReflectSceneParticle();
+  ReflectAreaMapManager();
+  ConfigTableFactory::SetTable("SceneChangeConfig", [] { return NewConfigInstance<SceneChangeConfig>(); });
+  ConfigTableFactory::SetTable("AreaMapConfig", [] { return NewConfigInstance<AreaMapConfig>(); });
   RegisterSceneManagerTravel();
   RegisterSceneManagerChecks();
   RegisterSceneManagerBattle();
@@ -307,8 +318,20 @@ class SceneServices : public RoleSceneQueries,
                       public ISceneLoading,
                       public ISceneState,
                       public IMainPlayerLookup,
-                      public ISceneManagerHost {
+                      public ISceneManagerHost,
+                      public IAreaMap,
+                      public ISceneBlur {
  public:
+  // The main loop's step of the area map.
+  void Update() override { AreaMapManager::Instance()->Update(); }
+  // The panel manager's quest blur.
+  bool SceneManagerExists() override { return S::Instance.get() != nullptr; }
+  void BeginBlur(uint32_t uniqueId, int32_t degree) override {
+    if (S* s = S::Instance.get()) s->BeginBlur(uniqueId, degree);
+  }
+  void EndBlur(uint32_t uniqueId) override {
+    if (S* s = S::Instance.get()) s->EndBlur(uniqueId);
+  }
   bool Exists() override { return S::Instance.get() != nullptr; }
   uint32_t MainPlayerSelectId() override {
     S* s = S::Instance.get();
@@ -403,6 +426,8 @@ void InstallServices(engine::Engine& engine) {
   NetPorts::SetScene(&services);
   WalkMapPorts::SetMainPlayer(&services);
   StartupPorts::SetSceneManagerHost(&services);
+  StartupPorts::SetAreaMap(&services);
+  UiPorts::SetSceneBlur(&services);
 }
 
 }  // namespace

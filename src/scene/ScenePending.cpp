@@ -19,7 +19,6 @@ struct Slots {
   engine::ServiceSlot<ISceneSkills> skills;
   engine::ServiceSlot<ISceneControl> control;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
-  engine::ServiceSlot<ISceneAreaMap> areaMap;
   std::vector<std::string> calls;
 };
 
@@ -236,36 +235,44 @@ void ISceneHud::AddBubbleTime(engine::GameObject& roleObject, engine::Component*
   ScenePending::Note("BubbleTime.SetTimeValue " + std::to_string(timeValue) + " " + std::to_string(changeType));
 }
 
+void ISceneHud::SetShowHp(engine::Component* headName, bool show) {
+  (void)headName;
+  ScenePending::Note(show ? "HeadName.SetShowHp true" : "HeadName.SetShowHp false");
+}
+void ISceneHud::SetRelation(engine::Component* headName) {
+  (void)headName;
+  ScenePending::Note("HeadName.SetRelation");
+}
+void ISceneHud::SetTeamMember(engine::Component* headName, bool team) {
+  (void)headName;
+  ScenePending::Note(team ? "HeadName.SetTeamMember true" : "HeadName.SetTeamMember false");
+}
+void ISceneHud::SetGuildMember(engine::Component* headName, bool guild) {
+  (void)headName;
+  ScenePending::Note(guild ? "HeadName.SetGuildMember true" : "HeadName.SetGuildMember false");
+}
+void ISceneHud::SetDirty(engine::Component* headName) {
+  (void)headName;
+  ScenePending::Note("HeadName.SetDirty");
+}
+void ISceneHud::SetShowAllPlayerHeadName(bool show) {
+  ScenePending::Note(show ? "HeadName.ShowAllPlayerHeadName true" : "HeadName.ShowAllPlayerHeadName false");
+}
+
 void ISceneTaskActions::AddComponents(engine::GameObject& go) {
   (void)go;
   ScenePending::Note("TaskActionManager");
-}
-
-void ISceneAreaMap::SetSceneArea(int32_t width, int32_t height, const std::vector<int32_t>& ids,
-                                 const std::string& texture) {
-  (void)width;
-  (void)height;
-  (void)texture;
-  std::string call = "AreaMapManager.SetSceneArea";
-  for (int32_t id : ids) call += " " + std::to_string(id);
-  ScenePending::Note(call);
-}
-void ISceneAreaMap::OnSceneLoaded() { ScenePending::Note("AreaMapManager.OnSceneLoaded"); }
-void ISceneAreaMap::SetPlaySceneMusic(bool play) {
-  ScenePending::Note(play ? "AreaMapManager.PlaySceneMusic true" : "AreaMapManager.PlaySceneMusic false");
 }
 
 IScenePresentation& ScenePending::Presentation() { return Pending().presentation.get(); }
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
 ISceneTaskActions& ScenePending::TaskActions() { return Pending().taskActions.get(); }
-ISceneAreaMap& ScenePending::AreaMap() { return Pending().areaMap.get(); }
 
 void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentation.set(s); }
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
 void ScenePending::SetTaskActions(ISceneTaskActions* s) { Pending().taskActions.set(s); }
-void ScenePending::SetAreaMap(ISceneAreaMap* s) { Pending().areaMap.set(s); }
 
 std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }
 void ScenePending::Note(std::string_view call) {

@@ -124,29 +124,6 @@ class ISceneTaskActions {
   virtual void AddComponents(engine::GameObject& go);
 };
 
-// The weather of an area row (`AreaMapTab`): its fog colour and distances and its sky fog.
-struct SceneAreaInfo {
-  engine::Color Fog_Color{0.5f, 0.5f, 0.5f, 1};
-  float Fog_Begin = 0;
-  float Fog_End = 300;
-  engine::Vector4 SkyBoxFog{0, 0, 0, 0};
-};
-
-// Pending scene (AreaMapManager): the area map, the map dressing's areas of a map, its
-// reaction to a loaded scene, its scene-music switch and the area row of a place, which the
-// stand-in does not have.
-class ISceneAreaMap {
- public:
-  virtual ~ISceneAreaMap() = default;
-  virtual std::optional<SceneAreaInfo> GetAreaInfoData(engine::Vector3 pos) {
-    (void)pos;
-    return std::nullopt;
-  }
-  virtual void SetSceneArea(int32_t width, int32_t height, const std::vector<int32_t>& ids, const std::string& texture);
-  virtual void OnSceneLoaded();
-  virtual void SetPlaySceneMusic(bool play);
-};
-
 // Pending presentation (PathMesh): the arrow strip along the main player's automatic path, on its
 // own scene object "pathpoint" (`PathMesh.Create`, `AddPoint`, `Build`); the real strip fades out
 // and asks the scene manager to destroy it 6 s after it was built. The stand-in keeps its points
@@ -184,14 +161,12 @@ class ScenePending {
   static ISceneSkills& Skills();
   static ISceneControl& Control();
   static ISceneTaskActions& TaskActions();
-  static ISceneAreaMap& AreaMap();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetPresentation(IScenePresentation* s);
   static void SetSkills(ISceneSkills* s);
   static void SetControl(ISceneControl* s);
   static void SetTaskActions(ISceneTaskActions* s);
-  static void SetAreaMap(ISceneAreaMap* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();

@@ -1,6 +1,8 @@
 #include "scene/ScenePorts.h"
 
+#include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
+#include "resource/ResourceManager.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "scene/ScenePending.h"
@@ -15,6 +17,7 @@ struct Slots {
   engine::ServiceSlot<ISceneQuestAreas> questAreas;
   engine::ServiceSlot<ISceneRingCheckers> ringCheckers;
   engine::ServiceSlot<ISceneImageEffect> imageEffect;
+  engine::ServiceSlot<ISceneGears> gears;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -35,6 +38,34 @@ ISceneQuestAreas& ScenePorts::QuestAreas() { return Ports().questAreas.get(); }
 void ScenePorts::SetQuestAreas(ISceneQuestAreas* s) { Ports().questAreas.set(s); }
 ISceneRingCheckers& ScenePorts::RingCheckers() { return Ports().ringCheckers.get(); }
 void ScenePorts::SetRingCheckers(ISceneRingCheckers* s) { Ports().ringCheckers.set(s); }
+
+ISceneGears& ScenePorts::Gears() { return Ports().gears.get(); }
+void ScenePorts::SetGears(ISceneGears* s) { Ports().gears.set(s); }
+
+void ISceneCamera::SetQuestBlur(bool on) {
+  ScenePending::Note(on ? "CameraManager.SetQuestBlur true" : "CameraManager.SetQuestBlur false");
+}
+void ISceneCamera::AddCameraGray() { ScenePending::Note("CCameraGray on"); }
+void ISceneCamera::DeleteCameraGray() { ScenePending::Note("CCameraGray off"); }
+
+void ISceneGears::AddGear(engine::GameObject& go, int32_t gearId) {
+  (void)go;
+  ScenePending::Note("GearObject " + std::to_string(gearId));
+}
+
+void ISceneEffects::LoadEffect(const std::string& path, Arrived arrived) {
+  ResourceManager* res = ResourceManager::Instance.get();
+  if (!res) {
+    if (arrived) arrived(nullptr);
+    return;
+  }
+  res->Load(path, LoadCachType::None, engine::Variant(),
+            AsyncLoadCallBack([arrived](engine::Variant, engine::Object* asset) {
+              auto* original = dynamic_cast<engine::GameObject*>(asset);
+              engine::GameObject* copy = original ? engine::Instantiate(original) : nullptr;
+              if (arrived) arrived(copy);
+            }));
+}
 
 void ISceneEffects::DeleteEffect(const std::string& path, engine::GameObject* obj) {
   (void)path;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -40,6 +42,14 @@ class ISceneHud {
   virtual void HideBubbleTextEmotion(engine::Component* headName);
   virtual void AddBubbleTime(engine::GameObject& roleObject, engine::Component* headName, float timeValue,
                              int32_t changeType);
+  // The display's switches and flags: HP bar, relation style, team and guild marks, a rebuild;
+  // and the displays' shared switch that shows or hides every player's display.
+  virtual void SetShowHp(engine::Component* headName, bool show);
+  virtual void SetRelation(engine::Component* headName);
+  virtual void SetTeamMember(engine::Component* headName, bool team);
+  virtual void SetGuildMember(engine::Component* headName, bool guild);
+  virtual void SetDirty(engine::Component* headName);
+  virtual void SetShowAllPlayerHeadName(bool show);
 };
 
 // The follow camera, built again after every map scene load, and what boardings and seats ask of
@@ -64,6 +74,20 @@ class ISceneCamera {
                           float stayTime, float revertTime);
   virtual void StopMove() {}
   virtual bool IsCamOnTrans() { return false; }
+  // The follow camera's state (`CameraManager.CameraState`: 1 is CodeControl), -1 without one.
+  virtual int32_t CameraState() { return -1; }
+  // The blur camera shows the quest blur's role sharp (`CameraManager.SetQuestBlur`); the
+  // default notes the call.
+  virtual void SetQuestBlur(bool on);
+  // The camera's layer distances shortened in the current area (`CameraLayer.SetAreaLowDistance`);
+  // false when the camera has no layer-distance component.
+  virtual bool SetAreaLowDistance(bool low) {
+    (void)low;
+    return false;
+  }
+  // The main camera's grey full-screen effect (`CCameraGray`): added or enabled, and disabled.
+  virtual void AddCameraGray();
+  virtual void DeleteCameraGray();
   int32_t Inits = 0;
 };
 
@@ -87,6 +111,25 @@ class ISceneEffects {
   // Leaving the scene: every pooled instance and its resource.
   virtual void ReleaseAllEffect() {}
   virtual void DeleteEffect(const std::string& path, engine::GameObject* obj);
+  // An instance of the effect template at `path` (`EffectManager.LoadEffect`), handed to
+  // `arrived` on the main thread, or null when it cannot be loaded. The default loads the
+  // template itself (uncached) and hands over a copy.
+  using Arrived = std::function<void(engine::GameObject*)>;
+  virtual void LoadEffect(const std::string& path, Arrived arrived);
+};
+
+// The dungeon gears of the scene-change table (`GearObject`): attached to a gear's scene object
+// with its id (the component puts the object on the monster layer and turns its box collider
+// off), and whether an object carries one. The gameplay installs it; the default has no gear
+// component: it notes the attach and answers no.
+class ISceneGears {
+ public:
+  virtual ~ISceneGears() = default;
+  virtual void AddGear(engine::GameObject& go, int32_t gearId);
+  virtual bool HasGear(engine::GameObject& go) {
+    (void)go;
+    return false;
+  }
 };
 
 // The quest areas' test pass (TaskAreaManager.UpdateTaskArea), stepped each frame while a main
@@ -107,19 +150,35 @@ class ISceneRingCheckers {
 };
 
 // The main camera's image effects as the scene manager drives them: the 2 s transition over a
-// change between two maps of one scene file, and the fresh controller of the create-role scene.
-// The presentation installs it; the default counts the requests.
+// change between two maps of one scene file, the fresh controller of the create-role scene, the
+// quest blur around a role (`ImageEffectController.BeginQuestBlur` / `EndQuestBlur` / `OnBlur`,
+// only while the controller exists) and an area's light shafts (`GodRay.SetLight`, only while
+// the light-shaft effect exists). The presentation installs it; the default has no controller
+// and counts the requests.
 class ISceneImageEffect {
  public:
   virtual ~ISceneImageEffect() = default;
   virtual void BeginChangeBitPlane() { ++BitPlaneChanges; }
   virtual void RenewImageEffect() { ++Renewals; }
+  virtual bool HasImageEffect() { return false; }
+  virtual void BeginQuestBlur(int32_t degree) { (void)degree; }
+  virtual void EndQuestBlur() {}
+  virtual bool OnBlur() { return false; }
+  virtual void GodRaySetLight(engine::Color color, float power, bool active) {
+    (void)color;
+    (void)power;
+    (void)active;
+    ++GodRayLights;
+  }
   int32_t BitPlaneChanges = 0;
   int32_t Renewals = 0;
+  int32_t GodRayLights = 0;
 };
 
 class ScenePorts {
  public:
+  static ISceneGears& Gears();
+  static void SetGears(ISceneGears* s);
   static ISceneRingCheckers& RingCheckers();
   static void SetRingCheckers(ISceneRingCheckers* s);
   static ISceneImageEffect& ImageEffect();

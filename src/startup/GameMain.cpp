@@ -54,7 +54,7 @@ void GameMain::Awake() {
 void GameMain::Update() {
   if (NetWorkManager& net = *NetWorkManager::Instance(); net.IsInit) {
     net.OnUpdate();
-    StartupPending::AreaMap().Update();
+    StartupPorts::AreaMap().Update();
     ScheduleMgr::Instance()->Update();
     StartupPorts::Sound().Update();
   }

@@ -12,7 +12,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IStartupSettings> settings;
   engine::ServiceSlot<IRoleObjsTester> roleObjsTester;
-  engine::ServiceSlot<IAreaMap> areaMap;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -21,8 +20,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 IStartupSettings& StartupPending::Settings() { return Pending().settings.get(); }
 IRoleObjsTester& StartupPending::RoleObjsTester() { return Pending().roleObjsTester.get(); }
-IAreaMap& StartupPending::AreaMap() { return Pending().areaMap.get(); }
 
 void StartupPending::SetSettings(IStartupSettings* s) { Pending().settings.set(s); }
 void StartupPending::SetRoleObjsTester(IRoleObjsTester* s) { Pending().roleObjsTester.set(s); }
-void StartupPending::SetAreaMap(IAreaMap* s) { Pending().areaMap.set(s); }

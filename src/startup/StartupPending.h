@@ -45,22 +45,12 @@ class IRoleObjsTester {
   virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
 };
 
-// Pending scene (AreaMapManager): AreaMapManager.Instance.Update, the area map's
-// per-frame step.
-class IAreaMap {
- public:
-  virtual ~IAreaMap() = default;
-  virtual void Update() {}
-};
-
 class StartupPending {
  public:
   static IStartupSettings& Settings();
   static IRoleObjsTester& RoleObjsTester();
-  static IAreaMap& AreaMap();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IStartupSettings* s);
   static void SetRoleObjsTester(IRoleObjsTester* s);
-  static void SetAreaMap(IAreaMap* s);
 };

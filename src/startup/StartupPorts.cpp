@@ -19,6 +19,7 @@ struct Slots {
   engine::ServiceSlot<IPublisherNotice> publisherNotice;
   engine::ServiceSlot<IStartupSound> sound;
   engine::ServiceSlot<IHeadDisplayManager> headDisplayManager;
+  engine::ServiceSlot<IAreaMap> areaMap;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -38,5 +39,7 @@ void StartupPorts::SetImmersive(IImmersiveMode* s) { Ports().immersive.set(s); }
 void StartupPorts::SetPublisherNotice(IPublisherNotice* s) { Ports().publisherNotice.set(s); }
 IStartupSound& StartupPorts::Sound() { return Ports().sound.get(); }
 void StartupPorts::SetSound(IStartupSound* s) { Ports().sound.set(s); }
+IAreaMap& StartupPorts::AreaMap() { return Ports().areaMap.get(); }
+void StartupPorts::SetAreaMap(IAreaMap* s) { Ports().areaMap.set(s); }
 IHeadDisplayManager& StartupPorts::HeadDisplayManager() { return Ports().headDisplayManager.get(); }
 void StartupPorts::SetHeadDisplayManager(IHeadDisplayManager* s) { Ports().headDisplayManager.set(s); }

@@ -104,8 +104,18 @@ class IHeadDisplayManager {
   virtual void AddHeadNameManager(engine::GameObject& go) { (void)go; }
 };
 
+// The area map's per-frame step (`AreaMapManager.Instance.Update`), which the main loop runs
+// after the connection's. The scene module installs it; the default steps nothing.
+class IAreaMap {
+ public:
+  virtual ~IAreaMap() = default;
+  virtual void Update() {}
+};
+
 class StartupPorts {
  public:
+  static IAreaMap& AreaMap();
+  static void SetAreaMap(IAreaMap* s);
   static ISceneManagerHost& SceneManagerHost();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneManagerHost(ISceneManagerHost* s);

@@ -2230,6 +2230,12 @@ TEST_F(EndToEndTest, ToastsFloatThePopupRollsToItsNewValueAndHidesOnceAndAnArrow
 // treasure picture of the pond, both in the data folder and both decodable. The screenshot is
 // named by the virtual clock: two fixed-clock runs print the same lines.
 TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePicture) {
+// The field's dressing: sample-server opens door 5 as the map is entered, the scripts set up the
+// map's scene-change row (the lantern preload and the lever's gear, made ready), and the main
+// player walks from the meadow into the riverbank, which the area map reports once as a change
+// from area 1 to area 2; far particle systems of the field are switched off. Two fixed-clock runs
+// print the same area line.
+TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGearFollowTheServer) {
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
     std::string out, serverLog;
@@ -2256,6 +2262,22 @@ TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePictu
     EXPECT_NE(shapes.find("skill ranges: 2 added; warnings: "), std::string::npos) << shapes;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     lines.push_back(line + "\n" + voices + "\n" + shapes);
+    EXPECT_NE(serverLog.find("; doors opened: 1"), std::string::npos) << serverLog;
+    const std::string clientLog = ReadText(dir / "client.log");
+    for (const char* said : {"[sample] dressing: gear 6 ready, lantern placed\n", "[sample] dressing: door 5 open\n",
+                             "[sample] dressing: AreaChange 1 -> 1\n", "[sample] dressing: AreaChange 1 -> 2\n",
+                             "[sample] dressing: the main player stands on the riverbank\n"})
+      EXPECT_NE(clientLog.find(said), std::string::npos) << said << Diagnosis(out);
+    lines.push_back(SummaryLine(out, "mmoclient: area map: "));
+    const std::string& line = lines.back();
+    ASSERT_FALSE(line.empty()) << Diagnosis(out);
+    const std::size_t crossing = line.find("1 -> 2");
+    ASSERT_NE(crossing, std::string::npos) << line;
+    EXPECT_EQ(line.find("1 -> 2", crossing + 1), std::string::npos) << line;  // one crossing
+    EXPECT_EQ(line.find("area map: changes 1 -> 1, 1 -> 2"), 0u) << line;
+    EXPECT_NE(line.find("; doors changed 1, gears changed 1; "), std::string::npos) << line;
+    EXPECT_EQ(line.find("particle systems stopped 0"), std::string::npos) << line;
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);
 }

@@ -9,6 +9,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/assets/Template.h"
 #include "resource/ResourcePorts.h"
+#include "engine/render/RenderTexture.h"
+#include "scene/AreaMapManager.h"
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "tools/fault_peer/FaultPeer.h"
@@ -110,18 +112,16 @@ TEST_F(SceneChangeTest, TheServerHourPicksTheDayOrNightSceneAndAreas) {
   struct Case {
     int hour, minute;
     const char* path;
-    const char* areas;
+    std::vector<int32_t> areas;
   };
-  for (const Case c : {Case{5, 59, "maps/night.scene", "AreaMapManager.SetSceneArea 3 4"},
-                       Case{6, 0, "maps/day.scene", "AreaMapManager.SetSceneArea 1 2"},
-                       Case{17, 59, "maps/day.scene", "AreaMapManager.SetSceneArea 1 2"},
-                       Case{18, 0, "maps/night.scene", "AreaMapManager.SetSceneArea 3 4"}}) {
+  for (const Case& c : {Case{5, 59, "maps/night.scene", {3, 4}}, Case{6, 0, "maps/day.scene", {1, 2}},
+                        Case{17, 59, "maps/day.scene", {1, 2}}, Case{18, 0, "maps/night.scene", {3, 4}}}) {
     ServerHour(c.hour, c.minute);
     ScenePending::Calls().clear();
     sm->EnterScene(1);
     EXPECT_EQ(sm->LastMapPath, c.path) << c.hour << ":" << c.minute;
     EXPECT_EQ(rm->LoadLevelPath, c.path);
-    EXPECT_TRUE(Called(c.areas)) << c.hour;
+    EXPECT_EQ(AreaMapManager::Instance()->mAreaList, c.areas) << c.hour;
     EXPECT_EQ(sm->lastIsDay, std::string(c.path) == "maps/day.scene");
     EXPECT_EQ(sm->CurSceneType, SceneManager::SceneType::Scene);
     EXPECT_EQ(sm->mCurSceneWidth, 256);
@@ -163,7 +163,7 @@ TEST_F(SceneChangeTest, AMapWithoutARowOnlySetsTheMapId) {
   EXPECT_EQ(sm->MapId, 77);
   EXPECT_FALSE(sm->IsLoading);
   EXPECT_EQ(sm->CurSceneType, SceneManager::SceneType::Login);
-  EXPECT_TRUE(ScenePending::Calls().empty() || !Called("AreaMapManager.SetSceneArea 1 2"));
+  EXPECT_TRUE(AreaMapManager::Instance()->mAreaList.empty());
   EXPECT_EQ(SceneCalls(), "");
 }
 
@@ -253,7 +253,7 @@ TEST_F(SceneChangeTest, APausedGameMapOnALowMemoryDeviceIsUnloadedAndComesBackOn
   EXPECT_FALSE(sm->isReloadingMemory);
   EXPECT_TRUE(net->mVerifyBreak);
   EXPECT_EQ(SceneCalls().find("finish"), std::string::npos) << SceneCalls();  // the reconnection leads on
-  EXPECT_TRUE(Called("AreaMapManager.OnSceneLoaded"));
+  EXPECT_TRUE(AreaMapManager::Instance()->mCubeMap.get());  // the area map saw the scene
   EXPECT_TRUE(sm->IsLoading);  // until the scripts enter the map again
 
   // The switch was used up: the next pause keeps the map.
@@ -304,10 +304,13 @@ TEST_F(SceneChangeTest, ACutscenesOwnMapIsDressedByTheCutsceneWithoutTheMapsEntr
   EXPECT_FALSE(Called("SystemSetting.InitScene"));
   EXPECT_FALSE(sm->ClientObjects.at(0).get());  // the map's lamp went with its scene
   const int32_t camerasBefore = ScenePorts::Camera().Inits;
+  const engine::Ref<engine::Cubemap> cubeBefore = AreaMapManager::Instance()->mCubeMap;
   sm->OnCutSceneLoadLevel();
   EXPECT_EQ(ScenePorts::Camera().Inits, camerasBefore + 1);
-  for (const char* call : {"SystemSetting.InitScene", "AreaMapManager.OnSceneLoaded"})
-    EXPECT_TRUE(Called(call)) << call;
+  EXPECT_TRUE(Called("SystemSetting.InitScene"));
+  // The area map rendered the map's reflection cube again.
+  EXPECT_TRUE(AreaMapManager::Instance()->mCubeMap.get());
+  EXPECT_NE(AreaMapManager::Instance()->mCubeMap, cubeBefore);
   ASSERT_TRUE(player->StepUntil([&] { return sm->ClientObjects.size() == 1 && sm->ClientObjects[0].get(); }, 30));
   EXPECT_EQ(sm->ClientObjectPaths, std::vector<std::string>{kLamp});
   sm->IsCutSceneLoadLevel = false;

@@ -17,7 +17,11 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 #include "scene/ScenePending.h"
+#include "engine/render/Texture.h"
+#include "scene/AreaMapConfig.h"
+#include "scene/AreaMapManager.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/SkyBoxLerp.h"
 #include "walkmap/BattleMapFixture.h"
 
 using engine::Vector2;
@@ -26,18 +30,18 @@ using scenetest::SceneTest;
 
 namespace {
 
-// Area weather as the map dressing gives it, with the places it was asked for.
-struct FoggyAreas : ISceneAreaMap {
-  std::optional<SceneAreaInfo> GetAreaInfoData(Vector3 pos) override {
-    asked.push_back(pos);
-    SceneAreaInfo info;
-    info.Fog_Color = engine::Color(1, 0, 0, 1);
-    info.Fog_Begin = 7;
-    info.Fog_End = 70;
-    return info;
-  }
-  std::vector<Vector3> asked;
-};
+// One area whose key colour covers the whole map: red fog from 7 to 70 and a sky fog of (1, 2, 3).
+void FoggyAreas() {
+  NewConfigInstance<AreaMapConfig>()->LoadConfig(
+      "ID\tAreaColor\tFog_Begin\tFog_End\tFog_Color\tSkyBoxFogHeight\tSkyBoxFogDecay\tSkyBoxFogDensity\r\n"
+      "1\t00FF00\t7\t70\tFF0000\t1\t2\t3\r\n");
+  std::shared_ptr<AreaMapManager> areas = AreaMapManager::Instance();
+  auto* texture = engine::Object::New<engine::Texture2D>(1, 1, engine::TextureFormat::RGBA32, false);
+  texture->SetPixel(0, 0, engine::Color(0, 1, 0, 1));
+  areas->pAreaTexture = texture;
+  areas->mTerrainWidth = areas->mTerrainHeight = 100;
+  areas->mAreaList = {1};
+}
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -48,14 +52,13 @@ class SceneTreasureTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    ScenePending::SetAreaMap(&areas);
+    FoggyAreas();
     engine::RenderSettingsState& fog = engine::RenderSettings::state();
     fog.fogColor = engine::Color(0, 0, 1, 1);
     fog.fogStartDistance = 20;
     fog.fogEndDistance = 200;
   }
   void TearDown() override {
-    ScenePending::SetAreaMap(nullptr);
     SceneTest::TearDown();
   }
   // A pose 10 behind the origin at height 5, looking along +z.
@@ -67,8 +70,6 @@ class SceneTreasureTest : public SceneTest {
     return n;
   }
   std::filesystem::path Data() const { return root / "app"; }
-
-  FoggyAreas areas;
 };
 
 TEST_F(SceneTreasureTest, APoseOfSixEntriesRendersNothingAndSevenRendersWithTheSceneFogPutBack) {
@@ -77,12 +78,9 @@ TEST_F(SceneTreasureTest, APoseOfSixEntriesRendersNothingAndSevenRendersWithTheS
   sm->CreateTreasure(nullptr, Pose(), Vector2(0, 0));
   sm->CreateTreasure(rt, std::nullopt, Vector2(0, 0));
   EXPECT_EQ(TreasureRenders(), 0);
-  EXPECT_TRUE(areas.asked.empty());
 
   sm->CreateTreasure(rt, Pose(), Vector2(3, 4));
   ASSERT_EQ(TreasureRenders(), 1);
-  ASSERT_EQ(areas.asked.size(), 1u);
-  EXPECT_EQ(areas.asked[0], Vector3(0, 5, -10));
   for (const auto& r : engine::CurrentRenderLog().cameras) {
     if (r.cameraName != "TreasureCamera") continue;
     EXPECT_EQ(r.cullingMask & ConstDefine::LayerMask::Water, ConstDefine::LayerMask::Water);

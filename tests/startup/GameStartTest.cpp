@@ -56,7 +56,7 @@ class GameStartTest : public StartupTest {
     StartupPorts::SetHeadDisplayManager(&layers);
     StartupPorts::SetSceneManagerHost(&layers);
     area.order = sound.order = &order;
-    StartupPending::SetAreaMap(&area);
+    StartupPorts::SetAreaMap(&area);
     StartupPorts::SetSound(&sound);
     StartupPorts::SetSleep(&sleep);
   }

@@ -61,6 +61,8 @@ constexpr int kLeaveAt[2] = {20, 12};
 // With the map's roles: a chat line with a profession icon, an emoticon and a text button, and
 // two important notices as rich node lists, the second 11 s older than the server's clock.
 constexpr int kChatLineId = 100, kNoticeId = 101;
+// The field's door that opens once the map is entered.
+constexpr int kDoorId = 70, kFieldDoor = 5;
 constexpr const char* kChatLine = "Keeper @05: market day #022 [[7#Go]]";
 constexpr int kStaleNoticeAge = 11;
 
@@ -267,6 +269,8 @@ void SampleGame::Serve(int fd, int connection) {
         creates += Frame(kChatLineId, kChatLine);
         creates += Frame(kNoticeId, std::to_string(nowS) + "|" + Notice("Open the square", true));
         creates += Frame(kNoticeId, std::to_string(nowS - kStaleNoticeAge) + "|" + Notice("Yesterday: the bridge is open", false));
+        creates += Frame(kDoorId, std::to_string(kFieldDoor) + "|1");
+        ++doorsOpened_;
         if (!SendAll(fd, creates + end)) close = true;
       } else if (!end.empty() && !SendAll(fd, end)) {
         close = true;  // nothing to answer but the answer's end
@@ -394,5 +398,6 @@ std::string SampleGame::Report() const {
                          ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + MovesReport() +
                          VehicleReport()
                    : std::string()) +
-         (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string());
+         (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
+         (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());
 }

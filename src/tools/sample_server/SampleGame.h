@@ -33,7 +33,8 @@
 //      63 body: "<unique id>|<mount description>|<1 ride, 0 get off>"; 68 body: "<unique id>|<hp>",
 //      the role's hit points after the damages of the same answer; 69 body: "<unique id>|<vehicle
 //      unique id>|<vehicle row>|<seat>|<x>|<y>|<1 boards, 0 leaves>", the main player boards the
-//      sample vehicle in one answer and leaves it at (x, y) in a later one
+//      sample vehicle in one answer and leaves it at (x, y) in a later one; 70 body: "<door id>|<1 open,
+//      else closed>", the field's door 5 opened in the answer to the "entered" message
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -68,7 +69,7 @@ class SampleGame {
   // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
   // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ...", once the main player was
   // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once a chat line came
-  // "; chat lines echoed: <n>"
+  // "; chat lines echoed: <n>"; once the field's door was opened "; doors opened: <n>"
   std::string Report() const;
 
  private:
@@ -111,6 +112,7 @@ class SampleGame {
   int legs_ = 0, teleports_ = 0, rides_ = 0;
   int skillUses_ = 0, hits_ = 0, buffChanges_ = 0, hpChanges_ = 0;
   int boardings_ = 0, leavings_ = 0;
+  std::atomic<int> doorsOpened_{0};
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
 };

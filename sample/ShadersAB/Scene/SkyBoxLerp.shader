@@ -1,0 +1,1 @@
+{"name": "Vendrake/QZSkyBoxLerp", "paint": "texture"}
