@@ -2265,7 +2265,7 @@ TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGear
     EXPECT_NE(serverLog.find("; doors opened: 1"), std::string::npos) << serverLog;
     const std::string clientLog = ReadText(dir / "client.log");
     for (const char* said : {"[sample] dressing: gear 6 ready, lantern placed\n", "[sample] dressing: door 5 open\n",
-                             "[sample] dressing: AreaChange 1 -> 1\n", "[sample] dressing: AreaChange 1 -> 2\n",
+                             "[sample] dressing: AreaChange 1 -> 1 at ", "[sample] dressing: AreaChange 1 -> 2 at ",
                              "[sample] dressing: the main player stands on the riverbank\n"})
       EXPECT_NE(clientLog.find(said), std::string::npos) << said << Diagnosis(out);
     lines.push_back(SummaryLine(out, "mmoclient: area map: "));
@@ -2273,8 +2273,8 @@ TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGear
     ASSERT_FALSE(line.empty()) << Diagnosis(out);
     const std::size_t crossing = line.find("1 -> 2");
     ASSERT_NE(crossing, std::string::npos) << line;
-    EXPECT_EQ(line.find("1 -> 2", crossing + 1), std::string::npos) << line;  // one crossing
-    EXPECT_EQ(line.find("area map: changes 1 -> 1, 1 -> 2"), 0u) << line;
+    EXPECT_EQ(line.find("1 -> 2", crossing + 1), std::string::npos) << Diagnosis(out);  // one crossing
+    EXPECT_EQ(line.find("mmoclient: area map: changes 1 -> 1, 1 -> 2"), 0u) << line;
     EXPECT_NE(line.find("; doors changed 1, gears changed 1; "), std::string::npos) << line;
     EXPECT_EQ(line.find("particle systems stopped 0"), std::string::npos) << line;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
