@@ -367,6 +367,7 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   const std::string seconds = std::to_string((kStart + 2533) / 1000);
   EXPECT_EQ(c.Next().substr(0, 4 + seconds.size() + 1), "101:" + seconds + "|");
   EXPECT_EQ(c.Next().substr(0, 4 + seconds.size() + 1), "101:" + std::to_string((kStart + 2533) / 1000 - 11) + "|");
+  EXPECT_EQ(c.Next(), "70:5|1");  // the field's door opens
   EXPECT_EQ(c.Next(), end + "56");
   game.Stop();
 }
