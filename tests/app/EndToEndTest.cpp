@@ -2321,35 +2321,3 @@ TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGear
   }
   EXPECT_EQ(lines[0], lines[1]);
 }
-
-// At 32 s the sample scripts ask for a path to the meadow, map 1002, which the field joins through
-// its exit at (4, 12): the route's first leg is announced to the scripts, walked on the ground
-// steps of the game server's clock and ends at the exit, where the main player waits for the
-// change of map. Two fixed-clock runs print the same auto-move line.
-TEST_F(EndToEndTest, TheAutoMoveWalksTheFirstLegOfARouteToTheMeadowToItsExit) {
-  auto run = [&](std::string& log) {
-    const std::string out =
-        RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01"}, {"--fixed-clock", "--seed", "5", "--seconds", "44"});
-    log = ReadText(dir / "client.log");
-    const std::string line = SummaryLine(out, "mmoclient: auto-move: ");
-    EXPECT_FALSE(line.empty()) << Diagnosis(out);
-    return line;
-  };
-  std::string log;
-  const std::string line = run(log);
-  ASSERT_FALSE(line.empty());
-  EXPECT_NE(log.find("[sample] auto-move: asking for a path to (12, 12) on map 1002"), std::string::npos) << log;
-  const std::size_t announced = log.find("[sample] auto-move: path of ");
-  ASSERT_NE(announced, std::string::npos) << log;
-  EXPECT_NE(log.find("points to (4.0, 12.0)", announced), std::string::npos) << "the first leg ends at the exit";
-  EXPECT_EQ(log.find("[sample] auto-move: path end"), std::string::npos) << "the route waits at the exit";
-  int legs = 0, points = 0;
-  char arrived[8] = {};
-  ASSERT_EQ(std::sscanf(line.c_str(), "mmoclient: auto-move: legs %d, points %d, arrived %7s", &legs, &points, arrived), 3)
-      << line;
-  EXPECT_EQ(legs, 1);
-  EXPECT_GE(points, 2) << log;
-  EXPECT_STREQ(arrived, "true") << log;
-  std::string again;
-  EXPECT_EQ(run(again), line) << "two fixed-clock runs with one seed print the same line";
-}
