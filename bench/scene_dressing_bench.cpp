@@ -110,13 +110,13 @@ void BM_AreaBlendFrame50Objects_AgainstSettingThemDirectly(benchmark::State& sta
   }
   NewConfigInstance<AreaMapConfig>()->LoadConfig(
       "ID\tAreaColor\tFog_Begin\tFog_End\tMaterialChangeColorObj\tMaterialChangeColor\r\n"
-      "1\t808080\t10\t100\t\t\r\n"
+      "1\t404040\t10\t100\t\t\r\n"
       "2\t9A8080\t20\t200\t" + names + "\t" + colours + "\r\n");
   auto* light = engine::GameObject::Create("MainLight")->AddComponent<engine::Light>();
   std::shared_ptr<AreaMapManager> areas = AreaMapManager::Instance();
   areas->mAreaList = {1, 2};
   areas->OnSceneLoaded();
-  areas->AreaChange(Color(0.5f, 0.5f, 0.5f, 1));
+  areas->AreaChange(Color(0.25f, 0.25f, 0.25f, 1));
   areas->AreaChange(Color(0.6f, 0.5f, 0.5f, 1));
   if (!areas->mAreaDataDirty || areas->MaterialChangeStartColor.size() != kObjects) {
     state.SkipWithError("no blend over the 50 objects");
