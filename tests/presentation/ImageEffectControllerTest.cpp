@@ -7,6 +7,7 @@
 #include "ImageEffectTestSupport.h"
 #include "core/ConstDefine.h"
 #include "engine/math/Quaternion.h"
+#include "presentation/CameraManager.h"
 #include "presentation/EffectBloom.h"
 #include "presentation/FullScreenEffects.h"
 #include "presentation/GodRay.h"
@@ -14,6 +15,7 @@
 #include "resource/ResourceTestSupport.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPorts.h"
+#include "scene/SceneManager.h"
 #include "scene/ScenePorts.h"
 #include "ui/UiPorts.h"
 
@@ -300,6 +302,37 @@ TEST_F(ImageEffectControllerTest, SceneCommandsReachTheMainCameraController) {
   EXPECT_EQ(ImageEffectController::Instance.get(), fresh);
   EXPECT_FALSE(fresh->enabled());
   EXPECT_EQ(fresh->BitPlaneChangeTime, -ImageEffectController::F);
+}
+
+TEST_F(ImageEffectControllerTest, TheSceneManagersQuestBlurAndAnAreasLightShaftsReachTheController) {
+  CameraManager::InitCamera();
+  ASSERT_TRUE(ScenePorts::Camera().Exists());
+  RoleObject* npc = AddMonster(8, 3, 5, 5);
+  sm->BeginBlur(8, 3);
+  EXPECT_TRUE(controller->OnBlur);
+  EXPECT_EQ(controller->QuestBlurDegree, 3);
+  EXPECT_NEAR(controller->QuestBlurStartTime, Now(), 1e-6f);
+  EXPECT_TRUE(controller->enabled());
+  EXPECT_EQ(npc->gameObject()->layer(), ConstDefine::Layer::QuestBlur);
+  sm->EndBlur(8);
+  EXPECT_FALSE(controller->OnBlur);
+  EXPECT_NEAR(controller->QuestBlurEndTime, Now(), 1e-6f);
+  EXPECT_EQ(npc->gameObject()->layer(), npc->GetLayer());
+  EXPECT_EQ(sm->m_QuestBlurRoleId, SceneManager::kNoRole);
+
+  ScenePorts::ImageEffect().GodRaySetLight(engine::Color(1, 0, 0, 1), 3, false);
+  EXPECT_EQ(controller->godRay->LightColor, engine::Color(1, 0, 0, 1));
+  EXPECT_FLOAT_EQ(controller->godRay->LightPower, 3);
+  EXPECT_FALSE(controller->godRay->activeLight);
+
+  // Without the controller the blur is not begun and the role keeps its layer; an area's light
+  // shafts go nowhere.
+  engine::Object::DestroyImmediate(controller);
+  EXPECT_FALSE(ScenePorts::ImageEffect().HasImageEffect());
+  ScenePorts::ImageEffect().GodRaySetLight(engine::Color(0, 1, 0, 1), 1, true);
+  sm->BeginBlur(8, 3);
+  EXPECT_EQ(sm->m_QuestBlurRoleId, SceneManager::kNoRole);
+  EXPECT_NE(npc->gameObject()->layer(), ConstDefine::Layer::QuestBlur);
 }
 
 }  // namespace

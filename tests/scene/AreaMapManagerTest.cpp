@@ -21,14 +21,15 @@ namespace {
 
 // Areas 1 to 4 of a map; 1 and 4 share a key colour. Area 1 hides the first child of "Tree",
 // recolours "Rock" red and plays "m1"; area 2 ("9A8080", 0.1 off area 1 in red) recolours nothing;
-// area 3 hides "Tree" too and names a missing object; its fog ends before it starts.
+// area 3 hides "Tree" too and names a missing object; its fog ends before it starts. Only area 2
+// turns its light shafts on.
 constexpr const char* kAreas =
     "ID\tMapID\tAreaColor\tFog_Begin\tFog_End\tFog_Color\tLightColor\tLightInt\tSkyBoxID\tMusic\tHideObj\tShowObj\t"
-    "MaterialChangeColorObj\tMaterialChangeColor\tHaloActive\r\n"
-    "1\t1001\t808080\t10\t100\tFF0000\tFFFFFF\t1\t0\tm1\tTree\t\tRock\tFF0000\t1\r\n"
-    "2\t1001\t9A8080\t20\t200\t0000FF\t000000\t0\t1\tm2\t\t\t\t\t0\r\n"
-    "3\t1001\t00FF00\t20\t10\t00FF00\tFFFFFF\t1\t1\tm3\tTree|Nothing\t\t\t\t0\r\n"
-    "4\t1001\t808080\t50\t500\tFFFFFF\tFFFFFF\t1\t0\tm4\t\t\t\t\t0\r\n";
+    "MaterialChangeColorObj\tMaterialChangeColor\tHaloActive\tVolumeLight\tVolumeInt\tVolumeLightAvtive\r\n"
+    "1\t1001\t808080\t10\t100\tFF0000\tFFFFFF\t1\t0\tm1\tTree\t\tRock\tFF0000\t1\tFFFFFF\t1\t0\r\n"
+    "2\t1001\t9A8080\t20\t200\t0000FF\t000000\t0\t1\tm2\t\t\t\t\t0\tFFCC00\t2.5\t1\r\n"
+    "3\t1001\t00FF00\t20\t10\t00FF00\tFFFFFF\t1\t1\tm3\tTree|Nothing\t\t\t\t0\t000000\t0\t0\r\n"
+    "4\t1001\t808080\t50\t500\tFFFFFF\tFFFFFF\t1\t0\tm4\t\t\t\t\t0\t000000\t0\t0\r\n";
 
 struct Music : ISceneSound {
   void PlayMusic(const std::string& path) override { played.push_back(path); }
@@ -206,6 +207,31 @@ TEST_F(AreaMapManagerTest, TheSkyFadesToTheNewAreasSkyWithBothFogColours) {
   EXPECT_EQ(sky->curIndex, 1);
   EXPECT_EQ(sky->GetColor(), Color(1, 0, 0, 1));
   EXPECT_EQ(sky->curMat->GetColor("_FogColor2"), Color(0, 0, 1, 1));
+}
+
+TEST_F(AreaMapManagerTest, AnAreaChangeHandsTheNewAreasLightShaftsToTheImageEffects) {
+  struct Shafts : ISceneImageEffect {
+    void GodRaySetLight(Color c, float p, bool a) override {
+      color = c;
+      power = p;
+      active = a;
+      ++GodRayLights;
+    }
+    Color color;
+    float power = -1;
+    bool active = false;
+  } shafts;
+  ScenePorts::SetImageEffect(&shafts);
+  Paint(Byte(0x80, 0x80, 0x80));
+  areas->CheckArea(Vector3(0, 0, 0));
+  EXPECT_EQ(shafts.GodRayLights, 1);
+  EXPECT_FALSE(shafts.active);
+  areas->AreaChange(Byte(0x9A, 0x80, 0x80));
+  EXPECT_EQ(shafts.GodRayLights, 2);
+  EXPECT_EQ(shafts.color, Byte(0xFF, 0xCC, 0x00));
+  EXPECT_FLOAT_EQ(shafts.power, 2.5f);
+  EXPECT_TRUE(shafts.active);
+  ScenePorts::SetImageEffect(nullptr);
 }
 
 TEST_F(AreaMapManagerTest, TheClockChecksOnceASecondUnderTheMainPlayerAndOnlyWithAMainLight) {
