@@ -484,7 +484,8 @@ int32_t RoleObject::GetMultiplayerHorseIdentity() const {
 
 // --- Derived properties ----------------------------------------------------------------------
 
-bool RoleObject::IsMasterMainPlayer() const { return MasterId == RolesPorts::SceneQueries().MainPlayerRoleId(); }
+// A role without a master (id 0) is no one's pet, also while there is no main player (role id 0).
+bool RoleObject::IsMasterMainPlayer() const { return MasterId != 0 && MasterId == RolesPorts::SceneQueries().MainPlayerRoleId(); }
 
 bool RoleObject::IsFly() const {
   if (isHorseFly || m_eHorseLandFly == ELandHorseFlyState::TypeSkyMove) return true;

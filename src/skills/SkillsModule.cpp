@@ -3,18 +3,32 @@
 #include "core/ConfigTableFactory.h"
 #include "engine/core/Engine.h"
 #include "presentation/PresentationModule.h"
+#include "roles/RoleObject.h"
 #include "roles/RolesPorts.h"
 #include "skills/SkillActionConfig.h"
+#include "skills/SkillActionPlayer.h"
+#include "ui/UiSkillPorts.h"
+#include "widgets/WidgetsPorts.h"
+#include "engine/core/Reflect.h"
 
 namespace {
 
 void RegisterTypes() {
+  engine::Reflect<SkillActionPlayer>();
   ConfigTableFactory::SetTable("SkillActionConfig", [] { return NewConfigInstance<SkillActionConfig>(); });
 }
 
-// The skill presentation as the roles reach it: the rows of the skill action table.
+std::shared_ptr<SkillActionTab> Row(int32_t action) {
+  const std::shared_ptr<SkillActionConfig>& table = SkillActionConfig::Instance.value();
+  return table ? table->GetTab(action) : nullptr;
+}
+
+// The skill presentation as the roles reach it: each role's player and the table's rows.
 class RoleSkillActions final : public IRoleSkillActions {
  public:
+  std::shared_ptr<RoleActionPlayer> MakeActionPlayer(RoleObject& role) override {
+    return std::make_shared<SkillActionPlayer>(&role);
+  }
   std::shared_ptr<const RoleActionRow> GetActionTab(int32_t action) override { return Row(action); }
   bool HasActionRow(int32_t action) override { return Row(action) != nullptr; }
   std::optional<BlinkEvent> FindBlink(int32_t action) override {
@@ -29,16 +43,46 @@ class RoleSkillActions final : public IRoleSkillActions {
     }
     return std::nullopt;
   }
+  // A charge's stages are the row's ChargeBegin, ChargeEnd and ChargeHit timings on the role.
+  void PlayCharge(RoleObject& role, int32_t action, ChargeStage stage) override {
+    if (role.ActionPlayer) role.ActionPlayer->PlayAction(action, Timing(stage));
+  }
+  void StopCharge(RoleObject& role, int32_t action, ChargeStage stage) override {
+    if (role.ActionPlayer) role.ActionPlayer->StopAction(action, Timing(stage));
+  }
 
  private:
-  static std::shared_ptr<SkillActionTab> Row(int32_t action) {
-    const std::shared_ptr<SkillActionConfig>& table = SkillActionConfig::Instance.value();
-    return table ? table->GetTab(action) : nullptr;
+  static int32_t Timing(ChargeStage stage) {
+    return static_cast<int32_t>(SkillActionEventTime::ChargeBegin) + static_cast<int32_t>(stage);
+  }
+};
+
+// The UI's skill show: plays on the shown role's player.
+class UiSkillActions final : public ISkillActions {
+ public:
+  bool HasTab(int32_t action) override { return Row(action) != nullptr; }
+  void Play(engine::Object* role, int32_t action, int32_t timing, engine::Object* target) override {
+    auto* ro = dynamic_cast<RoleObject*>(role);
+    if (!ro || !ro->ActionPlayer) return;
+    ro->ActionPlayer->PlayAction(Row(action), timing, dynamic_cast<RoleObject*>(target), engine::Vector3(0, 0, 0));
+  }
+};
+
+// The role preview's skill previews: the same plays on the previewed role.
+class PreviewSkills final : public IPreviewSkills {
+ public:
+  bool HasTab(int32_t action) override { return Row(action) != nullptr; }
+  void PlayAction(RoleObject& role, int32_t action, int32_t time, RoleObject* target, const engine::Vector3& position,
+                  int32_t channel, int32_t buffCount, bool isEnemy) override {
+    if (role.ActionPlayer)
+      role.ActionPlayer->PlayAction(Row(action), time, target, position, channel, buffCount, isEnemy, std::nullopt);
   }
 };
 
 void InstallServices(engine::Engine& engine) {
   RolesPorts::SetSkillActions(&engine.services.Get<RoleSkillActions>());
+  UiSkillPorts::SetSkillActions(&engine.services.Get<UiSkillActions>());
+  WidgetsPorts::SetSkills(&engine.services.Get<PreviewSkills>());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/UiMessageArguments.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "ui/UiSkillPorts.h"
 #include "ui/UiWidgetPorts.h"
 
 namespace fs = std::filesystem;
@@ -225,7 +226,7 @@ void UITools::isShowNewMailMsg(bool isShow) {
 
 void UITools::SkillShow(int32_t action, engine::Object* pShowObj, engine::Object* pTargetObj) {
   if (!pShowObj) throw std::runtime_error("UITools.SkillShow: no role to show the skill on");
-  ISkillActions& skills = UiPending::SkillActions();
+  ISkillActions& skills = UiSkillPorts::SkillActions();
   if (!skills.HasTab(action)) return;
   skills.Play(pShowObj, action, ISkillActions::SkillUse, pTargetObj);
   skills.Play(pShowObj, action, ISkillActions::SkillUseTarget, pTargetObj);

@@ -17,7 +17,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IUiEffectSetting> setting;
-  engine::ServiceSlot<ISkillActions> skillActions;
   engine::ServiceSlot<ICutScenes> cutScenes;
   engine::ServiceSlot<IRecommendSetting> recommendSetting;
 };
@@ -27,11 +26,9 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 }  // namespace
 
 IUiEffectSetting& UiPending::Setting() { return Pending().setting.get(); }
-ISkillActions& UiPending::SkillActions() { return Pending().skillActions.get(); }
 ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
 IRecommendSetting& UiPending::RecommendSetting() { return Pending().recommendSetting.get(); }
 
 void UiPending::SetSetting(IUiEffectSetting* s) { Pending().setting.set(s); }
-void UiPending::SetSkillActions(ISkillActions* s) { Pending().skillActions.set(s); }
 void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }
 void UiPending::SetRecommendSetting(IRecommendSetting* s) { Pending().recommendSetting.set(s); }

@@ -47,24 +47,6 @@ class IUiEffectSetting {
   virtual int32_t GetCurUIEffectQulity() { return 0; }
 };
 
-// Pending skills (SkillActionConfig, SkillActionPlayer): SkillActionConfig.GetTab and the roles' skill-action players
-// (RoleObject.ActionPlayer.Play(row, timing, target, position zero)). The stand-in has no table.
-class ISkillActions {
- public:
-  // SkillActionEventTime values.
-  static constexpr int32_t SkillUse = 2;
-  static constexpr int32_t SkillHit = 4;
-  static constexpr int32_t SkillUseTarget = 9;
-  virtual ~ISkillActions() = default;
-  virtual bool HasTab(int32_t action) {
-    (void)action;
-    return false;
-  }
-  virtual void Play(engine::Object* role, int32_t action, int32_t timing, engine::Object* target) {
-    (void)role, (void)action, (void)timing, (void)target;
-  }
-};
-
 // Pending presentation (CutScenePlayController): CutScenePlayController.Begin on the "cut scene" object, and the stop of
 // the timeline cutscene on "playCutScne". The stand-in plays and stops nothing.
 class ICutScenes {
@@ -88,13 +70,11 @@ class IRecommendSetting {
 class UiPending {
  public:
   static IUiEffectSetting& Setting();
-  static ISkillActions& SkillActions();
   static ICutScenes& CutScenes();
   static IRecommendSetting& RecommendSetting();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSetting(IUiEffectSetting* s);
-  static void SetSkillActions(ISkillActions* s);
   static void SetCutScenes(ICutScenes* s);
   static void SetRecommendSetting(IRecommendSetting* s);
 };

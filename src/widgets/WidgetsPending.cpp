@@ -9,18 +9,11 @@
 
 namespace {
 struct PendingSlots {
-  engine::ServiceSlot<IPreviewSkills> skills;
   engine::ServiceSlot<IWidgetScreenSetting> screenSetting;
   engine::ServiceSlot<IMainPlayerController> mainPlayerController;
 };
 PendingSlots& Slots() { return engine::Services::Current().Get<PendingSlots>(); }
 }  // namespace
-
-void IPreviewSkills::PlayAction(RoleObject& role, int32_t action, int32_t time, RoleObject* target,
-                                const engine::Vector3& position, int32_t channel, int32_t buffCount, bool isEnemy) {
-  played.push_back({engine::Ref<RoleObject>(&role), action, time, engine::Ref<RoleObject>(target), position, channel,
-                    buffCount, isEnemy});
-}
 
 engine::Transform* IMainPlayerController::Transform() {
   SceneManager* scene = SceneManager::Instance.get();
@@ -30,8 +23,6 @@ engine::Transform* IMainPlayerController::Transform() {
   return root ? root : main->transform();
 }
 
-IPreviewSkills& WidgetsPending::Skills() { return Slots().skills.get(); }
-void WidgetsPending::SetSkills(IPreviewSkills* s) { Slots().skills.set(s); }
 
 int IWidgetScreenSetting::MaxHeight() { return engine::Screen::height(); }
 

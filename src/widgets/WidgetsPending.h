@@ -18,34 +18,6 @@ class Transform;
 // stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
 
-// Pending skills (SkillActionConfig, SkillActionPlayer): SkillActionConfig.GetTab(id), whether the
-// skill action table has the row, and the role's skill-action player's PlayAction(row, time,
-// target, position, channel, buff count, is enemy). The stand-in's table holds the rows a test
-// gives it (none by default) and records each action it is asked to play.
-class IPreviewSkills {
- public:
-  struct PlayedAction {
-    engine::Ref<RoleObject> role;
-    int32_t action = 0;
-    int32_t time = 0;
-    engine::Ref<RoleObject> target;
-    engine::Vector3 position{0, 0, 0};
-    int32_t channel = 0;
-    int32_t buffCount = 0;
-    bool isEnemy = false;
-  };
-  virtual ~IPreviewSkills() = default;
-  virtual bool HasTab(int32_t action) {
-    for (int32_t id : rows)
-      if (id == action) return true;
-    return false;
-  }
-  virtual void PlayAction(RoleObject& role, int32_t action, int32_t time, RoleObject* target,
-                          const engine::Vector3& position, int32_t channel, int32_t buffCount, bool isEnemy);
-  std::vector<int32_t> rows;
-  std::vector<PlayedAction> played;
-};
-
 // Pending presentation (SystemSetting): SystemSetting.MaxHeight, the screen's height in pixels
 // when the game started. The stand-in reads the screen's height now.
 class IWidgetScreenSetting {
@@ -67,8 +39,6 @@ class IMainPlayerController {
 class WidgetsPending {
  public:
   // Not owned: the installer keeps each object alive while it is installed.
-  static IPreviewSkills& Skills();
-  static void SetSkills(IPreviewSkills* s);
   static IWidgetScreenSetting& ScreenSetting();
   static void SetScreenSetting(IWidgetScreenSetting* s);
   static IMainPlayerController& MainPlayerController();

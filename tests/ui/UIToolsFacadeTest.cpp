@@ -13,6 +13,7 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "ui/UiSkillPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -172,7 +173,7 @@ TEST_F(UIToolsFacadeTest, SmallCallsAndPassagesToOtherSubsystems) {
   EXPECT_EQ(Lua("UITools.Instance:EncodeQuorvexMirthel('a','b','c','d','e','f','g','h','i','j','k')"), "");
 
   RecordedSkills skills;
-  UiPending::SetSkillActions(&skills);
+  UiSkillPorts::SetSkillActions(&skills);
   engine::GameObject* shower = engine::GameObject::Create("shower");
   engine::GameObject* target = engine::GameObject::Create("target");
   UITools::SkillShow(7, shower, nullptr);
@@ -184,7 +185,7 @@ TEST_F(UIToolsFacadeTest, SmallCallsAndPassagesToOtherSubsystems) {
   UITools::SkillShow(8, shower, target);
   EXPECT_TRUE(skills.plays.empty()) << "no row, no play";
   EXPECT_THROW(UITools::SkillShow(7, nullptr, target), std::runtime_error);
-  UiPending::SetSkillActions(nullptr);
+  UiSkillPorts::SetSkillActions(nullptr);
 
   EXPECT_THROW(UITools::SkipCutScene(), std::runtime_error) << "no main camera";
   engine::GameObject* cam = engine::GameObject::Create("Main Camera");

@@ -14,6 +14,7 @@
 #include "scene/SceneManager.h"
 #include "toolkit/UITexture.h"
 #include "widgets/WidgetsPending.h"
+#include "widgets/WidgetsPorts.h"
 
 void NTRoleControl::InitShowGameObject(engine::GameObject* camera, engine::GameObject* parent,
                                        engine::GameObject* targetTexture) {
@@ -63,7 +64,7 @@ void NTRoleControl::UseSkill(int32_t, int32_t action, int32_t type, RoleObject* 
                              bool enemy) {
   RoleObject* role = mCurShowRole.get();
   if (!role) return;
-  IPreviewSkills& skills = WidgetsPending::Skills();
+  IPreviewSkills& skills = WidgetsPorts::Skills();
   if (!skills.HasTab(action)) return;
   skills.PlayAction(*role, action, type, target, pos, 0, 0, enemy);
 }

@@ -11,6 +11,7 @@
 #include "scene/SceneTestSupport.h"
 #include "toolkit/UITexture.h"
 #include "widgets/WidgetsPending.h"
+#include "widgets/WidgetsPorts.h"
 #include "widgets/preview/NTRoleControl.h"
 
 using engine::GameObject;
@@ -28,7 +29,7 @@ class NTRoleControlTest : public scenetest::SceneTest {
  protected:
   void SetUp() override {
     scenetest::SceneTest::SetUp();
-    WidgetsPending::SetSkills(&skills);
+    WidgetsPorts::SetSkills(&skills);
     camera = GameObject::Create("PreviewCamera");
     camera->AddComponent<engine::Camera>();
     parent = GameObject::Create("RoleParent");
@@ -38,7 +39,7 @@ class NTRoleControlTest : public scenetest::SceneTest {
     preview = GameObject::Create("Preview")->AddComponent<NTRoleControl>();
   }
   void TearDown() override {
-    WidgetsPending::SetSkills(nullptr);
+    WidgetsPorts::SetSkills(nullptr);
     scenetest::SceneTest::TearDown();
   }
   RoleObject* Show(bool resetDir) { return preview->Show3DRoleModel(kSurface, std::nullopt, resetDir, 0); }
