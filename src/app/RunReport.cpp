@@ -1,4 +1,5 @@
 #include "app/RunReport.h"
+#include "skills/SkillActionPlayer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -394,6 +395,15 @@ std::string RunReport::Summary() const {
          std::to_string(combat.buffsBegun) + " ended " + std::to_string(combat.buffsEnded) +
          (riders == std::string::npos ? std::string() : combatReport.substr(riders)) + "\n";
   }
+  if (!skillActions.playedByTiming.empty()) {
+    std::string played;
+    for (const auto& [timing, count] : skillActions.playedByTiming)
+      played += (played.empty() ? "" : " ") + std::to_string(timing) + ":" + std::to_string(count);
+    s += "mmoclient: skill actions: played " + played + " by timing, events started " +
+         std::to_string(skillActions.eventsStarted) + " ended " + std::to_string(skillActions.eventsEnded) +
+         ", damage shown " + std::to_string(skillActions.damageShown) + ", sounds started " +
+         std::to_string(skillActions.soundsStarted) + " refused " + std::to_string(skillActions.soundsRefused) + "\n";
+  }
   if (mounts.anyPet || mounts.seated > 0 || mounts.off > 0) {
     s += "mmoclient: pet: " + std::string(mounts.followed > 0 ? "followed" : "resting") + ", jumped " +
          std::to_string(mounts.jumped) + "; mount: seated " + std::to_string(mounts.seated) + ", off " +
@@ -730,6 +740,19 @@ void NoteCombat(RunReport& report) {
   }
 }
 
+// What the run's skill actions played, started, ended, showed and sounded.
+void NoteSkillActions(RunReport& report) {
+  report.skillActions = {};
+  const SkillActionStats& stats = SkillActionStats::Current();
+  for (int timing = 0; timing < kSkillActionTimingCount; ++timing)
+    if (const int64_t n = stats.played[static_cast<std::size_t>(timing)]) report.skillActions.playedByTiming.emplace_back(timing, n);
+  report.skillActions.eventsStarted = stats.eventsStarted;
+  report.skillActions.eventsEnded = stats.eventsEnded;
+  report.skillActions.damageShown = stats.damageShown;
+  report.skillActions.soundsStarted = stats.soundsStarted;
+  report.skillActions.soundsRefused = stats.soundsRefused;
+}
+
 // The guard pets in use and the seats of the multi-seat mounts.
 void NoteMounts(RunReport& report) {
   report.mounts = {};
@@ -964,6 +987,7 @@ void FinishReport(RunReport& report) {
   NoteEffects(report);
   NoteMonsterRelax(report);
   NoteCombat(report);
+  NoteSkillActions(report);
   NoteMounts(report);
   NoteSkillShapes(report);
   NoteAutoMove(report);

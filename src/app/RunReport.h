@@ -140,6 +140,13 @@ struct RunReport {
     long skills = 0, hits = 0, buffsBegun = 0, buffsEnded = 0;
   } combat;
   std::string combatReport;
+  // The skill presentation actions of the run: how many were played at each timing (the
+  // timings played at all, in order), the events they started and ended, the damage numbers their
+  // damage events released and the skill sounds started and refused by the sound budget.
+  struct SkillActions {
+    std::vector<std::pair<int, long>> playedByTiming;
+    long eventsStarted = 0, eventsEnded = 0, damageShown = 0, soundsStarted = 0, soundsRefused = 0;
+  } skillActions;
   // The guard pets in use and the multi-seat mounts: whether a pet made a follow move, the pets'
   // jumps to their masters, and how often a rider was seated on and got off a mount's seat.
   struct Mounts {

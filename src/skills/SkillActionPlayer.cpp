@@ -131,7 +131,6 @@ bool SkillAction::Update() {
   } stepping{*this};
   updating_ = true;
   const float now = engine::Time::time();
-  SkillActionStats& stats = SkillActionStats::Current();
   // By index from the end: an event may end this action (or restart it) from inside its step.
   for (std::size_t i = Events.size(); i-- > 0 && !ended_;) {
     if (i >= Events.size()) continue;
@@ -141,7 +140,7 @@ bool SkillAction::Update() {
       event.Update();
     } else {
       event.OnStart();
-      if (event.IsStart) ++stats.eventsStarted;
+      if (event.IsStart) ++SkillActionStats::Current().eventsStarted;
     }
   }
   if (ended_ || IsLastingTiming(PlayActionTime)) return false;

@@ -1440,11 +1440,12 @@ TEST_F(EndToEndTest, TheMainPlayersAnimationControllerWalksTheSameRowsInEveryFix
     const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
     // Stand, run, the mixed jump, run again when it ends, stand, the battle change, stand; then
-    // the fishing round's run and stand.
+    // the fishing round's run and stand, and the battle round's last attack, a skill action's
+    // animation mixed over the run.
     const std::size_t at = out.find("mmoclient: animation: main player states ");
     ASSERT_NE(at, std::string::npos) << Diagnosis(out);
     lines.push_back(out.substr(at, out.find('\n', at) - at));
-    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1 2 1") << Diagnosis(out);
+    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1 2 1 3") << Diagnosis(out);
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(ReadText(dir / "client.log").find("[sample] animation: the main player changes to battle"),
               std::string::npos);
@@ -2111,12 +2112,78 @@ TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSe
   EXPECT_EQ(lines[0], lines[1]);
 }
 
+// The battle panel's skill buttons, pressed by the combat input: each asks sample-server for the
+// main player's skill on the selected target, whose use, hit and hit points come back; the skill
+// actions play their animation, shake, sound and damage events, and every damage the server sent
+// reaches "OnBattleDamage" exactly once. Two fixed-clock runs print the same summary lines.
+TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
+  const std::string taps = ReadText(fs::path(MM_SOURCE_DIR) / "sample" / "input" / "combat.input");
+  std::vector<std::string> summaries;
+  for (int run = 0; run < 2; ++run) {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine;
+    ASSERT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    std::ofstream(dir / "taps.txt") << taps;
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "28", "--input", (dir / "taps.txt").string()}, out), 0)
+        << Diagnosis(out);
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    const std::string serverLog = ReadText(dir / "server.log"), clientLog = ReadText(dir / "client.log");
+    EXPECT_NE(serverLog.find(" skill uses (2 asked for)"), std::string::npos) << Diagnosis(out);
+    const std::string listed = "; damages: ";
+    const std::size_t from = serverLog.find(listed);
+    ASSERT_NE(from, std::string::npos) << Diagnosis(out);
+    const std::string list = serverLog.substr(from + listed.size(), serverLog.find_first_of(";\n", from + 1) - from - listed.size());
+    std::vector<std::string> sent;
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(", ", at), list.size());
+      sent.push_back(list.substr(at, comma - at));
+      at = comma + 2;
+    }
+    std::size_t calls = 0;
+    for (std::size_t at = clientLog.find("[sample] combat: OnBattleDamage "); at != std::string::npos;
+         at = clientLog.find("[sample] combat: OnBattleDamage ", at + 1))
+      ++calls;
+    EXPECT_EQ(calls, sent.size()) << Diagnosis(out);
+    std::size_t own = 0;
+    for (const std::string& damage : sent) {
+      const std::size_t arrow = damage.find('>'), space = damage.find(' ');
+      if (damage.substr(0, arrow) == "10001") ++own;
+      const std::string call = "[sample] combat: OnBattleDamage " + damage.substr(arrow + 1, space - arrow - 1) + " " +
+                               damage.substr(0, arrow) + " " + damage.substr(space + 1) + "\n";
+      const std::size_t first = clientLog.find(call);
+      EXPECT_NE(first, std::string::npos) << call << Diagnosis(out);
+      if (first != std::string::npos) {
+        EXPECT_EQ(clientLog.find(call, first + 1), std::string::npos) << call;
+      }
+    }
+    EXPECT_EQ(own, 2u) << list;
+    const std::string actions = SummaryLine(out, "mmoclient: skill actions: ");
+    long started = 0, ended = 0, shown = 0, sounds = 0, refused = 0;
+    const std::size_t counts = actions.find(" by timing, ");
+    ASSERT_NE(counts, std::string::npos) << Diagnosis(out);
+    ASSERT_EQ(std::sscanf(actions.c_str() + counts, " by timing, events started %ld ended %ld, damage shown %ld, sounds started %ld refused %ld",
+                          &started, &ended, &shown, &sounds, &refused),
+              5)
+        << actions;
+    EXPECT_GE(started, ended);
+    EXPECT_GE(shown, 4) << "the two bites' and bolts' hits and the buttons' two, each through its damage event";
+    EXPECT_GE(sounds, 2) << "the buttons' use sounds: " << actions;
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: "));
+  }
+  EXPECT_EQ(summaries[0], summaries[1]);
+}
+
 // The field's combat input after the first-launch language taps (as scripts/run.sh gives them):
 // the stick dragged for 2 s shows the joystick once and is one move press; the field's double tap
 // is two scene taps and one double click; the language taps after the field came in are scene
 // taps too, each with its free-area call; "j" fires its callback once and space held for half a
 // second is one long press. Two fixed-clock runs print the same line.
 TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClockRunsAgree) {
+  int buttons = 0;
   std::string taps;
   for (int frame = 10; frame < 450; frame += 15)
     taps += "@" + std::to_string(frame) + " touch 0 began 960 540\n@" + std::to_string(frame + 2) + " touch 0 ended 960 540\n";
@@ -2134,6 +2201,10 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
     EXPECT_NE(log.find("[sample] input: the j key's callback\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(log.find("[sample] input: space long press begins\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(log.find("[sample] input: space long press ends\n"), std::string::npos) << Diagnosis(out);
+    // The battle panel's skill buttons are pressed on the panel, not the field.
+    buttons = 0;
+    for (std::size_t at = log.find("[sample] combat: skill 30"); at != std::string::npos; at = log.find("[sample] combat: skill 30", at + 1))
+      ++buttons;
     return SummaryLine(out, "mmoclient: input: ");
   };
   const std::string first = run(), second = run();
@@ -2149,7 +2220,7 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
   EXPECT_EQ(doubles, 1);
   EXPECT_GE(sceneTaps, 2);
   EXPECT_EQ(free, sceneTaps);
-  EXPECT_EQ(touches, sceneTaps + 1);  // every finger but the stick's is a scene tap
+  EXPECT_EQ(touches, sceneTaps + 1 + buttons);  // every finger but the stick's and the skill buttons' is a scene tap
   EXPECT_EQ(keys, 1);
   EXPECT_EQ(longPresses, 1);
   EXPECT_EQ(first, second);

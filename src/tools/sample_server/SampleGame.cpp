@@ -255,6 +255,10 @@ void SampleGame::Serve(int fd, int connection) {
           burst_ += crowd_;
         }
         if (!SendAll(fd, answer + end)) close = true;
+      } else if (id == kSkillRequestId && beatsSinceEntered >= 0) {
+        const std::size_t bar = body.rfind('|');
+        const std::string nowMs = serverMs(bar == std::string::npos ? std::string_view() : std::string_view(body).substr(bar + 1));
+        if (!SendAll(fd, SkillRequest(body, std::stoll(nowMs)) + end)) close = true;
       } else if (id == kChatId) {
         // The chat channel of the sample: every line comes back to the room, its sender included.
         ++chats_;
@@ -343,6 +347,7 @@ std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
     damages_.push_back(caster + ">" + castOn + " -50");
     hp(main, 965);
     hp(castOn, 750);
+    hitPoints_[kCastOn] = 750;
   } else {
     frames += Frame(66, biter + "|" + main + "|0|0|-5|1|1");
     frames += Frame(67, main + "|" + std::to_string(kBuffUid) + "|" + std::to_string(kBuff) + "|" + biter + "|1|0|" + at);
@@ -350,6 +355,38 @@ std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
     damages_.push_back(biter + ">" + main + " -5");
     hp(main, 960);
   }
+  return frames;
+}
+
+std::string SampleGame::SkillRequest(std::string_view body, std::int64_t nowMs) {
+  // The sample's two button skills and their presentation rows, each with its damage.
+  struct ButtonSkill {
+    int skill, action, damage;
+  };
+  constexpr ButtonSkill kSkills[] = {{303, 3031, 40}, {304, 3032, 60}};
+  int skill = 0, target = 0;
+  if (std::sscanf(std::string(body).c_str(), "%d|%d|", &skill, &target) != 2) return {};
+  const ButtonSkill* row = nullptr;
+  for (const ButtonSkill& s : kSkills)
+    if (s.skill == skill) row = &s;
+  if (!row || target <= 0) return {};
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%lld.%03lld", static_cast<long long>(nowMs / 1000),
+                static_cast<long long>(nowMs % 1000));
+  const std::string at(stamp), main = std::to_string(kPlayerId), on = std::to_string(target);
+  std::lock_guard lock(mutex_);
+  ++skillRequests_;
+  std::string frames = Frame(64, main + "|" + on + "|0|0|" + std::to_string(row->skill) + "|" +
+                                     std::to_string(row->action) + "|1|" + at);
+  frames += Frame(65, main + "|" + std::to_string(row->skill) + "|" + std::to_string(row->action) + "|" + on +
+                          "|0|0|1|-" + std::to_string(row->damage) + "|" + at);
+  auto hp = hitPoints_.try_emplace(target, 800).first;
+  hp->second = std::max(0, hp->second - row->damage);
+  frames += Frame(68, on + "|" + std::to_string(hp->second));
+  ++skillUses_;
+  ++hits_;
+  ++hpChanges_;
+  damages_.push_back(main + ">" + on + " -" + std::to_string(row->damage));
   return frames;
 }
 
@@ -368,7 +405,8 @@ std::string SampleGame::CombatReport() const {
   if (damages_.empty()) return {};
   std::string list;
   for (const std::string& d : damages_) list += (list.empty() ? "" : ", ") + d;
-  return "; combat: " + std::to_string(skillUses_) + " skill uses, " + std::to_string(hits_) + " hits, " +
+  return "; combat: " + std::to_string(skillUses_) + " skill uses (" + std::to_string(skillRequests_) +
+         " asked for), " + std::to_string(hits_) + " hits, " +
          std::to_string(buffChanges_) + " buff changes, " + std::to_string(hpChanges_) +
          " hit-point changes; damages: " + list;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@ class SampleGame {
 
   static constexpr std::int16_t kAnswerEndId = 32767;
   static constexpr std::int16_t kChatId = 71;
+  static constexpr std::int16_t kSkillRequestId = 84;
 
   explicit SampleGame(std::string fault, int crowd = 0, ServerClock clock = {});
   ~SampleGame();
@@ -85,6 +87,10 @@ class SampleGame {
   // `nowMs`; each damage is recorded.
   std::string Combat(int beat, std::int64_t nowMs);
   std::string CombatReport() const;
+  // The answer to the main player's skill request (id 84: "<skill>|<target>|<client ms>"): its
+  // skill use (64) and hit (65) on the target at server time `nowMs`, and the hit points it
+  // leaves the target (68); the damage is recorded. Empty for a request it cannot read.
+  std::string SkillRequest(std::string_view body, std::int64_t nowMs);
   // The frame of the main player's boarding or leaving of the sample vehicle (69) that answer
   // `beat` after the map was entered carries, if any.
   std::string Vehicle(int beat);
@@ -114,5 +120,7 @@ class SampleGame {
   int boardings_ = 0, leavings_ = 0;
   std::atomic<int> doorsOpened_{0};
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
+  std::map<int, int> hitPoints_;  // the hit points the server's damages left each role
+  int skillRequests_ = 0;
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
 };
