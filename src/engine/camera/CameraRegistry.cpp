@@ -12,7 +12,9 @@ thread_local Ref<Object> t_cached;
 }
 
 CameraRegistry* CameraRegistry::Find() {
-  if (auto* r = dynamic_cast<CameraRegistry*>(t_cached.get()); r && !r->destroyMarked()) return r;
+  // The cached object is always a registry; its class record says so for less than a cast.
+  if (Object* o = t_cached.get(); o && o->GetClassInfo().IsA(StaticClass()) && !o->destroyMarked())
+    return static_cast<CameraRegistry*>(o);
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   CameraRegistry* found = nullptr;

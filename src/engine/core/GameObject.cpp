@@ -45,20 +45,20 @@ void GameObject::UpdateActiveInHierarchy() {
   const Transform* p = transform_->parent();
   bool should = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
   if (should == activeInHierarchy_) return;
-  // Flip the whole affected subtree first, so callbacks see consistent flags.
+  // Flip the whole affected subtree first, so callbacks see consistent flags: depth first,
+  // parents before their children in child order; a child whose flag stays keeps its subtree.
   std::vector<GameObject*> changed;
-  std::vector<GameObject*> stack{this};
-  while (!stack.empty()) {
-    GameObject* go = stack.back();
-    stack.pop_back();
-    const Transform* gp = go->transform_->parent();
-    bool target = go->activeSelf_ && (go == this ? should : (gp && gp->gameObject()->activeInHierarchy_));
-    if (go != this && target == go->activeInHierarchy_) continue;
-    go->activeInHierarchy_ = target;
+  changed.reserve(8);
+  auto flip = [&changed](auto& self, GameObject* go, bool active) -> void {
+    go->activeInHierarchy_ = active;
     changed.push_back(go);
-    const auto& kids = go->transform_->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
-  }
+    for (Transform* kid : go->transform_->children()) {
+      GameObject* child = kid->gameObject();
+      const bool target = child->activeSelf_ && active;
+      if (target != child->activeInHierarchy_) self(self, child, target);
+    }
+  };
+  flip(flip, this, should);
   Engine::Require().lifecycle.ActivationChanged(changed, should);
 }
 

@@ -29,6 +29,7 @@ void Lifecycle::ComponentAdded(Component* c) {
 
 void Lifecycle::ActivationChanged(const std::vector<GameObject*>& changed, bool nowActive) {
   std::vector<Ref<Behaviour>> order;
+  order.reserve(2 * changed.size());
   for (GameObject* go : changed)
     for (Component* c : go->components())
       if (auto* b = dynamic_cast<Behaviour*>(c)) order.emplace_back(b);
