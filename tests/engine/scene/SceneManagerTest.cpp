@@ -96,8 +96,9 @@ TEST(SceneManagerTest, SingleLoadReplacesEverythingButDontDestroyOnLoadObjects) 
   EXPECT_EQ(loaded[1].name, "field");
   EXPECT_EQ(loaded[1].buildIndex, 2);
   EXPECT_NE(GameObject::Find("Ground/Rock"), nullptr);
-  // Ground, wall, pond, sky, flag, ground marker and main camera.
-  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 7);
+  // Ground, wall, pond, sky, flag, ground marker, main camera, main light, sky box, gate, lever,
+  // signpost and the near effects.
+  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 13);
   EXPECT_NE(keepRef, nullptr);
   EXPECT_EQ(keep->scene(), e.dontDestroyOnLoadScene());
 }
