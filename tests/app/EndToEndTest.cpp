@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -43,6 +44,25 @@ std::string ReadText(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The text of the sample server's "; damages: a, b, c" record, or none when it logged none.
+std::optional<std::string> SentDamageList(const std::string& serverLog) {
+  const std::string listed = "; damages: ";
+  const std::size_t from = serverLog.find(listed);
+  if (from == std::string::npos) return std::nullopt;
+  return serverLog.substr(from + listed.size(), serverLog.find_first_of(";\n", from + 1) - from - listed.size());
+}
+
+// The entries of a damage list, split at ", " (an empty list gives one empty entry).
+std::vector<std::string> SplitDamageList(const std::string& list) {
+  std::vector<std::string> sent;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(", ", at), list.size());
+    sent.push_back(list.substr(at, comma - at));
+    at = comma + 2;
+  }
+  return sent;
 }
 
 // The run summary's line that starts with `start`, empty when there is none.
@@ -1956,16 +1976,10 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
     std::string out, serverLog;
     ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
     const std::string clientLog = ReadText(dir / "client.log");
-    const std::string listed = "; damages: ";
-    const std::size_t from = serverLog.find(listed);
-    ASSERT_NE(from, std::string::npos) << Diagnosis(out);
-    const std::string list = serverLog.substr(from + listed.size(), serverLog.find_first_of(";\n", from + 1) - from - listed.size());
-    std::vector<std::string> sent;
-    for (std::size_t at = 0; at <= list.size();) {
-      const std::size_t comma = std::min(list.find(", ", at), list.size());
-      sent.push_back(list.substr(at, comma - at));
-      at = comma + 2;
-    }
+    const std::optional<std::string> damages = SentDamageList(serverLog);
+    ASSERT_TRUE(damages.has_value()) << Diagnosis(out);
+    const std::string& list = *damages;
+    const std::vector<std::string> sent = SplitDamageList(list);
     ASSERT_EQ(sent.size(), 3u) << list;
     std::size_t calls = 0;
     for (std::size_t at = clientLog.find("[sample] combat: OnBattleDamage "); at != std::string::npos;
@@ -2132,16 +2146,10 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
     EXPECT_EQ(server->Wait(), 0);
     const std::string serverLog = ReadText(dir / "server.log"), clientLog = ReadText(dir / "client.log");
     EXPECT_NE(serverLog.find(" skill uses (2 asked for)"), std::string::npos) << Diagnosis(out);
-    const std::string listed = "; damages: ";
-    const std::size_t from = serverLog.find(listed);
-    ASSERT_NE(from, std::string::npos) << Diagnosis(out);
-    const std::string list = serverLog.substr(from + listed.size(), serverLog.find_first_of(";\n", from + 1) - from - listed.size());
-    std::vector<std::string> sent;
-    for (std::size_t at = 0; at <= list.size();) {
-      const std::size_t comma = std::min(list.find(", ", at), list.size());
-      sent.push_back(list.substr(at, comma - at));
-      at = comma + 2;
-    }
+    const std::optional<std::string> damages = SentDamageList(serverLog);
+    ASSERT_TRUE(damages.has_value()) << Diagnosis(out);
+    const std::string& list = *damages;
+    const std::vector<std::string> sent = SplitDamageList(list);
     std::size_t calls = 0;
     for (std::size_t at = clientLog.find("[sample] combat: OnBattleDamage "); at != std::string::npos;
          at = clientLog.find("[sample] combat: OnBattleDamage ", at + 1))
