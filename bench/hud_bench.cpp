@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/AutoSystemSetting.h"
 #include "BenchSupport.h"
 #include "engine/font/Font.h"
 #include "engine/render/Mesh.h"
@@ -52,10 +53,6 @@ namespace {
 
 using engine::Vector3;
 
-struct Crowd : IHudPresentation {
-  bool low = false;
-  bool IsLowQuality() override { return low; }
-};
 
 // Role i stands on a ring 6 to 26 units from the camera; every second one is off screen when asked.
 Vector3 Spot(int i) {
@@ -66,8 +63,7 @@ Vector3 Spot(int i) {
 
 struct World {
   explicit World(int n, bool halfOff, bool crowdMode) {
-    crowd.low = crowdMode;
-    HudPending::SetPresentation(&crowd);
+    engine::GameObject::Create("crowd mode")->AddComponent<RoleLowQuality>()->IsLowQuality = crowdMode;
     camera = engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
     camera->transform()->set_position(Vector3(0, 3, 0));
     for (int i = 0; i < n; ++i) {
@@ -85,10 +81,8 @@ struct World {
       displays.push_back(d);
     }
   }
-  ~World() { HudPending::SetPresentation(nullptr); }
 
   engine::Engine engine;
-  Crowd crowd;
   engine::Camera* camera = nullptr;
   std::vector<HeadName*> displays;
 };

@@ -17,11 +17,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "resource/ResourcePorts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourcePending.h"
 #include "resource/RoleResManager.h"
 #include "BenchSupport.h"
 
@@ -54,10 +54,10 @@ struct World {
     for (int r = 0; r < kRoles; ++r)
       for (int p = 0; p < kRequests; ++p) text += std::to_string(++id) + "\t" + PartPath(r, p) + "\t\t1\r\n";
     ResourceConfig::New()->LoadConfig(text);
-    ResourcePending::SetRoleSettings(&settings);
+    ResourcePorts::SetRoleSettings(&settings);
     rm = engine::GameObject::Create("Game")->AddComponent<ResourceManager>();
   }
-  ~World() { ResourcePending::SetRoleSettings(nullptr); }
+  ~World() { ResourcePorts::SetRoleSettings(nullptr); }
 };
 
 float Distance(int role) { return static_cast<float>((role * 7919) % 997); }

@@ -30,6 +30,7 @@ from() {
 from json '' "$sample/scenes.json" "$sample"/scenes/*.scene "$sample"/maps/*.scene "$sample/GameConfig.txt" \
   "$fixtures/startup/enter/webconfig.json" "$sample"/ShadersAB/UI/*.shader $(find "$sample" -name "*.prefab")
 from game_config '' "$sample/GameConfig.txt" "$fixtures/startup/enter/webconfig.json"
+from device_list '' "$sample/AutoSetting.txt"
 from pack_list '' "$sample/pack.txt"
 from lua_chunk '' $(find "$sample/ulua" -name '*.bytes') "$fixtures/startup/gamestart/Main.lua" "$fixtures/ui/panels.lua"
 from resource_index '\0' "$sample/config/Resource.txt"

@@ -198,7 +198,9 @@ if [ "$scenario" = idle ]; then
   echo "@3752 touch 0 ended 40 40" >>"$work/taps.txt"
 else
 # The writable folder is fresh, so this is a first launch and the language choice opens: a tap on
-# the centre of the 1920 x 1080 screen every half second picks English, which sits there.
+# the centre of the 1920 x 1080 screen every half second picks English, which sits there. (The
+# first launch also picks the phone's graphics level, which renders at three quarters of the
+# screen; the taps stay in the screen's pixels and reach the game scaled, as a phone's do.)
 for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$frame touch 0 began 960 540"
   echo "@$((frame + 2)) touch 0 ended 960 540"

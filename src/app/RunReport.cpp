@@ -30,6 +30,10 @@
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/CameraShake.h"
 #include "engine/audio/AudioClip.h"
+#include "presentation/PathMesh.h"
+#include "presentation/SystemSetting.h"
+#include "scene/SceneManager.h"
+#include "engine/core/Prefs.h"
 #include "roles/CMultiplayerHorse.h"
 #include "roles/PetObject.h"
 #include "roles/RoleObject.h"
@@ -448,6 +452,12 @@ std::string RunReport::Summary() const {
   if (!miniMapReport.empty()) s += "mmoclient: " + miniMapReport + "\n";
   if (!carouselReport.empty()) s += "mmoclient: " + carouselReport + "\n";
   if (!statusPanelReport.empty()) s += "mmoclient: " + statusPanelReport + "\n";
+  if (settings.applied) {
+    s += "mmoclient: settings: first-run level " + (settings.level > 0 ? std::to_string(settings.level) : std::string("none")) +
+         ", resolution " + std::to_string(settings.width) + " \u00d7 " + std::to_string(settings.height) + ", effect cap " +
+         std::to_string(settings.effectCap) + ", fps " + std::to_string(settings.fps) + "; path mesh " +
+         Plural(settings.pathArrows, "arrow", "arrows") + "\n";
+  }
   if (std::find(panelsOpened.begin(), panelsOpened.end(), kAimPanel) != panelsOpened.end()) {
     s += "mmoclient: UIFirstPerson: opened, blur " +
          (aimBlurBegun == aimBlurEnded ? "begun and ended " + TimesText(aimBlurBegun)
@@ -865,10 +875,30 @@ void NoteEffects(RunReport& report) {
   }
 }
 
+// The most arrows the scene manager's path mesh showed.
+void NotePathMesh(RunReport& report) {
+  const SceneManager* scene = SceneManager::Instance.get();
+  const auto* path = scene ? dynamic_cast<const PathMesh*>(scene->mPathMesh.get()) : nullptr;
+  if (path) report.settings.pathArrows = std::max(report.settings.pathArrows, path->ArrowCount());
+}
+
+// The settings as the run ends.
+void NoteSettings(RunReport& report) {
+  RunReport::Settings& s = report.settings;
+  s.applied = SystemSetting::S().frameWhenAfterInit >= 0;
+  if (!s.applied) return;
+  s.level = engine::Prefs::GetInt("RecommendType", 0);
+  s.width = engine::Screen::width();
+  s.height = engine::Screen::height();
+  s.effectCap = SystemSetting::GetCurEffectCount();
+  s.fps = engine::Application::targetFrameRate();
+}
+
 }  // namespace
 
 void RunMonitor::LateUpdate() {
   if (!report) return;
+  NotePathMesh(*report);
   NoteOpenPanels(*report);
   NoteLoadingVersion(*report);
   NotePatch(*report);
@@ -930,6 +960,7 @@ void FinishReport(RunReport& report) {
   // The reload after a patch builds the scripts again, which run Main once more.
   report.patch.reloaded = report.patch.offered && host && host->mainCalls() > 1;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
+  if (engine::Engine::Current()) NoteSettings(report);
   if (engine::Engine::Current()) {
     const ImageEffectController::RunCounts& fx = ImageEffectController::Counts;
     report.aimBlurBegun = fx.maskBlurBegun;

@@ -264,6 +264,14 @@ struct RunReport {
   // The sample status panel's last "status panel: countdown <text>, time slider hidden at <t> s,
   // chart <six values>, reels stopped at <t1>, <t2>, <t3> s" line.
   std::string statusPanelReport;
+  // The quality settings at the end of the run, once start-up applied them: the first-run level
+  // stored ("RecommendType", 0 when none), the render resolution, the live skill-effect cap and the
+  // target frame rate; and the most arrows a path mesh showed along the run.
+  struct Settings {
+    bool applied = false;
+    std::int32_t level = 0, width = 0, height = 0, effectCap = 0, fps = 0;
+    std::int32_t pathArrows = 0;
+  } settings;
   // The aim panel's mask blur: how often the image effects began and ended it (read at the end
   // of the run).
   std::int32_t aimBlurBegun = 0, aimBlurEnded = 0;

@@ -4,7 +4,6 @@
 
 #include "core/ConfigBase.h"
 #include "core/ConfigTableFactory.h"
-#include "core/CorePending.h"
 #include "core/CorePorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Application.h"
@@ -162,7 +161,7 @@ float ConfigLoader::StartupProgress() {
 
 void ConfigLoader::InitFullPhoneScreen() {
   static constexpr const char* kFile = "Config/FullPhoneScreen.txt";
-  IScreenInset& inset = CorePending::ScreenInset();
+  IScreenInset& inset = CorePorts::ScreenInset();
   const int maxWidth = inset.MaxWidth();
   if (maxWidth <= 0) {
     LogManager::LogWarning("full-screen inset skipped: the UI design width is " + std::to_string(maxWidth));

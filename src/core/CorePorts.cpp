@@ -1,6 +1,7 @@
 #include "core/CorePorts.h"
 
 #include "core/ConfigLoader.h"
+#include "engine/core/Application.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 
@@ -55,3 +56,8 @@ void CorePorts::SetPatchReload(IPatchReload* s) { Ports().patch.set(s); }
 
 ITrafficCounters& CorePorts::Traffic() { return Ports().traffic.get(); }
 void CorePorts::SetTraffic(ITrafficCounters* s) { Ports().traffic.set(s); }
+
+int IScreenInset::MaxWidth() { return engine::Screen::width(); }
+
+IScreenInset& CorePorts::ScreenInset() { return engine::Services::Current().Get<engine::ServiceSlot<IScreenInset>>().get(); }
+void CorePorts::SetScreenInset(IScreenInset* s) { engine::Services::Current().Get<engine::ServiceSlot<IScreenInset>>().set(s); }

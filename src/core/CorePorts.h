@@ -100,8 +100,26 @@ class INotchScreen {
   virtual int GetStatusBarHeight() { return 0; }
 };
 
+// The screen width the settings recorded at start-up (SystemSetting.MaxWidth, the UI design width
+// in pixels) and the UIAnchor.FullPhoneScreenOffset it sets. The presentation installs it; the
+// default answers the engine's screen width.
+class IScreenInset {
+ public:
+  virtual ~IScreenInset() = default;
+  // The stand-in answers the engine's screen width.
+  virtual int MaxWidth();
+  virtual float FullPhoneScreenOffset() { return offset_; }
+  virtual void SetFullPhoneScreenOffset(float offset) { offset_ = offset; }
+
+ private:
+  float offset_ = 0;
+};
+
 class CorePorts {
  public:
+  static IScreenInset& ScreenInset();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetScreenInset(IScreenInset* s);
   static IResourceTextSource& TextSource();
   static IResourceFolderList& FolderList();
   static IGameVersions& GameVersions();

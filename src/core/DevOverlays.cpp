@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "core/CoreModule.h"
-#include "core/CorePending.h"
 #include "core/CorePorts.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"

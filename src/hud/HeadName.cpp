@@ -1,3 +1,6 @@
+#include "hud/HudPorts.h"
+#include "presentation/AutoSystemSetting.h"
+#include "presentation/SystemSetting.h"
 #include "hud/HeadName.h"
 
 #include <algorithm>
@@ -138,15 +141,25 @@ bool HeadName::IsHeadNameVisible() const {
          (ForceShowName || ShowName || AlwaysShowHeadName);
 }
 
+namespace {
+
+// Crowd mode: other players' titles hide and their displays move less often.
+bool Crowded() {
+  const RoleLowQuality* crowd = RoleLowQuality::Instance.get();
+  return crowd && crowd->IsLowQuality;
+}
+
+}  // namespace
+
 bool HeadName::IsBubbleVisible() const { return ShowAllPlayerHeadName() && IsVisible && ShowHeadName; }
 
 bool HeadName::CanShow(int32_t type) {
-  IHudPresentation& settings = HudPending::Presentation();
+  const SystemSetting::State& settings = SystemSetting::S();
   const bool self = checkMainPlayer();
   switch (type) {
-    case 1: return self ? settings.showSelfName() : true;
-    case 2: return self ? settings.showSelfGuildName() : settings.showOtherGuildName();
-    case 3: return self ? settings.showSelfTitle() : settings.showOtherTitle();
+    case 1: return self ? settings.showSelfName : true;
+    case 2: return self ? settings.showSelfGuildName : settings.showOtherGuildName;
+    case 3: return self ? settings.showSelfTitle : settings.showOtherTitle;
     default: return true;
   }
 }
@@ -242,7 +255,7 @@ void HeadName::UpdateTitleActivity() {
   if (!TitleParent) return;
   const bool wanted = CanShow(3) && !TitlePath.empty() && !m_bShowTeamTittle;
   const bool own = IsTitleForce || checkMainPlayer();
-  TitleParent->gameObject()->SetActive(own ? wanted : wanted && !HudPending::Presentation().IsLowQuality());
+  TitleParent->gameObject()->SetActive(own ? wanted : wanted && !Crowded());
 }
 
 void HeadName::ApplyActivity() {
@@ -305,7 +318,7 @@ void HeadName::LateUpdate() {
   if (TextObj) SetActiveIfDiffers(TextObj.get(), lines && ShowNameText);
   if (BubbleRoot) SetActiveIfDiffers(BubbleRoot->gameObject(), IsBubbleVisible());
   if (TitleParent && !checkMainPlayer() && !IsTitleForce) {
-    const bool want = ShowTitle && !HudPending::Presentation().IsLowQuality();
+    const bool want = ShowTitle && !Crowded();
     if (TitleParent->gameObject()->activeSelf() != want) TitleParent->gameObject()->SetActive(want);
   }
   if (roleObject.get()) UpdatePositionScale();
@@ -331,7 +344,7 @@ void HeadName::UpdatePositionScale() {
   Transform* self = transform();
   Transform* cam = camera->transform();
   if (role->IsPlayer) {
-    if (!checkMainPlayer() && HudPending::Presentation().IsLowQuality() && now < lastUpdatePosTime + kCrowdPlaceSeconds) {
+    if (!checkMainPlayer() && Crowded() && now < lastUpdatePosTime + kCrowdPlaceSeconds) {
       self->set_forward(cam->forward());
       return;
     }

@@ -8,18 +8,6 @@
 #include "hud/BubbleConent.h"
 #include "roles/BaseObjectTab.h"
 
-namespace {
-
-struct Slots {
-  engine::ServiceSlot<IHudPresentation> presentation;
-};
-
-Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
-
-}  // namespace
-
-IHudPresentation& HudPending::Presentation() { return Pending().presentation.get(); }
-void HudPending::SetPresentation(IHudPresentation* s) { Pending().presentation.set(s); }
 
 // ---- the cutscene model ------------------------------------------------------------------------
 

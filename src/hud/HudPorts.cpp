@@ -15,3 +15,5 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 IGatherFlags& HudPorts::GatherFlags() { return Ports().gatherFlags.get(); }
 void HudPorts::SetGatherFlags(IGatherFlags* s) { Ports().gatherFlags.set(s); }
+
+

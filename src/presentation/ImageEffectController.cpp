@@ -1,3 +1,4 @@
+#include "presentation/SceneVisuals.h"
 #include "presentation/ImageEffectController.h"
 
 #include "engine/camera/Camera.h"
@@ -11,7 +12,6 @@
 #include "presentation/FullScreenEffects.h"
 #include "presentation/GodRay.h"
 #include "presentation/InkEraser.h"
-#include "presentation/PresentationPending.h"
 #include "scene/SceneManager.h"
 
 namespace {
@@ -38,7 +38,8 @@ void ImageEffectController::Awake() {
   questBlur = std::make_unique<QuestBlur>();
   maskBlur = std::make_unique<MaskBlur>();
   inkEraser = std::make_unique<InkEraser>();
-  PresentationPending::ImageEffectNeighbours().AddDistortion(*gameObject());
+  // The screen grab lives beside the controller; a renewed controller finds it there.
+  if (!gameObject()->GetComponent<Distortion>()) gameObject()->AddComponent<Distortion>();
   ApplySwitchRule();
 }
 

@@ -27,9 +27,15 @@
 #include "presentation/CameraShake.h"
 #include "presentation/CameraTrans.h"
 #include "core/LogManager.h"
+#include "presentation/AutoSystemSetting.h"
+#include "presentation/PathMesh.h"
+#include "presentation/PlatformSettingConfig.h"
+#include "presentation/SceneVisuals.h"
+#include "presentation/SettingsPorts.h"
+#include "presentation/SystemSetting.h"
+#include "engine/core/Reflect.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneModule.h"
-#include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
 #include "startup/StartupPorts.h"
 #include "toolkit/ToolkitPorts.h"
@@ -58,6 +64,11 @@ void RegisterTypes() {
   ReflectSceneEffects();
   ReflectImageEffectController();
   ReflectEffectBloom();
+  ReflectSystemSetting();
+  ReflectAutoSystemSetting();
+  ReflectSceneVisuals();
+  engine::Reflect<PathMesh>();
+  ConfigTableFactory::SetTable("PlatformSettingConfig", [] { return NewConfigInstance<PlatformSettingConfig>(); });
 }
 
 template <class T>
@@ -278,22 +289,11 @@ class ImageEffectPorts final : public ISceneImageEffect, public IMaskBlur, publi
   }
 };
 
-// Until the quality settings are built, a map scene's settings step is the one that puts a new
-// image-effect controller on the main camera, every switch off.
-class SceneSettingsStep final : public IScenePresentation {
- public:
-  void InitScene() override {
-    IScenePresentation::InitScene();
-    if (engine::Camera* main = engine::Camera::main()) ImageEffectController::Renew(*main->gameObject());
-  }
-};
-
 void InstallServices(engine::Engine& engine) {
   ImageEffectPorts& imageEffects = engine.services.Get<ImageEffectPorts>();
   ScenePorts::SetImageEffect(&imageEffects);
   UiPorts::SetMaskBlur(&imageEffects);
   RolesPorts::SetImageEffects(&imageEffects);
-  ScenePending::SetPresentation(&engine.services.Get<SceneSettingsStep>());
   CameraPorts& ports = engine.services.Get<CameraPorts>();
   ScenePorts::SetCamera(&ports);
   UiPorts::SetFollowCamera(&ports);
@@ -314,6 +314,7 @@ void InstallServices(engine::Engine& engine) {
   AnimationPorts::SetCameraShake(&ports);
   AnimationPorts::SetSound(&sound);
   AnimationPorts::SetEffects(&engine.services.Get<AnimationEffects>());
+  InstallSettingsPorts(engine);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ struct Slots {
   engine::ServiceSlot<IPresentationInput> input;
   engine::ServiceSlot<IMainPlayerControl> mainPlayerControl;
   engine::ServiceSlot<IVehicleCameraRows> vehicleRows;
-  engine::ServiceSlot<IImageEffectNeighbours> imageEffectNeighbours;
+  engine::ServiceSlot<ISceneParticles> sceneParticles;
+  engine::ServiceSlot<IAreaMapView> areaMap;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -73,7 +74,10 @@ IVehicleCameraRows& PresentationPending::VehicleRows() { return Pending().vehicl
 void PresentationPending::SetVehicleRows(IVehicleCameraRows* s) { Pending().vehicleRows.set(s); }
 IPresentationInput& PresentationPending::Input() { return Pending().input.get(); }
 IMainPlayerControl& PresentationPending::MainPlayerControl() { return Pending().mainPlayerControl.get(); }
-IImageEffectNeighbours& PresentationPending::ImageEffectNeighbours() { return Pending().imageEffectNeighbours.get(); }
-void PresentationPending::SetImageEffectNeighbours(IImageEffectNeighbours* s) { Pending().imageEffectNeighbours.set(s); }
 void PresentationPending::SetInput(IPresentationInput* s) { Pending().input.set(s); }
 void PresentationPending::SetMainPlayerControl(IMainPlayerControl* s) { Pending().mainPlayerControl.set(s); }
+
+ISceneParticles& PresentationPending::SceneParticles() { return Pending().sceneParticles.get(); }
+void PresentationPending::SetSceneParticles(ISceneParticles* s) { Pending().sceneParticles.set(s); }
+IAreaMapView& PresentationPending::AreaMap() { return Pending().areaMap.get(); }
+void PresentationPending::SetAreaMap(IAreaMapView* s) { Pending().areaMap.set(s); }

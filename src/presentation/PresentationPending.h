@@ -71,26 +71,34 @@ class IVehicleCameraRows {
   virtual int32_t OperationPattern(const RoleObject& role);
 };
 
-// Pending presentation (Distortion): the screen-grab distortion component the image-effect
-// controller adds beside itself on the main camera's object. The stand-in counts the requests.
-class IImageEffectNeighbours {
+// Pending scene (SceneParticle): the scene's near effects ("Effect_Near") that the quality settings
+// hand to the scene's particle switch on each map load. The stand-in adds nothing.
+class ISceneParticles {
  public:
-  virtual ~IImageEffectNeighbours() = default;
-  virtual void AddDistortion(engine::GameObject& host) {
-    (void)host;
-    ++distortionsAdded;
-  }
-  int32_t distortionsAdded = 0;
+  virtual ~ISceneParticles() = default;
+  virtual void AddTo(engine::GameObject& effectNear) { (void)effectNear; }
+};
+
+// Pending scene (AreaMapManager): AreaMapManager.SetCameraViewDistance, the area map's view
+// distances, which follow the quality settings' view level. The stand-in keeps the last factor
+// (-1 before any).
+class IAreaMapView {
+ public:
+  virtual ~IAreaMapView() = default;
+  virtual void SetCameraViewDistance(float factor) { ViewDistance = factor; }
+  float ViewDistance = -1;
 };
 
 class PresentationPending {
  public:
-  static IImageEffectNeighbours& ImageEffectNeighbours();
-  static void SetImageEffectNeighbours(IImageEffectNeighbours* s);
   static IPresentationInput& Input();
   static IVehicleCameraRows& VehicleRows();
   static void SetVehicleRows(IVehicleCameraRows* s);
   static IMainPlayerControl& MainPlayerControl();
+  static ISceneParticles& SceneParticles();
+  static void SetSceneParticles(ISceneParticles* s);
+  static IAreaMapView& AreaMap();
+  static void SetAreaMap(IAreaMapView* s);
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IPresentationInput* s);

@@ -13,7 +13,6 @@
 #include "resource/GrayFix.h"
 #include "resource/PatchPackage.h"
 #include "resource/ResourceManager.h"
-#include "resource/ResourcePending.h"
 #include "resource/ResourcePorts.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,6 @@
 #include "resource/ResourceConfig.h"
 #include "resource/ResourceModule.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourcePending.h"
 #include "resource/ResourcePorts.h"
 #include "resource/ResourceTextSource.h"
 

@@ -1,5 +1,6 @@
 #include "resource/ResourcePorts.h"
 
+#include "engine/core/Prefs.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "resource/GrayFix.h"
@@ -44,3 +45,11 @@ void ResourcePorts::SetSceneLoading(ISceneLoading* s) { Ports().sceneLoading.set
 
 IHeadDisplayResources& ResourcePorts::HeadDisplay() { return Ports().headDisplay.get(); }
 void ResourcePorts::SetHeadDisplay(IHeadDisplayResources* s) { Ports().headDisplay.set(s); }
+
+int32_t IRoleLoadSettings::GetCurPlayerCount() {
+  curPlayerCount_ = engine::Prefs::GetInt("PlayerCount", 20);
+  return curPlayerCount_;
+}
+
+IRoleLoadSettings& ResourcePorts::RoleSettings() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleLoadSettings>>().get(); }
+void ResourcePorts::SetRoleSettings(IRoleLoadSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleLoadSettings>>().set(s); }

@@ -119,8 +119,33 @@ class IHeadDisplayResources {
   virtual void InitRes() {}
 };
 
+// The two budgets of the current per-device setting the role resource scheduler reads.
+struct RolePlatformBudget {
+  // Memory the resources of count-limited roles may take, in the unit of the index's MemSize.
+  float RoleMemSize = 200.0f;
+  // Seconds a role resource nobody holds stays loaded before it is given back.
+  float ResourceCacheTime = 30.0f;
+};
+
+// The quality settings as the role resource scheduler reads them: the per-device budgets
+// (SystemSetting.GetCurPlatformSetting: RoleMemSize, ResourceCacheTime) and the cap on loaded
+// players (SystemSetting.GetCurPlayerCount). The presentation installs them; the default answers
+// the budgets above and the preference "PlayerCount" (20 when absent).
+class IRoleLoadSettings {
+ public:
+  virtual ~IRoleLoadSettings() = default;
+  virtual RolePlatformBudget GetCurPlatformSetting() { return {}; }
+  virtual int32_t GetCurPlayerCount();
+
+ private:
+  int32_t curPlayerCount_ = 20;
+};
+
 class ResourcePorts {
  public:
+  static IRoleLoadSettings& RoleSettings();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetRoleSettings(IRoleLoadSettings* s);
   static IFixFolders& FixFolders();
   static IPanelTable& PanelTable();
   static ICurrentLanguage& Language();

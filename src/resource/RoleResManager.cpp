@@ -11,7 +11,6 @@
 #include "resource/ResourceGuard.h"
 #include "resource/ResourceModule.h"
 #include "resource/ResourcePath.h"
-#include "resource/ResourcePending.h"
 #include "resource/ResourcePorts.h"
 
 namespace {
@@ -222,7 +221,7 @@ void RoleResManager::ChangeScene() {
 }
 
 float RoleResManager::GetDeleteResourceTime() const {
-  return ResourcePending::RoleSettings().GetCurPlatformSetting().ResourceCacheTime;
+  return ResourcePorts::RoleSettings().GetCurPlatformSetting().ResourceCacheTime;
 }
 
 // ---- the per-frame step ----
@@ -264,7 +263,7 @@ void RoleResManager::Tick() {
   lastUpdateTime = Now();
   SortLoadList();
   DropRolesWithoutQueue();
-  const int32_t players = ResourcePending::RoleSettings().GetCurPlayerCount();
+  const int32_t players = ResourcePorts::RoleSettings().GetCurPlayerCount();
   const int32_t level = LeveleId;
   ServeFromCache(players);
   if (level != LeveleId) return;
@@ -363,7 +362,7 @@ bool RoleResManager::ReserveMemory(std::vector<LoadRequest>& queue) {
       sum += r.memSize;
     }
   }
-  if (curMem + sum > ResourcePending::RoleSettings().GetCurPlatformSetting().RoleMemSize) return false;
+  if (curMem + sum > ResourcePorts::RoleSettings().GetCurPlatformSetting().RoleMemSize) return false;
   curMem += sum;
   for (const Counted& c : counted_) curResMem.emplace(std::string(c.path), c.size);
   return true;

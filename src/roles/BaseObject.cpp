@@ -487,7 +487,7 @@ void BaseObject::OnLoadFinish() {
   res.ModelEffectCount() -= LastModelEffectCount;
   LastModelEffectCount = 0;
   if (!forced && !IsForceShowModelEffect) {
-    if (res.ModelEffectCount() + effects > RolesPending::Settings().GetCurPlatformSetting().ModelEffectCount) {
+    if (res.ModelEffectCount() + effects > RolesPorts::Settings().GetCurPlatformSetting().ModelEffectCount) {
       for (const auto& part : AllMeshRender)
         if (part->EffectModel && part->go) part->go->SetActive(false);
     } else {
@@ -669,7 +669,7 @@ void BaseObject::SweepClipCache() {
       }
     }
     if (!changeKeys.empty()) {
-      const float keep = RolesPending::Settings().GetCurPlatformSetting().AnimationCacheTime;
+      const float keep = RolesPorts::Settings().GetCurPlatformSetting().AnimationCacheTime;
       for (const std::string& name : changeKeys) unLoadAnimationEndTime[name] = now + keep;
     }
     for (const std::string& name : deleteKeys) {

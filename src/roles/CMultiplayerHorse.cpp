@@ -302,7 +302,7 @@ void CMultiplayerHorse::UpdateSeaterPosition() {
       if (!seat || seat->m_eCurrentHorseState != EHorseState::TypeSit) continue;
       passenger->transform()->set_position(horse->transform()->position());
       seat->SetPassengerHorse(masterHorse);
-      if (passenger->IsMainPlayer && RolesPending::Settings().CameraAutoFollow())
+      if (passenger->IsMainPlayer && RolesPorts::Settings().CameraAutoFollow())
         RolesPorts::Camera().SetAutoPathRotate(true);
     }
   }

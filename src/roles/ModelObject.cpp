@@ -130,7 +130,7 @@ void ModelObject::OnInstance(GameObject* instance) {
       if (child->gameObject()->name() == "l") low = child;
     }
     if (high && low) {
-      const bool isHigh = RolesPending::Settings().EffectQualityHigh();
+      const bool isHigh = RolesPorts::Settings().EffectQualityHigh();
       high->gameObject()->SetActive(isHigh);
       low->gameObject()->SetActive(!isHigh);
     }
@@ -265,7 +265,7 @@ void ModelObject::BindRigid(BaseObject& bo) {
   SetTextures();
   if (mat && r) r->set_sharedMaterial(mat.get());
   HangOn(bo.FindBone(Tab->HangPoint));
-  if (!Tab->IsRotationState) RolesPending::Settings().KeepRotation(*go);
+  if (!Tab->IsRotationState) RolesPorts::Settings().KeepRotation(*go);
   MeshRender = r;
   bo.AllMeshRender.push_back(shared_from_this());
 }

@@ -231,7 +231,7 @@ void PetObject::UpdatePlay() {
 // The main player's beast says a line every 30 s while the guard bubbles are on. Anything but text
 // or nil from the scripts is refused: no bubble, and the next attempt comes 30 s later.
 void PetObject::UpdateTalk() {
-  if (!master->IsMainPlayer || !RolesPending::Settings().ShowGuardBubble()) return;
+  if (!master->IsMainPlayer || !RolesPorts::Settings().ShowGuardBubble()) return;
   if (Now() - mTalkCheckTime <= kTalkSeconds) return;
   mTalkCheckTime = Now();
   IsInScreen = true;

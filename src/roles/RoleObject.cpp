@@ -421,7 +421,7 @@ void RoleObject::InitOtherPlayer() {
   } else {
     IsLoadNow = false;
     IsCountLimitResObj = true;
-    IsLowModel = !RolesPending::Presentation().PlayerQualityHigh();
+    IsLowModel = !RolesPorts::Presentation().PlayerQualityHigh();
   }
   PlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Player);
   AddAnimationController(false);
@@ -457,7 +457,7 @@ void RoleObject::InitMonster(std::shared_ptr<MonsterTab> tab, ConstDefine::NpcTy
   IsCountLimitResObj = false;
   IsForceShowModelEffect = true;
   IsShowModel = false;
-  IsLowModel = !RolesPending::Settings().GetCurPlatformSetting().ModelQulity;
+  IsLowModel = !RolesPorts::Settings().GetCurPlatformSetting().ModelQulity;
   MonsterController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Monster);
   AddAnimationController(true);
   nextUpdateTime = Now() + engine::Random::Range(0.0f, kShowTickSeconds);

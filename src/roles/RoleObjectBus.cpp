@@ -107,7 +107,7 @@ void RoleObject::OnJumpEnd() {
     m_TargetRotation = bus->transform()->rotation();
   }
   if (!IsMainPlayer) return;
-  IRolePresentation& camera = RolesPending::Presentation();
+  IRolePresentation& camera = RolesPorts::Presentation();
   const std::shared_ptr<PendingBusSeatTab> seat = SeatOf(*this);
   const CameraType view = seat ? seat->ViewType : CameraType::None;
   if (view == CameraType::FirstPerson) {
@@ -120,7 +120,7 @@ void RoleObject::OnJumpEnd() {
       const float pitch = seat->PitchMax, yaw = seat->YawMax;
       bus->AddFinishCall([vehicle, boneName, pitch, yaw](engine::GameObject*) {
         if (RoleObject* loaded = vehicle.get())
-          RolesPending::Presentation().SetFirstPerson(loaded->FindBone(boneName), pitch, yaw);
+          RolesPorts::Presentation().SetFirstPerson(loaded->FindBone(boneName), pitch, yaw);
       });
     }
     camera.LoadFirstPersonModel(seat->CameraModel, seat->CameraModelPosition, m_TargetRotation);
@@ -177,7 +177,7 @@ void RoleObject::GetOffBus(Vector3 pos, bool playanim) {
 }
 
 void RoleObject::HandBackSeatView() {
-  IRolePresentation& camera = RolesPending::Presentation();
+  IRolePresentation& camera = RolesPorts::Presentation();
   switch (SeatOf(*this)->ViewType) {
     case CameraType::TypeBomb:
       camera.SetBombCircle(0, 0);
@@ -215,7 +215,7 @@ void RoleObject::OnDownEnd() {
 
 void RoleObject::ClearBusData() {
   const std::shared_ptr<PendingBusSeatTab> seat = SeatOf(*this);
-  if (seat && seat->ViewType == CameraType::FirstPerson && IsMainPlayer) RolesPending::Presentation().UseSaveData();
+  if (seat && seat->ViewType == CameraType::FirstPerson && IsMainPlayer) RolesPorts::Presentation().UseSaveData();
   CurBusState = BusState::None;
   if (RoleObject* bus = BusRole.get()) {
     RoleObject* driver = bus->BusController.get();

@@ -134,17 +134,17 @@ void RoleObject::UpdateGuardB() {
 }
 
 bool RoleObject::ShowPetModel() const {
-  if (!ShowRole || RolesPending::Presentation().IsLowQuality()) return false;
+  if (!ShowRole || RolesPorts::Presentation().IsLowQuality()) return false;
   if (petInfo->followtype != kFlyingPet && IsFly()) {
     if (const auto& map = BattleMapSupport::Instance()) {
       const engine::Vector3 at = transform()->position();
       if (at.y - map->GetHeight(at).y > kWalkingPetMaxMasterHeight) return false;
     }
   }
-  return RolesPending::Settings().ShowGuardModel(IsMainPlayer);
+  return RolesPorts::Settings().ShowGuardModel(IsMainPlayer);
 }
 
-bool RoleObject::ShowPetName() const { return RolesPending::Settings().ShowGuardName(IsMainPlayer); }
+bool RoleObject::ShowPetName() const { return RolesPorts::Settings().ShowGuardName(IsMainPlayer); }
 
 void RoleObject::SetPetVisableState() {
   PetObject* pet = GetPetObj();

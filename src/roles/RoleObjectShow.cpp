@@ -155,7 +155,7 @@ void RoleObject::UpdateShowType() {
   }
 
   if (AnimationEx* player = AnimationPlayer()) {
-    player->UpdateFrame = RolesPending::Presentation().IsLowQuality() && !IsMainPlayer && !boss ? 2 : 1;
+    player->UpdateFrame = RolesPorts::Presentation().IsLowQuality() && !IsMainPlayer && !boss ? 2 : 1;
     const bool render = IsLoading == LoadingType::Finish && ShowRole && IsInScreen;
     player->IsRenderUpdate = render;
     for (const auto& part : AllAnimationMeshRender)

@@ -56,7 +56,7 @@ void RoleObject::PlayRelaxSound(bool inUI) {
   const float now = engine::Time::time();
   if (now - lastRelaxTalkTime < kRelaxVoiceInterval) return;
   if (!RoleTab || !RoleTab->RelaxSoundNamePathString || RoleTab->RelaxSoundNamePathString->empty()) return;
-  if (!RolesPending::Settings().GetPlayerVoice()) return;
+  if (!RolesPorts::Settings().GetPlayerVoice()) return;
   lastRelaxTalkTime = now;
   const std::vector<std::string>& voices = *RoleTab->RelaxSoundNamePathString;
   const int32_t n = static_cast<int32_t>(voices.size());

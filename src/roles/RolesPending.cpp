@@ -22,12 +22,6 @@
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/MainPlayerFindPathController.h"
 
-void IRoleSettings::KeepRotation(engine::GameObject& go) {
-  for (engine::GameObject* kept : rotationKept)
-    if (kept == &go) return;
-  rotationKept.push_back(&go);
-}
-
 int32_t PendingRolePart::Count(const std::string& call) const {
   int32_t n = 0;
   for (const std::string& c : Calls) n += c == call ? 1 : 0;
@@ -297,24 +291,6 @@ void IRoleHeadNames::ShowBubbleTextEmotion(engine::Component& c, const std::stri
 }
 engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
 
-void IRolePresentation::SetCameraState(int32_t state) { cameraCalls.push_back("SetCameraState(" + std::to_string(state) + ")"); }
-void IRolePresentation::SetSpecialFollowObject(engine::Transform* node) {
-  cameraCalls.push_back(std::string("SetSpecialFollowObject(") + (node ? node->name() : "null") + ")");
-}
-void IRolePresentation::SetBombCircle(float radius, float range) {
-  cameraCalls.push_back("SetBombCircle(" + engine::FormatGeneral(radius) + "," + engine::FormatGeneral(range) + ")");
-}
-void IRolePresentation::SaveCurrentData() { cameraCalls.push_back("SaveCurrentData"); }
-void IRolePresentation::UseSaveData() { cameraCalls.push_back("UseSaveData"); }
-void IRolePresentation::SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax) {
-  cameraCalls.push_back(std::string("SetFirstPerson(") + (bone ? bone->name() : "null") + "," +
-                        engine::FormatGeneral(pitchMax) + "," + engine::FormatGeneral(yawMax) + ")");
-}
-void IRolePresentation::LoadFirstPersonModel(const std::string& model, engine::Vector3, engine::Quaternion) {
-  cameraCalls.push_back("LoadFirstPersonModel(" + model + ")");
-}
-void IRolePresentation::DeleteFirstPersonModel() { cameraCalls.push_back("DeleteFirstPersonModel"); }
-
 namespace {
 
 bool CellBool(std::string_view cell) { return cell == "1" || engine::ToLowerInvariant(cell) == "true"; }
@@ -364,25 +340,11 @@ std::shared_ptr<PendingBusSeatTab> IRoleVehicles::GetSeatTab(int32_t id) {
   return tab;
 }
 
-const PlatformSettingTab& IRoleSettings::GetCurPlatformSetting() {
-  if (!read_) {
-    if (auto table = GenericConfig::Find("PlatformSettingConfig"))
-      if (auto row = table->GetTab(2)) {
-        read_ = true;
-        // Cells that are missing or do not parse read as 0, as the table's own rows do.
-        if (!engine::TryParseFloat(row->Cell("AnimationCacheTime"), setting.AnimationCacheTime)) setting.AnimationCacheTime = 0;
-        if (!engine::TryParseInt32(row->Cell("ModelEffectCount"), setting.ModelEffectCount)) setting.ModelEffectCount = 0;
-      }
-  }
-  return setting;
-}
-
 namespace {
 
 struct Slots {
   engine::ServiceSlot<IRoleControl> control;
   engine::ServiceSlot<IRoleSkills> skills;
-  engine::ServiceSlot<IRolePresentation> presentation;
   engine::ServiceSlot<IRoleVehicles> vehicles;
 };
 
@@ -392,17 +354,7 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 IRoleControl& RolesPending::Control() { return Pending().control.get(); }
 IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
-IRolePresentation& RolesPending::Presentation() { return Pending().presentation.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
 void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
-void RolesPending::SetPresentation(IRolePresentation* s) { Pending().presentation.set(s); }
 IRoleVehicles& RolesPending::Vehicles() { return Pending().vehicles.get(); }
 void RolesPending::SetVehicles(IRoleVehicles* s) { Pending().vehicles.set(s); }
-
-IRoleSettings& RolesPending::Settings() {
-  return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get();
-}
-void RolesPending::SetSettings(IRoleSettings* s) {
-  engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s);
-}
-

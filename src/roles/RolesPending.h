@@ -32,55 +32,6 @@ class GameObject;
 // stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
 
-// The engine's current effect-part and clip-cache budgets (`PlatformSettingTab`).
-struct PlatformSettingTab {
-  // Seconds an on-demand clip stays cached after its last use.
-  float AnimationCacheTime = 30;
-  // The most effect parts shown across all roles.
-  int32_t ModelEffectCount = 10;
-  // High-quality monster models.
-  bool ModelQulity = true;
-};
-
-// Pending presentation (SystemSetting):
-// `SystemSetting.GetCurPlatformSetting()`, the effect quality, the rotation keeper and the player's switches of the guard pet's speech
-// bubbles (`showGuardBubble`), of the camera following automatic moves (`cameraAutoFollow`), of
-// relax voices and of the guard pet's model and name.
-// The stand-in answers the row set on it (tests set it; a run reads row 2 of
-// "Config/platformSetting.txt" once when the resource manager has it) and both switches on, as
-// the settings start.
-class IRoleSettings {
- public:
-  virtual ~IRoleSettings() = default;
-  virtual const PlatformSettingTab& GetCurPlatformSetting();
-  // The effect quality setting (high shows an instance's "h" child, low its "l" child); the
-  // stand-in answers high.
-  virtual bool EffectQualityHigh() { return true; }
-  // Gives `go` the component that keeps its world rotation as it is now, once per object; the
-  // stand-in records the objects.
-  virtual void KeepRotation(engine::GameObject& go);
-  std::vector<engine::GameObject*> rotationKept;
-  virtual bool ShowGuardBubble() { return true; }
-  virtual bool CameraAutoFollow() { return true; }
-  // The relax-voice switch (`GetPlayerVoice`) and the guard pet's model and name switches for the
-  // main player's pet and for others' (`showSelfGuardModel`, `showOtherGuardModel`,
-  // `showSelfGuardName`, `showOtherGuardName`); the stand-in has all on.
-  virtual bool GetPlayerVoice() { return true; }
-  virtual bool ShowGuardModel(bool mainPlayer) {
-    (void)mainPlayer;
-    return true;
-  }
-  virtual bool ShowGuardName(bool mainPlayer) {
-    (void)mainPlayer;
-    return true;
-  }
-
-  PlatformSettingTab setting;
-
- private:
-  bool read_ = false;
-};
-
 // A component a stand-in below adds to a role in place of the one it waits for: it keeps the
 // calls the role made on it, in order, so a run or a test can see what the role asked for.
 class PendingRolePart : public engine::Behaviour {
@@ -248,30 +199,6 @@ class IRoleSkills {
   std::unordered_set<int32_t> reportedForeign_;
 };
 
-// Pending presentation (RoleLowQuality, SystemSetting): role low quality (`RoleLowQuality.IsLowQuality`)
-// and the player model quality (`SystemSetting.GetCurPlayerQulity`). The stand-in has low quality
-// off and high player quality.
-// Also the follow camera's seat modes (`CameraManager` has its follow states; the special follow
-// on a bone, the first-person view with its model and saved angles and the bomb circle are not
-// built): the stand-in records each call in `cameraCalls` ("SetCameraState(3)", ...).
-class IRolePresentation {
- public:
-  // The follow camera's states (`CameraManager.CameraState`).
-  static constexpr int32_t Follow = 0, FirstPerson = 2, TypeSpecialFollow = 3;
-  virtual ~IRolePresentation() = default;
-  virtual bool IsLowQuality() { return false; }
-  virtual bool PlayerQualityHigh() { return true; }
-  virtual void SetCameraState(int32_t state);
-  virtual void SetSpecialFollowObject(engine::Transform* node);
-  virtual void SetBombCircle(float radius, float range);
-  virtual void SaveCurrentData();
-  virtual void UseSaveData();
-  virtual void SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax);
-  virtual void LoadFirstPersonModel(const std::string& model, engine::Vector3 position, engine::Quaternion rotation);
-  virtual void DeleteFirstPersonModel();
-  std::vector<std::string> cameraCalls;
-};
-
 // Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",
 // "Config/bus_seat.txt", loaded as generic rows today). The stand-in answers the rows a test puts
 // in `types` and `seats`, else reads the generic rows of the run's tables by their column titles,
@@ -300,15 +227,11 @@ class IRoleVehicles {
 
 class RolesPending {
  public:
-  static IRoleSettings& Settings();
   static IRoleControl& Control();
   static IRoleSkills& Skills();
-  static IRolePresentation& Presentation();
   static IRoleVehicles& Vehicles();
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetSettings(IRoleSettings* s);
   static void SetControl(IRoleControl* s);
   static void SetSkills(IRoleSkills* s);
-  static void SetPresentation(IRolePresentation* s);
   static void SetVehicles(IRoleVehicles* s);
 };

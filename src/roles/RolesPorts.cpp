@@ -7,6 +7,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ServiceSlot.h"
+#include "engine/text/NumberFormat.h"
 #include "engine/core/Services.h"
 #include "roles/RoleObject.h"
 
@@ -209,3 +210,39 @@ void IRoleSkillActions::StopCharge(RoleObject&, int32_t action, ChargeStage stag
 
 IRoleSkillActions& RolesPorts::SkillActions() { return Ports().skillActions.get(); }
 void RolesPorts::SetSkillActions(IRoleSkillActions* s) { Ports().skillActions.set(s); }
+
+void IRoleSettings::KeepRotation(engine::GameObject& go) {
+  for (engine::GameObject* kept : rotationKept)
+    if (kept == &go) return;
+  rotationKept.push_back(&go);
+}
+
+const RolePlatformSetting& IRoleSettings::GetCurPlatformSetting() { return setting; }
+
+IRoleSettings& RolesPorts::Settings() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get(); }
+void RolesPorts::SetSettings(IRoleSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s); }
+
+void IRolePresentation::SetCameraState(int32_t state) { cameraCalls.push_back("SetCameraState(" + std::to_string(state) + ")"); }
+void IRolePresentation::SetSpecialFollowObject(engine::Transform* node) {
+  cameraCalls.push_back(std::string("SetSpecialFollowObject(") + (node ? node->name() : "null") + ")");
+}
+
+void IRolePresentation::SetBombCircle(float radius, float range) {
+  cameraCalls.push_back("SetBombCircle(" + engine::FormatGeneral(radius) + "," + engine::FormatGeneral(range) + ")");
+}
+
+void IRolePresentation::SaveCurrentData() { cameraCalls.push_back("SaveCurrentData"); }
+void IRolePresentation::UseSaveData() { cameraCalls.push_back("UseSaveData"); }
+void IRolePresentation::SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax) {
+  cameraCalls.push_back(std::string("SetFirstPerson(") + (bone ? bone->name() : "null") + "," +
+                        engine::FormatGeneral(pitchMax) + "," + engine::FormatGeneral(yawMax) + ")");
+}
+
+void IRolePresentation::LoadFirstPersonModel(const std::string& model, engine::Vector3, engine::Quaternion) {
+  cameraCalls.push_back("LoadFirstPersonModel(" + model + ")");
+}
+
+void IRolePresentation::DeleteFirstPersonModel() { cameraCalls.push_back("DeleteFirstPersonModel"); }
+
+IRolePresentation& RolesPorts::Presentation() { return engine::Services::Current().Get<engine::ServiceSlot<IRolePresentation>>().get(); }
+void RolesPorts::SetPresentation(IRolePresentation* s) { engine::Services::Current().Get<engine::ServiceSlot<IRolePresentation>>().set(s); }

@@ -347,8 +347,83 @@ class IRoleSkillActions {
   std::vector<std::string> charges;
 };
 
+// The engine's current effect-part and clip-cache budgets (`RolePlatformSetting`).
+struct RolePlatformSetting {
+  // Seconds an on-demand clip stays cached after its last use.
+  float AnimationCacheTime = 30;
+  // The most effect parts shown across all roles.
+  int32_t ModelEffectCount = 10;
+  // High-quality monster models.
+  bool ModelQulity = true;
+};
+
+// The quality settings as the role objects read them: the per-device budgets
+// (`SystemSetting.GetCurPlatformSetting()`), the effect quality, the HDR flag of the image effects,
+// the rotation keeper (`NoRotation`) and the player's switches of the guard pet's speech bubbles
+// (`showGuardBubble`) and of the camera following automatic moves (`cameraAutoFollow`). The
+// presentation installs them; the default answers the row set on it, and both switches on, as
+// the settings start.
+class IRoleSettings {
+ public:
+  virtual ~IRoleSettings() = default;
+  virtual const RolePlatformSetting& GetCurPlatformSetting();
+  // The effect quality setting (high shows an instance's "h" child, low its "l" child); the
+  // stand-in answers high.
+  virtual bool EffectQualityHigh() { return true; }
+  // Gives `go` the component that keeps its world rotation as it is now, once per object; the
+  // stand-in records the objects.
+  virtual void KeepRotation(engine::GameObject& go);
+  std::vector<engine::GameObject*> rotationKept;
+  virtual bool ShowGuardBubble() { return true; }
+  virtual bool CameraAutoFollow() { return true; }
+  // The relax-voice switch (`GetPlayerVoice`) and the guard pet's model and name switches for the
+  // main player's pet and for others' (`showSelfGuardModel`, `showOtherGuardModel`,
+  // `showSelfGuardName`, `showOtherGuardName`); the default has all on.
+  virtual bool GetPlayerVoice() { return true; }
+  virtual bool ShowGuardModel(bool mainPlayer) {
+    (void)mainPlayer;
+    return true;
+  }
+  virtual bool ShowGuardName(bool mainPlayer) {
+    (void)mainPlayer;
+    return true;
+  }
+
+  RolePlatformSetting setting;
+};
+
+// Crowd mode (`RoleLowQuality.IsLowQuality`) and the player model quality
+// (`SystemSetting.GetCurPlayerQulity`), as the roles read them. The presentation installs it; the
+// default has crowd mode off and high player quality.
+// Also the follow camera's seat modes (`CameraManager` has its follow states; the special follow
+// on a bone, the first-person view with its model and saved angles and the bomb circle are not
+// built): the default records each call in `cameraCalls` ("SetCameraState(3)", ...).
+class IRolePresentation {
+ public:
+  // The follow camera's states (`CameraManager.CameraState`).
+  static constexpr int32_t Follow = 0, FirstPerson = 2, TypeSpecialFollow = 3;
+  virtual ~IRolePresentation() = default;
+  virtual bool IsLowQuality() { return false; }
+  virtual bool PlayerQualityHigh() { return true; }
+  virtual void SetCameraState(int32_t state);
+  virtual void SetSpecialFollowObject(engine::Transform* node);
+  virtual void SetBombCircle(float radius, float range);
+  virtual void SaveCurrentData();
+  virtual void UseSaveData();
+  virtual void SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax);
+  virtual void LoadFirstPersonModel(const std::string& model, engine::Vector3 position, engine::Quaternion rotation);
+  virtual void DeleteFirstPersonModel();
+  std::vector<std::string> cameraCalls;
+};
+
 class RolesPorts {
  public:
+  static IRolePresentation& Presentation();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetPresentation(IRolePresentation* s);
+  static IRoleSettings& Settings();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetSettings(IRoleSettings* s);
   static IRoleSound& Sound();
   static void SetSound(IRoleSound* s);
   static IRoleEffects& Effects();

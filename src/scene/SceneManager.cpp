@@ -40,7 +40,7 @@ void SceneManager::Awake() {
   GameObject& go = *gameObject();
   if (!go.GetComponent<RoleObjectPool>()) go.AddComponent<RoleObjectPool>();
   RoleResManager::AddTo(go);
-  ScenePending::Presentation().AddComponents(go);
+  ScenePorts::Settings().AddComponents(go);
   ScenePorts::Effects().AddTo(go);
   ScenePending::Skills().AddComponents(go);
   ScenePending::TaskActions().AddComponents(go);

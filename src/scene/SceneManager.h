@@ -31,7 +31,6 @@ enum class LoadSceneMode;
 
 class RoleObject;
 class PendingMovieClip;
-class PendingPathMesh;
 class MapTab;
 class SkillTab;
 
@@ -230,6 +229,10 @@ class SceneManager : public engine::Behaviour {
   void OnPlayerQmodeChange(uint32_t id, int32_t qmode);
   void OnTransform(uint32_t userid, int32_t id);
   void ChangeAllPlayerLowModel(bool low);
+  // Guide arrows along ground-plane points, each turned toward the next, in place of the last ones.
+  void ShowPathMesh(const std::vector<engine::Vector2>& pathPoint);
+  void DestroyPathMesh();
+  engine::Ref<engine::Component> mPathMesh;
   void SetMonsterName(uint32_t id, const std::string& newName);
   void SetMonsterBelongName(uint32_t id, const std::string& belongName);
   bool IsPet(uint32_t uniqueId) const;
@@ -516,12 +519,8 @@ class SceneManager : public engine::Behaviour {
   void OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32_t seed, uint32_t att, float x1, float y1, float x2,
                         float y2, uint32_t role1, uint32_t role2, uint32_t param);
   void RemoveClientAoeSkill(uint32_t uid);
-  void ShowPathMesh(const std::vector<engine::Vector2>& pathPoint);
-  void DestroyPathMesh();
   void LoadRoleRes(int32_t id, const std::string& path, bool forceload, engine::Variant obj, AsyncLoadCallBack callback);
   void ReleaseRoleRes(const std::string& path);
-  // The current arrow strip, or null.
-  engine::Ref<PendingPathMesh> mPathMesh;
 
   // The current map's row of the scene-change table: its scene objects' states, doors, gears and
   // preloads (SceneManagerMapChange.cpp). Missing rows, events, objects and clips do nothing.

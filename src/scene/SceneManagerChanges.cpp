@@ -254,7 +254,7 @@ void SceneManager::OnLoadCSRole() {
 
 void SceneManager::OnLoadScene() {
   LoadClientObjects();
-  ScenePending::Presentation().InitScene();
+  ScenePorts::Settings().InitScene();
   ScenePorts::Camera().InitCamera();
   AreaMapManager::Instance()->OnSceneLoaded();
   if (isReloadingMemory) {
@@ -271,7 +271,7 @@ void SceneManager::OnLoadScene() {
 
 void SceneManager::OnCutSceneLoadLevel() {
   LoadClientObjects();
-  ScenePending::Presentation().InitScene();
+  ScenePorts::Settings().InitScene();
   ScenePorts::Camera().InitCamera();
   AreaMapManager::Instance()->OnSceneLoaded();
   CollectGarbage();
@@ -421,7 +421,7 @@ void SceneManager::PlaySceneMusic() {
 // ---- pause and resume ----
 
 void SceneManager::OnApplicationPause(bool paused) {
-  if (!needUnloadMemoryWhenPaused || ScenePending::Presentation().IsHighMem() || CurSceneType != SceneType::Scene)
+  if (!needUnloadMemoryWhenPaused || ScenePorts::Settings().IsHighMem() || CurSceneType != SceneType::Scene)
     return;
   if (paused) {
     UnloadMemory();

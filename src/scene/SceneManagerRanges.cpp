@@ -34,7 +34,6 @@ enum RangeType : int32_t { Ring = 1, Sector = 2, Rect = 3 };
 constexpr int32_t kOffsetRingTargets[] = {0, 3, 5, 6};
 // The turret-turn stage of a vehicle weapon: only the heading changes.
 constexpr int32_t kTurretTurn = 10000;
-constexpr float kRadToDeg = 57.29578f;
 
 Vector2 Towards(Vector2 from, Vector2 to) {
   const Vector2 d = to - from;
@@ -186,26 +185,6 @@ void SceneManager::OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32
 }
 
 void SceneManager::RemoveClientAoeSkill(uint32_t uid) { ScenePending::Skills().RemoveAoeSkill(uid); }
-
-void SceneManager::ShowPathMesh(const std::vector<Vector2>& pathPoint) {
-  DestroyPathMesh();
-  PendingPathMesh* mesh = PendingPathMesh::Create();
-  mPathMesh = mesh;
-  float heading = 0;
-  for (std::size_t i = 0; i < pathPoint.size(); ++i) {
-    if (i + 1 < pathPoint.size()) {
-      const Vector2 d = pathPoint[i + 1] - pathPoint[i];
-      heading = std::atan2(-d.y, d.x) * kRadToDeg;
-    }
-    mesh->AddPoint(pathPoint[i], heading, static_cast<float>(i));
-  }
-  mesh->Build();
-}
-
-void SceneManager::DestroyPathMesh() {
-  if (PendingPathMesh* mesh = mPathMesh.get()) engine::Object::DestroyImmediate(mesh->gameObject());
-  mPathMesh = nullptr;
-}
 
 void SceneManager::LoadRoleRes(int32_t id, const std::string& path, bool forceload, engine::Variant obj,
                                AsyncLoadCallBack callback) {

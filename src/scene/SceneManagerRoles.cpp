@@ -1,5 +1,6 @@
 // The server's role adds and removes, placed on the walk map, and the display setters and queries
 // the scripts forward to registered roles.
+#include <cmath>
 #include <string>
 
 #include "core/ConstDefine.h"
@@ -11,6 +12,7 @@
 #include "core/TransformConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/core/Time.h"
 #include "roles/MonsterConfig.h"
@@ -131,7 +133,7 @@ void SceneManager::OnAddMonster(int32_t type, uint32_t id, int32_t tabId, const 
     LogManager::LogError("SceneManager.OnAddMonster: no monster row " + std::to_string(tabId) + " for role " +
                          std::to_string(id));
   }
-  if (row && row->LowHide && ScenePending::Presentation().DeleteModel()) return;
+  if (row && row->LowHide && ScenePorts::Settings().DeleteModel()) return;
   std::string look = surface;
   int32_t qmode = 0;
   if (row && master != 0 && row->SummonSurface && masterqmode >= 0 &&
@@ -268,6 +270,30 @@ void SceneManager::OnTransform(uint32_t userid, int32_t id) {
 void SceneManager::ChangeAllPlayerLowModel(bool low) {
   for (const auto& [id, ref] : allPlayers)
     if (RoleObject* ro = ref.get(); ro && !ro->IsMainPlayer) ro->IsLowModel = low;
+}
+
+void SceneManager::ShowPathMesh(const std::vector<engine::Vector2>& pathPoint) {
+  DestroyPathMesh();
+  IScenePathMesh& paths = ScenePorts::PathMesh();
+  engine::Component* path = paths.Create();
+  if (!path) return;
+  float heading = 0;
+  for (std::size_t i = 0; i < pathPoint.size(); ++i) {
+    if (i + 1 < pathPoint.size()) {
+      const engine::Vector2 d = pathPoint[i + 1] - pathPoint[i];
+      heading = std::atan2(-d.y, d.x) * engine::Mathf::Rad2Deg;
+    }
+    paths.AddPoint(*path, pathPoint[i], heading, static_cast<float>(i));
+  }
+  paths.Build(*path);
+  mPathMesh = path;
+}
+
+void SceneManager::DestroyPathMesh() {
+  engine::Component* path = mPathMesh.get();
+  if (!path) return;
+  engine::Object::DestroyImmediate(path->gameObject());
+  mPathMesh = nullptr;
 }
 
 void SceneManager::SetMonsterName(uint32_t id, const std::string& newName) {

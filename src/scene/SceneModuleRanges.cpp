@@ -33,5 +33,4 @@ void RegisterSceneManagerRanges() {
       .Method("LoadRoleRes", &S::LoadRoleRes)
       .Method("ReleaseRoleRes", &S::ReleaseRoleRes)
       .Prop("mPathMesh", [](S& s) { return s.mPathMesh.get(); });
-  engine::Reflect<PendingPathMesh>().Field("built", &PendingPathMesh::built, engine::LuaRead);
 }

@@ -15,7 +15,6 @@
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<IScenePresentation> presentation;
   engine::ServiceSlot<ISceneSkills> skills;
   engine::ServiceSlot<ISceneControl> control;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
@@ -26,11 +25,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-void IScenePresentation::AddComponents(engine::GameObject& go) {
-  (void)go;
-  ScenePending::Note("RoleLowQuality");
-}
-void IScenePresentation::InitScene() { ScenePending::Note("SystemSetting.InitScene"); }
 
 void ISceneSkills::AddComponents(engine::GameObject& go) {
   (void)go;
@@ -106,11 +100,6 @@ void ISceneSkills::AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float sta
 void ISceneSkills::RemoveAoeSkill(uint32_t uid) {
   aoeRemoved.push_back(uid);
   ScenePending::Note("ClientAoeSkillManager.RemoveSkill");
-}
-
-PendingPathMesh* PendingPathMesh::Create() {
-  engine::GameObject* go = engine::GameObject::Create("pathpoint");
-  return go->AddComponent<PendingPathMesh>();
 }
 
 void ISceneControl::AddComponents(engine::GameObject& go) {
@@ -264,12 +253,10 @@ void ISceneTaskActions::AddComponents(engine::GameObject& go) {
   ScenePending::Note("TaskActionManager");
 }
 
-IScenePresentation& ScenePending::Presentation() { return Pending().presentation.get(); }
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
 ISceneTaskActions& ScenePending::TaskActions() { return Pending().taskActions.get(); }
 
-void ScenePending::SetPresentation(IScenePresentation* s) { Pending().presentation.set(s); }
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
 void ScenePending::SetTaskActions(ISceneTaskActions* s) { Pending().taskActions.set(s); }

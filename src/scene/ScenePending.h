@@ -26,19 +26,6 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (RoleLowQuality, SystemSetting):
-// role low quality (RoleLowQuality) and the per-scene settings
-// (SystemSetting.InitScene, IsHighMem, the drop-models switch). The stand-in is a low-memory
-// device that keeps every model.
-class IScenePresentation {
- public:
-  virtual ~IScenePresentation() = default;
-  virtual void AddComponents(engine::GameObject& go);
-  virtual void InitScene();
-  virtual bool IsHighMem() { return false; }
-  virtual bool DeleteModel() { return false; }
-};
-
 // Pending skills (SkillWarningManager, ClientSkillManager, ClientSkillActionManager,
 // ClientAoeSkillManager, UIDamageLabelMgr, SkillRangeManager): the skill warning, client skill,
 // client skill action and client area skill managers the scene manager adds, the end of every client area skill, the damage labels' timers
@@ -124,25 +111,6 @@ class ISceneTaskActions {
   virtual void AddComponents(engine::GameObject& go);
 };
 
-// Pending presentation (PathMesh): the arrow strip along the main player's automatic path, on its
-// own scene object "pathpoint" (`PathMesh.Create`, `AddPoint`, `Build`); the real strip fades out
-// and asks the scene manager to destroy it 6 s after it was built. The stand-in keeps its points
-// and draws nothing.
-class PendingPathMesh : public engine::Behaviour {
-  MM_OBJECT(PendingPathMesh, engine::Behaviour)
- public:
-  struct Point {
-    engine::Vector2 pos;
-    float heading = 0;
-    float time = 0;
-  };
-  static PendingPathMesh* Create();
-  void AddPoint(engine::Vector2 pos, float heading, float time) { points.push_back({pos, heading, time}); }
-  void Build() { built = true; }
-  std::vector<Point> points;
-  bool built = false;
-};
-
 // Pending presentation (MovieClip): the player of timed movie scripts that the scene manager adds
 // to its own object for a movie (`mID`, `bSkipEnable`, `LoadAndPlay`). The stand-in keeps the
 // script it was asked to play and plays nothing.
@@ -157,13 +125,11 @@ class PendingMovieClip : public engine::Behaviour {
 
 class ScenePending {
  public:
-  static IScenePresentation& Presentation();
   static ISceneSkills& Skills();
   static ISceneControl& Control();
   static ISceneTaskActions& TaskActions();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetPresentation(IScenePresentation* s);
   static void SetSkills(ISceneSkills* s);
   static void SetControl(ISceneControl* s);
   static void SetTaskActions(ISceneTaskActions* s);

@@ -80,3 +80,7 @@ void ISceneRingCheckers::Stop(engine::GameObject& roleObject) {
   (void)roleObject;
   ScenePending::Note("RingChecker.Stop");
 }
+ISceneSettings& ScenePorts::Settings() { return engine::Services::Current().Get<engine::ServiceSlot<ISceneSettings>>().get(); }
+IScenePathMesh& ScenePorts::PathMesh() { return engine::Services::Current().Get<engine::ServiceSlot<IScenePathMesh>>().get(); }
+void ScenePorts::SetSettings(ISceneSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<ISceneSettings>>().set(s); }
+void ScenePorts::SetPathMesh(IScenePathMesh* s) { engine::Services::Current().Get<engine::ServiceSlot<IScenePathMesh>>().set(s); }

@@ -8,6 +8,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/Vector2.h"
 
 namespace engine {
 class Component;
@@ -175,6 +176,35 @@ class ISceneImageEffect {
   int32_t GodRayLights = 0;
 };
 
+// The quality settings and crowd mode as the scene manager drives them: the crowd-mode component
+// (`RoleLowQuality`) on its object, the settings of a freshly loaded map scene
+// (`SystemSetting.InitScene`), whether the device has more than 2048 MB (`IsHighMem`) and the
+// per-device switch that leaves out monsters marked low-hide (`DeleteModel`). The presentation
+// installs it; the default adds nothing, counts the scene set-ups and is a low-memory device that
+// keeps every model.
+class ISceneSettings {
+ public:
+  virtual ~ISceneSettings() = default;
+  virtual void AddComponents(engine::GameObject& go) { (void)go; }
+  virtual void InitScene() { ++InitScenes; }
+  virtual bool IsHighMem() { return false; }
+  virtual bool DeleteModel() { return false; }
+  int32_t InitScenes = 0;
+};
+
+// The guide arrows of a path on the ground (`PathMesh`): a new path mesh, its points (a ground-plane
+// point, its heading in degrees, its index) and its build. The presentation installs it; the
+// default makes no path mesh.
+class IScenePathMesh {
+ public:
+  virtual ~IScenePathMesh() = default;
+  virtual engine::Component* Create() { return nullptr; }
+  virtual void AddPoint(engine::Component& pathMesh, engine::Vector2 point, float heading, float index) {
+    (void)pathMesh, (void)point, (void)heading, (void)index;
+  }
+  virtual void Build(engine::Component& pathMesh) { (void)pathMesh; }
+};
+
 class ScenePorts {
  public:
   static ISceneGears& Gears();
@@ -183,6 +213,11 @@ class ScenePorts {
   static void SetRingCheckers(ISceneRingCheckers* s);
   static ISceneImageEffect& ImageEffect();
   static void SetImageEffect(ISceneImageEffect* s);
+  static ISceneSettings& Settings();
+  static IScenePathMesh& PathMesh();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetSettings(ISceneSettings* s);
+  static void SetPathMesh(IScenePathMesh* s);
   static ISceneQuestAreas& QuestAreas();
   static void SetQuestAreas(ISceneQuestAreas* s);
   static ISceneSound& Sound();

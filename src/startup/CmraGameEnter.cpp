@@ -16,7 +16,7 @@
 void CmraGameEnter::Awake() {
   // Not the player's start-up: the end-of-start-up panels and objects are not made.
   ResourceManager::IsInGame = false;
-  StartupPending::Settings().InitGame();
+  StartupPorts::Settings().InitGame();
   engine::GameObject& go = *gameObject();
   engine::Object::DontDestroyOnLoad(&go);
   go.AddComponent<ResourceManager>();
@@ -26,7 +26,7 @@ void CmraGameEnter::Awake() {
   loader->ReInit();
   StartupPorts::SceneManagerHost().AddSceneManager(go, true);
   StartupPorts::Sound().Init();
-  StartupPending::Settings().InitPlatformSetting();
+  StartupPorts::Settings().InitPlatformSetting();
   RoleResManager::AddTo(go);
   go.AddComponent<LanguageManager>();
   go.AddComponent<LuaManager>();

@@ -144,7 +144,7 @@ void GameEnter::LateUpdate() {
   if (startupFailed) return;
   if (hasBegine == 0) OnBegin0();
   if (hasBegine == 1) {
-    const int settled = StartupPending::Settings().frameWhenAfterInit();
+    const int settled = StartupPorts::Settings().frameWhenAfterInit();
     if (settled > 0 && engine::Time::frameCount() - settled >= FrameOffsetToOnBegin_1) OnBegin1();
   }
   LoadingPanel* loading = LoadingPanel::Instance.get();
@@ -222,7 +222,7 @@ void GameEnter::OnSkipCg() {
 void GameEnter::OnBegin0() {
   ResourceManager::IsInGame = InGame;
   gameObject()->AddComponent<CustomDownloader>();
-  StartupPending::Settings().InitGame();
+  StartupPorts::Settings().InitGame();
   hasBegine = 1;
 }
 
@@ -383,7 +383,7 @@ void GameEnter::ApplyServerConfig() {
   N::miniClientUrl = c.MiniClientUrl;
   N::miniClientPackageList = c.MiniClientPackageList;
   N::miniClientSize = c.MiniClientSize;
-  StartupPending::Settings().set_IsLowQulity(c.LowQulity == "1");
+  StartupPorts::Settings().set_IsLowQulity(c.LowQulity == "1");
   LogManager::LogUrl = Or(c.LogUrl);
   IsAuditing = c.AuditingVersion && !c.AuditingVersion->empty() && *c.AuditingVersion == AppVersion;
   if (c.WhiteList && !c.WhiteList->empty()) WhiteList = engine::Split(*c.WhiteList, '|');
@@ -543,7 +543,7 @@ void GameEnter::OnGUI() {
 void GameEnter::DrawBackground() {
   engine::Texture2D* texture = m_BackgroundTexture.get();
   if (!texture || !m_OnDraw) return;
-  const int settled = StartupPending::Settings().frameWhenAfterInit();
+  const int settled = StartupPorts::Settings().frameWhenAfterInit();
   if (settled < 1 || engine::Time::frameCount() - settled < FrameOffsetToDrawBackground) return;
   if (!allCgHasFinished && StartDownConfig) return;
   const float sw = static_cast<float>(engine::Screen::width());

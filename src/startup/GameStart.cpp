@@ -138,7 +138,7 @@ void GameStart::SetLoginSucessResult() {
 
 void GameStart::OnEndLoading() {
   SetLoginSucessResult();
-  StartupPending::Settings().InitPlatformSetting();
+  StartupPorts::Settings().InitPlatformSetting();
   StartupPorts::Sound().InitSoundDefault();
   if (ResourceManager::IsInGame) {
     StartupPorts::HeadDisplayManager().AddHeadNameManager(*gameObject());

@@ -19,24 +19,6 @@ class GameObject;
 // start-up and the loop need to go on. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
 
-// Pending presentation (SystemSetting): the settings initialisation, the frame it finished in, the
-// low-quality switch of the web configuration and the per-device budget choice.
-class IStartupSettings {
- public:
-  virtual ~IStartupSettings() = default;
-  // The stand-in has no settings to apply and records the current frame at once.
-  virtual void InitGame();
-  // -1 until InitGame has finished, then the frame number at its end.
-  virtual int frameWhenAfterInit() { return frameWhenAfterInit_; }
-  virtual bool IsLowQulity() { return lowQulity_; }
-  virtual void set_IsLowQulity(bool on) { lowQulity_ = on; }
-  virtual void InitPlatformSetting() {}
-
- private:
-  int frameWhenAfterInit_ = -1;
-  bool lowQulity_ = false;
-};
-
 // Pending tools (RoleObjsTester): the developer tools' role-object tester the tester entry adds. The
 // stand-in adds nothing.
 class IRoleObjsTester {
@@ -47,10 +29,8 @@ class IRoleObjsTester {
 
 class StartupPending {
  public:
-  static IStartupSettings& Settings();
   static IRoleObjsTester& RoleObjsTester();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetSettings(IStartupSettings* s);
   static void SetRoleObjsTester(IRoleObjsTester* s);
 };

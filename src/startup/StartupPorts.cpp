@@ -1,6 +1,7 @@
 #include "startup/StartupPorts.h"
 
 #include "engine/core/ServiceSlot.h"
+#include "engine/core/Time.h"
 #include "engine/core/Services.h"
 #include "resource/RoleResManager.h"
 
@@ -43,3 +44,8 @@ IAreaMap& StartupPorts::AreaMap() { return Ports().areaMap.get(); }
 void StartupPorts::SetAreaMap(IAreaMap* s) { Ports().areaMap.set(s); }
 IHeadDisplayManager& StartupPorts::HeadDisplayManager() { return Ports().headDisplayManager.get(); }
 void StartupPorts::SetHeadDisplayManager(IHeadDisplayManager* s) { Ports().headDisplayManager.set(s); }
+
+void IStartupSettings::InitGame() { frameWhenAfterInit_ = engine::Time::frameCount(); }
+
+IStartupSettings& StartupPorts::Settings() { return engine::Services::Current().Get<engine::ServiceSlot<IStartupSettings>>().get(); }
+void StartupPorts::SetSettings(IStartupSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<IStartupSettings>>().set(s); }

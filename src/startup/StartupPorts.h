@@ -112,10 +112,32 @@ class IAreaMap {
   virtual void Update() {}
 };
 
+// The quality settings as the start-up drives them (`SystemSetting`): their initialisation and
+// the frame it finished in, the web configuration's low-quality switch and the per-device budget
+// choice. The presentation installs them; the default has none to apply.
+class IStartupSettings {
+ public:
+  virtual ~IStartupSettings() = default;
+  // The stand-in has no settings to apply and records the current frame at once.
+  virtual void InitGame();
+  // -1 until InitGame has finished, then the frame number at its end.
+  virtual int frameWhenAfterInit() { return frameWhenAfterInit_; }
+  virtual bool IsLowQulity() { return lowQulity_; }
+  virtual void set_IsLowQulity(bool on) { lowQulity_ = on; }
+  virtual void InitPlatformSetting() {}
+
+ private:
+  int frameWhenAfterInit_ = -1;
+  bool lowQulity_ = false;
+};
+
 class StartupPorts {
  public:
   static IAreaMap& AreaMap();
   static void SetAreaMap(IAreaMap* s);
+  static IStartupSettings& Settings();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetSettings(IStartupSettings* s);
   static ISceneManagerHost& SceneManagerHost();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSceneManagerHost(ISceneManagerHost* s);

@@ -153,7 +153,7 @@ void UIPanelBase::OnLoadFinish() {
 }
 
 void UIPanelBase::PlayOpenAnimation() {
-  if (!Tab || Tab->OpenType == 0 || UiPending::Setting().GetCurUIEffectQulity() != 1) return;
+  if (!Tab || Tab->OpenType == 0 || UiPorts::Setting().GetCurUIEffectQulity() != 1) return;
   engine::Transform* self = transform();
   if (self->childCount() == 0) return;
   engine::GameObject* instance = self->GetChild(0)->gameObject();

@@ -252,7 +252,7 @@ void UITools::AddFScreenTouchEvent(bool state) { UiPorts::FullScreenTouch().setF
 
 void UITools::OnLuaException(const std::string& msg) { LogManager::LogError(msg); }
 
-void UITools::SetRecommendSetting() { UiPending::RecommendSetting().GetRecommendSetting(); }
+void UITools::SetRecommendSetting() { UiPorts::RecommendSetting().GetRecommendSetting(); }
 
 void UITools::StartBoxStartEffect(int32_t configId) {
   engine::Camera* camera = engine::Camera::main();

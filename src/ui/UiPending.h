@@ -38,15 +38,6 @@ class GenericConfig;
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (SystemSetting): SystemSetting.GetCurUIEffectQulity: the panels' open animation runs only at
-// quality 1.
-class IUiEffectSetting {
- public:
-  virtual ~IUiEffectSetting() = default;
-  // The stand-in has no UI effects.
-  virtual int32_t GetCurUIEffectQulity() { return 0; }
-};
-
 // Pending presentation (CutScenePlayController): CutScenePlayController.Begin on the "cut scene" object, and the stop of
 // the timeline cutscene on "playCutScne". The stand-in plays and stops nothing.
 class ICutScenes {
@@ -59,22 +50,10 @@ class ICutScenes {
   virtual void StopTimeline(engine::GameObject* playCutScne) { (void)playCutScne; }
 };
 
-// Pending presentation (AutoSystemSetting): AutoSystemSetting.Instance.GetRecommendSetting. The stand-in recommends
-// nothing.
-class IRecommendSetting {
- public:
-  virtual ~IRecommendSetting() = default;
-  virtual void GetRecommendSetting() {}
-};
-
 class UiPending {
  public:
-  static IUiEffectSetting& Setting();
   static ICutScenes& CutScenes();
-  static IRecommendSetting& RecommendSetting();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetSetting(IUiEffectSetting* s);
   static void SetCutScenes(ICutScenes* s);
-  static void SetRecommendSetting(IRecommendSetting* s);
 };

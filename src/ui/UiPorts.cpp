@@ -126,3 +126,11 @@ IFontStyles& UiPorts::FontStyles() { return Tables().fontStyles.get(); }
 void UiPorts::SetFontStyles(IFontStyles* s) { Tables().fontStyles.set(s); }
 IUIExpressionConfig& UiPorts::Expressions() { return Tables().expressions.get(); }
 void UiPorts::SetExpressions(IUIExpressionConfig* s) { Tables().expressions.set(s); }
+
+
+IUiEffectSetting& UiPorts::Setting() { return engine::Services::Current().Get<engine::ServiceSlot<IUiEffectSetting>>().get(); }
+void UiPorts::SetSetting(IUiEffectSetting* s) { engine::Services::Current().Get<engine::ServiceSlot<IUiEffectSetting>>().set(s); }
+
+
+IRecommendSetting& UiPorts::RecommendSetting() { return engine::Services::Current().Get<engine::ServiceSlot<IRecommendSetting>>().get(); }
+void UiPorts::SetRecommendSetting(IRecommendSetting* s) { engine::Services::Current().Get<engine::ServiceSlot<IRecommendSetting>>().set(s); }

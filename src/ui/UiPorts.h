@@ -202,6 +202,24 @@ class IMaskBlur {
   std::string lastMask;
 };
 
+// The UI effect quality setting (SystemSetting.GetCurUIEffectQulity): the panels' open animation
+// runs only at quality 1. The presentation installs it; the default has no UI effects.
+class IUiEffectSetting {
+ public:
+  virtual ~IUiEffectSetting() = default;
+  // The stand-in has no UI effects.
+  virtual int32_t GetCurUIEffectQulity() { return 0; }
+};
+
+// The frame-rate watchdog's recommendation (AutoSystemSetting.Instance.GetRecommendSetting), which
+// `UITools.SetRecommendSetting` asks for. The presentation installs it; the default recommends
+// nothing.
+class IRecommendSetting {
+ public:
+  virtual ~IRecommendSetting() = default;
+  virtual void GetRecommendSetting() {}
+};
+
 class UiPorts {
  public:
   static ISceneBlur& SceneBlur();
@@ -211,6 +229,12 @@ class UiPorts {
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetMaskBlur(IMaskBlur* s);
 
+  static IRecommendSetting& RecommendSetting();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetRecommendSetting(IRecommendSetting* s);
+  static IUiEffectSetting& Setting();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetSetting(IUiEffectSetting* s);
   static IBoxStarEffect& BoxStarEffect();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetBoxStarEffect(IBoxStarEffect* s);

@@ -9,7 +9,6 @@
 
 namespace {
 struct PendingSlots {
-  engine::ServiceSlot<IWidgetScreenSetting> screenSetting;
   engine::ServiceSlot<IMainPlayerController> mainPlayerController;
 };
 PendingSlots& Slots() { return engine::Services::Current().Get<PendingSlots>(); }
@@ -23,10 +22,5 @@ engine::Transform* IMainPlayerController::Transform() {
   return root ? root : main->transform();
 }
 
-
-int IWidgetScreenSetting::MaxHeight() { return engine::Screen::height(); }
-
-IWidgetScreenSetting& WidgetsPending::ScreenSetting() { return Slots().screenSetting.get(); }
-void WidgetsPending::SetScreenSetting(IWidgetScreenSetting* s) { Slots().screenSetting.set(s); }
 IMainPlayerController& WidgetsPending::MainPlayerController() { return Slots().mainPlayerController.get(); }
 void WidgetsPending::SetMainPlayerController(IMainPlayerController* s) { Slots().mainPlayerController.set(s); }

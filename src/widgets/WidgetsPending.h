@@ -18,14 +18,6 @@ class Transform;
 // stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
 
-// Pending presentation (SystemSetting): SystemSetting.MaxHeight, the screen's height in pixels
-// when the game started. The stand-in reads the screen's height now.
-class IWidgetScreenSetting {
- public:
-  virtual ~IWidgetScreenSetting() = default;
-  virtual int MaxHeight();
-};
-
 // Pending control (MainPlayerController): MainPlayerController.Instance and its transform, which
 // the mini-map follows. The stand-in's controller exists while the scene manager has a main
 // player; its transform is that player's root transform.
@@ -39,8 +31,6 @@ class IMainPlayerController {
 class WidgetsPending {
  public:
   // Not owned: the installer keeps each object alive while it is installed.
-  static IWidgetScreenSetting& ScreenSetting();
-  static void SetScreenSetting(IWidgetScreenSetting* s);
   static IMainPlayerController& MainPlayerController();
   static void SetMainPlayerController(IMainPlayerController* s);
 };

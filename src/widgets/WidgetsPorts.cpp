@@ -1,5 +1,6 @@
 #include "widgets/WidgetsPorts.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
 #include "roles/RoleObject.h"
@@ -14,3 +15,8 @@ IPreviewSkills& WidgetsPorts::Skills() { return engine::Services::Current().Get<
 void WidgetsPorts::SetSkills(IPreviewSkills* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IPreviewSkills>>().set(s);
 }
+
+int IWidgetScreenSetting::MaxHeight() { return engine::Screen::height(); }
+
+IWidgetScreenSetting& WidgetsPorts::ScreenSetting() { return engine::Services::Current().Get<engine::ServiceSlot<IWidgetScreenSetting>>().get(); }
+void WidgetsPorts::SetScreenSetting(IWidgetScreenSetting* s) { engine::Services::Current().Get<engine::ServiceSlot<IWidgetScreenSetting>>().set(s); }

@@ -40,9 +40,20 @@ class IPreviewSkills {
   std::vector<PlayedAction> played;
 };
 
+// SystemSetting.MaxHeight, the screen's height in pixels when the game started. The presentation
+// installs it; the default reads the screen's height now.
+class IWidgetScreenSetting {
+ public:
+  virtual ~IWidgetScreenSetting() = default;
+  virtual int MaxHeight();
+};
+
 class WidgetsPorts {
  public:
   static IPreviewSkills& Skills();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSkills(IPreviewSkills* s);
+  static IWidgetScreenSetting& ScreenSetting();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetScreenSetting(IWidgetScreenSetting* s);
 };

@@ -114,7 +114,7 @@ TEST_F(EditorEndToEndTest, TheEditorsWalkMapHoldsTheRedrawnAreaAndTheLinkedWayPo
   while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
   text.replace(at, end - at, host + port);
   std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
 
   std::string out;
   const int status = apptest::RunToEnd({MM_CLIENT_EXE, "--package", (dir / "package").string(), "--data",

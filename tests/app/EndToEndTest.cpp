@@ -140,14 +140,19 @@ class EndToEndTest : public ::testing::Test {
     }
     return s + "@496 touch 3 ended 450 300\n@496 touch 4 ended 750 300\n";
   }
-  // A data folder as a first launch finds it; the English one as a player who chose English.
-  void ClearData() {
+  // A data folder as a first launch finds it, but past the first run's graphics level: the device
+  // list's level would run the phone at three quarters of its screen, and these runs draw, tap and
+  // read back the full 1920 x 1080. The English one as a player who chose English. With
+  // `firstRun` the graphics level is still to be chosen.
+  void ClearData(bool firstRun = false) {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
+    if (!firstRun) std::ofstream(dir / "data" / "prefs.json") << R"({"FirstSetting": {"i": 1}})";
   }
-  void ClearDataInEnglish() {
-    ClearData();
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  void ClearDataInEnglish(bool firstRun = false) {
+    ClearData(firstRun);
+    std::ofstream(dir / "data" / "prefs.json")
+        << (firstRun ? R"({"Language": {"s": "En"}})" : R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})");
   }
   // One fixed-clock run (seed 7, 28 s) against a game server on the fixed clock's start date: the
   // client's output and, once the server stopped, its log. False when the server did not start.
@@ -225,7 +230,7 @@ class EndToEndTest : public ::testing::Test {
 
 TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
   // A player who chose Chinese before: the preference file of that earlier run.
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "Chinese"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "Chinese"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   // The longer runs go on the fixed clock; the first launch below keeps real time.
@@ -271,7 +276,7 @@ TEST_F(EndToEndTest, StoredLanguageRunsMainAndOpensTheStandingPanels) {
 }
 
 TEST_F(EndToEndTest, StandingPanelsAndTheLoadingScreenFillTheirLabelsByKey) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
@@ -287,7 +292,7 @@ TEST_F(EndToEndTest, StandingPanelsAndTheLoadingScreenFillTheirLabelsByKey) {
 }
 
 TEST_F(EndToEndTest, TheSampleMapLoadsAfterStartUpAndFindsTheHouseRoof) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   int status = RunClient({}, out);
@@ -373,7 +378,7 @@ TEST_F(EndToEndTest, TheSampleItemIconsFlyInTurnAndThePoolCountersEndAtZero) {
 }
 
 TEST_F(EndToEndTest, TheFieldsBakedWalkMapLoadsAndGivesAWayPointPathAroundTheHouse) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string lines[2];
   for (std::string& line : lines) {
@@ -406,7 +411,7 @@ std::string ServerZoneDate() {
 }
 
 TEST_F(EndToEndTest, TheServerClockComesFromSampleServerInItsZone) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   const std::string before = ServerZoneDate();
   StartServer();
   std::string out;
@@ -426,7 +431,7 @@ TEST_F(EndToEndTest, TheServerClockComesFromSampleServerInItsZone) {
 }
 
 TEST_F(EndToEndTest, TheDemoRoleBecomesAModelAfterTheMapAndPlaysRelax) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
@@ -440,7 +445,7 @@ TEST_F(EndToEndTest, TheDemoRoleBecomesAModelAfterTheMapAndPlaysRelax) {
 }
 
 TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFromTheCache) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
@@ -464,7 +469,7 @@ TEST_F(EndToEndTest, TheSampleCrowdLoadsNearestFirstAndTheReturningRoleComesFrom
 }
 
 TEST_F(EndToEndTest, TheNoticeLabelGetsARedPointAndTheAimPanelShowsForTwoSeconds) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   int status = RunClient({}, out);
@@ -483,7 +488,7 @@ TEST_F(EndToEndTest, TheNoticeLabelGetsARedPointAndTheAimPanelShowsForTwoSeconds
 }
 
 TEST_F(EndToEndTest, TheSampleMapsRockAndBeaconFireTheirClipEventsWhileTheMapIsLoaded) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   StartServer();
   std::string out;
   int status = RunClient({"--fixed-clock"}, out);
@@ -624,6 +629,29 @@ TEST_F(EndToEndTest, TheSampleStatusPanelCountsDownHidesItsSliderEasesItsChartAn
   EXPECT_TRUE(isChart(630, 500)) << "the chart's centre";
   EXPECT_FALSE(isChart(630 - 40, 500 + 50)) << "the lower-left corner, at 0, folds into the centre";
   stbi_image_free(px);
+}
+
+TEST_F(EndToEndTest, AFirstRunPicksTheListedLevelShowsTheGuideArrowsAndTheNextRunKeepsTheLevel) {
+  // The phone profile's model is listed at level 2: the medium preset, and the phone's first run
+  // ends at resolution level 1, three quarters of the 1920 × 1080 screen. On entering the map the
+  // scripts show guide arrows toward the pond: twelve of their sixteen points.
+  const std::string want = "mmoclient: settings: first-run level 2, resolution 1440 \u00d7 810, effect cap 30, fps 30; path "
+                           "mesh 12 arrows";
+  ClearDataInEnglish(true);
+  auto run = [&] {
+    StartServer({}, {});
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seconds", "16", "--seed", "7"}, out), 0) << Diagnosis(out);
+    StopServer();
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    return SummaryLine(out, "mmoclient: settings: ");
+  };
+  const std::string first = run();
+  EXPECT_EQ(first, want);
+  const std::string prefs = ReadText(dir / "data" / "prefs.json");
+  EXPECT_NE(prefs.find("\"FirstSetting\""), std::string::npos) << prefs;
+  // The same writable folder again: no first run, the stored level and settings apply as they are.
+  EXPECT_EQ(run(), first);
 }
 
 TEST_F(EndToEndTest, TheSampleListsGridShowsAThousandRowsThroughTwelveItemsAndThePanelSlidesIn) {
@@ -1179,7 +1207,7 @@ TEST_F(EndToEndTest, FixedClockRunsRepeatTheGameServersTrafficExactly) {
     auto run = [&] {
       fs::remove_all(dir / "data");
       fs::create_directories(dir / "data");
-      std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+      std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
       std::vector<std::string> extra{"--game-port", "0", "--start-time", "2025-01-01"};
       if (*fault) extra.insert(extra.end(), {"--game-fault", fault});
       StartServer({}, extra);
@@ -1429,7 +1457,7 @@ TEST_F(EndToEndTest, OnceTheMapIsEnteredTheSceneManagersMainPlayerFinishesLoadin
   std::string httpLine, gameLine;
   ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
   PointAt(std::stoi(httpLine));
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   std::string out;
   const int status = RunClient({"--fixed-clock"}, out);
   server->Signal(SIGTERM);
@@ -1487,7 +1515,7 @@ TEST_F(EndToEndTest, TheKeeperRelaxesAndTheBeaconsClipEventCallsTheScriptsTheSam
   for (int run = 0; run < 2; ++run) {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+    std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
     std::string out;
     const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
@@ -1514,7 +1542,7 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   std::string httpLine, gameLine;
   ASSERT_TRUE(server->ReadLine(httpLine) && server->ReadLine(gameLine)) << ReadText(dir / "server.log");
   PointAt(std::stoi(httpLine));
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   std::string out;
   // On real time; a sanitized build on a busy machine needs the longer run to see the burst drain.
   const int status = RunClient({"--seconds", "30"}, out);
@@ -1806,7 +1834,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 constexpr const char* kPatchedNote = "Greenvale patched, resources 1.0.0.2: the market opens at dawn";
 
 TEST_F(EndToEndTest, TheSamplePatchIsAppliedAndReloadedOnceAndTheNextRunRequestsNothing) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   const std::uintmax_t packageSize = CopySamplePatches(dir / "patches");
   ASSERT_GT(packageSize, 0u);
   StartServer(dir / "patches");
@@ -1848,7 +1876,7 @@ TEST_F(EndToEndTest, TheSamplePatchIsAppliedAndReloadedOnceAndTheNextRunRequests
 }
 
 TEST_F(EndToEndTest, ACutPackageDownloadResumesWithARangeRequestAndCompletes) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   const std::uintmax_t packageSize = CopySamplePatches(dir / "patches");
   ASSERT_GT(packageSize, 100u);
   StartServer(dir / "patches", {"--cut-after", "100"});
@@ -1868,7 +1896,7 @@ TEST_F(EndToEndTest, ACutPackageDownloadResumesWithARangeRequestAndCompletes) {
 TEST_F(EndToEndTest, AnOfferedPatchThatCannotBeFetchedFailsTheRun) {
   // The patch list offers the patch, but its package is not served: the run cannot reach the
   // target, and says so.
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   CopySamplePatches(dir / "patches");
   for (const auto& e : fs::directory_iterator(dir / "patches"))
     if (e.path().filename().string().rfind("a_", 0) == 0) fs::remove(e.path());
@@ -1894,7 +1922,7 @@ constexpr const char* kMiniText =
     "[sample] Main: mini client: the eastern district and its 3 guild masters arrived with the mini client";
 
 TEST_F(EndToEndTest, TheMiniClientInstallsItsPackagesAndTheNextRunReadsThem) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   const std::uintmax_t size = CopySampleMiniClient(dir / "mini");
   fs::create_directories(dir / "nopatches");
   StartServer(dir / "nopatches", {"--mini-client", (dir / "mini").string()});
@@ -1927,7 +1955,7 @@ TEST_F(EndToEndTest, TheMiniClientInstallsItsPackagesAndTheNextRunReadsThem) {
 }
 
 TEST_F(EndToEndTest, ACutMiniClientDownloadResumesWithARangeRequest) {
-  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}})";
+  std::ofstream(dir / "data" / "prefs.json") << R"({"Language": {"s": "En"}, "FirstSetting": {"i": 1}})";
   const std::uintmax_t size = CopySampleMiniClient(dir / "mini");
   fs::create_directories(dir / "nopatches");
   StartServer(dir / "nopatches", {"--mini-client", (dir / "mini").string(), "--cut-after", "100"});

@@ -13,7 +13,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
 #include "core/CorePorts.h"
-#include "core/CorePending.h"
 
 namespace {
 
@@ -228,7 +227,7 @@ class ConfigLoaderTestScreenInset : public ConfigLoaderTest {
   void SetUp() override {
     ConfigLoaderTest::SetUp();
     CorePorts::SetNotchScreen(&notch);
-    CorePending::SetScreenInset(&inset);
+    CorePorts::SetScreenInset(&inset);
     engine.profile.deviceModel = "MM Phone Seven";
   }
 };

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/CorePending.h"
+#include "core/CorePorts.h"
 #include "core/DevOverlays.h"
 #include "core/DeviceMsg.h"
 #include "engine/core/Application.h"

@@ -198,7 +198,7 @@ TEST_F(HeadNameTest, CrowdModePlacesOtherPlayersEveryTwoSeconds) {
   TestDisplay* self = Display();
   self->mainPlayer = true;
   for (TestDisplay* d : {other, self}) d->SetRangeVisible(true);
-  crowd.low = true;
+  crowd->IsLowQuality = true;
   Step();
   const float placedAt = engine::Time::time();
   CameraAt(20);
@@ -211,7 +211,7 @@ TEST_F(HeadNameTest, CrowdModePlacesOtherPlayersEveryTwoSeconds) {
   }
   Step();
   EXPECT_NEAR(other->Root->localScale().x, 19.0f / 15, kEps);
-  crowd.low = false;
+  crowd->IsLowQuality = false;
   CameraAt(10);
   Step();
   EXPECT_NEAR(other->Root->localScale().x, 1, kEps);

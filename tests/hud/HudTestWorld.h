@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "hud/HudPorts.h"
+#include "presentation/AutoSystemSetting.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -13,12 +15,6 @@
 #include "roles/RoleTestWorld.h"
 
 namespace hudtest {
-
-// Crowd mode as the test sets it; every line setting on.
-struct FakeCrowd : IHudPresentation {
-  bool low = false;
-  bool IsLowQuality() override { return low; }
-};
 
 // A display whose role answers are the test's: on screen, main player or not, body radius, a
 // zero anchor and, when asked, a failure in its placement.
@@ -46,12 +42,12 @@ class HudWorld : public roletest::RoleWorld {
  protected:
   void SetUp() override {
     roletest::RoleWorld::SetUp();
-    HudPending::SetPresentation(&crowd);
+    // Crowd mode as the test sets it: with no map table the component keeps what it is told.
+    crowd = engine::GameObject::Create("crowd mode")->AddComponent<RoleLowQuality>();
     manager = engine::GameObject::Create("GameEnter")->AddComponent<HeadNameManager>();
     showCamera = engine::GameObject::Create("show camera")->AddComponent<engine::Camera>();
   }
   void TearDown() override {
-    HudPending::SetPresentation(nullptr);
     roletest::RoleWorld::TearDown();
   }
 
@@ -72,7 +68,7 @@ class HudWorld : public roletest::RoleWorld {
   // The show camera `distance` units behind the origin.
   void CameraAt(float distance) { showCamera->transform()->set_position(engine::Vector3(0, 0, -distance)); }
 
-  FakeCrowd crowd;
+  engine::Ref<RoleLowQuality> crowd;
   HeadNameManager* manager = nullptr;
   engine::Camera* showCamera = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "presentation/FullScreenEffects.h"
 #include "presentation/GodRay.h"
 #include "presentation/InkEraser.h"
+#include "presentation/SceneVisuals.h"
 #include "resource/ResourceTestSupport.h"
 #include "roles/ModelObject.h"
 #include "roles/RolesPorts.h"
@@ -37,7 +38,7 @@ TEST_F(ImageEffectControllerTest, StartsOffAndEnablesOnlyWhileAnEffectNeedsItWit
   EXPECT_EQ(ImageEffectController::Instance.get(), controller);
   EXPECT_FALSE(controller->enabled());
   EXPECT_EQ(camera->depthTextureMode, DepthTextureMode::None);
-  EXPECT_EQ(PresentationPending::ImageEffectNeighbours().distortionsAdded, 1);
+  EXPECT_NE(camera->gameObject()->GetComponent<Distortion>(), nullptr);  // the screen grab beside it
   Frame();
   EXPECT_TRUE(HookBlits().empty());  // a frame without effects runs no hook
 

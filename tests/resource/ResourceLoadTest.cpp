@@ -9,7 +9,6 @@
 #include "resource/ResourceTextSource.h"
 #include "core/CorePorts.h"
 #include "resource/ResourcePorts.h"
-#include "resource/ResourcePending.h"
 
 using engine::Bundle;
 using engine::Object;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "resource/ResourcePorts.h"
 #include "animation/AnimationClipEx.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
-#include "resource/ResourcePending.h"
 #include "resource/ResourceTestSupport.h"
 #include "resource/RoleResManager.h"
 
@@ -47,7 +47,7 @@ class RoleResManagerTest : public restest::ResourceTest {
     rrm = rm->gameObject()->AddComponent<RoleResManager>();
   }
 
-  void UseFakeSettings() { ResourcePending::SetRoleSettings(&settings); }
+  void UseFakeSettings() { ResourcePorts::SetRoleSettings(&settings); }
 
   // A role template "prefab/role/<name>.prefab" in a bundle of its own, with an index row of
   // `memSize`; Index() then builds the index of every template written.
@@ -100,7 +100,7 @@ class RoleResManagerTest : public restest::ResourceTest {
 
 TEST_F(RoleResManagerTest, ThePlayerCountAdmitsCountLimitedRolesOnlyWhileItHoldsAndFreesASlotOnDestroy) {
   // The pending settings answer the stored "PlayerCount", 20 when absent.
-  EXPECT_EQ(ResourcePending::RoleSettings().GetCurPlayerCount(), 20);
+  EXPECT_EQ(ResourcePorts::RoleSettings().GetCurPlayerCount(), 20);
   const std::string path = Template("crowd");
   BuildIndex();
   LoadNow(path);  // held from now on: every role is served from the cache
@@ -123,7 +123,7 @@ TEST_F(RoleResManagerTest, ThePlayerCountAdmitsCountLimitedRolesOnlyWhileItHolds
 
   // A stored count takes over.
   engine::Prefs::SetInt("PlayerCount", 2);
-  EXPECT_EQ(ResourcePending::RoleSettings().GetCurPlayerCount(), 2);
+  EXPECT_EQ(ResourcePorts::RoleSettings().GetCurPlayerCount(), 2);
 }
 
 // ---- load order ----

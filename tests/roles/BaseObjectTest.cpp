@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "roles/RolesPorts.h"
 #include "RoleTestSupport.h"
 #include "animation/AnimationEx.h"
 #include "animation/ClipFixtures.h"
@@ -37,7 +38,7 @@ class BaseObjectTest : public ::testing::Test {
   void SetUp() override {
     RolesPorts::SetRoleRes(&res);
     RoleModelConfig::Install(&config);
-    RolesPending::Settings().setting = PlatformSettingTab{30, 10};
+    RolesPorts::Settings().setting = RolePlatformSetting{30, 10};
     engine::GameObject* bone = engine::GameObject::Create("hero_bone");
     engine::GameObject* hips = engine::GameObject::Create("hips");
     hips->transform()->SetParent(bone->transform(), false);
@@ -294,7 +295,7 @@ TEST_F(BaseObjectTest, OnDemandClipsAreFetchedOnceAndHonourAStopOnTheWay) {
 }
 
 TEST_F(BaseObjectTest, TheClipCacheReleasesAnOnDemandClipAfterItsCacheTime) {
-  RolesPending::Settings().setting.AnimationCacheTime = 1;
+  RolesPorts::Settings().setting.AnimationCacheTime = 1;
   LoadHero();
   role->PlayAnim("skill", 1, kAnim, WrapMode::Once);
   ASSERT_TRUE(role->IsPlaying("skill"));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "roles/RolesPorts.h"
 #include "RoleTestWorld.h"
 #include "core/CorePorts.h"
 #include "core/HostTestSupport.h"
@@ -52,7 +53,7 @@ class CMultiplayerHorseTest : public RoleWorld {
     scene.exists = false;  // no visibility tick: the roles stay shown as the tests set them
     RolesPorts::SetCamera(&camera3);
     RolesPending::SetControl(&control);
-    RolesPending::SetSettings(&settings);
+    RolesPorts::SetSettings(&settings);
     engine::GameObject* bone = engine::GameObject::Create("horse_bone");
     engine::GameObject* bip = engine::GameObject::Create("Bip001");
     bip->transform()->SetParent(bone->transform(), false);
@@ -84,7 +85,7 @@ class CMultiplayerHorseTest : public RoleWorld {
   }
   void TearDown() override {
     RolesPending::SetControl(nullptr);
-    RolesPending::SetSettings(nullptr);
+    RolesPorts::SetSettings(nullptr);
     RoleWorld::TearDown();
   }
   RoleObject* Shown(Vector3 at, uint32_t id) {

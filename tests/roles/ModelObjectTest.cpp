@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "roles/RolesPorts.h"
 #include "RoleTestSupport.h"
 #include "animation/AnimationEx.h"
 #include "animation/AnimationStateEx.h"
@@ -28,7 +29,7 @@ class ModelObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RolesPorts::SetRoleRes(&res);
-    RolesPending::SetSettings(&settings);
+    RolesPorts::SetSettings(&settings);
     role = GameObject::Create("hero")->AddComponent<BaseObject>();
     GameObject* bone = GameObject::Create("bone");
     bone->transform()->SetParent(role->transform(), false);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "roles/RolesPorts.h"
 #include "RoleTestWorld.h"
 #include "core/CorePorts.h"
 #include "core/HostTestSupport.h"
@@ -48,12 +49,12 @@ class PetObjectTest : public RoleWorld {
     RoleWorld::SetUp();
     scene.exists = false;  // no visibility tick: the master stays as the tests set it
     SlopedGround();
-    RolesPending::SetSettings(&settings);
+    RolesPorts::SetSettings(&settings);
     master = Monster(Vector3(0, 0, 0));
     master->RoleSpeed = 4;
   }
   void TearDown() override {
-    RolesPending::SetSettings(nullptr);
+    RolesPorts::SetSettings(nullptr);
     RoleWorld::TearDown();
   }
   // Steps until game time is past `seconds`.

@@ -57,7 +57,7 @@ class RoleObjectSoundsTest : public RoleWorld {
     RoleWorld::SetUp();
     scene.exists = false;
     RolesPorts::SetSound(&sound);
-    RolesPending::SetSettings(&settings);
+    RolesPorts::SetSettings(&settings);
     RolesPending::SetControl(&control);
     for (const char* wav : {"stand.wav", "die.wav", "water.wav", "step.wav"}) {
       auto* clip = engine::Object::New<engine::AudioClip>(engine::AudioHeader{1, 1000, 20000});
@@ -68,7 +68,7 @@ class RoleObjectSoundsTest : public RoleWorld {
   }
   void TearDown() override {
     RolesPorts::SetSound(nullptr);
-    RolesPending::SetSettings(nullptr);
+    RolesPorts::SetSettings(nullptr);
     RolesPending::SetControl(nullptr);
     RolesPorts::SetSceneQueries(&scene);
     RoleWorld::TearDown();

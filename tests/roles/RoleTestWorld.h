@@ -114,7 +114,7 @@ class RoleWorld : public ::testing::Test {
   void SetUp() override {
     LogManager::ResetForTests();
     RolesPorts::SetRoleRes(&res);
-    RolesPending::SetPresentation(&presentation);
+    RolesPorts::SetPresentation(&presentation);
     RolesPorts::SetCamera(&presentation);
     RolesPorts::SetFootprints(&footprints);
     RoleModelConfig::Install(&config);

@@ -30,7 +30,7 @@ constexpr const char* kMaps =
     "4\tmaps/day.scene\t\t7\t\t100\t100\t0\t\r\n";
 
 // A device that keeps everything in memory.
-struct HighMemory : IScenePresentation {
+struct HighMemory : ISceneSettings {
   bool IsHighMem() override { return true; }
 };
 
@@ -61,7 +61,7 @@ class SceneChangeTest : public SceneTest {
     Single(kLamp, lamp.ToText());
   }
   void TearDown() override {
-    ScenePending::SetPresentation(nullptr);
+    ScenePorts::SetSettings(nullptr);
     SceneTest::TearDown();
   }
   void PackageScene(const std::string& name) {
@@ -275,7 +275,7 @@ TEST_F(SceneChangeTest, APauseKeepsTheSceneOnAHighMemoryDeviceWithoutTheSwitchOr
   for (const Case c : {Case{"high memory", true, true, SceneManager::SceneType::Scene},
                        Case{"no switch", false, false, SceneManager::SceneType::Scene},
                        Case{"create-role scene", false, true, SceneManager::SceneType::CreateRole}}) {
-    ScenePending::SetPresentation(c.highMem ? &highMemory : nullptr);
+    ScenePorts::SetSettings(c.highMem ? &highMemory : nullptr);
     sm->needUnloadMemoryWhenPaused = c.unloadSwitch;
     sm->CurSceneType = c.type;
     player->Pause(true);
@@ -301,13 +301,13 @@ TEST_F(SceneChangeTest, ACutscenesOwnMapIsDressedByTheCutsceneWithoutTheMapsEntr
   Step();
   EXPECT_EQ(SceneCalls(), "");  // the scripts hear nothing of it
   EXPECT_TRUE(ScenePending::Calls().empty() || !Called("SoundManager.OnChangeScene"));
-  EXPECT_FALSE(Called("SystemSetting.InitScene"));
+  const int32_t setUpsBefore = ScenePorts::Settings().InitScenes;
   EXPECT_FALSE(sm->ClientObjects.at(0).get());  // the map's lamp went with its scene
   const int32_t camerasBefore = ScenePorts::Camera().Inits;
   const engine::Ref<engine::Cubemap> cubeBefore = AreaMapManager::Instance()->mCubeMap;
   sm->OnCutSceneLoadLevel();
   EXPECT_EQ(ScenePorts::Camera().Inits, camerasBefore + 1);
-  EXPECT_TRUE(Called("SystemSetting.InitScene"));
+  EXPECT_EQ(ScenePorts::Settings().InitScenes, setUpsBefore + 1);
   // The area map rendered the map's reflection cube again.
   EXPECT_TRUE(AreaMapManager::Instance()->mCubeMap.get());
   EXPECT_NE(AreaMapManager::Instance()->mCubeMap, cubeBefore);

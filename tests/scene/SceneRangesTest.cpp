@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/text/NumberFormat.h"
 #include "roles/BuffConfig.h"
 #include "roles/RolesPending.h"
@@ -143,21 +144,36 @@ TEST_F(SceneRangesTest, AreaSkillsStartOnTheLocalClockAndPathPointsHeadToTheirNe
   sm->RemoveClientAoeSkill(11);
   EXPECT_EQ(Skills().aoeRemoved, std::vector<uint32_t>{11});
 
+  // The guide arrows through the presentation's path-mesh port: one component on its own object.
+  struct Paths : IScenePathMesh {
+    struct Point {
+      Vector2 pos;
+      float heading, index;
+    };
+    engine::Component* Create() override { return engine::GameObject::Create("pathpoint")->AddComponent<engine::MeshFilter>(); }
+    void AddPoint(engine::Component&, Vector2 p, float heading, float index) override { points.push_back({p, heading, index}); }
+    void Build(engine::Component&) override { ++builds; }
+    std::vector<Point> points;
+    int builds = 0;
+  } paths;
+  ScenePorts::SetPathMesh(&paths);
   sm->ShowPathMesh({Vector2(0, 0), Vector2(0, 5)});
-  PendingPathMesh* mesh = sm->mPathMesh.get();
-  ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->points.size(), 2u);
-  EXPECT_FLOAT_EQ(mesh->points[0].heading, -90);
-  EXPECT_FLOAT_EQ(mesh->points[1].heading, -90);
-  EXPECT_FLOAT_EQ(mesh->points[1].time, 1);
-  EXPECT_TRUE(mesh->built);
-  engine::Ref<engine::GameObject> strip = mesh->gameObject();
+  ASSERT_NE(sm->mPathMesh.get(), nullptr);
+  ASSERT_EQ(paths.points.size(), 2u);
+  EXPECT_FLOAT_EQ(paths.points[0].heading, -90);
+  EXPECT_FLOAT_EQ(paths.points[1].heading, -90);
+  EXPECT_FLOAT_EQ(paths.points[1].index, 1);
+  EXPECT_EQ(paths.builds, 1);
+  engine::Ref<engine::GameObject> strip = sm->mPathMesh->gameObject();
+  paths.points.clear();
   sm->ShowPathMesh({Vector2(1, 1)});
   EXPECT_FALSE(strip);
   ASSERT_NE(sm->mPathMesh.get(), nullptr);
-  EXPECT_FLOAT_EQ(sm->mPathMesh->points[0].heading, 0);
+  ASSERT_EQ(paths.points.size(), 1u);
+  EXPECT_FLOAT_EQ(paths.points[0].heading, 0);
   sm->DestroyPathMesh();
   EXPECT_EQ(sm->mPathMesh.get(), nullptr);
+  ScenePorts::SetPathMesh(nullptr);
 }
 
 TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesPlayOrQueue) {

@@ -98,7 +98,7 @@ class DeveloperEntriesTest : public ::testing::Test {
     player = std::make_unique<engine::Player>(*engine);
     LogManager::ResetForTests();
     ResourceManager::IsInGame = true;
-    StartupPending::SetSettings(&layers);
+    StartupPorts::SetSettings(&layers);
     StartupPorts::SetSound(&layers);
     StartupPorts::SetHeadDisplayManager(&layers);
     StartupPending::SetRoleObjsTester(&layers);

@@ -397,7 +397,7 @@ TEST_F(GameEnterTest, WithoutVideosTheChainRunsFromStepZeroToTheHandOverToGameSt
   engine::Prefs::SetString("Language", "En");
   LateSettings settings;
   RecordingServices services;
-  StartupPending::SetSettings(&settings);
+  StartupPorts::SetSettings(&settings);
   StartupPorts::SetSound(&services);
   KeyboardPort::SetKeyboard(&services);
   StartupPorts::SetPlatform(&services);
@@ -678,7 +678,7 @@ TEST_F(GameEnterTest, TheWebConfigurationFillsTheConnectionLogAndSettingCopies) 
   EXPECT_EQ(urls::miniClientPackageList, "a.zip|b.zip");
   EXPECT_EQ(urls::miniClientSize, "123456");
   EXPECT_TRUE(urls::TempRoleCanStepOver);
-  EXPECT_TRUE(StartupPending::Settings().IsLowQulity());
+  EXPECT_TRUE(StartupPorts::Settings().IsLowQulity());
   EXPECT_EQ(LogManager::LogUrl, "http://log.example/report");
   EXPECT_TRUE(enter->IsAuditing);
 
@@ -721,11 +721,11 @@ TEST_F(GameEnterTest, SwitchesAreOnOnlyForExactlyOne) {
     std::string body = R"({"FixListUrl": ")" + server->Url("/fixlist") + "\"";
     if (c.value) body += std::string(R"(, "LowQulity": )") + c.value + R"(, "TempRoleCanStepOver": )" + c.value;
     served.Set("config", body + "}");
-    StartupPending::Settings().set_IsLowQulity(!c.on);
+    StartupPorts::Settings().set_IsLowQulity(!c.on);
     const int before = served.Hits("fixlist");
     enter->LoadWebConfig();
     ASSERT_TRUE(StepUntil([&] { return served.Hits("fixlist") > before; }));
-    EXPECT_EQ(StartupPending::Settings().IsLowQulity(), c.on);
+    EXPECT_EQ(StartupPorts::Settings().IsLowQulity(), c.on);
     EXPECT_EQ(NetWorkManager::TempRoleCanStepOver, c.on);
   }
 }
@@ -964,7 +964,7 @@ TEST_F(GameEnterTest, TheSilentRefreshBacksOffExponentiallyUpToAMinuteAndCopiesN
   ASSERT_TRUE(StepUntil([&] { return enter->serverConfig != nullptr; }, 3000, 0.25));
   EXPECT_EQ(enter->serverConfig->LogUrl, "http://new.example/");
   EXPECT_EQ(LogManager::LogUrl, "http://kept.example/");
-  EXPECT_FALSE(StartupPending::Settings().IsLowQulity());
+  EXPECT_FALSE(StartupPorts::Settings().IsLowQulity());
   EXPECT_EQ(enter->NextRefreshRetryDelay(), GameEnter::kRefreshRetryFirst);
   EXPECT_EQ(GameStarts(), 0);
 }
@@ -1068,7 +1068,7 @@ TEST_F(GameEnterTest, TheBackgroundIsDrawnCentredAtTheDesignRatioOnceTheSettings
   WritePackage();
   engine::Prefs::SetString("Language", "En");
   LateSettings settings;
-  StartupPending::SetSettings(&settings);
+  StartupPorts::SetSettings(&settings);
   AddEnter();
   auto* texture = engine::Object::New<engine::Texture2D>(512, 256);
   texture->set_name("loading_base");

@@ -29,7 +29,7 @@ class PanelBaseTestOpenAnimation : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    UiPending::SetSetting(&setting);
+    UiPorts::SetSetting(&setting);
     UiPorts::SetTween(&tween);
     UiPorts::SetPanelEffect(&effect);
     engine->app.screenWidth = 1281;

@@ -78,6 +78,7 @@ void Player::Step(double realDt) {
   e.SyncWallClock();
 
   // 2. Input.
+  e.input().SetRenderSize(e.app.screenWidth, e.app.screenHeight);
   e.input().Sample(t.frameCount, static_cast<float>(realDt), e.inputFeed());
   if (auto size = e.input().TakeScreenChange()) {
     if (size->first != e.app.screenWidth || size->second != e.app.screenHeight) {

@@ -54,7 +54,13 @@ void InputState::Sample(int64_t frameNumber, float deltaTime, InputFeed& feed) {
 void InputState::Apply(const InputEvent& e) {
   switch (e.kind) {
     case InputEventKind::Touch:
-      ApplyTouch(e);
+      if (renderWidth_ > 0 && (renderWidth_ != screenWidth_ || renderHeight_ != screenHeight_)) {
+        InputEvent rendered = e;
+        rendered.position = ToRendered(e.position);
+        ApplyTouch(rendered);
+      } else {
+        ApplyTouch(e);
+      }
       break;
     case InputEventKind::Key:
       if (IsMouseKey(e.code)) {
@@ -79,7 +85,7 @@ void InputState::Apply(const InputEvent& e) {
       }
       break;
     case InputEventKind::MousePos:
-      if (Finite(e.position)) mousePosition_ = e.position;
+      if (Finite(e.position)) mousePosition_ = ToRendered(e.position);
       else LogWarning("Input: mouse position is not a finite number; event ignored");
       break;
     case InputEventKind::Scroll:
@@ -92,6 +98,9 @@ void InputState::Apply(const InputEvent& e) {
       if (e.width > 0 && e.height > 0) {
         screenWidth_ = e.width;
         screenHeight_ = e.height;
+        // A new screen is rendered at its own size.
+        renderWidth_ = e.width;
+        renderHeight_ = e.height;
         screenChange_ = std::pair(e.width, e.height);
       } else {
         LogWarning("Input: screen size " + std::to_string(e.width) + "x" + std::to_string(e.height) +
@@ -231,6 +240,18 @@ void InputState::SetScreenSize(int width, int height) {
   }
   screenWidth_ = width;
   screenHeight_ = height;
+}
+
+void InputState::SetRenderSize(int width, int height) {
+  renderWidth_ = width;
+  renderHeight_ = height;
+}
+
+Vector2 InputState::ToRendered(Vector2 screen) const {
+  if (renderWidth_ <= 0 || renderHeight_ <= 0 || (renderWidth_ == screenWidth_ && renderHeight_ == screenHeight_))
+    return screen;
+  return Vector2(screen.x * static_cast<float>(renderWidth_) / static_cast<float>(screenWidth_),
+                 screen.y * static_cast<float>(renderHeight_) / static_cast<float>(screenHeight_));
 }
 
 std::optional<std::pair<int, int>> InputState::TakeScreenChange() {

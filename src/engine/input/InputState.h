@@ -61,6 +61,10 @@ class InputState {
   void SetScreenSize(int width, int height);
   // The last size a screen event asked for, once.
   std::optional<std::pair<int, int>> TakeScreenChange();
+  // The size the game renders at (Screen.SetResolution). Touches and the mouse arrive in the
+  // screen's own pixels and are reported in the rendered ones, as a phone reports them after the
+  // game lowered its resolution.
+  void SetRenderSize(int width, int height);
 
  private:
   struct TouchSlot {
@@ -73,6 +77,7 @@ class InputState {
   };
 
   void Apply(const InputEvent& e);
+  Vector2 ToRendered(Vector2 screen) const;
   void ApplyTouch(const InputEvent& e);
   void EndTouch(TouchSlot& slot, TouchPhase phase, Vector2 position);
   void SetMouseButton(int button, bool down);
@@ -87,6 +92,7 @@ class InputState {
   std::string inputString_;
   int screenWidth_ = 1920;
   int screenHeight_ = 1080;
+  int renderWidth_ = 0, renderHeight_ = 0;  // 0: the screen's own size
   std::optional<std::pair<int, int>> screenChange_;
 };
 

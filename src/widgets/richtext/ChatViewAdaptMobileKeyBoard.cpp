@@ -1,3 +1,4 @@
+#include "widgets/WidgetsPorts.h"
 #include "widgets/richtext/ChatViewAdaptMobileKeyBoard.h"
 
 #include <vector>
@@ -69,7 +70,7 @@ void ChatViewAdaptMobileKeyBoard::Update() {
   }
   try {
     const float keyboard = static_cast<float>(AndroidGetKeyBoardHeight());
-    const int maxHeight = WidgetsPending::ScreenSetting().MaxHeight();
+    const int maxHeight = WidgetsPorts::ScreenSetting().MaxHeight();
     if (maxHeight <= 0) return;
     const float lift = (keyboard - currentOffset) * RESOULUTION_HEIGHT / static_cast<float>(maxHeight);
     moveTransfrom->set_localPosition(originPos + engine::Vector3(0, lift, 0));

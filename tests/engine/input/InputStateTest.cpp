@@ -166,6 +166,28 @@ TEST(InputStateTest, MouseScrollTextAndScreen) {
   EXPECT_EQ(input.mousePosition().x, 300);  // the position persists
 }
 
+TEST(InputStateTest, ALowerRenderSizeScalesTouchesAndTheMouseUntilANewScreenComes) {
+  InputState input;
+  input.mouseFollowsTouch = true;
+  input.SetRenderSize(1440, 810);  // three quarters of the 1920 x 1080 screen
+  InputFeed feed;
+  feed.Touch(0, TouchPhase::Began, 960, 540);
+  input.Sample(1, kDt, feed);
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).position, Vector2(720, 405));
+  EXPECT_EQ(input.mousePosition().x, 720);
+  feed.Touch(0, TouchPhase::Moved, 1920, 1080);
+  input.Sample(2, kDt, feed);
+  EXPECT_EQ(input.GetTouch(0).position, Vector2(1440, 810));
+  EXPECT_EQ(input.GetTouch(0).deltaPosition, Vector2(720, 405));
+  // A new screen renders at its own size: what follows it is not scaled.
+  feed.Screen(800, 600);
+  feed.Touch(0, TouchPhase::Moved, 100, 200);
+  input.Sample(3, kDt, feed);
+  EXPECT_EQ(input.GetTouch(0).position, Vector2(100, 200));
+  EXPECT_EQ(input.mousePosition().y, 200);
+}
+
 TEST(InputStateTest, EventsForAFrameWaitForItAndLateOnesAreNotLost) {
   InputState input;
   InputFeed feed;

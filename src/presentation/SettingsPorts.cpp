@@ -1,0 +1,138 @@
+// The quality settings, crowd mode, the path mesh and the rotation keeper as the lower layers reach
+// them through their ports.
+#include "presentation/SettingsPorts.h"
+
+#include "core/CorePorts.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "presentation/AutoSystemSetting.h"
+#include "presentation/PathMesh.h"
+#include "presentation/PlatformSettingConfig.h"
+#include "presentation/PresentationPending.h"
+#include "presentation/SceneVisuals.h"
+#include "presentation/SystemSetting.h"
+#include "resource/ResourcePorts.h"
+#include "roles/RolesPorts.h"
+#include "scene/ScenePorts.h"
+#include "startup/StartupPorts.h"
+#include "ui/UiPorts.h"
+#include "widgets/WidgetsPorts.h"
+
+namespace {
+
+bool Crowded() {
+  const RoleLowQuality* crowd = RoleLowQuality::Instance.get();
+  return crowd && crowd->IsLowQuality;
+}
+
+class SettingsPorts final : public IStartupSettings,
+                            public IUiEffectSetting,
+                            public IRecommendSetting,
+                            public IScreenInset,
+                            public IRoleLoadSettings,
+                            public ISceneSettings,
+                            public IScenePathMesh,
+                            public IWidgetScreenSetting {
+ public:
+  // Start-up.
+  void InitGame() override { SystemSetting::InitGame(); }
+  int frameWhenAfterInit() override { return SystemSetting::S().frameWhenAfterInit; }
+  bool IsLowQulity() override { return SystemSetting::S().IsLowQulity; }
+  void set_IsLowQulity(bool on) override { SystemSetting::S().IsLowQulity = on; }
+  void InitPlatformSetting() override { SystemSetting::InitPlatformSetting(); }
+
+  // UI.
+  int32_t GetCurUIEffectQulity() override { return SystemSetting::GetCurUIEffectQulity() ? 1 : 0; }
+  void GetRecommendSetting() override {
+    if (AutoSystemSetting* watchdog = AutoSystemSetting::Instance.get()) watchdog->GetRecommendSetting();
+  }
+
+  // Core: the screen size recorded at start-up (the screen's own before that).
+  int MaxWidth() override {
+    const int32_t recorded = SystemSetting::S().MaxWidth;
+    return recorded > 0 ? recorded : engine::Screen::width();
+  }
+  int MaxHeight() override {
+    const int32_t recorded = SystemSetting::S().MaxHeight;
+    return recorded > 0 ? recorded : engine::Screen::height();
+  }
+
+  // The role resource scheduler.
+  RolePlatformBudget GetCurPlatformSetting() override {
+    RolePlatformBudget budget;
+    if (const PlatformSettingTab* row = SystemSetting::GetCurPlatformSetting()) {
+      budget.RoleMemSize = row->RoleMemSize;
+      budget.ResourceCacheTime = row->ResourceCacheTime;
+    }
+    return budget;
+  }
+  int32_t GetCurPlayerCount() override { return SystemSetting::GetCurPlayerCount(); }
+
+  // The scene manager.
+  void AddComponents(engine::GameObject& go) override {
+    if (!go.GetComponent<RoleLowQuality>()) go.AddComponent<RoleLowQuality>();
+  }
+  void InitScene() override { SystemSetting::InitScene(); }
+  bool IsHighMem() override { return SystemSetting::S().IsHighMem; }
+  bool DeleteModel() override {
+    const PlatformSettingTab* row = SystemSetting::GetCurPlatformSetting();
+    return row && row->DeleteModel;
+  }
+  engine::Component* Create() override { return PathMesh::Create(); }
+  void AddPoint(engine::Component& pathMesh, engine::Vector2 point, float heading, float index) override {
+    if (auto* path = dynamic_cast<PathMesh*>(&pathMesh)) path->AddPoint(point, heading, index);
+  }
+  void Build(engine::Component& pathMesh) override {
+    if (auto* path = dynamic_cast<PathMesh*>(&pathMesh)) path->Build();
+  }
+};
+
+// The roles' reading of the settings, crowd mode and the rotation keeper.
+class RoleSettingsPorts final : public IRoleSettings, public IRolePresentation {
+ public:
+  const RolePlatformSetting& GetCurPlatformSetting() override {
+    if (const PlatformSettingTab* row = SystemSetting::GetCurPlatformSetting()) {
+      roleBudgets_.AnimationCacheTime = row->AnimationCacheTime;
+      roleBudgets_.ModelEffectCount = row->ModelEffectCount;
+      roleBudgets_.ModelQulity = row->ModelQulity;
+    }
+    return roleBudgets_;
+  }
+  bool EffectQualityHigh() override { return SystemSetting::GetCurEffectQulity(); }
+  void KeepRotation(engine::GameObject& go) override {
+    if (!go.GetComponent<NoRotation>()) go.AddComponent<NoRotation>();
+  }
+  bool ShowGuardBubble() override { return SystemSetting::S().showGuardBubble; }
+  bool CameraAutoFollow() override { return SystemSetting::S().cameraAutoFollow; }
+  bool GetPlayerVoice() override { return SystemSetting::GetPlayerVoice(); }
+  bool ShowGuardModel(bool mainPlayer) override {
+    return mainPlayer ? SystemSetting::S().showSelfGuardModel : SystemSetting::S().showOtherGuardModel;
+  }
+  bool ShowGuardName(bool mainPlayer) override {
+    return mainPlayer ? SystemSetting::S().showSelfGuardName : SystemSetting::S().showOtherGuardName;
+  }
+  bool PlayerQualityHigh() override { return SystemSetting::GetCurPlayerQulity(); }
+
+  bool IsLowQuality() override { return Crowded(); }
+
+ private:
+  RolePlatformSetting roleBudgets_;
+};
+
+}  // namespace
+
+void InstallSettingsPorts(engine::Engine& engine) {
+  SettingsPorts& ports = engine.services.Get<SettingsPorts>();
+  StartupPorts::SetSettings(&ports);
+  UiPorts::SetSetting(&ports);
+  UiPorts::SetRecommendSetting(&ports);
+  CorePorts::SetScreenInset(&ports);
+  ResourcePorts::SetRoleSettings(&ports);
+  RoleSettingsPorts& roles = engine.services.Get<RoleSettingsPorts>();
+  RolesPorts::SetSettings(&roles);
+  RolesPorts::SetPresentation(&roles);
+  ScenePorts::SetSettings(&ports);
+  ScenePorts::SetPathMesh(&ports);
+  WidgetsPorts::SetScreenSetting(&ports);
+}
