@@ -1,5 +1,5 @@
-// The quality settings, crowd mode, the path mesh and the rotation keeper as the lower layers reach
-// them through their ports.
+// The quality settings, crowd mode, the path mesh, the rotation keeper and the auto-move's camera
+// as the lower layers reach them through their ports.
 #include "presentation/SettingsPorts.h"
 
 #include "core/CorePorts.h"
@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "presentation/AutoSystemSetting.h"
+#include "presentation/CameraManager.h"
 #include "presentation/PathMesh.h"
 #include "presentation/PlatformSettingConfig.h"
 #include "presentation/PresentationPending.h"
@@ -17,6 +18,7 @@
 #include "scene/ScenePorts.h"
 #include "startup/StartupPorts.h"
 #include "ui/UiPorts.h"
+#include "walkmap/WalkMapPorts.h"
 #include "widgets/WidgetsPorts.h"
 
 namespace {
@@ -120,6 +122,18 @@ class RoleSettingsPorts final : public IRoleSettings, public IRolePresentation {
   RolePlatformSetting roleBudgets_;
 };
 
+// The auto-move's camera: the player's follow switch and the follow camera's turn with the path.
+class AutoMovePorts final : public IAutoMovePresentation {
+ public:
+  bool cameraAutoFollow() override { return SystemSetting::S().cameraAutoFollow; }
+  void SetAutoPathRotate(bool state) override {
+    if (CameraManager* camera = CameraManager::Instance.get()) camera->SetAutoPathRotate(state);
+  }
+  void StopAutoRotation() override {
+    if (CameraManager* camera = CameraManager::Instance.get()) camera->StopAutoRotation();
+  }
+};
+
 }  // namespace
 
 void InstallSettingsPorts(engine::Engine& engine) {
@@ -135,4 +149,5 @@ void InstallSettingsPorts(engine::Engine& engine) {
   ScenePorts::SetSettings(&ports);
   ScenePorts::SetPathMesh(&ports);
   WidgetsPorts::SetScreenSetting(&ports);
+  WalkMapPorts::SetPresentation(&engine.services.Get<AutoMovePorts>());
 }

@@ -14,6 +14,7 @@
 #include "walkmap/AutoMoveRole.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/WalkMapPending.h"
+#include "walkmap/WalkMapPorts.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -217,7 +218,7 @@ void MainPlayerFindPathController::FollowWayPath(AutoMoveRole& role) {
       *wayPath = {p, last};
       findPathIndex = 1;
     }
-    IAutoMovePresentation& camera = WalkMapPending::Presentation();
+    IAutoMovePresentation& camera = WalkMapPorts::Presentation();
     if (camera.cameraAutoFollow() && wayPath && findPathIndex < static_cast<int32_t>(wayPath->size()))
       camera.SetAutoPathRotate(true);
   }
@@ -245,7 +246,7 @@ void MainPlayerFindPathController::FollowFlyPath(AutoMoveRole& role) {
   const float step = role.MoveSpeed() * FrameTime();
   if ((t - q).sqrMagnitude() < step * step) {
     ++flyFindPathIndex;
-    IAutoMovePresentation& camera = WalkMapPending::Presentation();
+    IAutoMovePresentation& camera = WalkMapPorts::Presentation();
     if (camera.cameraAutoFollow() && flyFindPathIndex < static_cast<int32_t>(flyWayPath->size()))
       camera.SetAutoPathRotate(true);
   }
@@ -278,7 +279,7 @@ void MainPlayerFindPathController::EndHandling(FindPathType ended) {
     case State::FindPath:
     case State::FlyFindPath:
       flyReFindPath = false;
-      WalkMapPending::Presentation().StopAutoRotation();
+      WalkMapPorts::Presentation().StopAutoRotation();
       Route().isMapFindPath = false;
       CallLua("FindPathData.OnFindPathEndMove", true);
       break;
@@ -406,7 +407,7 @@ float MainPlayerFindPathController::FindPath(Vector2 end, bool fly) {
   if (!CanFindPath()) return 0;
   AutoMoveRole& role = *Role();
   BattleMapSupport& walk = Walk();
-  IAutoMovePresentation& camera = WalkMapPending::Presentation();
+  IAutoMovePresentation& camera = WalkMapPorts::Presentation();
   IsReFindPath = false;
   if (walk.GetAreaType(end) == BattleMapSupport::AreaTypeEnum::CannotMove) Route().findPathRadius = role.BodyRadius();
   isFlyFindPath = false;

@@ -18,7 +18,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IAutoMoveControl> control;
   engine::ServiceSlot<IBusWayLines> busWays;
-  engine::ServiceSlot<IAutoMovePresentation> presentation;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -102,8 +101,6 @@ std::shared_ptr<PendingBusWayClientTab> IBusWayLines::GetTab(int32_t id) {
 
 IAutoMoveControl& WalkMapPending::Control() { return Pending().control.get(); }
 IBusWayLines& WalkMapPending::BusWays() { return Pending().busWays.get(); }
-IAutoMovePresentation& WalkMapPending::Presentation() { return Pending().presentation.get(); }
 
 void WalkMapPending::SetControl(IAutoMoveControl* s) { Pending().control.set(s); }
 void WalkMapPending::SetBusWays(IBusWayLines* s) { Pending().busWays.set(s); }
-void WalkMapPending::SetPresentation(IAutoMovePresentation* s) { Pending().presentation.set(s); }

@@ -78,27 +78,12 @@ class IBusWayLines {
   std::unordered_map<int32_t, Entry> rows;
 };
 
-// Pending presentation (SystemSetting, CameraManager): SystemSetting.cameraAutoFollow, the player's
-// switch that the camera follows automatic moves, and CameraManager's turn toward the path
-// (`SetAutoPathRotate`, `StopAutoRotation`). The stand-in has the switch off and records the calls.
-class IAutoMovePresentation {
- public:
-  virtual ~IAutoMovePresentation() = default;
-  virtual bool cameraAutoFollow() { return AutoFollow; }
-  virtual void SetAutoPathRotate(bool state) { Calls.push_back(state ? "SetAutoPathRotate(true)" : "SetAutoPathRotate(false)"); }
-  virtual void StopAutoRotation() { Calls.push_back("StopAutoRotation"); }
-  bool AutoFollow = false;
-  std::vector<std::string> Calls;
-};
-
 class WalkMapPending {
  public:
   static IAutoMoveControl& Control();
   static IBusWayLines& BusWays();
-  static IAutoMovePresentation& Presentation();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetControl(IAutoMoveControl* s);
   static void SetBusWays(IBusWayLines* s);
-  static void SetPresentation(IAutoMovePresentation* s);
 };

@@ -8,6 +8,7 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IMainPlayerLookup> mainPlayer;
   engine::ServiceSlot<IFishingDataReader> fishing;
+  engine::ServiceSlot<IAutoMovePresentation> presentation;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -18,3 +19,5 @@ IMainPlayerLookup& WalkMapPorts::MainPlayer() { return Ports().mainPlayer.get();
 void WalkMapPorts::SetMainPlayer(IMainPlayerLookup* s) { Ports().mainPlayer.set(s); }
 IFishingDataReader& WalkMapPorts::FishingData() { return Ports().fishing.get(); }
 void WalkMapPorts::SetFishingData(IFishingDataReader* s) { Ports().fishing.set(s); }
+IAutoMovePresentation& WalkMapPorts::Presentation() { return Ports().presentation.get(); }
+void WalkMapPorts::SetPresentation(IAutoMovePresentation* s) { Ports().presentation.set(s); }

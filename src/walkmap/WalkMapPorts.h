@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -42,11 +44,27 @@ class IFishingDataReader {
   }
 };
 
+// The camera as the auto-move drives it: the player's switch that the camera follows automatic
+// moves (SystemSetting.cameraAutoFollow) and the follow camera's turn toward the path
+// (CameraManager.SetAutoPathRotate, StopAutoRotation). The presentation installs it; the default
+// has the switch off and records the calls.
+class IAutoMovePresentation {
+ public:
+  virtual ~IAutoMovePresentation() = default;
+  virtual bool cameraAutoFollow() { return AutoFollow; }
+  virtual void SetAutoPathRotate(bool state) { Calls.push_back(state ? "SetAutoPathRotate(true)" : "SetAutoPathRotate(false)"); }
+  virtual void StopAutoRotation() { Calls.push_back("StopAutoRotation"); }
+  bool AutoFollow = false;
+  std::vector<std::string> Calls;
+};
+
 class WalkMapPorts {
  public:
   static IMainPlayerLookup& MainPlayer();
   static IFishingDataReader& FishingData();
+  static IAutoMovePresentation& Presentation();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetMainPlayer(IMainPlayerLookup* s);
   static void SetFishingData(IFishingDataReader* s);
+  static void SetPresentation(IAutoMovePresentation* s);
 };
