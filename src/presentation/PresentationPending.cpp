@@ -14,8 +14,6 @@ struct Slots {
   engine::ServiceSlot<IPresentationInput> input;
   engine::ServiceSlot<IMainPlayerControl> mainPlayerControl;
   engine::ServiceSlot<IVehicleCameraRows> vehicleRows;
-  engine::ServiceSlot<ISceneParticles> sceneParticles;
-  engine::ServiceSlot<IAreaMapView> areaMap;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -77,7 +75,3 @@ IMainPlayerControl& PresentationPending::MainPlayerControl() { return Pending().
 void PresentationPending::SetInput(IPresentationInput* s) { Pending().input.set(s); }
 void PresentationPending::SetMainPlayerControl(IMainPlayerControl* s) { Pending().mainPlayerControl.set(s); }
 
-ISceneParticles& PresentationPending::SceneParticles() { return Pending().sceneParticles.get(); }
-void PresentationPending::SetSceneParticles(ISceneParticles* s) { Pending().sceneParticles.set(s); }
-IAreaMapView& PresentationPending::AreaMap() { return Pending().areaMap.get(); }
-void PresentationPending::SetAreaMap(IAreaMapView* s) { Pending().areaMap.set(s); }

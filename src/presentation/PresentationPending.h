@@ -71,34 +71,12 @@ class IVehicleCameraRows {
   virtual int32_t OperationPattern(const RoleObject& role);
 };
 
-// Pending scene (SceneParticle): the scene's near effects ("Effect_Near") that the quality settings
-// hand to the scene's particle switch on each map load. The stand-in adds nothing.
-class ISceneParticles {
- public:
-  virtual ~ISceneParticles() = default;
-  virtual void AddTo(engine::GameObject& effectNear) { (void)effectNear; }
-};
-
-// Pending scene (AreaMapManager): AreaMapManager.SetCameraViewDistance, the area map's view
-// distances, which follow the quality settings' view level. The stand-in keeps the last factor
-// (-1 before any).
-class IAreaMapView {
- public:
-  virtual ~IAreaMapView() = default;
-  virtual void SetCameraViewDistance(float factor) { ViewDistance = factor; }
-  float ViewDistance = -1;
-};
-
 class PresentationPending {
  public:
   static IPresentationInput& Input();
   static IVehicleCameraRows& VehicleRows();
   static void SetVehicleRows(IVehicleCameraRows* s);
   static IMainPlayerControl& MainPlayerControl();
-  static ISceneParticles& SceneParticles();
-  static void SetSceneParticles(ISceneParticles* s);
-  static IAreaMapView& AreaMap();
-  static void SetAreaMap(IAreaMapView* s);
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IPresentationInput* s);

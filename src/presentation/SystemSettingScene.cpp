@@ -12,8 +12,9 @@
 #include "presentation/CameraLayer.h"
 #include "presentation/ImageEffectController.h"
 #include "presentation/SceneVisuals.h"
-#include "presentation/PresentationPending.h"
 #include "presentation/SystemSetting.h"
+#include "scene/AreaMapManager.h"
+#include "scene/SceneParticle.h"
 #include "ui/UITools.h"
 
 namespace {
@@ -80,7 +81,8 @@ void SystemSetting::SetGrassInitScene() {
     else engine::Object::Destroy(trees);
   }
   engine::Resources::UnloadUnusedAssets();
-  if (engine::GameObject* near = engine::GameObject::Find("Effect_Near")) PresentationPending::SceneParticles().AddTo(*near);
+  if (engine::GameObject* near = engine::GameObject::Find("Effect_Near"))
+    if (!near->GetComponent<SceneParticle>()) near->AddComponent<SceneParticle>();
   engine::RenderSettings::state().ambientMode = engine::AmbientMode::Trilight;
 }
 
@@ -129,5 +131,5 @@ void SystemSetting::SetCameraView() {
   const float factor = level == 0 ? 0.3f : level == 1 ? 0.6f : 1.0f;
   if (engine::Camera* main = engine::Camera::main())
     if (CameraLayer* layers = main->gameObject()->GetComponent<CameraLayer>()) layers->SetSystemSettingLowDistance(factor);
-  PresentationPending::AreaMap().SetCameraViewDistance(factor);
+  if (const std::shared_ptr<AreaMapManager> area = AreaMapManager::Instance()) area->SetCameraViewDistance(factor);
 }

@@ -23,7 +23,9 @@
 #include "presentation/SceneVisuals.h"
 #include "presentation/SoundManager.h"
 #include "roles/RoleObject.h"
+#include "scene/AreaMapManager.h"
 #include "scene/SceneManager.h"
+#include "scene/SceneParticle.h"
 #include "presentation/PlatformSettingConfig.h"
 #include "presentation/SystemSetting.h"
 #include "resource/ResourceTestSupport.h"
@@ -195,6 +197,7 @@ struct MapScene {
     }
     light = engine::GameObject::Create("MainLight")->AddComponent<engine::Light>();
     monsterLight = engine::GameObject::Create("MonsterLight");
+    nearEffects = engine::GameObject::Create("Effect_Near");
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
     cameraObject->set_tag("MainCamera");
     camera = cameraObject->AddComponent<engine::Camera>();
@@ -204,6 +207,7 @@ struct MapScene {
   std::vector<engine::Ref<engine::GameObject>> trees;
   engine::Light* light = nullptr;
   engine::GameObject* monsterLight = nullptr;
+  engine::GameObject* nearEffects = nullptr;
   engine::Camera* camera = nullptr;
   CameraLayer* layers = nullptr;
 };
@@ -232,7 +236,8 @@ TEST(SystemSettingTest, ASceneSetUpAppliesTreesLightsCameraAndWatchdogAndGrassCo
   ASSERT_NE(AutoSystemSetting::Instance.get(), nullptr);
   EXPECT_EQ(AutoSystemSetting::Instance->gameObject(), map.camera->gameObject());
   EXPECT_FLOAT_EQ(map.layers->SystemSettingLowDistance, 0.3f);
-  EXPECT_FLOAT_EQ(PresentationPending::AreaMap().ViewDistance, 0.3f);
+  EXPECT_FLOAT_EQ(AreaMapManager::Instance()->CameraViewDistance, 0.3f);
+  EXPECT_NE(map.nearEffects->GetComponent<SceneParticle>(), nullptr);
   // A fresh image-effect controller with the stored switches, the screen grab beside it.
   ImageEffectController* effects = ImageEffectController::Instance.get();
   ASSERT_NE(effects, nullptr);
