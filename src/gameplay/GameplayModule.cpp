@@ -14,8 +14,11 @@
 #include "gameplay/GameNotification.h"
 #include "gameplay/GameplayPending.h"
 #include "gameplay/ProximityChecks.h"
+#include "gameplay/TaskActionConfig.h"
+#include "gameplay/TaskActionManager.h"
 #include "gameplay/TaskAreaManager.h"
 #include "hud/HudPorts.h"
+#include "presentation/PresentationModule.h"
 #include "scene/SceneModule.h"
 #include "scene/ScenePorts.h"
 #include "ui/UiPorts.h"
@@ -25,6 +28,7 @@ namespace {
 
 // The seams of the scene manager, the walk map, the head displays and the UI facade to the gameplay.
 class GameplayServices : public ISceneQuestAreas,
+                         public ISceneTaskActions,
                          public ISceneRingCheckers,
                          public IFishingDataReader,
                          public IGatherFlags,
@@ -51,6 +55,9 @@ class GameplayServices : public ISceneQuestAreas,
   void Add(engine::GameObject& effect, uint32_t uniqueId) override {
     if (auto* flag = effect.AddComponent<GatherFlag>()) flag->UniqueId = uniqueId;
   }
+  void AddComponents(engine::GameObject& go) override {
+    if (!go.GetComponent<TaskActionManager>()) go.AddComponent<TaskActionManager>();
+  }
   void UpdateTaskArea() override { TaskAreaManager::GetInstance()->UpdateTaskArea(); }
   std::shared_ptr<const IFishingMap> LoadData(std::span<const uint8_t> bytes) override {
     auto data = std::make_shared<FishingData>();
@@ -71,6 +78,8 @@ void RegisterTypes() {
   engine::Reflect<BoxStarEffect>();
   engine::Reflect<BoxStarGlow>();
   ReflectJigsawTools();
+  ReflectTaskActions();
+  ConfigTableFactory::SetTable("TaskActionConfig", [] { return NewConfigInstance<TaskActionConfig>(); });
 }
 
 void InstallServices(engine::Engine& engine) {
@@ -78,6 +87,7 @@ void InstallServices(engine::Engine& engine) {
   ScenePorts::SetQuestAreas(&services);
   ScenePorts::SetRingCheckers(&services);
   ScenePorts::SetGears(&services);
+  ScenePorts::SetTaskActions(&services);
   WalkMapPorts::SetFishingData(&services);
   HudPorts::SetGatherFlags(&services);
   UiPorts::SetBoxStarEffect(&services);
@@ -90,6 +100,6 @@ void InstallServices(engine::Engine& engine) {
 }  // namespace
 
 const engine::Module& GameplayModule() {
-  static const engine::Module m{"gameplay", {&SceneModule()}, &RegisterTypes, &InstallServices};
+  static const engine::Module m{"gameplay", {&PresentationModule(), &SceneModule()}, &RegisterTypes, &InstallServices};
   return m;
 }

@@ -16,3 +16,4 @@ void ReflectFishingConfig();
 void ReflectGameNotification();
 void ReflectBoxStarEffectConfig();
 void ReflectJigsawTools();
+void ReflectTaskActions();

@@ -57,6 +57,8 @@ void RestoreAngleLen(CameraManager& cam) {
 
 void CameraManager::Awake() { Instance = this; }
 
+void CameraManager::Update() { BitPlaneTick(); }
+
 void CameraManager::InitCamera() {
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return;
@@ -106,6 +108,7 @@ void CameraManager::InitCamera() {
   }
   shared.viewType = stored == 0 ? 1 : stored;
   PresentationPorts::HeadNameFov().SetFovScale(1);
+  CreateQuestBlurCamera(*camera);
 }
 
 void CameraManager::OnDestroy() {
@@ -217,17 +220,6 @@ void CameraManager::SetBusLockCameraState(bool bState) {
   RoleObject* main = MainPlayer();
   RoleObject* bus = main ? main->BusRole.get() : nullptr;
   if (bus && PresentationPending::VehicleRows().SeatLocksCamera(*main)) m_IsLockCamera = bState;
-}
-
-void CameraManager::SetCameraLockPlayerDirect(bool force3D, float yaw, float time) {
-  (void)force3D;
-  const float delta = engine::Mathf::DeltaAngle(CameraAngleY, yaw);
-  CameraAngleTargetY = CameraAngleY + delta;
-  CameraAngleTargetY2 = CameraAngleTargetY;
-  CameraAutoTime = time;
-  CameraAutoAngleSpeed = time > 0 ? delta / time : delta;
-  CameraAutoAngleAcceleration = 0;
-  IsAutoRotation = true;
 }
 
 void CameraManager::Set3DCameraAngle(bool bForce3DAngle) {
@@ -355,8 +347,7 @@ void CameraManager::WatchModeCheck(float p) {
       if (LuaClient* host = LuaClient::Instance.get()) host->CallFunction("SystemCallBackFunction.EnterWatchModel", true);
   } else if (p < 0 && shared.mbWatchModel) {
     if (LuaClient* host = LuaClient::Instance.get()) host->CallFunction("SystemCallBackFunction.EnterWatchModel", false);
-    // The watch mode's own leave (its saved angles) belongs to the camera modes; the flag goes here.
-    shared.mbWatchModel = false;
+    LeaveWatchModel();
   }
 }
 
@@ -403,14 +394,14 @@ float CameraManager::LookPointLift(const RoleObject& role, float min, float max)
 void CameraManager::LateUpdate() {
   PresentationPending::MainPlayerControl().UpdateListener();
   if (CurCameraState == CameraState::CodeControl) return;
-  // The first-person step belongs to the camera modes; without it the view holds.
-  if (CurCameraState == CameraState::FirstPerson) return;
+  if (CurCameraState == CameraState::FirstPerson) return FirstPersonStep();
   IMainPlayerControl& control = PresentationPending::MainPlayerControl();
   if (IsPlayAnim || !control.Role()) return;
   const float dt = engine::Time::deltaTime();
   ClassWide& shared = Shared;
   engine::Transform* pivot = transform();
 
+  AimingStep();
   VehicleReAim();
   AutoPathTurn(dt);
 
@@ -444,8 +435,8 @@ void CameraManager::LateUpdate() {
 
   pivot->set_eulerAngles(Vector3(-CameraAngleX, CameraAngleY, 0));
   Vector3 look;
-  if (CurCameraState == CameraState::TypeSpecialFollow && SpecialFollowObject)
-    look = SpecialFollowObject->transform()->position();
+  if (CurCameraState == CameraState::TypeSpecialFollow && SpecialTranform)
+    look = SpecialTranform->position();
   else
     look = target->transform()->position() + Vector3(0, LookPointLift(*target, min, max), 0);
 
@@ -542,5 +533,37 @@ void ReflectCameraManager() {
       .Method("SetAutoPathRotate", &C::SetAutoPathRotate)
       .Method("Set3DCameraAngle", &C::Set3DCameraAngle)
       .Method("CameraPressMove", &C::CameraPressMove)
-      .Method("isInWatchModel", [](C& c) { return c.isInWatchModel(); });
+      .Method("isInWatchModel", [](C& c) { return c.isInWatchModel(); })
+      .Prop("FirstPersonCameraModel", [](C& c) { return c.FirstPersonCameraModel.get(); },
+            [](C& c, RoleObject* model) { c.FirstPersonCameraModel = model; })
+      .Field("FirstPersonAngleX", &C::FirstPersonAngleX, RW)
+      .Field("FirstPersonAngleY", &C::FirstPersonAngleY, RW)
+      .Field("BombPosition", &C::BombPosition, RW)
+      .Field("FireBullet", &C::FireBullet, RW)
+      .Method("SetFirstPerson", &C::SetFirstPerson)
+      .Method("LoadFirstPersonModel", &C::LoadFirstPersonModel)
+      .Method("DeleteFirstPersonModel", &C::DeleteFirstPersonModel)
+      .Method("SetSpecialFollowObject", &C::SetSpecialFollowObject)
+      .Method("SetBombCircle", &C::SetBombCircle)
+      .Method("SetBombCircleState", &C::SetBombCircleState)
+      .Method("SetQuestBlur", &C::SetQuestBlur)
+      .Method("EnterWatchModel", &C::EnterWatchModel)
+      .Method("LeaveWatchModel", &C::LeaveWatchModel)
+      .Method("WatchModelDis", &C::WatchModelDis)
+      .Method("SetCameraLockPlayerDirect", &C::SetCameraLockPlayerDirect)
+      .Method("SetDirection", &C::SetDirection)
+      .Method("SetDirectionExp", &C::SetDirectionExp)
+      .Method("GetDirection", [](C& c, Vector3 press, bool isOnGround) { return c.GetDirection(press, isOnGround); })
+      .Method("GetAngleWithCurrent", [](C& c, engine::Vector2 dir) { return c.GetAngleWithCurrent(dir); })
+      .Method("GetPosition", [](C& c) { return c.GetPosition(); })
+      .Method("SetCameraRotation", &C::SetCameraRotation)
+      .Method("SaveCurrentData", &C::SaveCurrentData)
+      .Method("UseSaveData", &C::UseSaveData)
+      .Method("PlayAnim", &C::PlayAnim)
+      .Method("CameraEventFunc", &C::CameraEventFunc)
+      .Method("StopPlayAnim", &C::StopPlayAnim)
+      .Method("IsPlayAni", [](C& c) { return c.IsPlayAni(); })
+      .Method("SetAdjustParam", &C::SetAdjustParam)
+      .Method("PlayBitPlaneEffect", &C::PlayBitPlaneEffect)
+      .Method("SetFovAngleAdapter", &C::SetFovAngleAdapter);
 }

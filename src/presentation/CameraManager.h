@@ -1,17 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Services.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
 #include "roles/RoleObject.h"
 
 namespace engine {
 class Camera;
 class GameObject;
+class Material;
+class Projector;
+class Transform;
 }  // namespace engine
 
 // The game's follow camera. `InitCamera` (after every scene load) puts the scene's main camera
@@ -20,6 +28,11 @@ class GameObject;
 // within the role's limits, stops in front of walls and terrain, and runs the automatic turns and
 // distance changes the scripts start. The camera stays at the pivot's origin, so a shake moves it
 // inside the pivot without disturbing the follow.
+//
+// Its modes (CameraManagerModes.cpp): the first-person view from a vehicle seat with its turret
+// report, the aiming circle of bombing seats, the special follow of a bone, the close-up watch
+// mode, accelerated turns to a heading, camera clips with their easing back, the bit-plane screen
+// effect and the quest-blur overlay camera.
 //
 // Angles: `CameraAngleX` is the pitch (the camera's elevation above the look point), `CameraAngleY`
 // the yaw (the bearing from the look point to the camera); the pivot turns to (−pitch, yaw, 0).
@@ -35,6 +48,10 @@ class CameraManager : public engine::Behaviour {
   static constexpr float CameraMoveSpeed = 15;
   static constexpr float DisTanceParam = 2.5f, DisTanceParam2 = 1.5f;
   static constexpr float CameraAccelerationParam = 0.2f;
+  static constexpr float AngleSpeedFirstPersonX = 0.1f, AngleSpeedFirstPersonY = 0.1f;
+  // The aiming circle's asset, which the bit-plane effect shares.
+  static constexpr const char* kScreenEffect = "Prefab/Effect/tongyong/sence/Effect_screen.prefab";
+  static constexpr float kNever = std::numeric_limits<float>::max();
   // Radius of the pull-in sphere and the gap kept in front of a hit.
   static constexpr float kCastRadius = 0.5f;
 
@@ -49,6 +66,7 @@ class CameraManager : public engine::Behaviour {
     bool bLockHorizontal = false;
     int32_t viewType = 1;
     engine::Ref<engine::Camera> m_CurrentCamera;
+    engine::Ref<engine::Camera> QuestBlurCamera;
   };
   static inline engine::PerEngine<ClassWide> Shared;
   static inline engine::PerEngine<engine::Ref<CameraManager>> Instance;
@@ -93,10 +111,35 @@ class CameraManager : public engine::Behaviour {
   float camFovAngleAdapter = 1;
   bool m_bForce3DAngle = false;
   bool m_bLockHorizontalState = false, m_bLockVerticalState = false;
-  // The special follow object of the special follow state.
-  engine::Ref<engine::GameObject> SpecialFollowObject;
+  // The object looked at in the special follow state.
+  engine::Ref<engine::Transform> SpecialTranform;
+
+  // First person.
+  engine::Ref<engine::Transform> FirstPersonBone;
+  float FirstPersonAngleX = 0, FirstPersonAngleY = 0;  // pitch and yaw limits
+  engine::Ref<RoleObject> FirstPersonCameraModel;
+  engine::Vector3 m_vecDirCamera{0, 0, 0};
+  float m_fUpdateDirTime = 0;
+  // The aiming circle.
+  bool BombMode = false;
+  engine::Vector2 BombScreenPosition{0, 0};
+  engine::Vector3 BombPosition{0, 0, 0};
+  float BombRadius = 5, BombRange = 50;
+  engine::Ref<engine::GameObject> BombProjectorGo;
+  engine::Ref<engine::Projector> BombProjector;
+  engine::Ref<engine::Material> BombMaterial;
+  engine::RaycastHit BombRayHit;
+  std::array<engine::RaycastHit, 10> m_RayCastHit;
+  bool m_bBombShowState = true;
+  int32_t FireBullet = 1;  // 1 in range, 2 out of range, 3 wrong surface
+  // Camera clips and the bit-plane effect.
+  std::string AnimRes;
+  engine::Vector3 CurrentStartPos{0, 0, 0};
+  engine::Ref<engine::GameObject> BitPlaneEffect;
+  float BitPlaneStartTime = kNever;
 
   void Awake() override;
+  void Update() override;
   void LateUpdate() override;
   void OnDestroy() override;
 
@@ -121,14 +164,53 @@ class CameraManager : public engine::Behaviour {
   void CameraPressMove();
   bool isInWatchModel() const { return Shared.value().mbWatchModel; }
   void SetBusLockCameraState(bool bState);
-  // Turns the view to `yaw` within `time` seconds (the vehicle seat's re-aim).
-  void SetCameraLockPlayerDirect(bool force3D, float yaw, float time);
+  // An accelerated turn behind the heading `fangle`: about |turn| / 25 s with fSpeed 1, faster
+  // with a larger fSpeed; turns below 15 degrees start nothing. `state` has no effect.
+  void SetCameraLockPlayerDirect(bool state, float fangle, float fSpeed);
+  // A constant-speed turn behind the ground direction `dir` at fSpeed degrees per second.
+  void SetDirection(engine::Vector2 dir, float fSpeed);
+  // An accelerated turn behind `dir` at a mean fSpeed degrees per second, however small.
+  void SetDirectionExp(engine::Vector2 dir, float fSpeed);
+  // The joystick vector `press` as a world direction along the view.
+  engine::Vector3 GetDirection(engine::Vector3 press, bool isOnGround) const;
+  // Degrees between `dir` and the ground direction from the pivot to the followed role.
+  float GetAngleWithCurrent(engine::Vector2 dir) const;
+  engine::Vector3 GetPosition() const;
+  // Puts the pivot at `p` with `rotation` and takes the distance and angles from there.
+  void SetCameraRotation(engine::Vector3 p, engine::Quaternion rotation);
   // True frees both angles while the main player sits on a vehicle or a multi-seat mount,
   // keeping the angle locks; false (only while freed) gives the locks back, first restoring the
   // stored pitch when the vertical lock was on.
   void Set3DCameraAngle(bool bForce3DAngle);
   // Stops the automatic yaw turn where the view is now.
   void StopYawTurn();
+
+  // The first-person seat: its bone and limits, the display model and the saved angles.
+  void SetFirstPerson(engine::Transform* bone, float x, float y);
+  void LoadFirstPersonModel(const std::string& surface, engine::Vector3 local, engine::Quaternion QuaRotation);
+  void DeleteFirstPersonModel();
+  void SetSpecialFollowObject(engine::Transform* currentObject) { SpecialTranform = currentObject; }
+  void SaveCurrentData();
+  void UseSaveData();
+  // The aiming circle of radius > 0.0001 within `range`; a radius at or below ends it.
+  void SetBombCircle(float radius, float range);
+  void SetBombCircleState(bool bState) { m_bBombShowState = bState; }
+  void SetQuestBlur(bool active);
+  void EnterWatchModel(float fTargetY, float fTargetX, float fLen);
+  void LeaveWatchModel();
+  void WatchModelDis(float fLen) { WatchModelLen = fLen; }
+  // Camera clips: played on the pivot, with their events calling CameraEventFunc and a last one
+  // StopPlayAnim, which eases the view back to following.
+  void PlayAnim(const std::string& resPath);
+  void CameraEventFunc(int32_t frame);
+  void StopPlayAnim();
+  bool IsPlayAni() const { return IsPlayAnim || IsCameraAdJustPos || IsCameraAdJustRot; }
+  void SetAdjustParam(float angle, float len) {
+    adjustAngle = angle;
+    adjustLen = len;
+  }
+  void PlayBitPlaneEffect();
+  void SetFovAngleAdapter(float value) { camFovAngleAdapter = value; }
 
   // The lift of the look point above the target role for the distance limits (min, max).
   float LookPointLift(const RoleObject& role, float min, float max) const;
@@ -145,5 +227,19 @@ class CameraManager : public engine::Behaviour {
   void Pinch(RoleObject* target);
   void WatchModeCheck(float p);
   RoleObject* MainPlayer();
+  // The modes' steps.
+  void FirstPersonStep();
+  void TurretReport();
+  void AimingStep();
+  void DestroyBombCircle();
+  void BitPlaneTick();
+  void WatchTurn(engine::Vector2 dir, float pitch, float distance, float t);
+  // Yaw target behind the ground direction, the variant nearest to the current yaw.
+  float NearestTarget(float c) const;
+  void StartEasingBack();
+  float LookHeight(const RoleObject& role) const;
+  static void CreateQuestBlurCamera(engine::Camera& main);
+  bool bombLoading_ = false;    // the circle's asset is on its way
+  bool bombAssetHeld_ = false;  // the circle's asset arrived and is not released yet
   static void CallLua(const char* name);
 };

@@ -22,6 +22,8 @@
 #include "presentation/GodRay.h"
 #include "presentation/ImageEffectController.h"
 #include "presentation/ItemFlyEffectManager.h"
+#include "presentation/MovieClip.h"
+#include "presentation/MovieConfig.h"
 #include "presentation/LoadAndPlayEffect.h"
 #include "roles/BaseObjectTab.h"
 #include "presentation/CameraShake.h"
@@ -69,6 +71,8 @@ void RegisterTypes() {
   ReflectSceneVisuals();
   engine::Reflect<PathMesh>();
   ConfigTableFactory::SetTable("PlatformSettingConfig", [] { return NewConfigInstance<PlatformSettingConfig>(); });
+  ReflectMovieClip();
+  ConfigTableFactory::SetTable("MovieConfig", [] { return NewConfigInstance<MovieConfig>(); });
 }
 
 template <class T>
@@ -173,6 +177,8 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   bool Exists() override { return CameraManager::Instance.get() != nullptr; }
   float CameraAngleX() override { return Camera() ? Camera()->CameraAngleX : 0; }
   float CameraAngleY() override { return Camera() ? Camera()->CameraAngleY : 0; }
+  float FirstPersonAngleX() override { return Camera() ? Camera()->FirstPersonAngleX : 0; }
+  float FirstPersonAngleY() override { return Camera() ? Camera()->FirstPersonAngleY : 0; }
   bool CutScenePlaying() override { return Camera() && Camera()->bPlayCutScene; }
   RoleObject* LookTarget() override { return Camera() ? Camera()->GetLookTarget() : nullptr; }
   void OnRideHorse(bool ride) override {
@@ -186,6 +192,9 @@ class CameraPorts final : public ISceneCamera, public IFollowCamera, public IRol
   }
   void SetCameraLockPlayerDirect(bool state, float angle, float speed) override {
     if (Camera()) Camera()->SetCameraLockPlayerDirect(state, angle, speed);
+  }
+  void SetCameraRotation(engine::Vector3 position, engine::Quaternion rotation) override {
+    if (Camera()) Camera()->SetCameraRotation(position, rotation);
   }
   void SetMoveMsg(engine::Vector3 moveTarget, float moveTime, engine::Vector3 lookAt, float lookTime, float stayTime,
                   float revertTime) override {
@@ -248,6 +257,33 @@ class SoundPorts final : public IStartupSound,
   static SoundManager& Sound() { return *SoundManager::Instance(); }
 };
 
+// The movie player and the movie table as the scene manager reaches them.
+class MoviePorts final : public ISceneMovies {
+ public:
+  std::optional<Row> GetTab(int32_t id) override {
+    const std::shared_ptr<MovieConfig>& table = MovieConfig::Instance.value();
+    const std::shared_ptr<MovieTab> row = table ? table->GetTab(id) : nullptr;
+    if (!row) return std::nullopt;
+    return Row{row->Path, row->ForceShowNpc, row->SkipEnable};
+  }
+  engine::Component* Create(engine::GameObject& go, int32_t id) override {
+    auto* movie = go.AddComponent<MovieClip>();
+    movie->mID = id;
+    return movie;
+  }
+  std::vector<engine::Component*> Find(engine::GameObject& go) override {
+    std::vector<engine::Component*> found;
+    for (MovieClip* movie : go.GetComponents<MovieClip>()) found.push_back(movie);
+    return found;
+  }
+  void Play(engine::Component& movie, const Row& row) override {
+    auto* clip = dynamic_cast<MovieClip*>(&movie);
+    if (!clip) return;
+    clip->bSkipEnable = row.SkipEnable;
+    clip->LoadAndPlay(row.Path);
+  }
+};
+
 ImageEffectController* MainCameraController() {
   engine::Camera* main = engine::Camera::main();
   return main ? main->gameObject()->GetComponent<ImageEffectController>() : nullptr;
@@ -304,6 +340,7 @@ void InstallServices(engine::Engine& engine) {
   RolesPorts::SetSound(&sound);
   PlatformPorts::SetMasterVolume(&sound);
   toolkit::ToolkitPorts::SetSoundVolume(&sound);
+  ScenePorts::SetMovies(&engine.services.Get<MoviePorts>());
   EffectPorts& effects = engine.services.Get<EffectPorts>();
   ScenePorts::SetEffects(&effects);
   RolesPorts::SetEffects(&effects);

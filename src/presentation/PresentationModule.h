@@ -23,3 +23,4 @@ void ReflectFootEffects();
 void ReflectSceneEffects();
 void ReflectImageEffectController();
 void ReflectEffectBloom();
+void ReflectMovieClip();

@@ -25,6 +25,13 @@ IPresentationInput::SceneTouch IPresentationInput::SceneData() {
   return SceneTouch{d.IsClick, d.IsPressed, d.IsRaise, d.Position, d.ClickPosition};
 }
 
+IPresentationInput::SceneTouch IPresentationInput::InputData() {
+  const std::shared_ptr<ClickData>& record = QZUIInput::Instance()->InputData;
+  if (!record) return SceneTouch{};
+  const ClickData& d = *record;
+  return SceneTouch{d.IsClick, d.IsPressed, d.IsRaise, d.Position, d.ClickPosition};
+}
+
 float IPresentationInput::DeltaScale() { return QZUIInput::Instance()->DeltaScale; }
 
 IMainPlayerControl::IMainPlayerControl() = default;

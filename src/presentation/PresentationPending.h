@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ class GameObject;
 // one slot per stand-in; tests install fakes, null puts the stand-in back.
 
 // The touch input model's scene record and pinch (QZUIInput.SceneData, DeltaScale), as the
-// follow camera and the star chest read them: the model of the control module by default; tests
-// install their own pointer.
+// follow camera and the star chest read them, and its general pointer record (InputData) that
+// the first-person view turns with: the model of the control module by default; tests install
+// their own pointer.
 class IPresentationInput {
  public:
   struct SceneTouch {
@@ -34,6 +36,8 @@ class IPresentationInput {
   };
   virtual ~IPresentationInput() = default;
   virtual SceneTouch SceneData();
+  // Not pressed before the model's first step has made the record.
+  virtual SceneTouch InputData();
   virtual float DeltaScale();
 };
 
@@ -62,13 +66,19 @@ class IMainPlayerControl {
 };
 
 // Pending roles (BusTab, BusSeatTab): the vehicle rows' camera flags: the seat's `m_IsLockCamera`
-// (the seat keeps the camera behind the player) and the vehicle's `m_IsOpenOperationPattern`. The
-// stand-in answers no lock and pattern 0.
+// (the seat keeps the camera behind the player) and the vehicle's `m_IsOpenOperationPattern`, and
+// the seat's water check for the aiming circle (`m_ECheckWarter`: TypeDefault 0, TypeWater 1,
+// TypeOther 2; nothing without a seat description). The stand-in answers no lock, pattern 0 and
+// no seat description.
 class IVehicleCameraRows {
  public:
   virtual ~IVehicleCameraRows() = default;
   virtual bool SeatLocksCamera(const RoleObject& role);
   virtual int32_t OperationPattern(const RoleObject& role);
+  virtual std::optional<int32_t> SeatWaterCheck(const RoleObject& role) {
+    (void)role;
+    return std::nullopt;
+  }
 };
 
 class PresentationPending {

@@ -90,7 +90,8 @@ class SettingsPorts final : public IStartupSettings,
   }
 };
 
-// The roles' reading of the settings, crowd mode and the rotation keeper.
+// The roles' reading of the settings, crowd mode and the rotation keeper, and the follow camera's
+// seat modes as the vehicle seats drive them.
 class RoleSettingsPorts final : public IRoleSettings, public IRolePresentation {
  public:
   const RolePlatformSetting& GetCurPlatformSetting() override {
@@ -118,7 +119,34 @@ class RoleSettingsPorts final : public IRoleSettings, public IRolePresentation {
 
   bool IsLowQuality() override { return Crowded(); }
 
+  // The follow camera's seat modes.
+  void SetCameraState(int32_t state) override {
+    if (CameraManager* cam = Camera()) cam->SetCameraState(static_cast<CameraManager::CameraState>(state), false);
+  }
+  void SetSpecialFollowObject(engine::Transform* node) override {
+    if (CameraManager* cam = Camera()) cam->SetSpecialFollowObject(node);
+  }
+  void SetBombCircle(float radius, float range) override {
+    if (CameraManager* cam = Camera()) cam->SetBombCircle(radius, range);
+  }
+  void SaveCurrentData() override {
+    if (CameraManager* cam = Camera()) cam->SaveCurrentData();
+  }
+  void UseSaveData() override {
+    if (CameraManager* cam = Camera()) cam->UseSaveData();
+  }
+  void SetFirstPerson(engine::Transform* bone, float pitchMax, float yawMax) override {
+    if (CameraManager* cam = Camera()) cam->SetFirstPerson(bone, pitchMax, yawMax);
+  }
+  void LoadFirstPersonModel(const std::string& model, engine::Vector3 position, engine::Quaternion rotation) override {
+    if (CameraManager* cam = Camera()) cam->LoadFirstPersonModel(model, position, rotation);
+  }
+  void DeleteFirstPersonModel() override {
+    if (CameraManager* cam = Camera()) cam->DeleteFirstPersonModel();
+  }
+
  private:
+  static CameraManager* Camera() { return CameraManager::Instance.get(); }
   RolePlatformSetting roleBudgets_;
 };
 

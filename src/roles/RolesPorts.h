@@ -395,9 +395,9 @@ class IRoleSettings {
 // Crowd mode (`RoleLowQuality.IsLowQuality`) and the player model quality
 // (`SystemSetting.GetCurPlayerQulity`), as the roles read them. The presentation installs it; the
 // default has crowd mode off and high player quality.
-// Also the follow camera's seat modes (`CameraManager` has its follow states; the special follow
-// on a bone, the first-person view with its model and saved angles and the bomb circle are not
-// built): the default records each call in `cameraCalls` ("SetCameraState(3)", ...).
+// Also the follow camera's seat modes: its state, the special follow on a bone, the first-person
+// view with its model and saved angles and the aiming circle; the default records each call in
+// `cameraCalls` ("SetCameraState(3)", ...).
 class IRolePresentation {
  public:
   // The follow camera's states (`CameraManager.CameraState`).

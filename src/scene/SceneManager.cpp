@@ -43,7 +43,7 @@ void SceneManager::Awake() {
   ScenePorts::Settings().AddComponents(go);
   ScenePorts::Effects().AddTo(go);
   ScenePending::Skills().AddComponents(go);
-  ScenePending::TaskActions().AddComponents(go);
+  ScenePorts::TaskActions().AddComponents(go);
   ScenePending::Control().AddComponents(go);
   lastCallSysTickTime = engine::Time::time();
   lastCallSysMinTickTime = lastCallSysTickTime;

@@ -30,7 +30,6 @@ enum class LoadSceneMode;
 }  // namespace engine
 
 class RoleObject;
-class PendingMovieClip;
 class MapTab;
 class SkillTab;
 
@@ -498,7 +497,8 @@ class SceneManager : public engine::Behaviour {
                   float revertTime);
   void StopMoveCamera();
   bool IsCamOnTrans() const;
-  PendingMovieClip* CreateMovie(int32_t id);
+  // The new movie player (`MovieClip`), or null when the presentation has none.
+  engine::Component* CreateMovie(int32_t id);
   void StopMovie();
   void PlayMovie(int32_t id);
 

@@ -45,8 +45,4 @@ void RegisterSceneManagerTreasure() {
       .Method("CreateMovie", &S::CreateMovie)
       .Method("StopMovie", &S::StopMovie)
       .Method("PlayMovie", &S::PlayMovie);
-  engine::Reflect<PendingMovieClip>()
-      .Field("mID", &PendingMovieClip::mID)
-      .Field("bSkipEnable", &PendingMovieClip::bSkipEnable)
-      .Method("LoadAndPlay", &PendingMovieClip::LoadAndPlay);
 }

@@ -17,7 +17,6 @@ namespace {
 struct Slots {
   engine::ServiceSlot<ISceneSkills> skills;
   engine::ServiceSlot<ISceneControl> control;
-  engine::ServiceSlot<ISceneTaskActions> taskActions;
   std::vector<std::string> calls;
 };
 
@@ -164,11 +163,6 @@ void ISceneCamera::SetMoveMsg(engine::Vector3 moveTarget, float moveTime, engine
                      engine::FormatGeneral(moveTime));
 }
 
-void PendingMovieClip::LoadAndPlay(const std::string& path) {
-  Playing = path;
-  ScenePending::Note("MovieClip.LoadAndPlay " + path);
-}
-
 void ISceneHud::ChangeName(engine::Component* headName) {
   (void)headName;
   ScenePending::Note("HeadName.ChangeName");
@@ -248,18 +242,11 @@ void ISceneHud::SetShowAllPlayerHeadName(bool show) {
   ScenePending::Note(show ? "HeadName.ShowAllPlayerHeadName true" : "HeadName.ShowAllPlayerHeadName false");
 }
 
-void ISceneTaskActions::AddComponents(engine::GameObject& go) {
-  (void)go;
-  ScenePending::Note("TaskActionManager");
-}
-
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
 ISceneControl& ScenePending::Control() { return Pending().control.get(); }
-ISceneTaskActions& ScenePending::TaskActions() { return Pending().taskActions.get(); }
 
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
-void ScenePending::SetTaskActions(ISceneTaskActions* s) { Pending().taskActions.set(s); }
 
 std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }
 void ScenePending::Note(std::string_view call) {

@@ -103,36 +103,14 @@ class ISceneControl {
   virtual void ReleaseLockFishing();
 };
 
-// Pending gameplay (TaskActionManager): TaskActionManager, the task-action sequences of a later part
-// of the gameplay (with the camera modes and movies), added with the scene manager.
-class ISceneTaskActions {
- public:
-  virtual ~ISceneTaskActions() = default;
-  virtual void AddComponents(engine::GameObject& go);
-};
-
-// Pending presentation (MovieClip): the player of timed movie scripts that the scene manager adds
-// to its own object for a movie (`mID`, `bSkipEnable`, `LoadAndPlay`). The stand-in keeps the
-// script it was asked to play and plays nothing.
-class PendingMovieClip : public engine::Behaviour {
-  MM_OBJECT(PendingMovieClip, engine::Behaviour)
- public:
-  int32_t mID = 0;
-  bool bSkipEnable = false;
-  std::string Playing;
-  void LoadAndPlay(const std::string& path);
-};
-
 class ScenePending {
  public:
   static ISceneSkills& Skills();
   static ISceneControl& Control();
-  static ISceneTaskActions& TaskActions();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSkills(ISceneSkills* s);
   static void SetControl(ISceneControl* s);
-  static void SetTaskActions(ISceneTaskActions* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();

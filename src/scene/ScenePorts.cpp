@@ -18,6 +18,8 @@ struct Slots {
   engine::ServiceSlot<ISceneRingCheckers> ringCheckers;
   engine::ServiceSlot<ISceneImageEffect> imageEffect;
   engine::ServiceSlot<ISceneGears> gears;
+  engine::ServiceSlot<ISceneTaskActions> taskActions;
+  engine::ServiceSlot<ISceneMovies> movies;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -38,6 +40,10 @@ ISceneQuestAreas& ScenePorts::QuestAreas() { return Ports().questAreas.get(); }
 void ScenePorts::SetQuestAreas(ISceneQuestAreas* s) { Ports().questAreas.set(s); }
 ISceneRingCheckers& ScenePorts::RingCheckers() { return Ports().ringCheckers.get(); }
 void ScenePorts::SetRingCheckers(ISceneRingCheckers* s) { Ports().ringCheckers.set(s); }
+ISceneTaskActions& ScenePorts::TaskActions() { return Ports().taskActions.get(); }
+void ScenePorts::SetTaskActions(ISceneTaskActions* s) { Ports().taskActions.set(s); }
+ISceneMovies& ScenePorts::Movies() { return Ports().movies.get(); }
+void ScenePorts::SetMovies(ISceneMovies* s) { Ports().movies.set(s); }
 
 ISceneGears& ScenePorts::Gears() { return Ports().gears.get(); }
 void ScenePorts::SetGears(ISceneGears* s) { Ports().gears.set(s); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,7 @@ class ISceneCamera {
   virtual void Set3DCameraAngle(bool force3DAngle);
   virtual void SetCameraLockPlayerDirect(bool state, float angle, float speed);
   virtual void SetAutoPathRotate(bool on);
-  // Puts the camera at that pose (`CameraManager.SetCameraRotation`); the follow camera has no
-  // such member yet, so the default notes the call.
+  // Puts the camera at that pose (`CameraManager.SetCameraRotation`); the default notes the call.
   virtual void SetCameraRotation(engine::Vector3 position, engine::Quaternion rotation);
   // The scripted camera flight (`CameraTrans`): a flight toward `moveTarget` looking at `lookAt`,
   // a stop of the running one, and whether an outbound flight runs. The default has no flight
@@ -205,6 +205,43 @@ class IScenePathMesh {
   virtual void Build(engine::Component& pathMesh) { (void)pathMesh; }
 };
 
+// The task-action sequences (`TaskActionManager`), added to the scene manager's object with it.
+// The gameplay installs it; the default adds nothing.
+class ISceneTaskActions {
+ public:
+  virtual ~ISceneTaskActions() = default;
+  virtual void AddComponents(engine::GameObject& go) { (void)go; }
+};
+
+// The player of timed movie scripts (`MovieClip`), a component on the scene manager's own object
+// while a movie runs, and the rows of the movie table (`MovieConfig`). The presentation installs
+// it; the default has neither: no movie is made and no row is found.
+class ISceneMovies {
+ public:
+  struct Row {
+    std::string Path;
+    bool ForceShowNpc = false;
+    bool SkipEnable = false;
+  };
+  virtual ~ISceneMovies() = default;
+  virtual std::optional<Row> GetTab(int32_t id) {
+    (void)id;
+    return std::nullopt;
+  }
+  // A new player on `go` with that movie id, or null.
+  virtual engine::Component* Create(engine::GameObject& go, int32_t id) {
+    (void)go, (void)id;
+    return nullptr;
+  }
+  // The players on `go`, one already stopped in this frame included.
+  virtual std::vector<engine::Component*> Find(engine::GameObject& go) {
+    (void)go;
+    return {};
+  }
+  // Copies the row's skip switch into the player and starts its script.
+  virtual void Play(engine::Component& movie, const Row& row) { (void)movie, (void)row; }
+};
+
 class ScenePorts {
  public:
   static ISceneGears& Gears();
@@ -229,4 +266,8 @@ class ScenePorts {
   static void SetCamera(ISceneCamera* s);
   static ISceneEffects& Effects();
   static void SetEffects(ISceneEffects* s);
+  static ISceneTaskActions& TaskActions();
+  static void SetTaskActions(ISceneTaskActions* s);
+  static ISceneMovies& Movies();
+  static void SetMovies(ISceneMovies* s);
 };

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/ConstDefine.h"
-#include "core/GenericConfig.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/physics/Collider.h"
@@ -20,6 +19,7 @@
 #include "engine/render/Texture.h"
 #include "scene/AreaMapConfig.h"
 #include "scene/AreaMapManager.h"
+#include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/SkyBoxLerp.h"
 #include "walkmap/BattleMapFixture.h"
@@ -179,28 +179,64 @@ TEST_F(SceneTreasureTest, RangeLookUpsTreatTheirDistanceAsPlainAndSkipUnclickabl
   EXPECT_EQ(sm->GetNearestById(9), 0u);
 }
 
+// A movie player as the presentation makes one: its id, skip switch and script.
+class FakeMovie : public engine::Behaviour {
+  MM_OBJECT(FakeMovie, engine::Behaviour)
+ public:
+  int32_t mID = 0;
+  bool bSkipEnable = false;
+  std::string Playing;
+};
+
+struct FakeMovies : ISceneMovies {
+  std::optional<Row> GetTab(int32_t id) override {
+    if (id == 1) return Row{"Movie/intro", true, false};
+    if (id == 2) return Row{"Movie/outro", false, true};
+    return std::nullopt;
+  }
+  engine::Component* Create(engine::GameObject& go, int32_t id) override {
+    auto* movie = go.AddComponent<FakeMovie>();
+    movie->mID = id;
+    return movie;
+  }
+  std::vector<engine::Component*> Find(engine::GameObject& go) override {
+    std::vector<engine::Component*> found;
+    for (FakeMovie* movie : go.GetComponents<FakeMovie>()) found.push_back(movie);
+    return found;
+  }
+  void Play(engine::Component& movie, const Row& row) override {
+    auto& fake = dynamic_cast<FakeMovie&>(movie);
+    fake.bSkipEnable = row.SkipEnable;
+    fake.Playing = row.Path;
+  }
+};
+
 TEST_F(SceneTreasureTest, AMovieEndsTheRunningOneAndStoppingNoneKeepsTheNpcFlag) {
-  auto movies = GenericConfig::New("MovieConfig");
-  movies->LoadConfig("ID\tPath\tForceShowNpc\tSkipEnable\r\n1\tMovie/intro\t1\t0\r\n2\tMovie/outro\t0\t1\r\n");
+  FakeMovies movies;
+  ScenePorts::SetMovies(&movies);
   RoleObject::MovieForceShowNpc() = true;
   sm->StopMovie();
   EXPECT_TRUE(RoleObject::MovieForceShowNpc());
 
   sm->PlayMovie(1);
-  auto* first = sceneObject->GetComponent<PendingMovieClip>();
+  auto* first = sceneObject->GetComponent<FakeMovie>();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Playing, "Movie/intro");
+  EXPECT_EQ(first->mID, 1);
   EXPECT_TRUE(RoleObject::MovieForceShowNpc());
   Step();
   sm->PlayMovie(2);
   Step();
-  const std::vector<PendingMovieClip*> left = sceneObject->GetComponents<PendingMovieClip>();
+  const std::vector<FakeMovie*> left = sceneObject->GetComponents<FakeMovie>();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0]->mID, 2);
   EXPECT_TRUE(left[0]->bSkipEnable);
   EXPECT_FALSE(RoleObject::MovieForceShowNpc());
   sm->PlayMovie(3);  // no row: nothing
-  EXPECT_EQ(sceneObject->GetComponents<PendingMovieClip>().size(), 1u);
+  EXPECT_EQ(sceneObject->GetComponents<FakeMovie>().size(), 1u);
+  ScenePorts::SetMovies(nullptr);
+  // Without a movie player there is no movie to make.
+  EXPECT_EQ(sm->CreateMovie(4), nullptr);
 }
 
 }  // namespace
