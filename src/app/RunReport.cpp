@@ -67,6 +67,7 @@
 #include "ui/UITools.h"
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
+#include "gameplay/TaskActionManager.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "toolkit/UIDrawCall.h"
@@ -85,6 +86,7 @@ constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
+constexpr std::string_view kMovieReport = "movie 1: ";
 constexpr std::string_view kInputReport = "input: touches ";
 constexpr std::string_view kFishingReport = "fishing: states ";
 constexpr std::string_view kCameraPathReport = "camera-path mover: ";
@@ -168,6 +170,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kQuestReport, questReport);
   TakeSampleReport(type, message, kBattleReport, battleReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
+  TakeSampleReport(type, message, kMovieReport, movieReport);
   TakeSampleReport(type, message, kInputReport, inputReport);
   TakeSampleReport(type, message, kFishingReport, fishingReport);
   TakeSampleReport(type, message, kCameraPathReport, cameraPathReport);
@@ -435,6 +438,13 @@ std::string RunReport::Summary() const {
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";
+  if (!movieReport.empty() || taskActions.id != 0) {
+    std::string line = movieReport.empty() ? std::string("movie: none") : movieReport;
+    if (taskActions.id != 0)
+      line += "; task action " + std::to_string(taskActions.id) + ": " + Plural(taskActions.started, "action", "actions") +
+              (taskActions.locked ? ", locked" : ", unlocked");
+    s += "mmoclient: " + line + "\n";
+  }
   if (!inputReport.empty()) s += "mmoclient: " + inputReport + "\n";
   if (!fishingReport.empty()) s += "mmoclient: " + fishingReport + "\n";
   if (skillRanges > 0 || groundWarnings > 0 || roleRings > 0)
@@ -961,6 +971,10 @@ void FinishReport(RunReport& report) {
   report.patch.reloaded = report.patch.offered && host && host->mainCalls() > 1;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
   if (engine::Engine::Current()) NoteSettings(report);
+  if (engine::Engine::Current()) {
+    const TaskActionManager::Activity& actions = TaskActionManager::Record;
+    report.taskActions = {actions.id, actions.started, actions.locked};
+  }
   if (engine::Engine::Current()) {
     const ImageEffectController::RunCounts& fx = ImageEffectController::Counts;
     report.aimBlurBegun = fx.maskBlurBegun;

@@ -232,6 +232,14 @@ struct RunReport {
   std::string areaMapReport;
   // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
   std::string starChestReport;
+  // The sample movie's end: "movie 1: ended at <s> s, OnMovieEnd <id>"; and the run's last
+  // task-action sequence: its id (0 for none), the actions it started, whether the UI is left locked.
+  std::string movieReport;
+  struct TaskActions {
+    int32_t id = 0;
+    int32_t started = 0;
+    bool locked = false;
+  } taskActions;
   // The sample field's last input count line: "input: touches <n>, move presses <m>, scene taps
   // <t>, double clicks <d>, free-area calls <f>, joystick shown <s>, key callbacks <k>, long
   // presses <l>".

@@ -94,6 +94,7 @@ void TaskActionManager::BeginTaskAction(int32_t id, RoleObject* role) {
     else LogManager::LogError("TaskActionManager: there is no movie player for the movie of task action " + std::to_string(id));
     return;
   }
+  Record.value() = Activity{id, 0, false};
   StartTime = engine::Time::time();
   ActionTime = row->AllTime;
   for (const TaskActionTab::TaskAction& record : row->ActionParams) {
@@ -103,7 +104,10 @@ void TaskActionManager::BeginTaskAction(int32_t id, RoleObject* role) {
     actionList.push_back(std::move(action));
   }
   Tab = std::move(row);
-  if (Tab->IsLock) UITools::LockUIOpt(true);
+  if (Tab->IsLock) {
+    UITools::LockUIOpt(true);
+    Record.value().locked = true;
+  }
 }
 
 void TaskActionManager::OnEnd() {
@@ -115,6 +119,7 @@ void TaskActionManager::OnEnd() {
   for (const std::shared_ptr<TaskAction>& action : ending) EndAction(*action);
   // Every end unlocks, also of a sequence that never locked: the scripts rely on it.
   UITools::LockUIOpt(false);
+  Record.value().locked = false;
 }
 
 void TaskActionManager::Update() {
@@ -144,6 +149,7 @@ RoleObject* TaskActionManager::Resolve(const TaskAction& action) const {
 
 void TaskActionManager::StartAction(const std::shared_ptr<TaskAction>& action) {
   action->IsAction = true;
+  ++Record.value().started;
   RoleObject* role = Resolve(*action);
   if (!role) return;
   action->Role = role;

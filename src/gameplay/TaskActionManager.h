@@ -27,6 +27,14 @@ class TaskActionManager : public engine::Behaviour {
  public:
   static constexpr float kIdle = std::numeric_limits<float>::max();
   static inline engine::PerEngine<engine::Ref<TaskActionManager>> Instance;
+  // The run's last sequence (the run summary's figures): its id, the actions it started and
+  // whether it left the UI locked.
+  struct Activity {
+    int32_t id = 0;
+    int32_t started = 0;
+    bool locked = false;
+  };
+  static inline engine::PerEngine<Activity> Record;
 
   // One running action and what it made.
   struct TaskAction {

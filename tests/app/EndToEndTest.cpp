@@ -1994,6 +1994,23 @@ TEST_F(EndToEndTest, TheMainPlayerWalksIntoThePondsQuestCircleAndOutAndTheDaysAc
   EXPECT_EQ(line, again);
 }
 
+TEST_F(EndToEndTest, TheQuestCircleStartsATaskActionAndTheMovieAfterTheWalkEndsOnItsCameraClip) {
+  // Entering the pond's circle starts task action 1 on the main player: its animation at once and
+  // its effect at 0.2 s, both within its 2 s, and no lock. When the walk is over movie 1 plays its
+  // camera clip, stops at 3 s and ends once the camera is back, with the field's music as its end
+  // command; the scripts hear "OnMovieEnd" with its id.
+  auto run = [&] {
+    const std::string out = RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"},
+                                         {"--fixed-clock", "--start-time", "2025-01-01T12:00:00Z", "--seconds", "16"});
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: music: sound/bgm_field.ogg state EPS_Playing"), std::string::npos) << out;
+    return SummaryLine(out, "mmoclient: movie ");
+  };
+  const std::string first = run();
+  EXPECT_EQ(first, "mmoclient: movie 1: ended at 3.0 s, OnMovieEnd 1; task action 1: 2 actions, unlocked");
+  EXPECT_EQ(run(), first);
+}
+
 // The server's combat: a monster bites the main player and a player casts on a monster, each
 // with its skill use, hit and shown damage, and the bite's buff hurts once more; a player boards
 // the sample vehicle and jumps off. Every damage the server sent reaches "OnBattleDamage"
