@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Session session;
-  const std::string text = fuzz::Text(data, size);
+  const std::string text(fuzz::Text(data, size));
   std::size_t lines = 0;
   MovieScript::ForEachLine(text, [&](MovieScript::Line line) {
     ++lines;

@@ -1998,7 +1998,8 @@ TEST_F(EndToEndTest, TheQuestCircleStartsATaskActionAndTheMovieAfterTheWalkEndsO
   // Entering the pond's circle starts task action 1 on the main player: its animation at once and
   // its effect at 0.2 s, both within its 2 s, and no lock. When the walk is over movie 1 plays its
   // camera clip, stops at 3 s and ends once the camera is back, with the field's music as its end
-  // command; the scripts hear "OnMovieEnd" with its id.
+  // command; the scripts hear "OnMovieEnd" with its id, 3.5 s after asking for the movie: the
+  // script's load, its 3 s and the frames until the camera reports no clip.
   auto run = [&] {
     const std::string out = RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"},
                                          {"--fixed-clock", "--start-time", "2025-01-01T12:00:00Z", "--seconds", "16"});
@@ -2007,7 +2008,7 @@ TEST_F(EndToEndTest, TheQuestCircleStartsATaskActionAndTheMovieAfterTheWalkEndsO
     return SummaryLine(out, "mmoclient: movie ");
   };
   const std::string first = run();
-  EXPECT_EQ(first, "mmoclient: movie 1: ended at 3.0 s, OnMovieEnd 1; task action 1: 2 actions, unlocked");
+  EXPECT_EQ(first, "mmoclient: movie 1: ended at 3.5 s, OnMovieEnd 1; task action 1: 2 actions, unlocked");
   EXPECT_EQ(run(), first);
 }
 
