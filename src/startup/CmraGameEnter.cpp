@@ -8,7 +8,6 @@
 #include "resource/ResourceManager.h"
 #include "resource/RoleResManager.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"

@@ -27,7 +27,6 @@
 #include "startup/LoadingPanel.h"
 #include "startup/PatchRunHost.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/KeyboardPort.h"
 #include "startup/StartupPorts.h"
 #include "startup/TesterStarter.h"

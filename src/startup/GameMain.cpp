@@ -13,7 +13,6 @@
 #include "engine/core/Time.h"
 #include "net/NetWorkManager.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 
 namespace {

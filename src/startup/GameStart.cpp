@@ -14,7 +14,6 @@
 #include "startup/GameMain.h"
 #include "startup/LoadingPanel.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 #include "ui/UIManager.h"
 

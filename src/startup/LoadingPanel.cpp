@@ -20,7 +20,6 @@
 #include "startup/GameStart.h"
 #include "startup/LoadingTipsConfig.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIProgressBar.h"

@@ -15,7 +15,6 @@
 #include "net/NetWorkManager.h"
 #include "resource/FixList.h"
 #include "resource/GrayFix.h"
-#include "startup/StartupPending.h"
 #include "startup/UICSRoleMicroPanel.h"
 #include "resource/ResourcePorts.h"
 #include "startup/StartupModule.h"

@@ -6,7 +6,6 @@
 #include "resource/ResourcePorts.h"
 #include "startup/GameMain.h"
 #include "startup/LoadingPanel.h"
-#include "startup/StartupPending.h"
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"

@@ -21,6 +21,7 @@ struct Slots {
   engine::ServiceSlot<IStartupSound> sound;
   engine::ServiceSlot<IHeadDisplayManager> headDisplayManager;
   engine::ServiceSlot<IAreaMap> areaMap;
+  engine::ServiceSlot<IRoleObjsTester> roleObjsTester;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -44,6 +45,8 @@ IAreaMap& StartupPorts::AreaMap() { return Ports().areaMap.get(); }
 void StartupPorts::SetAreaMap(IAreaMap* s) { Ports().areaMap.set(s); }
 IHeadDisplayManager& StartupPorts::HeadDisplayManager() { return Ports().headDisplayManager.get(); }
 void StartupPorts::SetHeadDisplayManager(IHeadDisplayManager* s) { Ports().headDisplayManager.set(s); }
+IRoleObjsTester& StartupPorts::RoleObjsTester() { return Ports().roleObjsTester.get(); }
+void StartupPorts::SetRoleObjsTester(IRoleObjsTester* s) { Ports().roleObjsTester.set(s); }
 
 void IStartupSettings::InitGame() { frameWhenAfterInit_ = engine::Time::frameCount(); }
 

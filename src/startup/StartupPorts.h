@@ -112,6 +112,14 @@ class IAreaMap {
   virtual void Update() {}
 };
 
+// The developer tools' role tester the tester entry adds to its object once loading is done; the
+// tools library installs it. The default adds nothing.
+class IRoleObjsTester {
+ public:
+  virtual ~IRoleObjsTester() = default;
+  virtual void AddRoleObjsTester(engine::GameObject& go) { (void)go; }
+};
+
 // The quality settings as the start-up drives them (`SystemSetting`): their initialisation and
 // the frame it finished in, the web configuration's low-quality switch and the per-device budget
 // choice. The presentation installs them; the default has none to apply.
@@ -156,4 +164,7 @@ class StartupPorts {
 
   static IHeadDisplayManager& HeadDisplayManager();
   static void SetHeadDisplayManager(IHeadDisplayManager* s);
+
+  static IRoleObjsTester& RoleObjsTester();
+  static void SetRoleObjsTester(IRoleObjsTester* s);
 };

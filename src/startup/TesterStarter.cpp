@@ -13,7 +13,6 @@
 #include "lua/State.h"
 #include "resource/ResourceManager.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
@@ -40,7 +39,7 @@ void TesterStarter::Update() {
   if (!rm || rm->IsWorking()) return;
   startFinished = true;
   rm->IsLoadingLevel = false;
-  StartupPending::RoleObjsTester().AddRoleObjsTester(*gameObject());
+  StartupPorts::RoleObjsTester().AddRoleObjsTester(*gameObject());
   StartupPorts::SceneManagerHost().AddSceneManager(*gameObject(), false);
 }
 

@@ -16,7 +16,6 @@
 #include "startup/MiniClientDownLoader.h"
 #include "startup/RoleMicroConfig.h"
 #include "startup/StartupModule.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 #include "toolkit/UIEventListener.h"
 #include "toolkit/UILabel.h"

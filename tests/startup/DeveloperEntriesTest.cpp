@@ -43,7 +43,6 @@
 #include "ui/UIPanelConfig.h"
 
 #include "startup/StartupTestSupport.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 
 namespace fs = std::filesystem;
@@ -101,7 +100,7 @@ class DeveloperEntriesTest : public ::testing::Test {
     StartupPorts::SetSettings(&layers);
     StartupPorts::SetSound(&layers);
     StartupPorts::SetHeadDisplayManager(&layers);
-    StartupPending::SetRoleObjsTester(&layers);
+    StartupPorts::SetRoleObjsTester(&layers);
     StartupPorts::SetSceneManagerHost(&layers);
     engine->logMessageReceived += [this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);

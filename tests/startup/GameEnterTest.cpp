@@ -57,7 +57,6 @@
 #include "ui/UIPanelConfig.h"
 #include "ui/UiPorts.h"
 #include "startup/StartupTestSupport.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 #include "startup/KeyboardPort.h"
 

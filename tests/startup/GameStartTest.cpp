@@ -10,7 +10,6 @@
 #include "engine/input/KeyCode.h"
 #include "startup/GameMain.h"
 #include "startup/GameStartTestSupport.h"
-#include "startup/StartupPending.h"
 #include "startup/StartupPorts.h"
 
 namespace starttest {

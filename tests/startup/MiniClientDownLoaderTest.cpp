@@ -26,7 +26,6 @@
 #include "resource/ResourcePorts.h"
 #include "startup/MiniClientDownLoader.h"
 #include "net/NetWorkManager.h"
-#include "startup/StartupPending.h"
 #include "startup/UICSRoleMicroPanel.h"
 
 namespace fs = std::filesystem;
