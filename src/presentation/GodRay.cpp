@@ -34,12 +34,6 @@ constexpr int kAllPasses = -1;
 
 Vector4 Widen(const Vector3& v) { return {v.x, v.y, v.z, 0}; }
 
-RenderTexture* LightTermTexture(int width, int height) {
-  auto* rt = engine::Object::New<RenderTexture>(width / 2, height / 2, 0);
-  rt->filterMode = engine::FilterMode::Bilinear;
-  return rt;
-}
-
 }  // namespace
 
 GodRay::GodRay() : LightDirection(Vector3(-1, -1, -1).normalized()) { Instance.value() = this; }
@@ -91,18 +85,9 @@ void GodRay::SetUp() {
   matBlur = engine::Object::New<Material>(ResourceManager::FindShader("Hidden/GodRayFilter"));
   const ScreenSize screen = ScreenSize::Current();
   shadowAddRT = LightTermTexture(screen.width, screen.height);
-  shadowRT = engine::Object::New<RenderTexture>(kShadowSize, kShadowSize, 16);
-  shadowRT->filterMode = engine::FilterMode::Point;
-  shadowRT->wrapMode = engine::TextureWrapMode::Clamp;
+  shadowRT = MakeShadowTexture();
 
-  // Noise from the run's seeded generator.
-  randomTex = engine::Object::New<engine::Texture2D>(kNoiseSize, kNoiseSize, engine::TextureFormat::ARGB32, false);
-  for (int x = 0; x < kNoiseSize; ++x)
-    for (int y = 0; y < kNoiseSize; ++y) {
-      const float v = engine::Random::Range(0.0f, 1.0f);
-      randomTex->SetPixel(x, y, engine::Color(v, v, v, v));
-    }
-  randomTex->Apply();
+  randomTex = MakeNoise();
   matShadow->SetTexture("_RandomTex", randomTex.get());
 
   findLight = false;
@@ -112,20 +97,7 @@ void GodRay::SetUp() {
     LightDirection = sun->transform()->forward();
   }
   engine::Camera* main = engine::Camera::main();
-  shadowCamera = engine::GameObject::Create("GodRayShadowCamera");
-  auto* camera = shadowCamera->AddComponent<engine::Camera>();
-  camera->set_enabled(false);
-  camera->cullingMask = ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TreeFar | ConstDefine::LayerMask::BuildFar;
-  camera->clearFlags = engine::CameraClearFlags::SolidColor;
-  camera->backgroundColor = engine::Color(1, 1, 1, 1);
-  if (main) {
-    camera->set_nearClipPlane(main->nearClipPlane());
-    camera->set_farClipPlane(main->farClipPlane());
-  }
-  camera->depthTextureMode = engine::DepthTextureMode::None;
-  camera->set_orthographic(true);
-  camera->set_orthographicSize(ShadowRange);
-  engine::Shader::SetGlobalFloat("_CameraFar", camera->farClipPlane());
+  shadowCamera = MakeShadowCamera(main, ShadowRange);
 
   const engine::Matrix4x4 inverseProjection = main ? main->projectionMatrix().inverse() : engine::Matrix4x4::identity();
   SetLightValues();
@@ -138,6 +110,49 @@ void GodRay::SetUp() {
   engine::RaycastHit hit;
   if (engine::Physics::Raycast(LightPos, LightDirection, hit, 10000, ConstDefine::LayerMask::Terrain))
     lightDistance = hit.distance;
+}
+
+RenderTexture* GodRay::LightTermTexture(int width, int height) {
+  auto* rt = engine::Object::New<RenderTexture>(width / 2, height / 2, 0);
+  rt->filterMode = engine::FilterMode::Bilinear;
+  return rt;
+}
+
+RenderTexture* GodRay::MakeShadowTexture() {
+  auto* rt = engine::Object::New<RenderTexture>(kShadowSize, kShadowSize, 16);
+  rt->filterMode = engine::FilterMode::Point;
+  rt->wrapMode = engine::TextureWrapMode::Clamp;
+  return rt;
+}
+
+engine::Texture2D* GodRay::MakeNoise() {
+  // Noise from the run's seeded generator.
+  auto* noise = engine::Object::New<engine::Texture2D>(kNoiseSize, kNoiseSize, engine::TextureFormat::ARGB32, false);
+  for (int x = 0; x < kNoiseSize; ++x)
+    for (int y = 0; y < kNoiseSize; ++y) {
+      const float v = engine::Random::Range(0.0f, 1.0f);
+      noise->SetPixel(x, y, engine::Color(v, v, v, v));
+    }
+  noise->Apply();
+  return noise;
+}
+
+engine::GameObject* GodRay::MakeShadowCamera(engine::Camera* main, float range) {
+  engine::GameObject* go = engine::GameObject::Create("GodRayShadowCamera");
+  auto* camera = go->AddComponent<engine::Camera>();
+  camera->set_enabled(false);
+  camera->cullingMask = ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TreeFar | ConstDefine::LayerMask::BuildFar;
+  camera->clearFlags = engine::CameraClearFlags::SolidColor;
+  camera->backgroundColor = engine::Color(1, 1, 1, 1);
+  if (main) {
+    camera->set_nearClipPlane(main->nearClipPlane());
+    camera->set_farClipPlane(main->farClipPlane());
+  }
+  camera->depthTextureMode = engine::DepthTextureMode::None;
+  camera->set_orthographic(true);
+  camera->set_orthographicSize(range);
+  engine::Shader::SetGlobalFloat("_CameraFar", camera->farClipPlane());
+  return go;
 }
 
 void GodRay::RenderStaticShadow() {
@@ -175,29 +190,34 @@ void GodRay::Draw(RenderTexture* source) {
     lastStaticShadowPos = engine::Vector2(p.x, p.z);
     RenderStaticShadow();
   }
+  DrawLightPasses(source, *main, {matShadow.get(), matBlur.get(), matGodRay.get(), shadowAddRT.get()},
+                  {lastPosition, lastDir, cameraRoatationTime});
+}
+
+void GodRay::DrawLightPasses(RenderTexture* source, engine::Camera& main, const Passes& passes, ViewTurn turn) {
   const ScreenSize half = ScreenSize::Current().Half();
   RenderTexture* blurred = RenderTexture::GetTemporary(half.width, half.height, 0);
   if (!blurred) return;
 
   const float now = engine::Time::time(), dt = engine::Time::deltaTime();
-  engine::Transform* view = main->transform();
+  engine::Transform* view = main.transform();
   const Vector3 position = view->position(), forward = view->forward();
-  if (Vector3::Dot(lastDir, forward) < kTurnDot) cameraRoatationTime = now;
+  if (Vector3::Dot(turn.lastDir, forward) < kTurnDot) turn.cameraRoatationTime = now;
   float framePower = 1;
-  if (now - cameraRoatationTime >= kTurnHold)
-    framePower = (position - lastPosition).sqrMagnitude() > 0.001f ? std::min(dt * 12, 1.0f) : std::min(dt * 3, 1.0f);
-  lastPosition = position;
-  lastDir = forward;
+  if (now - turn.cameraRoatationTime >= kTurnHold)
+    framePower = (position - turn.lastPosition).sqrMagnitude() > 0.001f ? std::min(dt * 12, 1.0f) : std::min(dt * 3, 1.0f);
+  turn.lastPosition = position;
+  turn.lastDir = forward;
 
-  matShadow->SetFloat("_FramePower", framePower);
-  matShadow->SetVector("_CameraPos", Widen(position));
-  matShadow->SetMatrix("_VMatrix", view->localToWorldMatrix());
-  engine::Graphics::Blit(source, shadowAddRT.get(), matShadow.get(), kAllPasses);
-  matBlur->SetVector("_Size", Vector4(1.0f / static_cast<float>(blurred->width()), 1.0f / static_cast<float>(blurred->height()), 0, 0));
-  engine::Graphics::Blit(shadowAddRT.get(), blurred, matBlur.get(), kAllPasses);
-  matGodRay->SetVector("_CameraPos", Widen(position));
-  matGodRay->SetMatrix("_VMatrix", view->localToWorldMatrix());
-  matGodRay->SetTexture("_ShadowBlurTex", blurred);
-  engine::Graphics::Blit(shadowAddRT.get(), source, matGodRay.get(), kAllPasses);
+  passes.shadow->SetFloat("_FramePower", framePower);
+  passes.shadow->SetVector("_CameraPos", Widen(position));
+  passes.shadow->SetMatrix("_VMatrix", view->localToWorldMatrix());
+  engine::Graphics::Blit(source, passes.lightTerm, passes.shadow, kAllPasses);
+  passes.blur->SetVector("_Size", Vector4(1.0f / static_cast<float>(blurred->width()), 1.0f / static_cast<float>(blurred->height()), 0, 0));
+  engine::Graphics::Blit(passes.lightTerm, blurred, passes.blur, kAllPasses);
+  passes.godRay->SetVector("_CameraPos", Widen(position));
+  passes.godRay->SetMatrix("_VMatrix", view->localToWorldMatrix());
+  passes.godRay->SetTexture("_ShadowBlurTex", blurred);
+  engine::Graphics::Blit(passes.lightTerm, source, passes.godRay, kAllPasses);
   RenderTexture::ReleaseTemporary(blurred);
 }

@@ -41,6 +41,32 @@ class GodRay {
   // The static shadow around `lastStaticShadowPos`.
   void RenderStaticShadow();
 
+  // The light term kept between frames, half the screen's size; the static shadow's depth map.
+  static engine::RenderTexture* LightTermTexture(int width, int height);
+  static engine::RenderTexture* MakeShadowTexture();
+  // The shared noise: kNoiseSize squared grey values from the run's seeded generator.
+  static engine::Texture2D* MakeNoise();
+  // The disabled orthographic camera of the static shadow over terrain and far scenery, `range`
+  // half across, clipped as `main` is (when there is one).
+  static engine::GameObject* MakeShadowCamera(engine::Camera* main, float range);
+
+  // The materials and the half-size light term kept between frames.
+  struct Passes {
+    engine::Material* shadow;
+    engine::Material* blur;
+    engine::Material* godRay;
+    engine::RenderTexture* lightTerm;
+  };
+  // The view's last position and direction and when it last turned, kept by the caller.
+  struct ViewTurn {
+    engine::Vector3& lastPosition;
+    engine::Vector3& lastDir;
+    float& cameraRoatationTime;
+  };
+  // The frame's passes over `source` as seen from `main`: the shadow pass adds to the light term,
+  // which is blurred into a half-size temporary and drawn over `source` in the light's colour.
+  static void DrawLightPasses(engine::RenderTexture* source, engine::Camera& main, const Passes& passes, ViewTurn turn);
+
   engine::Ref<engine::RenderTexture> shadowRT, shadowAddRT;
   engine::Ref<engine::Texture2D> randomTex;
   engine::Ref<engine::Material> matShadow, matGodRay, matBlur;
