@@ -1,6 +1,19 @@
 #include "tools/editors/ToolsModule.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "presentation/PresentationModule.h"
+#include "roles/RolesModule.h"
+#include "startup/StartupModule.h"
+#include "startup/StartupPorts.h"
+#include "tools/editors/BirdFlyCamera.h"
+#include "tools/editors/CameraHelper.h"
+#include "tools/editors/GMEditor.h"
+#include "tools/editors/GodRayEditor.h"
+#include "tools/editors/GrabTest.h"
+#include "tools/editors/ModelSceneEditor.h"
+#include "tools/editors/RoleObjsTester.h"
 #include "tools/editors/CameraPathEditorController.h"
 #include "tools/editors/RectEditorContoller.h"
 #include "tools/editors/TerrainCutController.h"
@@ -27,9 +40,63 @@ void RegisterTypes() {
   engine::Reflect<editors::RectEditorContoller>();
 }
 
+// The developer testers. The path recorder's `End` is bound for developer scripts, which add the
+// recorder to the main player's object; the others are placed on scene objects by name.
+void RegisterTesters() {
+  using B = editors::BirdFlyCamera;
+  engine::Reflect<B>().Method("End", &B::End);
+  using C = editors::CameraHelper;
+  engine::Reflect<C>()
+      .Method("ChangeScreen", &C::ChangeScreen)
+      .Method("CreateManyRoleTest", &C::CreateManyRoleTest)
+      .Method("OutputResourcesLoadCount", &C::OutputResourcesLoadCount);
+  using M = editors::modelSceneEditor;
+  engine::Reflect<M>()
+      .Field("hatredGroup", &M::hatredGroup, engine::Serialized)
+      .Field("revenge", &M::revenge, engine::Serialized)
+      .Field("aiId", &M::aiId, engine::Serialized)
+      .Field("pathId", &M::pathId, engine::Serialized)
+      .Field("tabName", &M::tabName, engine::Serialized)
+      .Field("id", &M::id, engine::Serialized)
+      .Field("battleId", &M::battleId, engine::Serialized)
+      .Method("RefreshMonsterName", &M::RefreshMonsterName)
+      .Method("RefreshFuncName", &M::RefreshFuncName)
+      .Method("setLayer", &M::setLayer);
+  engine::Reflect<editors::RoleObjsTester>();
+  engine::Reflect<editors::SkillEditorInit>();
+  using G = editors::GodRayEditor;
+  engine::Reflect<G>()
+      .Field("LightColor", &G::LightColor, engine::Serialized)
+      .Field("LightPower", &G::LightPower, engine::Serialized)
+      .Field("LightScatter", &G::LightScatter, engine::Serialized)
+      .Field("LightPerviousnessRate", &G::LightPerviousnessRate, engine::Serialized)
+      .Field("ShadowRange", &G::ShadowRange, engine::Serialized);
+  using T = editors::GrabTest;
+  engine::Reflect<T>().Method("Create", &T::Create);
+#ifdef MM_DEVELOPER_BUILD
+  engine::Reflect<editors::GMEditor>();
+#endif
+}
+
+// The tester entry's role tester.
+class RoleObjsTesterPort : public IRoleObjsTester {
+ public:
+  void AddRoleObjsTester(engine::GameObject& go) override { go.AddComponent<editors::RoleObjsTester>(); }
+};
+
+void RegisterAll() {
+  RegisterTypes();
+  RegisterTesters();
+}
+
+void InstallServices(engine::Engine& engine) {
+  StartupPorts::SetRoleObjsTester(&engine.services.Get<RoleObjsTesterPort>());
+}
+
 }  // namespace
 
 const engine::Module& ToolsModule() {
-  static const engine::Module m{"tools", {&WalkMapModule()}, &RegisterTypes};
+  static const engine::Module m{"tools", {&WalkMapModule(), &RolesModule(), &PresentationModule(), &StartupModule()},
+                                &RegisterAll, &InstallServices};
   return m;
 }
