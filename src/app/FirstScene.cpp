@@ -26,6 +26,7 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRoot.h"
 #include "toolkit/ToolkitUtil.h"
+#include "tools/editors/ToolsModule.h"
 #include "walkmap/WalkMapModule.h"
 
 #include "startup/GameEnter.h"
@@ -43,7 +44,7 @@ void ConfigureFolders(engine::DeviceProfile& profile, const std::string& package
 }
 
 const engine::Module& ClientModule() {
-  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &ControlModule(), &PresentationModule(), &SkillsModule(), &GameplayModule()},
+  static const engine::Module m{"client", {&PlatformModule(), &SceneModule(), &HudModule(), &StartupModule(), &WalkMapModule(), &AnimationModule(), &RolesModule(), &ControlModule(), &PresentationModule(), &SkillsModule(), &GameplayModule(), &ToolsModule()},
                                 [] {
                                   engine::Reflect<RunMonitor>();
                                   engine::Reflect<MiniClientStarter>();

@@ -230,6 +230,8 @@ struct RunReport {
   // The map dressing of the run, once a map was dressed: "area map: changes <old> -> <new>, ...;
   // music started <m>; doors changed <d>, gears changed <g>; particle systems stopped <p>".
   std::string areaMapReport;
+  // The developer path recorder on the main player's walk: "path recorder: <n> points written".
+  std::string pathRecorderReport;
   // The sample star-drawing chest's line: "star chest: traced <n>/<n>, finished at <s> s".
   std::string starChestReport;
   // The sample movie's end: "movie 1: ended at <s> s, OnMovieEnd <id>"; and the run's last

@@ -65,6 +65,27 @@ std::vector<std::string> SplitDamageList(const std::string& list) {
   return sent;
 }
 
+// The points of "bird.txt" after the sample's path recording: the main player's first 3 s on its
+// walk at 10 units a second, sampled each 16th frame of the fixed clock's 1/30 s (the first frame
+// past 0.5 s), 5.333 units apart: from (9.667, 4) east to the corner (14, 4), where the frame's
+// step ends short (5 units), then north-east toward the teleport at (26, 16) (5.333 / √2 = 3.771
+// on each axis), on the ground at 6.1e-05.
+constexpr const char* kWalkedPoints =
+    "9.666667;6.103516E-05;4|14.47141;6.103516E-05;4.471405|18.24265;6.103516E-05;8.242644|"
+    "22.01389;6.103516E-05;12.01388|25.78513;6.103516E-05;15.78512";
+
+// Whether the bytes of the file at `p` hold `needle`, read a megabyte at a time.
+bool FileHolds(const fs::path& p, const std::string& needle) {
+  std::ifstream in(p, std::ios::binary);
+  std::string window, chunk(1 << 20, '\0');
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    window += chunk.substr(0, static_cast<std::size_t>(in.gcount()));
+    if (window.find(needle) != std::string::npos) return true;
+    window.erase(0, window.size() - std::min(window.size(), needle.size()));
+  }
+  return false;
+}
+
 // The run summary's line that starts with `start`, empty when there is none.
 std::string SummaryLine(const std::string& out, const std::string& start) {
   const std::size_t at = out.find(start);
@@ -2061,6 +2082,37 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);
+}
+
+// The developer path recorder on the main player's walk: the sample scripts put it on the main
+// player's object as the walk starts and end it 3 s later; "bird.txt" in the data folder holds the
+// points of the walk's first seconds, the same bytes in a second fixed-clock run.
+TEST_F(EndToEndTest, ThePathRecorderWritesTheWalkedPointsToTheDataFolder) {
+  std::vector<std::string> files;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
+    files.push_back(ReadText(dir / "data" / "bird.txt"));
+    const std::string& bird = files.back();
+    EXPECT_EQ(bird, kWalkedPoints) << Diagnosis(out);
+    const long points = std::count(bird.begin(), bird.end(), '|') + (bird.empty() ? 0 : 1);
+    EXPECT_EQ(SummaryLine(out, "mmoclient: path recorder: "),
+              "mmoclient: path recorder: " + std::to_string(points) + " points written")
+        << Diagnosis(out);
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(files[0], files[1]);
+}
+
+// The GM command panel is compiled into developer builds only: the release client has no trace of
+// it. Checked on the release client when that build is there.
+TEST(ReleaseBuildTest, TheReleaseClientHasNoGMPanel) {
+  const fs::path release = fs::path(MM_SOURCE_DIR) / "build" / "release" / "src" / "app" / "mmoclient";
+  const fs::path test = MM_CLIENT_EXE;
+  // The developer client this test runs beside carries the panel's class name.
+  EXPECT_TRUE(FileHolds(test, "GMEditor"));
+  if (!fs::exists(release)) GTEST_SKIP() << "no release client at " << release;
+  EXPECT_FALSE(FileHolds(release, "GMEditor"));
 }
 
 // The main player's battle round: the server's hit-point changes beside its damages reach the
