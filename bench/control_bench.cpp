@@ -2,14 +2,35 @@
 // KeyHandle with 50 key callbacks and 10 long presses running on held keys, against polling the
 // same 156 key codes into a bool array ("keys/poll"). BM_TouchStep: the touch input model's step
 // with the stick and a scene finger held, against copying the frame's touch positions into a
-// vector ("step/copy"). Both forms run in alternating batches on the same engine state; the
-// allocations of a steady frame are reported per iteration.
+// vector ("step/copy"). BM_MainPlayerFrame: the main-player controller's frame step walking over
+// flat ground, over a multi-layer floor and flying, each against issuing the same walk-map facade
+// and ray queries alone ("frame/queries", ns per frame in "ns/frame"). BM_CurForceData: the
+// forces acting at a point among 0, 10 and 100 forces against filtering a plain vector of the
+// same forces ("forces/filter"). Each pair of forms runs in alternating batches on the same
+// engine state; the allocations of a steady frame are reported per iteration.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "BenchScriptSource.h"
 #include "BenchSupport.h"
+#include "control/ControlPorts.h"
+#include "control/MainPlayerController.h"
+#include "control/MoveForceConfig.h"
+#include "control/MoveForceManager.h"
+#include "core/ConfigBase.h"
+#include "core/ConstDefine.h"
+#include "core/CorePorts.h"
+#include "core/LuaManager.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
+#include "net/NetWorkManager.h"
+#include "tools/walkmap_gen/WalkMapWriter.h"
+#include "walkmap/BattleMapSupport.h"
 #include "control/ControlModule.h"
 #include "control/KeyboardMsg.h"
 #include "control/QZUIInput.h"
@@ -119,6 +140,235 @@ void BM_TouchStep(benchmark::State& state) {
   bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_TouchStep);
+
+// --- the main player's frame ---
+
+// A flat quad at height y over the map, facing up (or down, for a floor's underside).
+void Floor(const char* name, int layer, float y, bool up = true) {
+  using engine::Vector3;
+  auto* mesh = engine::Object::New<engine::Mesh>(name);
+  mesh->set_vertices({Vector3(0, y, 0), Vector3(100, y, 0), Vector3(100, y, 100), Vector3(0, y, 100)});
+  mesh->set_triangles(up ? std::vector<int>{0, 3, 2, 0, 2, 1} : std::vector<int>{0, 2, 3, 0, 1, 2});
+  engine::GameObject* go = engine::GameObject::Create(name);
+  go->set_layer(layer);
+  go->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
+}
+
+// A 100 x 100 open walk map; its east half [50, 100] a house of stacked floors.
+std::vector<uint8_t> WalkMap() {
+  walkgen::WalkMapWriter w(100, 100);
+  w.AddRect(0, 0, 100, 100);
+  w.LinkNeighbours();
+  w.FillCells();
+  w.layersX = 7;
+  w.layersY = 100;
+  w.layers.assign(static_cast<std::size_t>(w.layersX) * w.layersY, 0);
+  for (int x = 50; x < 100; ++x)
+    for (int y = 0; y < 100; ++y) w.layers[static_cast<std::size_t>(x / 16) * w.layersY + y] |= 1 << (2 * (x % 16));
+  return w.Bytes();
+}
+
+// The camera of the benchmark: screen x is world x, screen y is world z.
+class FlatCamera : public IControlCamera {
+ public:
+  bool Exists() override { return true; }
+  engine::Vector3 GetDirection(engine::Vector3 press, bool) override {
+    return engine::Vector3(press.x, 0, press.y).normalized();
+  }
+};
+
+constexpr const char* kReportScripts = R"(
+reports = 0
+GameData = {}
+function GameData.MoveReq() reports = reports + 1 end
+function GameData.ForceMoveReq() reports = reports + 1 end
+function GameData.SpeedDown() end
+function OnMapRideMsgChange() end
+function Main() end
+)";
+
+struct PlayerWorld {
+  PlayerWorld() {
+    engine::RegisterModules({&ControlModule()});
+    engine::Screen::SetResolution(1920, 1080, true);
+    res.texts["ulua/lua/Main.bytes"] = kReportScripts;
+    CorePorts::SetTextSource(&res);
+    engine::GameObject::Create("GameStart")->AddComponent<LuaManager>();
+    NetWorkManager::set_Instance(std::make_shared<NetWorkManager>(
+        NetWorkManager::Clocks{[] { return std::int64_t{0}; }, [] { return 1.0f / 30; }}));
+    Floor("ground", ConstDefine::Layer::Terrain, 0);
+    Floor("slab", ConstDefine::Layer::TerrainBuilding, 3.2f);
+    Floor("slab-under", ConstDefine::Layer::TerrainBuilding, 3.0f, false);
+    BattleMapSupport::Instance()->CurSceneData->LoadData(WalkMap());
+    ControlPorts::SetCamera(&camera);
+    scene = engine::GameObject::Create("GameEnter")->AddComponent<SceneManager>();
+    // Throttled reports are never due: the frame step alone is timed.
+    scene->SendMoveDataSpaceTime = 1e9f;
+    main = engine::GameObject::Create("main")->AddComponent<RoleObject>();
+    main->IsMainPlayer = true;
+    main->RoleSpeed = 6;
+    scene->MainPlayer = main;
+    control = main->gameObject()->AddComponent<MainPlayerController>();
+    main->MainPlayerController = control;
+  }
+  ~PlayerWorld() {
+    ControlPorts::SetCamera(nullptr);
+    CorePorts::SetTextSource(nullptr);
+    NetWorkManager::set_Instance(nullptr);
+  }
+  // One frame of 1/30 s: the stick held along `stick`, the controller's step alone.
+  void Frame(engine::Vector2 stick) {
+    NetWorkManager& net = *NetWorkManager::Instance();
+    net.ServerFrameTime += 1.0 / 30;
+    net.ServerDeltaTimeLimit = 1.0f / 30;
+    control->PressMove(engine::Vector3(stick.x, stick.y, 0));
+    control->Update();
+  }
+
+  engine::Engine engine;
+  engine::Player player{engine};
+  BenchResources res;
+  FlatCamera camera;
+  SceneManager* scene = nullptr;
+  RoleObject* main = nullptr;
+  MainPlayerController* control = nullptr;
+};
+
+// The walk-map and ray queries one frame of each kind makes, with the same arguments.
+struct FrameQueries {
+  using Vector2 = engine::Vector2;
+  using Vector3 = engine::Vector3;
+  BattleMapSupport& map = *BattleMapSupport::Instance();
+  std::array<engine::RaycastHit, 1> hit{};
+
+  float Ground(Vector3 at, Vector3 d, float step, float r) {
+    const Vector3 end = map.Move(at, at + d * step, r);
+    float h = 0, sum = 0;
+    Vector3 n;
+    for (Vector3 p : {end + d * r, end + d * (r - 1.2f), end}) {
+      map.GetHeightAndNormal(Vector2(p.x, p.z), h, n);
+      sum += h;
+    }
+    return sum + (map.GetIsMultiLayer(end) ? 1.0f : 0.0f);
+  }
+  float MultiLayer(Vector3 at, Vector3 d, float step, float r, float height) {
+    const Vector3 t = at + d * step;
+    const Vector3 ahead = t + d * r;
+    float sum = map.IsPosOutRange(Vector2(at.x, at.z), Vector2(ahead.x, ahead.z)) ? 1.0f : 0.0f;
+    sum += static_cast<float>(map.GetAreaType(Vector2(ahead.x, ahead.z)));
+    const int mask = ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TerrainBuilding;
+    const Vector3 centre = at + Vector3(0, height * 0.5f, 0);
+    sum += static_cast<float>(engine::Physics::RaycastNonAlloc(centre, Vector3(0, 0, 1), hit, r, mask));
+    sum += static_cast<float>(engine::Physics::RaycastNonAlloc(centre, Vector3(0, 0, -1), hit, r, mask));
+    sum += map.ForwardRayCat(at + Vector3(0, 1.3f, 0), d, step + r) ? 1.0f : 0.0f;
+    float h = 0;
+    Vector3 n;
+    for (Vector3 p : {t + d * r, t + d * (r - 1.2f), t}) {
+      map.GetHeightAndNormalMultiLayer(p, height, h, n);
+      sum += h;
+    }
+    return sum + (map.GetIsMultiLayer(t) ? 1.0f : 0.0f) + (map.PosCanRideHorse(t) ? 1.0f : 0.0f);
+  }
+  float Flight(Vector3 at, Vector3 d, float step, float r) {
+    const Vector3 t = at + d * step;
+    float sum = map.GetHeight(Vector2(t.x, t.z)).y;
+    sum += map.IsPosOutRange(Vector2(at.x, at.z), Vector2(t.x + d.x * r, t.z + d.z * r)) ? 1.0f : 0.0f;
+    float h = 0;
+    Vector3 n;
+    map.GetHeightAndNormal(t, h, n);
+    sum += h;
+    map.GetHeightAndNormal(t + d * r, h, n);
+    return sum + h + (map.GetIsMultiLayer(t) ? 1.0f : 0.0f);
+  }
+};
+
+// Args: 0 ground, 1 multi-layer floor, 2 flight.
+void BM_MainPlayerFrame(benchmark::State& state) {
+  using engine::Vector2;
+  using engine::Vector3;
+  PlayerWorld world;
+  RoleObject& role = *world.main;
+  const int kind = static_cast<int>(state.range(0));
+  const Vector3 start = kind == 1 ? Vector3(60, 3.2f, 20) : kind == 2 ? Vector3(20, 3, 20) : Vector3(20, 0, 20);
+  role.isHorseFly = kind == 2;
+  role.transform()->set_position(start);
+  // Back and forth along z: 6 units a second for 2 s each way.
+  int frame = 0;
+  auto stick = [&] { return Vector2(0, (frame++ / 60) % 2 ? -1.0f : 1.0f); };
+  for (int i = 0; i < 130; ++i) world.Frame(stick());
+  FrameQueries queries;
+  const float step = role.MoveSpeed() / 30;
+  bench::Clock::duration form{}, plain{};
+  int64_t frames = 0, frameAllocs = 0, queryAllocs = 0;
+  for (auto _ : state) {
+    int64_t before = bench::AllocationCount();
+    bench::TimeBatch(form, 64, [&] {
+      world.Frame(stick());
+      return role.transform()->position().z;
+    });
+    frameAllocs += bench::AllocationCount() - before;
+    frames += 64;
+    const Vector3 at = role.transform()->position();
+    const Vector3 d = role.MoveDir;
+    before = bench::AllocationCount();
+    bench::TimeBatch(plain, 64, [&] {
+      switch (kind) {
+        case 1: return queries.MultiLayer(at, d, step, role.BodyRadius(), role.BodyHeight());
+        case 2: return queries.Flight(at, d, step, role.BodyRadius());
+        default: return queries.Ground(at, d, step, role.BodyRadius());
+      }
+    });
+    queryAllocs += bench::AllocationCount() - before;
+  }
+  state.counters["frame/queries"] = bench::Ratio(form, plain);
+  state.counters["ns/frame"] = std::chrono::duration<double, std::nano>(form).count() / static_cast<double>(frames);
+  state.counters["multilayer"] = world.control->IsMultiLayer ? 1 : 0;
+  const double n = static_cast<double>(std::max<int64_t>(1, frames));
+  state.counters["allocs/frame"] = static_cast<double>(frameAllocs) / n;
+  state.counters["allocs/queries"] = static_cast<double>(queryAllocs) / n;
+}
+BENCHMARK(BM_MainPlayerFrame)->Arg(0)->Arg(1)->Arg(2);
+
+// Args: the number of forces; every third a wind, the others black holes and belts around the map.
+void BM_CurForceData(benchmark::State& state) {
+  using engine::Vector2;
+  World world;
+  NewConfigInstance<MoveForceConfig>()->LoadConfig(
+      "ID\tForceType\tRangeParam1\tRangeParam2\tSpeed\r\n1\t1\t0\t0\t2\r\n2\t2\t8\t0\t3\r\n3\t3\t12\t4\t4\r\n");
+  MoveForceManager& forces = *world.scene->gameObject()->AddComponent<MoveForceManager>();
+  const int n = static_cast<int>(state.range(0));
+  std::vector<MoveForceManager::ForceRef> plain;
+  for (int i = 0; i < n; ++i) {
+    const Vector2 at(static_cast<float>((i * 37) % 100), static_cast<float>((i * 53) % 100));
+    forces.AddForce(1 + i % 3, static_cast<uint32_t>(i + 1), at, Vector2(1, 0));
+    plain.push_back(*forces.AllMoveForceData.Find(static_cast<uint32_t>(i + 1)));
+  }
+  std::vector<MoveForceManager::ForceRef> found;
+  found.reserve(plain.size());
+  int q = 0;
+  auto point = [&] {
+    const int k = q++;
+    return Vector2(static_cast<float>((k * 13) % 100), static_cast<float>((k * 29) % 100));
+  };
+  bench::Clock::duration form{}, filter{};
+  const int64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    bench::TimeBatch(form, 64, [&] {
+      const MoveForceManager::ForceList* list = forces.GetCurForceData(point());
+      return list ? list->size() : 0;
+    });
+    bench::TimeBatch(filter, 64, [&] {
+      const Vector2 p = point();
+      found.clear();
+      for (const auto& f : plain)
+        if (f->InRange(p)) found.push_back(f);
+      return found.size();
+    });
+  }
+  state.counters["forces/filter"] = bench::Ratio(form, filter);
+  bench::ReportAllocsPerIteration(state, before);
+}
+BENCHMARK(BM_CurForceData)->Arg(0)->Arg(10)->Arg(100);
 
 }  // namespace
 

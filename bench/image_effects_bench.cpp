@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "control/MainPlayerController.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -29,7 +30,6 @@
 #include "presentation/ImageEffectController.h"
 #include "presentation/InkEraser.h"
 #include "presentation/PresentationModule.h"
-#include "presentation/PresentationPending.h"
 #include "roles/RoleObject.h"
 
 namespace {
@@ -44,11 +44,6 @@ const char* const kShaders[] = {"Hidden/Blur",        "Hidden/Dof",         "Hid
                                 "Hidden/MaskBlur",    "Hidden/GodRayShadow", "Hidden/GodRay",     "Hidden/GodRayFilter",
                                 "Hidden/GodRayShadowDepth", "Hidden/InkAdd", "Hidden/InkEraser",  "Hidden/EffectBloom"};
 
-struct Controller : IMainPlayerControl {
-  RoleObject* role = nullptr;
-  RoleObject* Role() override { return role; }
-};
-
 struct World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -58,8 +53,7 @@ struct World {
     engine->time.deltaTime = 1.0 / 30;
     engine::Screen::SetResolution(kW, kH, true);
     for (const char* name : kShaders) engine::Object::New<engine::Shader>(name);
-    PresentationPending::SetMainPlayerControl(&control);
-    control.role = engine::GameObject::Create("role")->AddComponent<RoleObject>();
+    engine::GameObject::Create("role")->AddComponent<RoleObject>()->gameObject()->AddComponent<MainPlayerController>();
     engine::GameObject* sun = engine::GameObject::Create("Sun");
     sun->transform()->set_rotation(engine::Quaternion::LookRotation(engine::Vector3(-1, -1, -1)));
     engine::GameObject* camObject = engine::GameObject::Create("Main Camera");
@@ -78,7 +72,6 @@ struct World {
     // Through loading and the six blots to erasing; the bit plane starts at each frame.
     for (int i = 0; i < 40 && c->inkEraser->State != InkEraser::Erasing; ++i) Hook();
   }
-  ~World() { PresentationPending::SetMainPlayerControl(nullptr); }
   void Hook() {
     engine->time.time += 1.0 / 30;
     ++engine->time.frameCount;
@@ -88,7 +81,6 @@ struct World {
   }
 
   std::unique_ptr<engine::Engine> engine;
-  Controller control;
   ImageEffectController* c = nullptr;
   RenderTexture* source = nullptr;
   RenderTexture* destination = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "control/MainPlayerController.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -33,11 +34,6 @@ using engine::Vector3;
 
 constexpr int kYaws = 360;
 
-struct Controller : IMainPlayerControl {
-  RoleObject* role = nullptr;
-  RoleObject* Role() override { return role; }
-};
-
 // No finger on the screen.
 struct Idle : IPresentationInput {
   SceneTouch SceneData() override { return {}; }
@@ -51,9 +47,9 @@ struct World {
     engine::RegisterModules({&PresentationModule()});
     engine = std::make_unique<engine::Engine>();
     engine->time.deltaTime = 1.0 / 30;
-    PresentationPending::SetMainPlayerControl(&control);
     PresentationPending::SetInput(&idle);
-    control.role = engine::GameObject::Create("role")->AddComponent<RoleObject>();
+    role = engine::GameObject::Create("role")->AddComponent<RoleObject>();
+    role->gameObject()->AddComponent<MainPlayerController>();
     engine::GameObject* camObject = engine::GameObject::Create("Main Camera");
     camObject->set_tag("MainCamera");
     camObject->AddComponent<engine::Camera>();
@@ -71,11 +67,10 @@ struct World {
     }
   }
   ~World() {
-    PresentationPending::SetMainPlayerControl(nullptr);
     PresentationPending::SetInput(nullptr);
   }
   std::unique_ptr<engine::Engine> engine;
-  Controller control;
+  RoleObject* role = nullptr;
   Idle idle;
   CameraManager* cam = nullptr;
 };
@@ -83,7 +78,7 @@ struct World {
 void LateStepAgainstCasts(benchmark::State& state) {
   World w(static_cast<int>(state.range(0)));
   CameraManager& cam = *w.cam;
-  const RoleObject& role = *w.control.role;
+  const RoleObject& role = *w.role;
   const int32_t mask =
       ConstDefine::LayerMask::Collider | ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TerrainBuilding;
   float min = CameraManager::DistanceMin, max = CameraManager::DistanceMax;

@@ -38,7 +38,7 @@
 #include "engine/core/Transform.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
-#include "widgets/WidgetsPending.h"
+#include "widgets/WidgetsPorts.h"
 #include "widgets/carousel/UICircleGroup.h"
 #include "widgets/chart/MeshUI.h"
 #include "widgets/progress/ResourceProgressSlider.h"
@@ -456,7 +456,7 @@ BENCHMARK(BM_HyperTextBuildOverPlainPrint);
 
 // ---- the mini-map's slow update
 
-class BenchController : public IMainPlayerController {
+class BenchController : public IWidgetMainPlayer {
  public:
   engine::Transform* Transform() override { return player; }
   engine::Transform* player = nullptr;
@@ -511,7 +511,7 @@ void BM_MiniMapSlowUpdateOverPlainArithmetic(benchmark::State& state) {
   scene->mCurSceneWidth = scene->mCurSceneHeight = 1000;
   BenchController controller;
   controller.player = GameObject::Create("MainPlayer")->transform();
-  WidgetsPending::SetMainPlayerController(&controller);
+  WidgetsPorts::SetMainPlayer(&controller);
   GameObject* mapGo = GameObject::Create("Map");
   GameObject* icons = Child("TipsIcon", mapGo);
   GameObject* point = Child("MapPoint", icons);
@@ -569,7 +569,7 @@ void BM_MiniMapSlowUpdateOverPlainArithmetic(benchmark::State& state) {
   }
   state.counters["update/plain"] = bench::Ratio(ours, baseline);
   state.counters["allocs/update"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, updates));
-  WidgetsPending::SetMainPlayerController(nullptr);
+  WidgetsPorts::SetMainPlayer(nullptr);
 }
 BENCHMARK(BM_MiniMapSlowUpdateOverPlainArithmetic);
 

@@ -205,8 +205,9 @@ for ((frame = 10; frame < 450; frame += 15)); do
   echo "@$frame touch 0 began 960 540"
   echo "@$((frame + 2)) touch 0 ended 960 540"
 done >>"$work/taps.txt"
-# Then the field's combat input from frame 480 (sample/input/combat.input): the stick dragged for
-# 2 s, a double tap on the field, the "j" key and space held for half a second.
+# Then the field's combat input (sample/input/combat.input): the two skill buttons at frames 620
+# and 650; from frame 774 a double tap on the field, the stick held for four seconds, the "j" key
+# and space held for half a second.
 cat "$root/sample/input/combat.input" >>"$work/taps.txt"
 # The sample list at the screen's right edge (it opens once the field map is in): every 60 frames
 # from frame 150 a second finger alternately pulls it (five moves of 20 px down: past the drag

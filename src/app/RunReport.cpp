@@ -55,6 +55,7 @@
 #include "toolkit/UILabel.h"
 #include "roles/BuffConfig.h"
 #include "walkmap/AutoMoveRole.h"
+#include "control/MainPlayerController.h"
 #include "walkmap/MainPlayerFindPathController.h"
 #include "startup/MiniClientDownLoader.h"
 #include "startup/UICSRoleMicroPanel.h"
@@ -421,6 +422,15 @@ std::string RunReport::Summary() const {
   if (autoMove.legs > 0) {
     s += "mmoclient: auto-move: legs " + std::to_string(autoMove.legs) + ", points " + std::to_string(autoMove.points) +
          ", arrived " + (autoMove.arrived ? "true" : "false") + "\n";
+  }
+  if (motion.any) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "mmoclient: main player motion: moved %.2f, reports walk %ld fly %ld fall %ld landed %ld force %ld, "
+                  "jumps %ld, stops %ld; last reported at (%.3f, %.3f, %.3f)\n",
+                  motion.moved, motion.walk, motion.fly, motion.fall, motion.landed, motion.force, motion.jumps,
+                  motion.stops, motion.x, motion.y, motion.z);
+    s += text;
   }
   if (!connection.address.empty()) {
     const Connection& c = connection;
@@ -818,6 +828,16 @@ void NoteAutoMove(RunReport& report) {
   report.autoMove.arrived = (engine::Vector2(at.x, at.z) - paths->wayPath->back()).magnitude() <= reach;
 }
 
+// The main-player controller's moves and reports, and where it reported the player last.
+void NoteMotion(RunReport& report) {
+  report.motion = {};
+  const MainPlayerController* control = MainPlayerController::Instance.get();
+  if (!control || !control->myTransform) return;
+  const MainPlayerController::Counts& c = control->counts;
+  const engine::Vector3 at = c.lastReported;
+  report.motion = {true, c.moved, c.walk, c.fly, c.fall, c.landed, c.force, c.jumps, c.stops, at.x, at.y, at.z};
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -1040,4 +1060,5 @@ void FinishReport(RunReport& report) {
   NoteSkillShapes(report);
   NoteAutoMove(report);
   NoteAreaMap(report);
+  NoteMotion(report);
 }

@@ -163,6 +163,14 @@ struct RunReport {
     long legs = 0, points = 0;
     bool arrived = false;
   } autoMove;
+  // The main player's controller: the ground-plane and vertical distance it moved, its move
+  // reports by kind, its jumps and stops, and the position of its last report.
+  struct Motion {
+    bool any = false;
+    double moved = 0;
+    long walk = 0, fly = 0, fall = 0, landed = 0, force = 0, jumps = 0, stops = 0;
+    float x = 0, y = 0, z = 0;
+  } motion;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

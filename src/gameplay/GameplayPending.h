@@ -5,7 +5,7 @@
 // Pending stand-ins of the gameplay: services of subsystems not built yet. Each engine holds one
 // slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending control (MainPlayerController): the main-player controller's scene-click ray onto the
+// Pending control (SegChecker): the main-player controller's scene-click ray onto the
 // dungeon gears. The stand-in steps once a frame: a tap of the engine's first touch (released
 // within 0.3 s of its press, not over a widget) casts a ray from the main camera through the tap,
 // 1000 units against the Player, Monster and Npc layers, and clicks the gear whose collider it

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "control/MainPlayerController.h"
 #include "core/ConstDefine.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
@@ -76,7 +77,7 @@ void CameraManager::InitCamera() {
   pivot->AddComponent<CameraTrans>();
   camera->gameObject()->AddComponent<CameraShake>();
 
-  if (RoleObject* role = PresentationPending::MainPlayerControl().Role()) cam->mLookTarget = role;
+  if (RoleObject* role = MainPlayerController::InstanceRole()) cam->mLookTarget = role;
 
   float viewLen = NEEDRECORDCAMERADIS;
   if (engine::Prefs::HasKey("ViewLen") && !StoredFinite("ViewLen", viewLen)) viewLen = NEEDRECORDCAMERADIS;
@@ -129,7 +130,7 @@ RoleObject* CameraManager::MainPlayer() {
 
 RoleObject* CameraManager::GetLookTarget() const {
   if (RoleObject* target = mLookTarget.get()) return target;
-  return PresentationPending::MainPlayerControl().Role();
+  return MainPlayerController::InstanceRole();
 }
 
 void CameraManager::StopYawTurn() {
@@ -185,7 +186,7 @@ void CameraManager::OnRideHorse(bool state) {
 
 void CameraManager::UseSaveDistance() {
   ClassWide& shared = Shared;
-  const RoleObject* role = PresentationPending::MainPlayerControl().Role();
+  const RoleObject* role = MainPlayerController::InstanceRole();
   shared.CameraDistance = role && role->IsRideHorse ? shared.mLastHorseCameraDistance : shared.mSaveCameraDistance;
   shared.bTempDistance = false;
 }
@@ -284,13 +285,14 @@ void CameraManager::Drag(float& pitch, float& yaw) {
   const ClassWide& shared = Shared;
   if (!shared.bLockHorizontal) yaw = Wrap360(CameraAngleStartY + AngleSpeedY * d.x);
   if (shared.bLockVertical) {
-    IMainPlayerControl& control = PresentationPending::MainPlayerControl();
-    if (d.y > 0) {
-      control.FlyUp(true);
-      control.FlyDown(false);
-    } else if (d.y < 0) {
-      control.FlyDown(true);
-      control.FlyUp(false);
+    if (MainPlayerController* control = MainPlayerController::Instance.get()) {
+      if (d.y > 0) {
+        control->FlyUp(true);
+        control->FlyDown(false);
+      } else if (d.y < 0) {
+        control->FlyDown(true);
+        control->FlyUp(false);
+      }
     }
   } else {
     pitch = CameraAngleStartX - AngleSpeedX * d.y;
@@ -392,11 +394,9 @@ float CameraManager::LookPointLift(const RoleObject& role, float min, float max)
 }
 
 void CameraManager::LateUpdate() {
-  PresentationPending::MainPlayerControl().UpdateListener();
   if (CurCameraState == CameraState::CodeControl) return;
   if (CurCameraState == CameraState::FirstPerson) return FirstPersonStep();
-  IMainPlayerControl& control = PresentationPending::MainPlayerControl();
-  if (IsPlayAnim || !control.Role()) return;
+  if (IsPlayAnim || !MainPlayerController::InstanceRole()) return;
   const float dt = engine::Time::deltaTime();
   ClassWide& shared = Shared;
   engine::Transform* pivot = transform();
@@ -416,8 +416,10 @@ void CameraManager::LateUpdate() {
   else
     AutoMotions(dt);
   if (touch.IsRaise) {
-    control.FlyUp(false);
-    control.FlyDown(false);
+    if (MainPlayerController* control = MainPlayerController::Instance.get()) {
+      control->FlyUp(false);
+      control->FlyDown(false);
+    }
   }
 
   RoleObject* target = GetLookTarget();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "control/MainPlayerController.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/core/Time.h"
@@ -69,7 +70,8 @@ void CameraTrans::SetMoveMsg(Vector3 moveTarget, float moveTime, Vector3 lookAt,
     cam->CurCameraState = CameraManager::CameraState::CodeControl;
     cam->StopYawTurn();
   }
-  if (RoleObject* role = PresentationPending::MainPlayerControl().Role()) role->SetShowHide(true);
+  MainPlayerController* control = MainPlayerController::Instance.get();
+  if (RoleObject* role = control ? control->RoleObject.get() : nullptr) role->SetShowHide(true);
   CallLua("CameraTransStartMove");
 }
 

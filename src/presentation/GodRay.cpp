@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/MainPlayerController.h"
 #include "core/ConstDefine.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +19,6 @@
 #include "engine/render/Texture.h"
 #include "engine/sys/Random.h"
 #include "presentation/FullScreenEffects.h"
-#include "presentation/PresentationPending.h"
 #include "resource/ResourceManager.h"
 #include "roles/RoleObject.h"
 #include "walkmap/BattleMapSupport.h"
@@ -178,7 +178,7 @@ void GodRay::OnScreenSizeChange(int width, int height) {
 }
 
 void GodRay::Draw(RenderTexture* source) {
-  RoleObject* player = PresentationPending::MainPlayerControl().Role();
+  RoleObject* player = MainPlayerController::InstanceRole();
   engine::Camera* main = engine::Camera::main();
   engine::Camera* shadow = ShadowCamera();
   if (!activeLight || !findLight || !player || !main || !shadow || !matShadow.get() || !shadowAddRT.get()) return;

@@ -15,6 +15,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/text/NumberParse.h"
 #include "net/NetWorkManager.h"
+#include "control/MainPlayerController.h"
 #include "presentation/CameraManager.h"
 #include "presentation/MovieConfig.h"
 #include "presentation/PresentationModule.h"
@@ -231,7 +232,7 @@ void MovieClip::DoCommand(std::string_view command) {
     if (!pitch || !yaw || !len) return BadArguments(command);
     float y = *yaw;
     if (name == "cameraposP") {
-      const RoleObject* main = PresentationPending::MainPlayerControl().Role();
+      const RoleObject* main = MainPlayerController::InstanceRole();
       if (!main) return;
       y = main->transform()->eulerAngles().y + 180 + *yaw;
     }
@@ -239,7 +240,7 @@ void MovieClip::DoCommand(std::string_view command) {
   } else if (name == "SetDir") {
     const std::optional<float> yaw = a.Float(1);
     if (!yaw) return BadArguments(command);
-    if (RoleObject* main = PresentationPending::MainPlayerControl().Role())
+    if (RoleObject* main = MainPlayerController::InstanceRole())
       main->set_TargetRotation(engine::Quaternion::Euler(0, *yaw, 0));
   } else if (name == "cameraadjust") {
     const std::optional<float> angle = a.Float(1), len = a.Float(2);

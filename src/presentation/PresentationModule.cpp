@@ -1,7 +1,14 @@
 #include "presentation/PresentationModule.h"
 
 #include "animation/AnimationPorts.h"
+#include <cmath>
+#include <memory>
+
 #include "control/ControlModule.h"
+#include "control/ControlPorts.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
+#include "presentation/PlayerAudioListener.h"
 #include "engine/camera/Camera.h"
 #include "platform/PlatformPorts.h"
 
@@ -80,6 +87,60 @@ T& AddOnce(engine::GameObject& go) {
   T* c = go.GetComponent<T>();
   return c ? *c : *go.AddComponent<T>();
 }
+
+// The player's own listener behind the controller's port.
+class PlayerListener final : public IPlayerListener {
+ public:
+  explicit PlayerListener(engine::GameObject& parent) : listener_(parent) {}
+  void UpdateDir() override { listener_.UpdateDir(); }
+  void Enable(bool bEnable) override { listener_.Enable(bEnable); }
+  void Release() override { listener_.Release(); }
+  bool Made() const { return static_cast<bool>(listener_.m_Obj); }
+
+ private:
+  PlayerAudioListener listener_;
+};
+
+// The follow camera and the listener as the main-player controller uses them.
+class ControlCamera final : public IControlCamera {
+ public:
+  bool Exists() override { return Camera() != nullptr; }
+  engine::Vector3 GetDirection(engine::Vector3 press, bool isOnGround) override {
+    CameraManager* cam = Camera();
+    if (!cam || press.sqrMagnitude() < 1e-12f) return engine::Vector3(0, 0, 0);
+    return cam->GetDirection(press, isOnGround);
+  }
+  CameraState GetCameraState() override {
+    return Camera() ? static_cast<CameraState>(Camera()->GetCameraState()) : CameraState::Follow;
+  }
+  bool isInWatchModel() override { return Camera() && Camera()->isInWatchModel(); }
+  void SetDirectionExp(engine::Vector2 dir, float speed) override {
+    CameraManager* cam = Camera();
+    if (cam && dir.sqrMagnitude() >= 1e-8f && speed > 0) cam->SetDirectionExp(dir, speed);
+  }
+  void StopAutoRotation() override {
+    if (Camera()) Camera()->StopAutoRotation();
+  }
+  void SetLookTarget(RoleObject* role) override {
+    if (Camera()) Camera()->SetLookTarget(role);
+  }
+  bool bTempDistance() override { return CameraManager::Shared.value().bTempDistance; }
+  void UseSaveDistance() override {
+    if (Camera()) Camera()->UseSaveDistance();
+  }
+  std::unique_ptr<IPlayerListener> CreateAudioListener(engine::GameObject& parent) override {
+    auto listener = std::make_unique<PlayerListener>(parent);
+    if (!listener->Made()) return nullptr;
+    return listener;
+  }
+
+ private:
+  static CameraManager* Camera() { return CameraManager::Instance.get(); }
+  static engine::Transform* View() {
+    if (engine::Camera* main = engine::Camera::main()) return main->transform();
+    return Camera() ? Camera()->transform() : nullptr;
+  }
+};
 
 // The effect pool and the effect components as the lower layers reach them.
 class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRoleFootprints, public ILoadAndPlayEffect {
@@ -352,6 +413,7 @@ void InstallServices(engine::Engine& engine) {
   AnimationPorts::SetSound(&sound);
   AnimationPorts::SetEffects(&engine.services.Get<AnimationEffects>());
   InstallSettingsPorts(engine);
+  ControlPorts::SetCamera(&engine.services.Get<ControlCamera>());
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "engine/input/Touch.h"
 #include "engine/math/Vector2.h"
 
-class PlayerAudioListener;
 class RoleObject;
 
 namespace engine {
@@ -41,30 +40,6 @@ class IPresentationInput {
   virtual float DeltaScale();
 };
 
-// Pending control (MainPlayerController): the main-player controller. The stand-in's controller
-// exists while the scene manager's main player carries its "MainPlayerController" part; its role
-// is the main player, and it records the fly requests (`FlyUp`/`FlyDown` with their flag). It
-// keeps the player's audio listener as the controller does: made when a controller appears, turned
-// with the camera each frame while the player lives, enabled with the controller's part and
-// released when the controller goes (`UpdateListener`, once a frame from the follow camera).
-class IMainPlayerControl {
- public:
-  IMainPlayerControl();
-  virtual ~IMainPlayerControl();
-  // The controller's role, or null when there is no controller.
-  virtual RoleObject* Role();
-  virtual void FlyUp(bool on) { Calls.push_back(on ? "FlyUp(true)" : "FlyUp(false)"); }
-  virtual void FlyDown(bool on) { Calls.push_back(on ? "FlyDown(true)" : "FlyDown(false)"); }
-  virtual void UpdateListener();
-  PlayerAudioListener* Listener() const { return listener_.get(); }
-  std::vector<std::string> Calls;
-
- private:
-  std::unique_ptr<PlayerAudioListener> listener_;
-  engine::Ref<engine::Component> listenerOwner_;
-  bool listenerEnabled_ = true;
-};
-
 // Pending roles (BusTab, BusSeatTab): the vehicle rows' camera flags: the seat's `m_IsLockCamera`
 // (the seat keeps the camera behind the player) and the vehicle's `m_IsOpenOperationPattern`, and
 // the seat's water check for the aiming circle (`m_ECheckWarter`: TypeDefault 0, TypeWater 1,
@@ -86,9 +61,7 @@ class PresentationPending {
   static IPresentationInput& Input();
   static IVehicleCameraRows& VehicleRows();
   static void SetVehicleRows(IVehicleCameraRows* s);
-  static IMainPlayerControl& MainPlayerControl();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IPresentationInput* s);
-  static void SetMainPlayerControl(IMainPlayerControl* s);
 };

@@ -401,7 +401,7 @@ void RoleObject::InitMainPlayer() {
   IsCountLimitResObj = false;
   IsForceShowModelEffect = true;
   monsterTabScale = 1;
-  MainPlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::MainPlayer);
+  MainPlayerController = RolesPorts::MainPlayer().AddController(*this);
   AddAnimationController(false);
   begindropheight = transform()->position().y;
   nextUpdateTime = std::numeric_limits<float>::lowest();
@@ -574,8 +574,8 @@ void RoleObject::OnDead() {
   if (IsMainPlayer) {
     if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->Stop();
     if (MainPlayerController) {
-      RolesPending::Control().OnCannotMove(*MainPlayerController);
-      RolesPending::Control().OnDead(*MainPlayerController);
+      RolesPorts::MainPlayer().OnCannotMove(*MainPlayerController);
+      RolesPorts::MainPlayer().OnDead(*MainPlayerController);
     }
   }
   Dead = true;

@@ -67,7 +67,7 @@ GameObject* RoleObject::CreateHorse(const std::string& path, float scale, float 
   HorsePath = path;
   HorseHeight = height;
   isHorseGroundFly = groundfly;
-  if (IsMainPlayer && MainPlayerController) RolesPending::Control().SetFlyHeight(*MainPlayerController, height);
+  if (IsMainPlayer && MainPlayerController) RolesPorts::MainPlayer().SetFlyHeight(*MainPlayerController, height);
   horse->LoadSurface(path, OnObjectLoadFinish::Member(this, &RoleObject::OnLoadHorse));
   return horse->gameObject();
 }

@@ -320,7 +320,7 @@ void RoleObject::ArriveTeleport() {
   transform()->set_position(GroundAt(teleportTargetPos));
   if (type == 3 || type == 8) FinishCharge(true);
   else if (type != 6 && type != 9) FinishCharge(false);
-  if (IsMainPlayer && MainPlayerController) RolesPending::Control().StopTeleport(*MainPlayerController);
+  if (IsMainPlayer && MainPlayerController) RolesPorts::MainPlayer().StopTeleport(*MainPlayerController);
 }
 
 // A kind this client does not know arrives at its start time as the plain kind 2 does, so a

@@ -45,7 +45,7 @@ void RoleObject::PlayMoveLoopAudio() {
 }
 
 void RoleObject::PlayMoveStepAudio(const BaseObjectTab* tab) {
-  if (IsMainPlayer && MainPlayerController && RolesPending::Control().IsRoleInWater(*MainPlayerController)) {
+  if (IsMainPlayer && MainPlayerController && RolesPorts::MainPlayer().IsRoleInWater(*MainPlayerController)) {
     PlayRoleAudio("move_water", false);
     return;
   }
@@ -104,7 +104,7 @@ float RoleObject::GetRelaxTime() const {
 
 bool RoleObject::IsShowRelax() const {
   if (!IsMainPlayer || !MainPlayerController) return true;
-  return RolesPending::Control().RelaxEnable(*MainPlayerController);
+  return RolesPorts::MainPlayer().RelaxEnable(*MainPlayerController);
 }
 
 bool RoleObject::IsPlayerRelaxAnimation() const {

@@ -58,17 +58,10 @@ std::string Number(const char* name, double v) {
 
 engine::Component* IRoleControl::AddController(RoleObject& role, Controller kind) {
   static const char* const kNames[] = {"MainPlayerController", "PlayerController", "MonsterController"};
-  if (kind == Controller::MainPlayer) {
-    PendingRolePart* part = AddPart(*role.gameObject(), kNames[0]);
-    role.gameObject()->AddComponent<MainPlayerFindPathController>();
-    return part;
-  }
   auto* replay = role.gameObject()->AddComponent<PendingReplayController>();
   replay->Kind = kNames[static_cast<int32_t>(kind)];
   return replay;
 }
-void IRoleControl::OnCannotMove(engine::Component& c) { Record(c, "OnCannotMove"); }
-void IRoleControl::OnDead(engine::Component& c) { Record(c, "OnDead"); }
 engine::GameObject* IRoleControl::SelectionMarkerOn(engine::Component&, uint32_t) { return nullptr; }
 RoleObject* IRoleControl::SelectTarget(engine::Component&) { return nullptr; }
 void IRoleControl::ClearSelect(engine::Component& c) { Record(c, "Select(null)"); }
@@ -80,7 +73,6 @@ void IRoleControl::AddMove(engine::Component& c, engine::Vector3 pos, int32_t, d
 void IRoleControl::AddForceMove(engine::Component& c, engine::Vector3, int32_t, double, float, float, bool) {
   Record(c, "AddForceMove");
 }
-void IRoleControl::SetFlyHeight(engine::Component& c, float height) { Record(c, Number("FlyHeight", height)); }
 void IRoleControl::AddTaskMove(engine::Component& c, float, float, bool) { Record(c, "AddTaskMove"); }
 void IRoleControl::AddSetDir(engine::Component& c, float dir, double) { Record(c, Number("AddSetDir", dir)); }
 void IRoleControl::AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
@@ -163,8 +155,6 @@ void IRoleControl::AddClientSkill(engine::Component& c, engine::Vector3, engine:
                                   RoleObject*, double) {
   Record(c, "AddClientSkill(" + std::to_string(skill) + "," + std::to_string(type) + ")");
 }
-void IRoleControl::StopTeleport(engine::Component& c) { Record(c, "StopTeleport"); }
-void IRoleControl::StopMove(engine::Component& c) { Record(c, "StopMove"); }
 
 namespace {
 

@@ -45,20 +45,16 @@ class PendingRolePart : public engine::Behaviour {
   int32_t IndexOf(const std::string& call) const;
 };
 
-// Pending control (MainPlayerController, PlayerController, MonsterController, CBusMove): the role
-// controllers (`MainPlayerController`, `PlayerController`,
-// `MonsterController`) with their set-up, `OnCannotMove` and `OnDead`, the main player's selected
-// target and its selection marker, the replay of server moves, and the vehicle mover `CBusMove`.
-// The stand-in adds a recording part of that kind (a `PendingReplayController` for players and
-// monsters; the main player's part comes with the walk map's auto-move, as the controller adds it),
+// Pending control (MainPlayerController, PlayerController, MonsterController, CBusMove): the
+// server-driven controllers (`PlayerController`, `MonsterController`) with their set-up, the main
+// player's selected target and its selection marker, the replay of server moves, and the vehicle
+// mover `CBusMove`. The stand-in adds a `PendingReplayController` for players and monsters,
 // selects nothing and makes a mover that is never in operation mode.
 class IRoleControl {
  public:
   enum class Controller : int32_t { MainPlayer = 0, Player = 1, Monster = 2 };
   virtual ~IRoleControl() = default;
   virtual engine::Component* AddController(RoleObject& role, Controller kind);
-  virtual void OnCannotMove(engine::Component& mainPlayerController);
-  virtual void OnDead(engine::Component& mainPlayerController);
   // The selection marker of the main player's target when that target is the role `userId`.
   virtual engine::GameObject* SelectionMarkerOn(engine::Component& mainPlayerController, uint32_t userId);
   // The main player's selected target, or null; the stand-in selects nothing.
@@ -100,21 +96,6 @@ class IRoleControl {
   // A vehicle weapon stage the driver's controller replays when the server clock reaches `time`.
   virtual void AddClientSkill(engine::Component& controller, engine::Vector3 p1, engine::Vector3 p2, int32_t skill,
                               int32_t type, RoleObject* target, double time);
-  // The main player's controller hears that its teleport arrived, or is told to stop.
-  virtual void StopTeleport(engine::Component& mainPlayerController);
-  virtual void StopMove(engine::Component& mainPlayerController);
-  // The main player's controller flies its mount at this height (`FlyHeight`).
-  virtual void SetFlyHeight(engine::Component& mainPlayerController, float height);
-  // The main player stands in water (`IsRoleInWater`); the stand-in answers no.
-  virtual bool IsRoleInWater(engine::Component& mainPlayerController) {
-    (void)mainPlayerController;
-    return false;
-  }
-  // The main player's controller allows relax (`RelaxEnable`); the stand-in answers yes.
-  virtual bool RelaxEnable(engine::Component& mainPlayerController) {
-    (void)mainPlayerController;
-    return true;
-  }
 };
 
 // The vehicle mover of one role. The stand-in is never in operation mode and records what it is
@@ -134,6 +115,15 @@ class RoleBusMove {
   }
   // The mover's frame step (driving input and the replay of vehicle moves); the stand-in counts it.
   virtual void UpdateBusMove() { ++Frames; }
+  // The main player's vehicle speed step, run by its controller each frame; the stand-in has no
+  // vehicle speed.
+  virtual void UpdateCurrentSpeed(engine::Component& mainPlayerController) { (void)mainPlayerController; }
+  // Whether the main player's move step may go on this frame; false sets no step. With
+  // `normalMove` false the vehicle has set `target` itself. The stand-in lets every step go on.
+  virtual bool GetMovePosition(engine::Vector3 press, engine::Vector3 dir, engine::Vector3& target, bool& normalMove) {
+    (void)press, (void)dir, (void)target, (void)normalMove;
+    return true;
+  }
   int32_t Moves = 0, SpeedChanges = 0;
   int64_t Frames = 0;
 };

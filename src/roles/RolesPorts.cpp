@@ -9,7 +9,10 @@
 #include "engine/core/ServiceSlot.h"
 #include "engine/text/NumberFormat.h"
 #include "engine/core/Services.h"
+#include "engine/text/NumberFormat.h"
 #include "roles/RoleObject.h"
+#include "roles/RolesPending.h"
+#include "walkmap/MainPlayerFindPathController.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ struct Slots {
   engine::ServiceSlot<IRoleEffects> effects;
   engine::ServiceSlot<IRoleFootprints> footprints;
   engine::ServiceSlot<IRoleSkillActions> skillActions;
+  engine::ServiceSlot<IMainPlayerRole> mainPlayer;
 };
 
 RoleResManager* Scheduler() {
@@ -97,6 +101,30 @@ IRoleSound& RolesPorts::Sound() { return Ports().sound.get(); }
 void RolesPorts::SetSound(IRoleSound* s) { Ports().sound.set(s); }
 IRoleHeadNames& RolesPorts::HeadNames() { return Ports().headNames.get(); }
 void RolesPorts::SetHeadNames(IRoleHeadNames* s) { Ports().headNames.set(s); }
+IMainPlayerRole& RolesPorts::MainPlayer() { return Ports().mainPlayer.get(); }
+void RolesPorts::SetMainPlayer(IMainPlayerRole* s) { Ports().mainPlayer.set(s); }
+
+namespace {
+
+void RecordOn(engine::Component& c, std::string call) {
+  if (auto* part = dynamic_cast<PendingRolePart*>(&c)) part->Record(std::move(call));
+}
+
+}  // namespace
+
+engine::Component* IMainPlayerRole::AddController(RoleObject& role) {
+  auto* part = role.gameObject()->AddComponent<PendingRolePart>();
+  part->Kind = "MainPlayerController";
+  role.gameObject()->AddComponent<MainPlayerFindPathController>();
+  return part;
+}
+void IMainPlayerRole::OnCannotMove(engine::Component& c) { RecordOn(c, "OnCannotMove"); }
+void IMainPlayerRole::OnDead(engine::Component& c) { RecordOn(c, "OnDead"); }
+void IMainPlayerRole::StopTeleport(engine::Component& c) { RecordOn(c, "StopTeleport"); }
+void IMainPlayerRole::StopMove(engine::Component& c) { RecordOn(c, "StopMove"); }
+void IMainPlayerRole::SetFlyHeight(engine::Component& c, float height) {
+  RecordOn(c, "FlyHeight(" + engine::FormatGeneral(height) + ")");
+}
 IRoleEffects& RolesPorts::Effects() { return Ports().effects.get(); }
 void RolesPorts::SetEffects(IRoleEffects* s) { Ports().effects.set(s); }
 IRoleFootprints& RolesPorts::Footprints() { return Ports().footprints.get(); }

@@ -416,6 +416,30 @@ class IRolePresentation {
   std::vector<std::string> cameraCalls;
 };
 
+// The main-player controller as the role reaches it: made when the role becomes the main player,
+// told when the player cannot move and dies, that its teleport arrived or it is to stop, the
+// mount's flying height, and asked whether the player stands in water and may play idle actions.
+// Character control installs it; the default adds a part that records each call by name (with
+// the walk map's auto-move, as the controller adds it), never in water, relax allowed.
+class IMainPlayerRole {
+ public:
+  virtual ~IMainPlayerRole() = default;
+  virtual engine::Component* AddController(RoleObject& role);
+  virtual void OnCannotMove(engine::Component& controller);
+  virtual void OnDead(engine::Component& controller);
+  virtual void StopTeleport(engine::Component& controller);
+  virtual void StopMove(engine::Component& controller);
+  virtual void SetFlyHeight(engine::Component& controller, float height);
+  virtual bool IsRoleInWater(engine::Component& controller) {
+    (void)controller;
+    return false;
+  }
+  virtual bool RelaxEnable(engine::Component& controller) {
+    (void)controller;
+    return true;
+  }
+};
+
 class RolesPorts {
  public:
   static IRolePresentation& Presentation();
@@ -424,6 +448,8 @@ class RolesPorts {
   static IRoleSettings& Settings();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSettings(IRoleSettings* s);
+  static IMainPlayerRole& MainPlayer();
+  static void SetMainPlayer(IMainPlayerRole* s);
   static IRoleSound& Sound();
   static void SetSound(IRoleSound* s);
   static IRoleEffects& Effects();

@@ -44,7 +44,7 @@ void SceneManager::Awake() {
   ScenePorts::Effects().AddTo(go);
   ScenePending::Skills().AddComponents(go);
   ScenePorts::TaskActions().AddComponents(go);
-  ScenePending::Control().AddComponents(go);
+  ScenePorts::Control().AddComponents(go);
   lastCallSysTickTime = engine::Time::time();
   lastCallSysMinTickTime = lastCallSysTickTime;
   engine::SceneManager::sceneLoaded() +=

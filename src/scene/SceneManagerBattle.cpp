@@ -93,25 +93,25 @@ void SceneManager::OnBuffDamage(uint32_t id, uint32_t att, int32_t damage, int32
 }
 
 void SceneManager::OnMainPlayerMoveStateChange(bool move) {
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (control.HasMainPlayerController()) control.SetMoveState(move);
 }
 
 void SceneManager::OnMainPlayerFear(bool f) {
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (!control.HasMainPlayerController()) return;
   control.SetFear(f);
   if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get(); f && paths) paths->Fear();
 }
 
 void SceneManager::OnMainPlayerServerMove(bool s) {
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (control.HasMainPlayerController()) control.SetServerMove(s);
 }
 
 void SceneManager::OnPlayerLevelup(uint32_t id) {
   RoleObject* main = MainPlayer.get();
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (main && main->UserId == id && control.HasMainPlayerController()) control.LevelUp();
 }
 

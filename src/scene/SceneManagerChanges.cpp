@@ -183,7 +183,7 @@ void SceneManager::ClearSceneData(bool mainplayer) {
   PreLoadTransformRole = nullptr;
   ScenePorts::Effects().ClearEffect();
   ScenePending::Skills().RemoveAllAoeSkill();
-  ScenePending::Control().RemoveAllForce();
+  ScenePorts::Control().RemoveAllForce();
   if (mainplayer) {
     if (RoleResManager* res = RoleResManager::Instance.get()) res->ChangeScene();
     RoleModelConfig::Instance().ChangeScene();

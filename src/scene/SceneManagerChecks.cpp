@@ -12,6 +12,7 @@
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/MainPlayerFindPathController.h"
 
@@ -51,24 +52,24 @@ void TellNoPath() {
 
 void SceneManager::Select(uint32_t id, bool manual) {
   MainPlayerSelectId = id;
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (control.HasMainPlayerController()) control.Select(id, manual);
 }
 
 void SceneManager::ownSideFlagChange(uint64_t roleId, bool state) {
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   RoleObject* player = Live(allPlayersRoleId, roleId);
   if (player && control.HasMainPlayerController()) control.ownSideFlagChange(*player, state);
 }
 
 void SceneManager::enemySideFlagChange(uint64_t roleId, bool state) {
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   RoleObject* player = Live(allPlayersRoleId, roleId);
   if (player && control.HasMainPlayerController()) control.enemySideFlagChange(*player, state);
 }
 
 float SceneManager::TargetLength() const {
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (!control.HasMainPlayerController()) return std::numeric_limits<float>::max();
   RoleObject* target = control.SelectTarget();
   RoleObject* main = MainPlayer.get();

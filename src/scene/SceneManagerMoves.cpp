@@ -11,6 +11,7 @@
 #include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 #include "walkmap/MainPlayerFindPathController.h"
 
 using engine::Vector2;
@@ -72,10 +73,10 @@ void SceneManager::OnAddMoveForce(uint32_t uid, int32_t id, float x, float y, fl
   const Vector3 forward = engine::Quaternion::Euler(0, dir, 0) * Vector3(0, 0, 1);
   Vector2 direction(forward.x, forward.z);
   direction.Normalize();
-  ScenePending::Control().AddForce(id, uid, Vector2(x, y), direction);
+  ScenePorts::Control().AddForce(id, uid, Vector2(x, y), direction);
 }
 
-void SceneManager::OnRemoveMoveForce(uint32_t uid) { ScenePending::Control().RemoveForce(uid); }
+void SceneManager::OnRemoveMoveForce(uint32_t uid) { ScenePorts::Control().RemoveForce(uid); }
 
 void SceneManager::OnTeleport(uint32_t id, int32_t action, uint32_t target, float x, float y, int32_t type,
                               uint64_t time) {
@@ -87,7 +88,7 @@ void SceneManager::OnTeleport(uint32_t id, int32_t action, uint32_t target, floa
 void SceneManager::StopMove() {
   if (MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get()) paths->Stop();
   if (RoleObject* main = MainPlayer.get(); main && main->MainPlayerController)
-    RolesPending::Control().StopMove(*main->MainPlayerController);
+    RolesPorts::MainPlayer().StopMove(*main->MainPlayerController);
 }
 
 bool SceneManager::IsMainPlayerMove() const { return MainPlayer.get() && MainPlayer->IsMove; }

@@ -92,7 +92,7 @@ void SceneManager::RideHorse(uint32_t userId, bool ride, bool fly, bool bLoadFly
     paths->UpdateFlyJoinFindPathState();
   }
   if (!ride) ro->ClearMultiplayerHorseData();
-  ISceneControl& control = ScenePending::Control();
+  ISceneControl& control = ScenePorts::Control();
   if (ro->IsMainPlayer && control.HasMainPlayerController()) control.InitHorseMoveState();
 }
 

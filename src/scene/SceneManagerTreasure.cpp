@@ -297,7 +297,7 @@ bool SceneManager::LockFinshingRotation() const {
   return hit.point.y > ground;
 }
 
-void SceneManager::ReleaseLockFishing() { ScenePending::Control().ReleaseLockFishing(); }
+void SceneManager::ReleaseLockFishing() { ScenePorts::Control().ReleaseLockFishing(); }
 
 void SceneManager::OnFishing(uint32_t userid, int32_t type) {
   if (RoleObject* ro = Live(allRole, userid)) ro->OnFishing(type);

@@ -16,7 +16,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<ISceneSkills> skills;
-  engine::ServiceSlot<ISceneControl> control;
   std::vector<std::string> calls;
 };
 
@@ -101,40 +100,6 @@ void ISceneSkills::RemoveAoeSkill(uint32_t uid) {
   ScenePending::Note("ClientAoeSkillManager.RemoveSkill");
 }
 
-void ISceneControl::AddComponents(engine::GameObject& go) {
-  (void)go;
-  ScenePending::Note("MoveForceManager");
-}
-void ISceneControl::RemoveAllForce() { ScenePending::Note("MoveForceManager.RemoveAllForce"); }
-void ISceneControl::AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir) {
-  ScenePending::Note("MoveForceManager.AddForce " + std::to_string(id) + " " + std::to_string(uid) + " " +
-                     engine::FormatGeneral(pos.x) + "," + engine::FormatGeneral(pos.y) + " " +
-                     engine::FormatGeneral(dir.x) + "," + engine::FormatGeneral(dir.y));
-}
-void ISceneControl::RemoveForce(uint32_t uid) { ScenePending::Note("MoveForceManager.RemoveForce " + std::to_string(uid)); }
-void ISceneControl::Select(uint32_t id, bool manual) {
-  ScenePending::Note("MainPlayerController.Select " + std::to_string(id) + (manual ? " manual" : ""));
-}
-void ISceneControl::ownSideFlagChange(RoleObject& player, bool state) {
-  ScenePending::Note("MainPlayerController.ownSideFlagChange " + std::to_string(player.UserId) +
-                     (state ? " true" : " false"));
-}
-void ISceneControl::enemySideFlagChange(RoleObject& player, bool state) {
-  ScenePending::Note("MainPlayerController.enemySideFlagChange " + std::to_string(player.UserId) +
-                     (state ? " true" : " false"));
-}
-void ISceneControl::SetMoveState(bool move) {
-  ScenePending::Note(move ? "MainPlayerController.SetMoveState true" : "MainPlayerController.SetMoveState false");
-}
-void ISceneControl::SetFear(bool fear) {
-  ScenePending::Note(fear ? "MainPlayerController.SetFear true" : "MainPlayerController.SetFear false");
-}
-void ISceneControl::SetServerMove(bool server) {
-  ScenePending::Note(server ? "MainPlayerController.SetServerMove true" : "MainPlayerController.SetServerMove false");
-}
-void ISceneControl::LevelUp() { ScenePending::Note("MainPlayerController.LevelUp"); }
-void ISceneControl::InitHorseMoveState() { ScenePending::Note("MainPlayerController.InitHorseMoveState"); }
-void ISceneControl::ReleaseLockFishing() { ScenePending::Note("MainPlayerController.ReleaseLockFishing"); }
 
 
 void ISceneCamera::Set3DCameraAngle(bool force3DAngle) {
@@ -243,10 +208,8 @@ void ISceneHud::SetShowAllPlayerHeadName(bool show) {
 }
 
 ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
-ISceneControl& ScenePending::Control() { return Pending().control.get(); }
 
 void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
-void ScenePending::SetControl(ISceneControl* s) { Pending().control.set(s); }
 
 std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }
 void ScenePending::Note(std::string_view call) {

@@ -69,48 +69,12 @@ class ISceneSkills {
   std::vector<uint32_t> aoeRemoved;
 };
 
-// Pending control (MoveForceManager, MainPlayerController): MoveForceManager (added with the scene manager; every forced move ends at a
-// scene clearing), its force areas added and removed by the server; and the main-player
-// controller (`MainPlayerController.Instance`): its target selection and battlefield flag marks,
-// the server's move lock, fear and server-driven move, the level-up effect and the mount movement
-// set-up. The stand-in has no main-player controller: it selects nothing and notes each call (the
-// scene manager makes the restriction, level-up and mount calls only when a controller exists);
-// also the main player's fishing movement lock.
-class ISceneControl {
- public:
-  virtual ~ISceneControl() = default;
-  virtual void AddComponents(engine::GameObject& go);
-  virtual void RemoveAllForce();
-  // Force area `uid` of type row `id` at ground-plane `pos`, pushing along the unit `dir`.
-  virtual void AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir);
-  virtual void RemoveForce(uint32_t uid);
-  // Whether the main-player controller exists (`MainPlayerController.Instance`).
-  virtual bool HasMainPlayerController() { return false; }
-  // Selects the registered role `id` (an unknown id clears the selection).
-  virtual void Select(uint32_t id, bool manual);
-  // The selected target, or null.
-  virtual RoleObject* SelectTarget() { return nullptr; }
-  // The own or the enemy side's flag mark over `player`, put on or taken off.
-  virtual void ownSideFlagChange(RoleObject& player, bool state);
-  virtual void enemySideFlagChange(RoleObject& player, bool state);
-  // The server's restrictions, the level-up effect and the mount movement set-up.
-  virtual void SetMoveState(bool move);
-  virtual void SetFear(bool fear);
-  virtual void SetServerMove(bool server);
-  virtual void LevelUp();
-  virtual void InitHorseMoveState();
-  // Lifts the main player's fishing movement lock.
-  virtual void ReleaseLockFishing();
-};
-
 class ScenePending {
  public:
   static ISceneSkills& Skills();
-  static ISceneControl& Control();
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSkills(ISceneSkills* s);
-  static void SetControl(ISceneControl* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();

@@ -5,6 +5,8 @@
 #include "resource/ResourceManager.h"
 #include "engine/core/ServiceSlot.h"
 #include "engine/core/Services.h"
+#include "engine/text/NumberFormat.h"
+#include "roles/RoleObject.h"
 #include "scene/ScenePending.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct Slots {
   engine::ServiceSlot<ISceneGears> gears;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneMovies> movies;
+  engine::ServiceSlot<ISceneControl> control;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -44,6 +47,8 @@ ISceneTaskActions& ScenePorts::TaskActions() { return Ports().taskActions.get();
 void ScenePorts::SetTaskActions(ISceneTaskActions* s) { Ports().taskActions.set(s); }
 ISceneMovies& ScenePorts::Movies() { return Ports().movies.get(); }
 void ScenePorts::SetMovies(ISceneMovies* s) { Ports().movies.set(s); }
+ISceneControl& ScenePorts::Control() { return Ports().control.get(); }
+void ScenePorts::SetControl(ISceneControl* s) { Ports().control.set(s); }
 
 ISceneGears& ScenePorts::Gears() { return Ports().gears.get(); }
 void ScenePorts::SetGears(ISceneGears* s) { Ports().gears.set(s); }
@@ -90,3 +95,38 @@ ISceneSettings& ScenePorts::Settings() { return engine::Services::Current().Get<
 IScenePathMesh& ScenePorts::PathMesh() { return engine::Services::Current().Get<engine::ServiceSlot<IScenePathMesh>>().get(); }
 void ScenePorts::SetSettings(ISceneSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<ISceneSettings>>().set(s); }
 void ScenePorts::SetPathMesh(IScenePathMesh* s) { engine::Services::Current().Get<engine::ServiceSlot<IScenePathMesh>>().set(s); }
+
+void ISceneControl::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("MoveForceManager");
+}
+void ISceneControl::RemoveAllForce() { ScenePending::Note("MoveForceManager.RemoveAllForce"); }
+void ISceneControl::AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir) {
+  ScenePending::Note("MoveForceManager.AddForce " + std::to_string(id) + " " + std::to_string(uid) + " " +
+                     engine::FormatGeneral(pos.x) + "," + engine::FormatGeneral(pos.y) + " " +
+                     engine::FormatGeneral(dir.x) + "," + engine::FormatGeneral(dir.y));
+}
+void ISceneControl::RemoveForce(uint32_t uid) { ScenePending::Note("MoveForceManager.RemoveForce " + std::to_string(uid)); }
+void ISceneControl::Select(uint32_t id, bool manual) {
+  ScenePending::Note("MainPlayerController.Select " + std::to_string(id) + (manual ? " manual" : ""));
+}
+void ISceneControl::ownSideFlagChange(RoleObject& player, bool state) {
+  ScenePending::Note("MainPlayerController.ownSideFlagChange " + std::to_string(player.UserId) +
+                     (state ? " true" : " false"));
+}
+void ISceneControl::enemySideFlagChange(RoleObject& player, bool state) {
+  ScenePending::Note("MainPlayerController.enemySideFlagChange " + std::to_string(player.UserId) +
+                     (state ? " true" : " false"));
+}
+void ISceneControl::SetMoveState(bool move) {
+  ScenePending::Note(move ? "MainPlayerController.SetMoveState true" : "MainPlayerController.SetMoveState false");
+}
+void ISceneControl::SetFear(bool fear) {
+  ScenePending::Note(fear ? "MainPlayerController.SetFear true" : "MainPlayerController.SetFear false");
+}
+void ISceneControl::SetServerMove(bool server) {
+  ScenePending::Note(server ? "MainPlayerController.SetServerMove true" : "MainPlayerController.SetServerMove false");
+}
+void ISceneControl::LevelUp() { ScenePending::Note("MainPlayerController.LevelUp"); }
+void ISceneControl::InitHorseMoveState() { ScenePending::Note("MainPlayerController.InitHorseMoveState"); }
+void ISceneControl::ReleaseLockFishing() { ScenePending::Note("MainPlayerController.ReleaseLockFishing"); }

@@ -8,6 +8,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector2.h"
 
@@ -15,6 +16,7 @@ namespace engine {
 class Component;
 class GameObject;
 }  // namespace engine
+class RoleObject;
 
 // Ports of the scene manager: small interfaces it owns and the layers above implement. Each
 // engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -242,6 +244,41 @@ class ISceneMovies {
   virtual void Play(engine::Component& movie, const Row& row) { (void)movie, (void)row; }
 };
 
+// The move-force manager and the main-player controller as the scene manager reaches them: the
+// manager added with the scene manager and its force areas added and removed by the server (every
+// forced move ends at a scene clearing); the controller (`MainPlayerController.Instance`): its
+// target selection and battlefield flag marks, the server's move lock, fear and server-driven
+// move, the level-up effect, the mount movement set-up and the fishing movement lock. The control
+// module installs it; the default has neither: it selects nothing and notes each call in the scene
+// manager's call record (the scene manager makes the restriction, level-up and mount calls only
+// when a controller exists).
+class ISceneControl {
+ public:
+  virtual ~ISceneControl() = default;
+  virtual void AddComponents(engine::GameObject& go);
+  virtual void RemoveAllForce();
+  // Force area `uid` of type row `id` at ground-plane `pos`, pushing along the unit `dir`.
+  virtual void AddForce(int32_t id, uint32_t uid, engine::Vector2 pos, engine::Vector2 dir);
+  virtual void RemoveForce(uint32_t uid);
+  // Whether the main-player controller exists (`MainPlayerController.Instance`).
+  virtual bool HasMainPlayerController() { return false; }
+  // Selects the registered role `id` (an unknown id clears the selection).
+  virtual void Select(uint32_t id, bool manual);
+  // The selected target, or null.
+  virtual RoleObject* SelectTarget() { return nullptr; }
+  // The own or the enemy side's flag mark over `player`, put on or taken off.
+  virtual void ownSideFlagChange(RoleObject& player, bool state);
+  virtual void enemySideFlagChange(RoleObject& player, bool state);
+  // The server's restrictions, the level-up effect and the mount movement set-up.
+  virtual void SetMoveState(bool move);
+  virtual void SetFear(bool fear);
+  virtual void SetServerMove(bool server);
+  virtual void LevelUp();
+  virtual void InitHorseMoveState();
+  // Lifts the main player's fishing movement lock.
+  virtual void ReleaseLockFishing();
+};
+
 class ScenePorts {
  public:
   static ISceneGears& Gears();
@@ -265,6 +302,8 @@ class ScenePorts {
   static void SetHud(ISceneHud* s);
   static void SetCamera(ISceneCamera* s);
   static ISceneEffects& Effects();
+  static ISceneControl& Control();
+  static void SetControl(ISceneControl* s);
   static void SetEffects(ISceneEffects* s);
   static ISceneTaskActions& TaskActions();
   static void SetTaskActions(ISceneTaskActions* s);

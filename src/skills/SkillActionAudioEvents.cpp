@@ -2,6 +2,7 @@
 // projectile; both within the sound manager's per-category budget.
 #include <set>
 
+#include "control/MainPlayerController.h"
 #include "core/LogManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -17,7 +18,6 @@
 #include "roles/RoleObject.h"
 #include "skills/SkillActionConfig.h"
 #include "skills/SkillActionEvents.h"
-#include "skills/SkillsPending.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool SkillSoundGates::RandomAllows(const std::string& pattern, int32_t randomInd
 bool SkillSoundGates::WithinDistance(const SkillActionEvent& event, float dist, const RoleObject* role) {
   (void)event;
   if (!(dist > 0) || !role) return true;
-  RoleObject* main = SkillsPending::MainPlayer().ControllerRole();
+  RoleObject* main = MainPlayerController::InstanceRole();
   if (!main) return true;
   return (main->transform()->position() - role->transform()->position()).magnitude() <= dist;
 }

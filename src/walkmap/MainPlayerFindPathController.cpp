@@ -73,7 +73,7 @@ void MainPlayerFindPathController::Awake() {
     }
 }
 
-void MainPlayerFindPathController::Update() { WalkMapPending::Control().StepFrame(*this); }
+void MainPlayerFindPathController::Update() { WalkMapPorts::Control().StepFrame(*this); }
 
 void MainPlayerFindPathController::OnDestroy() {
   if (Instance.get() == this) Instance.reset();
@@ -94,7 +94,7 @@ void MainPlayerFindPathController::OnUpdate() {
     }
     if (ArrivalHolds(*role)) {
       isEndStopMove = true;
-      WalkMapPending::Control().set_isStop(true);
+      WalkMapPorts::Control().set_isStop(true);
       return;
     }
     Steer(*role);
@@ -110,7 +110,7 @@ bool MainPlayerFindPathController::ArrivalHolds(AutoMoveRole& role) {
     case State::ClickGround:
     case State::MoveToDest: return reach * reach >= FlatSqr(clickPosition, at);
     case State::MoveToDestVector3Direction: return reach * reach >= (clickPosition - at).sqrMagnitude();
-    case State::Fear: return WalkMapPending::Control().CanControll();
+    case State::Fear: return WalkMapPorts::Control().CanControll();
     case State::Skill: {
       AutoMoveRole* target = AsRole(skillFindPathTarget);
       return !role.HasSkillRow(skillFindPathId) || !target ||
@@ -149,7 +149,7 @@ bool MainPlayerFindPathController::PathArrived(AutoMoveRole& role) const {
   return (Ground(at) - wayPath->back()).sqrMagnitude() < r * r;
 }
 
-void MainPlayerFindPathController::Press(Vector3 dir) { WalkMapPending::Control().PressMoveWorldDir(*this, dir); }
+void MainPlayerFindPathController::Press(Vector3 dir) { WalkMapPorts::Control().PressMoveWorldDir(*this, dir); }
 
 void MainPlayerFindPathController::Steer(AutoMoveRole& role) {
   const Vector3 at = PositionOf(role);
@@ -166,7 +166,7 @@ void MainPlayerFindPathController::Steer(AutoMoveRole& role) {
       break;
     case State::FindPath: FollowWayPath(role); break;
     case State::FlyFindPath: FollowFlyPath(role); break;
-    case State::Falling: WalkMapPending::Control().set_IsFlyDownButtonPress(true); break;
+    case State::Falling: WalkMapPorts::Control().set_IsFlyDownButtonPress(true); break;
     case State::AutoFly: StepAutoFly(role); break;
     case State::Object:
     case State::TransMap:
@@ -262,7 +262,7 @@ void MainPlayerFindPathController::FollowFlyPath(AutoMoveRole& role) {
 
 void MainPlayerFindPathController::EndHandling(FindPathType ended) {
   m_state = State::None;
-  IAutoMoveControl& control = WalkMapPending::Control();
+  IAutoMoveControl& control = WalkMapPorts::Control();
   switch (ended) {
     case State::Skill: {
       AutoMoveRole* target = AsRole(skillFindPathTarget);
@@ -298,7 +298,7 @@ void MainPlayerFindPathController::EndHandling(FindPathType ended) {
 void MainPlayerFindPathController::Stop() {
   if (m_state == State::AutoFly) return;
   if (m_state == State::Falling) {
-    WalkMapPending::Control().set_IsFlyDownButtonPress(false);
+    WalkMapPorts::Control().set_IsFlyDownButtonPress(false);
     CallLua("OnPlayerFlyDown", false);
   } else if (m_state == State::FindPath) {
     CallLua("FindPathData.OnFindPathEndMove", false);
@@ -326,7 +326,7 @@ bool MainPlayerFindPathController::CanFindPath() const {
 
 void MainPlayerFindPathController::ClickGround(Vector3 pos) {
   AutoMoveRole* role = Role();
-  IAutoMoveControl& control = WalkMapPending::Control();
+  IAutoMoveControl& control = WalkMapPorts::Control();
   if (!role || role->IsDeadRole() || !control.CanMove() || !control.CanControll()) return;
   Stop();
   clickPosition = pos;

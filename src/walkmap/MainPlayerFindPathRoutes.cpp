@@ -68,7 +68,7 @@ float MainPlayerFindPathController::FindPath(Vector2 end, int32_t map, bool fly,
     route.mapIndex = -1;
     return 0;
   }
-  WalkMapPending::Control().set_isStop(true);
+  WalkMapPorts::Control().set_isStop(true);
   Stop();
   return 0;
 }

@@ -16,7 +16,6 @@ using engine::Vector3;
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<IAutoMoveControl> control;
   engine::ServiceSlot<IBusWayLines> busWays;
 };
 
@@ -58,29 +57,6 @@ std::vector<Vector3> WayPoints(int32_t id, const std::string& cell) {
 
 }  // namespace
 
-void IAutoMoveControl::StepFrame(MainPlayerFindPathController& paths) { paths.OnUpdate(); }
-
-void IAutoMoveControl::PressMoveWorldDir(MainPlayerFindPathController& paths, Vector3 dir) {
-  ++Presses;
-  AutoMoveRole* role = paths.Role();
-  if (!role || role->IsDeadRole()) return;
-  engine::Transform* t = role->RoleComponent().transform();
-  const Vector3 at = t->position();
-  const Vector3 offset = paths.GetMoveOffset(dir);
-  using S = MainPlayerFindPathController::FindPathType;
-  const S s = paths.state();
-  if (s == S::FlyFindPath || s == S::AutoFly || s == S::MoveToDestVector3Direction) t->set_position(at + offset);
-  else t->set_position(BattleMapSupport::Instance()->Move(at, at + offset, role->BodyRadius()));
-}
-
-AutoMoveRole* IAutoMoveControl::SelectTarget() { return dynamic_cast<AutoMoveRole*>(Selected.get()); }
-
-void IAutoMoveControl::Select(AutoMoveRole* target, bool manual) {
-  Selected = target ? &target->RoleComponent() : nullptr;
-  ManualSelect = target && manual;
-  Selections.push_back(target ? target->ServerId() : 0);
-}
-
 std::shared_ptr<PendingBusWayClientTab> IBusWayLines::GetTab(int32_t id) {
   auto known = rows.find(id);
   if (known != rows.end() && !known->second.fromTable) return known->second.tab;
@@ -99,8 +75,6 @@ std::shared_ptr<PendingBusWayClientTab> IBusWayLines::GetTab(int32_t id) {
   return tab;
 }
 
-IAutoMoveControl& WalkMapPending::Control() { return Pending().control.get(); }
 IBusWayLines& WalkMapPending::BusWays() { return Pending().busWays.get(); }
 
-void WalkMapPending::SetControl(IAutoMoveControl* s) { Pending().control.set(s); }
 void WalkMapPending::SetBusWays(IBusWayLines* s) { Pending().busWays.set(s); }

@@ -21,36 +21,6 @@ class Component;
 // stand-in behaves as described on it.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending control (MainPlayerController): MainPlayerController.Instance as the auto-move drives it:
-// its frame step, which runs the auto-move's `OnUpdate` first, the world direction pressed for this
-// frame, the stop request (`isStop`), the can-move and can-control states, the selection and the
-// fly-down button. The stand-in steps the auto-move from the auto-move's own frame step and moves
-// the main player at once by each pressed direction over the frame's ground step (`GetMoveOffset`):
-// over the walk map (`BattleMapSupport.Move`) on foot, straight through the air while a flight
-// path, automatic flight or 3D move is under way. It can always move and control, and records the
-// rest.
-class IAutoMoveControl {
- public:
-  virtual ~IAutoMoveControl() = default;
-  virtual void StepFrame(MainPlayerFindPathController& paths);
-  virtual void PressMoveWorldDir(MainPlayerFindPathController& paths, engine::Vector3 dir);
-  virtual void set_isStop(bool stop) { Stops += stop ? 1 : 0; }
-  virtual bool CanMove() { return true; }
-  virtual bool CanControll() { return true; }
-  virtual AutoMoveRole* SelectTarget();
-  virtual bool IsManualSelect() { return ManualSelect; }
-  virtual void Select(AutoMoveRole* target, bool manual);
-  virtual void set_IsFlyDownButtonPress(bool pressed) { FlyDownPressed = pressed; }
-
-  int32_t Stops = 0;
-  int32_t Presses = 0;
-  bool FlyDownPressed = false;
-  bool ManualSelect = false;
-  engine::Ref<engine::Component> Selected;
-  // The server unique ids selected, in order (0 for a cleared selection).
-  std::vector<uint32_t> Selections;
-};
-
 // A vehicle way line: row of "Config/bus_way_client.txt". `FlyLoop` is switched at run time and
 // kept on the row, so every later use of the way line sees it.
 struct PendingBusWayClientTab {
@@ -80,10 +50,8 @@ class IBusWayLines {
 
 class WalkMapPending {
  public:
-  static IAutoMoveControl& Control();
   static IBusWayLines& BusWays();
 
   // Not owned: the installer keeps the object alive while it is installed.
-  static void SetControl(IAutoMoveControl* s);
   static void SetBusWays(IBusWayLines* s);
 };

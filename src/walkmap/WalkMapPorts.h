@@ -8,7 +8,14 @@
 #include <vector>
 
 #include "engine/math/Vector2.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+
+class AutoMoveRole;
+class MainPlayerFindPathController;
+namespace engine {
+class Component;
+}
 
 // Ports of the walk map: small interfaces the walk map owns and the layers above it implement.
 // Each engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -58,11 +65,43 @@ class IAutoMovePresentation {
   std::vector<std::string> Calls;
 };
 
+// The main-player controller as the auto-move drives it (`MainPlayerController.Instance`): its
+// frame step, which runs the auto-move's `OnUpdate` first, the world direction pressed for this
+// frame, the stop request (`isStop`), the can-move and can-control states, the selection and the
+// fly-down button. Character control installs it. The default stands for a run without a
+// controller: it steps the auto-move from the auto-move's own frame step and moves the main player
+// at once by each pressed direction over the frame's ground step (`GetMoveOffset`): over the walk
+// map (`BattleMapSupport.Move`) on foot, straight through the air while a flight path, automatic
+// flight or 3D move is under way. It can always move and control, and records the rest.
+class IAutoMoveControl {
+ public:
+  virtual ~IAutoMoveControl() = default;
+  virtual void StepFrame(MainPlayerFindPathController& paths);
+  virtual void PressMoveWorldDir(MainPlayerFindPathController& paths, engine::Vector3 dir);
+  virtual void set_isStop(bool stop) { Stops += stop ? 1 : 0; }
+  virtual bool CanMove() { return true; }
+  virtual bool CanControll() { return true; }
+  virtual AutoMoveRole* SelectTarget();
+  virtual bool IsManualSelect() { return ManualSelect; }
+  virtual void Select(AutoMoveRole* target, bool manual);
+  virtual void set_IsFlyDownButtonPress(bool pressed) { FlyDownPressed = pressed; }
+
+  int32_t Stops = 0;
+  int32_t Presses = 0;
+  bool FlyDownPressed = false;
+  bool ManualSelect = false;
+  engine::Ref<engine::Component> Selected;
+  // The server unique ids selected, in order (0 for a cleared selection).
+  std::vector<uint32_t> Selections;
+};
+
 class WalkMapPorts {
  public:
   static IMainPlayerLookup& MainPlayer();
   static IFishingDataReader& FishingData();
   static IAutoMovePresentation& Presentation();
+  static IAutoMoveControl& Control();
+  static void SetControl(IAutoMoveControl* s);
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetMainPlayer(IMainPlayerLookup* s);
   static void SetFishingData(IFishingDataReader* s);

@@ -18,19 +18,7 @@ class Transform;
 // stand-in behaves as described on it. Each engine holds one slot per stand-in; tests install
 // fakes, null puts the stand-in back.
 
-// Pending control (MainPlayerController): MainPlayerController.Instance and its transform, which
-// the mini-map follows. The stand-in's controller exists while the scene manager has a main
-// player; its transform is that player's root transform.
-class IMainPlayerController {
- public:
-  virtual ~IMainPlayerController() = default;
-  // The controller's transform, or null while there is no controller.
-  virtual engine::Transform* Transform();
-};
-
 class WidgetsPending {
  public:
   // Not owned: the installer keeps each object alive while it is installed.
-  static IMainPlayerController& MainPlayerController();
-  static void SetMainPlayerController(IMainPlayerController* s);
 };

@@ -8,6 +8,10 @@
 
 class RoleObject;
 
+namespace engine {
+class Transform;
+}
+
 // Ports of the widgets: small interfaces the widgets own and the layers above implement. Each
 // engine holds one slot per port; the implementation installs itself with the setter, tests
 // install fakes, null puts the default back.
@@ -48,6 +52,16 @@ class IWidgetScreenSetting {
   virtual int MaxHeight();
 };
 
+// The main-player controller's transform, which the mini-map follows. Character control installs
+// it. The default stands for a run without a controller: the scene manager's main player's root
+// transform while there is one.
+class IWidgetMainPlayer {
+ public:
+  virtual ~IWidgetMainPlayer() = default;
+  // The controller's transform, or null while there is no controller.
+  virtual engine::Transform* Transform();
+};
+
 class WidgetsPorts {
  public:
   static IPreviewSkills& Skills();
@@ -56,4 +70,7 @@ class WidgetsPorts {
   static IWidgetScreenSetting& ScreenSetting();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetScreenSetting(IWidgetScreenSetting* s);
+  static IWidgetMainPlayer& MainPlayer();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetMainPlayer(IWidgetMainPlayer* s);
 };

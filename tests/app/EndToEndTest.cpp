@@ -757,6 +757,8 @@ TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAnd
   // First launch: the language taps up to frame 450, then the camera's gestures. The drag of
   // (+80, -120) px turns the view a quarter degree a pixel from yaw 0 and pitch 10; the pinch of
   // +100 px brings the distance from 10 to 7, close enough on foot to ask for the watch view. The
+  // drag's release and the pinch's first finger 0.3 s later make a double click, which swings the
+  // camera behind the main player: it faces east (yaw 90) since the fishing round's run. The
   // wall box behind the entry point pulls the camera in.
   auto run = [&] {
     ClearData();
@@ -779,7 +781,7 @@ TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAnd
             6)
       << first;
   EXPECT_EQ(following, 10001u);
-  EXPECT_FLOAT_EQ(yaw, 20);
+  EXPECT_FLOAT_EQ(yaw, 90);
   EXPECT_FLOAT_EQ(pitch, 40);
   EXPECT_FLOAT_EQ(distance, 7);
   EXPECT_GT(pulledIn, 0u);
@@ -2284,10 +2286,10 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
 }
 
 // The field's combat input after the first-launch language taps (as scripts/run.sh gives them):
-// the stick dragged for 2 s shows the joystick once and is one move press; the field's double tap
-// is two scene taps and one double click; the language taps after the field came in are scene
-// taps too, each with its free-area call; "j" fires its callback once and space held for half a
-// second is one long press. Two fixed-clock runs print the same line.
+// the stick held for four seconds shows the joystick once and is one move press; the field's
+// double tap is two scene taps and one double click; the language taps after the field came in
+// are scene taps too, each with its free-area call; "j" fires its callback once and space held
+// for half a second is one long press. Two fixed-clock runs print the same line.
 TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClockRunsAgree) {
   int buttons = 0;
   std::string taps;
@@ -2299,7 +2301,7 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
     StartServer();
     std::ofstream(dir / "taps.txt") << taps;
     std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "22", "--input", (dir / "taps.txt").string()}, out), 0)
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "35", "--input", (dir / "taps.txt").string()}, out), 0)
         << Diagnosis(out);
     StopServer();
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
@@ -2435,6 +2437,66 @@ TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePictu
     lines.push_back(line + "\n" + voices + "\n" + shapes);
   }
   EXPECT_EQ(lines[0], lines[1]);
+}
+
+// The field's combat input walks the main player with the stick into the house's wall and onto
+// the server's belt by the entry, which carries it, and the j key makes it jump there; every move
+// report reaches sample-server, whose last reported position is where the client stands. Two
+// fixed-clock runs print the same motion line.
+TEST_F(EndToEndTest, TheMainPlayersMoveReportsReachTheServerWhichEndsWhereTheClientStands) {
+  std::string taps;
+  for (int frame = 10; frame < 450; frame += 15)
+    taps += "@" + std::to_string(frame) + " touch 0 began 960 540\n@" + std::to_string(frame + 2) + " touch 0 ended 960 540\n";
+  taps += ReadText(fs::path(MM_SOURCE_DIR) / "sample" / "input" / "combat.input");
+  auto run = [&](std::string& serverLog) {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine;
+    EXPECT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
+    std::ofstream(dir / "taps.txt") << taps;
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "34", "--input", (dir / "taps.txt").string()}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    serverLog = ReadText(dir / "server.log");
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(ReadText(dir / "client.log").find("[sample] motion: the server's move force 8201 of row 1"),
+              std::string::npos)
+        << Diagnosis(out);
+    return SummaryLine(out, "mmoclient: main player motion: ");
+  };
+  std::string serverLog;
+  const std::string line = run(serverLog);
+  double moved = 0;
+  int walk = 0, fly = 0, fall = 0, landed = 0, force = 0, jumps = 0, stops = 0;
+  float x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(),
+                        "mmoclient: main player motion: moved %lf, reports walk %d fly %d fall %d landed %d force %d, "
+                        "jumps %d, stops %d; last reported at (%f, %f, %f)",
+                        &moved, &walk, &fly, &fall, &landed, &force, &jumps, &stops, &x, &y, &z),
+            11)
+      << line;
+  EXPECT_GT(moved, 5);
+  EXPECT_GT(walk, 0);
+  EXPECT_GT(force, 0) << "the belt by the entry pushes the player";
+  EXPECT_EQ(jumps, 1);
+  EXPECT_GE(landed, 1);
+  EXPECT_GE(stops, 1);
+  const std::size_t at = serverLog.find("; main player: ");
+  ASSERT_NE(at, std::string::npos) << serverLog;
+  int moveReports = 0, forceReports = 0;
+  float sx = 0, sy = 0, sz = 0;
+  ASSERT_EQ(std::sscanf(serverLog.c_str() + at, "; main player: %d move reports, %d force reports, last at (%f, %f, %f)",
+                        &moveReports, &forceReports, &sx, &sy, &sz),
+            5)
+      << serverLog;
+  EXPECT_GE(moveReports, walk + fly + fall + landed);  // the jump apex and the land-mount states besides
+  EXPECT_EQ(forceReports, force);
+  EXPECT_NEAR(sx, x, 0.01f);
+  EXPECT_NEAR(sy, y, 0.01f);
+  EXPECT_NEAR(sz, z, 0.01f);
+  std::string again;
+  EXPECT_EQ(run(again), line) << "two fixed-clock runs with one seed print the same line";
 }
 
 // At 32 s the sample scripts ask for a path to the meadow, map 1002, which the field joins through

@@ -368,7 +368,16 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   EXPECT_EQ(c.Next().substr(0, 4 + seconds.size() + 1), "101:" + seconds + "|");
   EXPECT_EQ(c.Next().substr(0, 4 + seconds.size() + 1), "101:" + std::to_string((kStart + 2533) / 1000 - 11) + "|");
   EXPECT_EQ(c.Next(), "70:5|1");  // the field's door opens
+  EXPECT_EQ(c.Next(), "82:8201|1|4|6.5|0");  // the belt by the entry
   EXPECT_EQ(c.Next(), end + "56");
+  // The main player's reports are kept, the last position for the report.
+  c.Send(80, "1|12.500|4.000|0.000|5.000");
+  EXPECT_EQ(c.Next(), end + "80");
+  c.Send(81, "5|12.800|5.000|4.500|0.000|6.250|0.0|true");
+  EXPECT_EQ(c.Next(), end + "81");
+  EXPECT_NE(game.Report().find("; main player: 1 move reports, 1 force reports, last at (4.500, 0.000, 6.250)"),
+            std::string::npos)
+      << game.Report();
   game.Stop();
 }
 

@@ -12,6 +12,7 @@
 #include "presentation/CameraShake.h"
 #include "presentation/CameraTrans.h"
 #include "CameraTestSupport.h"
+#include "control/MainPlayerController.h"
 #include "presentation/PresentationPending.h"
 #include "presentation/PresentationPorts.h"
 #include "roles/BaseObjectTab.h"
@@ -96,19 +97,17 @@ TEST_F(CameraManagerTest, ThePitchLockTurnsVerticalDragsIntoFlyingAndTheReleaseS
   ASSERT_TRUE(CameraManager::Shared.value().bLockVertical);
   Press({500, 500});
   Frame();
+  ASSERT_TRUE(MainPlayerController::Instance);
   DragTo({500, 540});
-  FlyCalls().clear();
   Frame();
-  EXPECT_EQ(FlyCalls(), (std::vector<std::string>{"FlyUp(true)", "FlyDown(false)"}));
+  EXPECT_EQ(FlyButtons(), std::make_pair(true, false));
   EXPECT_FLOAT_EQ(cam->CameraAngleX, 20);
   DragTo({500, 460});
-  FlyCalls().clear();
   Frame();
-  EXPECT_EQ(FlyCalls(), (std::vector<std::string>{"FlyDown(true)", "FlyUp(false)"}));
+  EXPECT_EQ(FlyButtons(), std::make_pair(false, true));
   Release();
-  FlyCalls().clear();
   Frame();
-  EXPECT_EQ(FlyCalls(), (std::vector<std::string>{"FlyUp(false)", "FlyDown(false)"}));
+  EXPECT_EQ(FlyButtons(), std::make_pair(false, false));
 }
 
 TEST_F(CameraManagerTest, ADragTurnsTheViewByAQuarterDegreePerPixelWithinThePitchLimits) {
@@ -213,7 +212,7 @@ TEST_F(CameraManagerTest, TheAutoPathTurnClosesOnTheHeadingAndNoControllerStopsT
   Frame(0.5f);
   EXPECT_NEAR(cam->CameraAngleY, 358, 1e-3f);
 
-  main->MainPlayerController = nullptr;
+  engine::Object::DestroyImmediate(MainPlayerController::Instance.get());
   const Vector3 before = cam->transform()->position();
   cam->CameraAngleY = 90;
   Frame();

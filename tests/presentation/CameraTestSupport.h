@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "control/MainPlayerController.h"
 #include "core/ConstDefine.h"
 #include "engine/camera/Camera.h"
 #include "engine/physics/Collider.h"
@@ -78,7 +80,12 @@ class CameraTest : public scenetest::SceneTest {
   }
   void Frame(float dt = kFrame) { player->Step(dt); }
   std::string CamCalls() { return Lua("table.concat(cam_calls, ' ')"); }
-  std::vector<std::string>& FlyCalls() { return PresentationPending::MainPlayerControl().Calls; }
+  // The main-player controller's fly buttons, up then down.
+  std::pair<bool, bool> FlyButtons() {
+    MainPlayerController* control = MainPlayerController::Instance.get();
+    return control ? std::make_pair(control->IsFlyUpButtonPress, control->IsFlyDownButtonPress)
+                   : std::make_pair(false, false);
+  }
   void Press(Vector2 at) { input.touch = {true, true, false, at, at}; }
   void DragTo(Vector2 at) {
     input.touch.IsClick = false;

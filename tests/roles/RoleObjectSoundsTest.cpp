@@ -27,7 +27,7 @@ class VoiceSettings : public IRoleSettings {
   bool GetPlayerVoice() override { return voice; }
 };
 
-class WaterControl : public IRoleControl {
+class WaterControl : public IMainPlayerRole {
  public:
   bool inWater = false;
   bool IsRoleInWater(engine::Component&) override { return inWater; }
@@ -58,7 +58,7 @@ class RoleObjectSoundsTest : public RoleWorld {
     scene.exists = false;
     RolesPorts::SetSound(&sound);
     RolesPorts::SetSettings(&settings);
-    RolesPending::SetControl(&control);
+    RolesPorts::SetMainPlayer(&control);
     for (const char* wav : {"stand.wav", "die.wav", "water.wav", "step.wav"}) {
       auto* clip = engine::Object::New<engine::AudioClip>(engine::AudioHeader{1, 1000, 20000});
       clip->set_name(wav);
@@ -69,7 +69,7 @@ class RoleObjectSoundsTest : public RoleWorld {
   void TearDown() override {
     RolesPorts::SetSound(nullptr);
     RolesPorts::SetSettings(nullptr);
-    RolesPending::SetControl(nullptr);
+    RolesPorts::SetMainPlayer(nullptr);
     RolesPorts::SetSceneQueries(&scene);
     RoleWorld::TearDown();
   }

@@ -12,6 +12,7 @@
 
 #include "roles/BaseObjectTab.h"
 #include "roles/RolesPending.h"
+#include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 
 using engine::Quaternion;
@@ -41,7 +42,7 @@ class SceneBattleTest : public SceneTest {
     ScenePending::Calls().clear();
   }
   void TearDown() override {
-    ScenePending::SetControl(nullptr);
+    ScenePorts::SetControl(nullptr);
     SceneTest::TearDown();
   }
   std::string Damages() { return Lua("table.concat(damages, ' ')"); }
@@ -162,7 +163,7 @@ TEST_F(SceneBattleTest, MainPlayerRestrictionsGoToItsControllerWhenThereIsOne) {
   sm->OnMainPlayerFear(true);  // the stand-in has no controller
   EXPECT_EQ(Paths::Instance->state(), Paths::FindPathType::None);
   FakeMainControl control;
-  ScenePending::SetControl(&control);
+  ScenePorts::SetControl(&control);
   sm->OnMainPlayerMoveStateChange(false);
   sm->OnMainPlayerFear(true);
   sm->OnMainPlayerFear(false);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "roles/RolesPending.h"
+#include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 #include "tools/walkmap_gen/WalkMapWriter.h"
 #include "walkmap/BattleMapFixture.h"
@@ -63,7 +64,7 @@ class SceneChecksTest : public SceneTest {
         "VerticalMsgPanel = {ShowMsg = function(m) scene_calls[#scene_calls + 1] = 'msg:' .. m end}");
   }
   void TearDown() override {
-    ScenePending::SetControl(nullptr);
+    ScenePorts::SetControl(nullptr);
     SceneTest::TearDown();
   }
   // A terrain strip over z in [0, 40] from x0 to x1 at height y.
@@ -81,7 +82,7 @@ TEST_F(SceneChecksTest, TargetLengthNeedsTheControllerAndATarget) {
   ASSERT_TRUE(main && target);
   EXPECT_EQ(sm->TargetLength(), 3.4028235e38f);
   EXPECT_EQ(Lua("tostring(SceneManager.Instance:TargetLength() == 3.4028234663852886e38)"), "true");
-  ScenePending::SetControl(&controller);
+  ScenePorts::SetControl(&controller);
   EXPECT_EQ(sm->TargetLength(), 0);
   controller.target = target;
   target->transform()->set_position(Vector3(4, 30, 5));
@@ -93,7 +94,7 @@ TEST_F(SceneChecksTest, SelectionAndSideFlagsGoToTheController) {
   AddPlayer(2, 202, 5, 5);
   Lua("SceneManager.Instance:Select(9, true)");
   EXPECT_EQ(sm->MainPlayerSelectId, 9u) << "kept without the controller too";
-  ScenePending::SetControl(&controller);
+  ScenePorts::SetControl(&controller);
   Lua("SceneManager.Instance:Select(2, false)");
   Lua("SceneManager.Instance:ownSideFlagChange(202, true)");
   Lua("SceneManager.Instance:enemySideFlagChange(202, false)");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "roles/RolesPending.h"
+#include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 
 using engine::Vector2;
@@ -99,7 +100,7 @@ TEST_F(SceneMovesTest, ForceAreasPushAlongTheirYawAndTheQueriesAnswerFreshDefaul
       dirs.push_back(dir);
     }
   } forces;
-  ScenePending::SetControl(&forces);
+  ScenePorts::SetControl(&forces);
   const struct {
     float dir;
     Vector2 want;
@@ -109,7 +110,7 @@ TEST_F(SceneMovesTest, ForceAreasPushAlongTheirYawAndTheQueriesAnswerFreshDefaul
     EXPECT_NEAR(forces.dirs.back().x, c.want.x, 1e-5f) << c.dir;
     EXPECT_NEAR(forces.dirs.back().y, c.want.y, 1e-5f) << c.dir;
   }
-  ScenePending::SetControl(nullptr);
+  ScenePorts::SetControl(nullptr);
   sm->OnRemoveMoveForce(11);
   EXPECT_TRUE(Noted("MoveForceManager.RemoveForce 11"));
 

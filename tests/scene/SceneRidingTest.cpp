@@ -46,11 +46,11 @@ class SceneRidingTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     ScenePorts::SetCamera(&camera);
-    ScenePending::SetControl(&control);
+    ScenePorts::SetControl(&control);
   }
   void TearDown() override {
     ScenePorts::SetCamera(nullptr);
-    ScenePending::SetControl(nullptr);
+    ScenePorts::SetControl(nullptr);
     SceneTest::TearDown();
   }
   // The replay controller of another player.

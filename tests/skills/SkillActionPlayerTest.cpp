@@ -316,9 +316,14 @@ TEST_F(SkillActionPlayerTest, AMoveTakesTheShorterOfItsSpeedTimeAndItsLongestTim
   RoleObject* target = LoadedMonster({5, 0, 0}, 4);
   engine::Transform* chest = target->FindBone("chest");
   ASSERT_TRUE(chest);
-  // The skeleton root's moves are the UI tweens'; their default keeps the calls.
-  std::vector<ITweenLite::Call>& calls = UiPorts::Tween().calls;
-  calls.clear();
+  // The skeleton root's moves are the UI tweens'; a recording tween keeps the calls (the widgets'
+  // real tweens come in with character control).
+  struct RecordingTweens {
+    RecordingTweens() { UiPorts::SetTween(&tweens); }
+    ~RecordingTweens() { UiPorts::SetTween(nullptr); }
+    ITweenLite tweens;
+  } recording;
+  std::vector<ITweenLite::Call>& calls = recording.tweens.calls;
   PlayerOf(att).PlayAction(Row(1), Time::SkillUse, target);
   PlayerOf(att).Update();
   ASSERT_EQ(calls.size(), 2u);

@@ -147,7 +147,7 @@ class AutoMoveTest : public BattleMapTest {
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
-  IAutoMoveControl& Control() { return WalkMapPending::Control(); }
+  IAutoMoveControl& Control() { return WalkMapPorts::Control(); }
 
   using T = MainPlayerFindPathController::FindPathType;
   SceneMap scene;

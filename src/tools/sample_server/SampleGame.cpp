@@ -63,6 +63,10 @@ constexpr int kLeaveAt[2] = {20, 12};
 constexpr int kChatLineId = 100, kNoticeId = 101;
 // The field's door that opens once the map is entered.
 constexpr int kDoorId = 70, kFieldDoor = 5;
+// The main player's move and force reports, and the move-force area announced by the entry: the
+// belt of row 1 of move_force.txt, "uid|row|x|z|yaw", which carries along +z over the entry point.
+constexpr int kMoveReqId = 80, kForceMoveReqId = 81, kMoveForceId = 82;
+constexpr const char* kEntryBelt = "8201|1|4|6.5|0";
 constexpr const char* kChatLine = "Keeper @05: market day #022 [[7#Go]]";
 constexpr int kStaleNoticeAge = 11;
 
@@ -259,6 +263,11 @@ void SampleGame::Serve(int fd, int connection) {
         const std::size_t bar = body.rfind('|');
         const std::string nowMs = serverMs(bar == std::string::npos ? std::string_view() : std::string_view(body).substr(bar + 1));
         if (!SendAll(fd, SkillRequest(body, std::stoll(nowMs)) + end)) close = true;
+      } else if (id == kMoveReqId || id == kForceMoveReqId) {
+        // The main player's move reports: the position is the 3rd to 5th field of a walk report
+        // ("type|time|x|y|z") and the 4th to 6th of a force report ("type|time|speed|x|y|z|dir|ismove").
+        NoteMainPlayerReport(id == kForceMoveReqId, body);
+        if (!end.empty() && !SendAll(fd, end)) close = true;
       } else if (id == kChatId) {
         // The chat channel of the sample: every line comes back to the room, its sender included.
         ++chats_;
@@ -275,6 +284,7 @@ void SampleGame::Serve(int fd, int connection) {
         creates += Frame(kNoticeId, std::to_string(nowS - kStaleNoticeAge) + "|" + Notice("Yesterday: the bridge is open", false));
         creates += Frame(kDoorId, std::to_string(kFieldDoor) + "|1");
         ++doorsOpened_;
+        creates += Frame(kMoveForceId, kEntryBelt);
         if (!SendAll(fd, creates + end)) close = true;
       } else if (!end.empty() && !SendAll(fd, end)) {
         close = true;  // nothing to answer but the answer's end
@@ -422,6 +432,26 @@ std::string SampleGame::MovesReport() const {
          std::to_string(rides_) + " rides" + (last.empty() ? std::string() : "; last legs: " + last);
 }
 
+void SampleGame::NoteMainPlayerReport(bool force, const std::string& body) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (std::size_t bar; (bar = body.find('|', from)) != std::string::npos; from = bar + 1)
+    fields.push_back(body.substr(from, bar - from));
+  fields.push_back(body.substr(from));
+  const std::size_t first = force ? 3 : 2;
+  std::lock_guard lock(mutex_);
+  ++(force ? forceReports_ : moveReports_);
+  if (fields.size() < first + 3) return;  // not a report of this game: counted, the position kept
+  lastReported_ = fields[first] + ", " + fields[first + 1] + ", " + fields[first + 2];
+}
+
+std::string SampleGame::MotionReport() const {
+  std::lock_guard lock(mutex_);
+  if (moveReports_ == 0 && forceReports_ == 0) return {};
+  return "; main player: " + std::to_string(moveReports_) + " move reports, " + std::to_string(forceReports_) +
+         " force reports, last at (" + lastReported_ + ")";
+}
+
 std::string SampleGame::VehicleReport() const {
   std::lock_guard lock(mutex_);
   if (boardings_ == 0) return {};
@@ -434,7 +464,7 @@ std::string SampleGame::Report() const {
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
                          ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + MovesReport() +
-                         VehicleReport()
+                         VehicleReport() + MotionReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
          (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());

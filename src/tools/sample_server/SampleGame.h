@@ -95,6 +95,9 @@ class SampleGame {
   // `beat` after the map was entered carries, if any.
   std::string Vehicle(int beat);
   std::string VehicleReport() const;
+  // The main player's move reports: how many, and the position of the last.
+  void NoteMainPlayerReport(bool force, const std::string& body);
+  std::string MotionReport() const;
 
   std::string fault_;
   ServerClock clock_;
@@ -119,6 +122,8 @@ class SampleGame {
   int skillUses_ = 0, hits_ = 0, buffChanges_ = 0, hpChanges_ = 0;
   int boardings_ = 0, leavings_ = 0;
   std::atomic<int> doorsOpened_{0};
+  int moveReports_ = 0, forceReports_ = 0;
+  std::string lastReported_;
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::map<int, int> hitPoints_;  // the hit points the server's damages left each role
   int skillRequests_ = 0;

@@ -22,7 +22,7 @@
 #include "toolkit/UITexture.h"
 #include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
-#include "widgets/WidgetsPending.h"
+#include "widgets/WidgetsPorts.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -86,7 +86,7 @@ void MiniMap::OnDestroy() {
 
 void MiniMap::LateUpdate() {
   if (!mMap) return;
-  engine::Transform* player = WidgetsPending::MainPlayerController().Transform();
+  engine::Transform* player = WidgetsPorts::MainPlayer().Transform();
   if (!player) return;
   if (engine::Transform* arrow = mArrow.get())
     arrow->set_rotation(engine::Quaternion::Euler(0, 0, -player->rotation().eulerAngles().y));
@@ -232,7 +232,7 @@ void MiniMap::OnEventFindPath(const std::string& iconName, const std::string& en
                               const std::vector<Vector2>& path) {
   mPathIndex = 0;
   ClearTipsIcon(0);
-  engine::Transform* player = WidgetsPending::MainPlayerController().Transform();
+  engine::Transform* player = WidgetsPorts::MainPlayer().Transform();
   if (!player) return;
   const Vector3 at = player->position();
   const Vector2 p(at.x, at.z);

@@ -22,7 +22,7 @@
 #include "toolkit/UILabel.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UITexture.h"
-#include "widgets/WidgetsPending.h"
+#include "widgets/WidgetsPorts.h"
 #include "widgets/minimap/MiniMap.h"
 
 using engine::GameObject;
@@ -32,7 +32,7 @@ using Type = TipsIcon::ePointType;
 
 namespace {
 
-class FakeController : public IMainPlayerController {
+class FakeController : public IWidgetMainPlayer {
  public:
   engine::Transform* Transform() override { return player.get(); }
   engine::Ref<engine::Transform> player;
@@ -51,7 +51,7 @@ class MiniMapTest : public toolkit_test::UITest {
     GameObject* playerGo = GameObject::Create("MainPlayer");
     playerGo->transform()->set_position(Vector3(500, 0, 500));
     controller.player = playerGo->transform();
-    WidgetsPending::SetMainPlayerController(&controller);
+    WidgetsPorts::SetMainPlayer(&controller);
 
     GameObject* panel = AddChild("MapPanel", rootGo);
     label = AddWidget<toolkit::UILabel>("CoordLabel", panel, Vector3(0, -80, 0), 100, 20, 10);
@@ -68,7 +68,7 @@ class MiniMapTest : public toolkit_test::UITest {
     picture = engine::Object::New<engine::Texture2D>(64, 64);
     picture->SetPixels(std::vector<engine::Color>(64 * 64, engine::Color(0.2f, 0.6f, 0.3f, 1)));
   }
-  void TearDown() override { WidgetsPending::SetMainPlayerController(nullptr); }
+  void TearDown() override { WidgetsPorts::SetMainPlayer(nullptr); }
   void MapSize(int w, int h) {
     scene->mCurSceneWidth = w;
     scene->mCurSceneHeight = h;
@@ -200,7 +200,7 @@ TEST_F(MiniMapTest, PathDotsShowAheadOfTheNearestOneOnTheUnscaledOffset) {
   // A new path replaces the dots; without a controller nothing new is made.
   std::vector<engine::Ref<GameObject>> old;
   for (const auto& dot : map->mFindPathList) old.push_back(dot->mObj);
-  WidgetsPending::SetMainPlayerController(nullptr);
+  WidgetsPorts::SetMainPlayer(nullptr);
   map->OnEventFindPath("dot", "flag", {{0, 0}});
   EXPECT_TRUE(map->mFindPathList.empty());
   Step();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class GameObject;
+}
+class RoleObject;
+
+// Ports of character control: small interfaces control owns and the layers above implement.
+// Each engine holds one slot per port; the implementation installs itself with the setter, tests
+// install fakes, null puts the default back.
+
+// The player's own audio listener, moved off the camera onto the main player.
+class IPlayerListener {
+ public:
+  virtual ~IPlayerListener() = default;
+  virtual void UpdateDir() = 0;
+  virtual void Enable(bool bEnable) = 0;
+  // Destroys the listener's object at once.
+  virtual void Release() = 0;
+};
+
+// The follow camera and the player's audio listener as the main-player controller uses them. The
+// presentation installs it; the default has no camera: every direction it turns is zero, its
+// state is Follow without watch mode, it holds no temporary distance and makes no listener.
+class IControlCamera {
+ public:
+  enum class CameraState : int32_t { Follow = 0, CodeControl = 1, FirstPerson = 2, TypeSpecialFollow = 3 };
+  virtual ~IControlCamera() = default;
+  virtual bool Exists() { return false; }
+  // The world direction of a screen-space stick direction, flattened onto the ground plane when
+  // isOnGround; zero for a zero press.
+  virtual engine::Vector3 GetDirection(engine::Vector3 press, bool isOnGround) {
+    (void)press, (void)isOnGround;
+    return engine::Vector3(0, 0, 0);
+  }
+  virtual CameraState GetCameraState() { return CameraState::Follow; }
+  virtual bool isInWatchModel() { return false; }
+  // Turns the camera's yaw toward the ground-plane direction.
+  virtual void SetDirectionExp(engine::Vector2 dir, float speed) { (void)dir, (void)speed; }
+  virtual void StopAutoRotation() {}
+  virtual void SetLookTarget(RoleObject* role) { (void)role; }
+  // The camera holds a temporary distance (`bTempDistance`); the camera step then restores the
+  // saved one.
+  virtual bool bTempDistance() { return false; }
+  virtual void UseSaveDistance() {}
+  // A listener under `parent`, or null when the main camera has none.
+  virtual std::unique_ptr<IPlayerListener> CreateAudioListener(engine::GameObject& parent) {
+    (void)parent;
+    return nullptr;
+  }
+};
+
+class ControlPorts {
+ public:
+  static IControlCamera& Camera();
+  // Not owned: the installer keeps the object alive while it is installed.
+  static void SetCamera(IControlCamera* s);
+};
