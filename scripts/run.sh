@@ -7,7 +7,7 @@
 # 0 only when the Lua "Main" ran, the patch was applied and the scripts logged in to the game
 # server with at least three heartbeats answered.
 # Extra arguments go to the client after the generated ones; without a bound of their own the
-# run lasts 45 seconds, long enough for the auto-move's first leg to the meadow and for the game
+# run lasts 56 seconds, long enough for the auto-move's first leg to the meadow, the cutscene at 46 s and for the game
 # server's 20th heartbeat answer, which teleports a
 # monster (of real time, or of the fixed clock's time with --fixed-clock, which runs the same world
 # deterministically and as fast as the machine allows; the server's clock then runs on the client's,
@@ -326,7 +326,7 @@ fi
 } >>"$work/taps.txt"
 
 given=" ${args[*]} "
-[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 45)
+[[ "$given" == *" --seconds "* || "$given" == *" --frames "* ]] || args+=(--seconds 56)
 [[ "$given" == *" --log-level "* || "$given" == *" --verbose "* ]] || args+=(--log-level info)
 # The screen read back at the end of the run is kept beside the build.
 [[ "$given" == *" --screenshot "* ]] || args+=(--screenshot "$root/build/run-screenshot.png")

@@ -69,6 +69,7 @@
 #include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "gameplay/TaskActionManager.h"
+#include "presentation/CutScenePlayController.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "toolkit/UIDrawCall.h"
@@ -458,6 +459,7 @@ std::string RunReport::Summary() const {
               (taskActions.locked ? ", locked" : ", unlocked");
     s += "mmoclient: " + line + "\n";
   }
+  if (!cutsceneReport.empty()) s += "mmoclient: " + cutsceneReport + "\n";
   if (!inputReport.empty()) s += "mmoclient: " + inputReport + "\n";
   if (!fishingReport.empty()) s += "mmoclient: " + fishingReport + "\n";
   if (skillRanges > 0 || groundWarnings > 0 || roleRings > 0)
@@ -963,6 +965,18 @@ void NoteAreaMap(RunReport& report) {
                          "; particle systems stopped " + std::to_string(SceneParticle::StoppedInRun());
 }
 
+// The first cutscene's states, play time, reconnection and callback; empty without one.
+std::string CutsceneLine() {
+  const std::vector<CutScenePlayController::Record>& records = CutScenePlayController::Records.value();
+  if (records.empty()) return {};
+  const CutScenePlayController::Record& r = records.front();
+  std::string states;
+  for (CutScenePlayController::State st : r.states)
+    states += std::string(states.empty() ? "" : " ") + CutScenePlayController::StateName(st);
+  return "cutscene: states " + states + ", played " + (r.played < 0 ? std::string("not yet") : Figure("%.1f", r.played) + " s") +
+         ", reconnected " + (r.reconnected ? "yes" : "no") + ", callback " + (r.calledBack ? "yes" : "no");
+}
+
 }  // namespace
 
 void FinishReport(RunReport& report) {
@@ -994,6 +1008,7 @@ void FinishReport(RunReport& report) {
   report.patch.reloaded = report.patch.offered && host && host->mainCalls() > 1;
   report.startupComplete = engine::GameObject::Find("GameMain") != nullptr;
   if (engine::Engine::Current()) NoteSettings(report);
+  if (engine::Engine::Current()) report.cutsceneReport = CutsceneLine();
   if (engine::Engine::Current()) {
     const TaskActionManager::Activity& actions = TaskActionManager::Record;
     report.taskActions = {actions.id, actions.started, actions.locked};

@@ -250,6 +250,9 @@ struct RunReport {
     int32_t started = 0;
     bool locked = false;
   } taskActions;
+  // The run's first cutscene: "cutscene: states <list>, played <s> s, reconnected yes|no, callback
+  // yes|no"; empty when none began.
+  std::string cutsceneReport;
   // The sample field's last input count line: "input: touches <n>, move presses <m>, scene taps
   // <t>, double clicks <d>, free-area calls <f>, joystick shown <s>, key callbacks <k>, long
   // presses <l>".

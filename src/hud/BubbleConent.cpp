@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/timeline/Cutscene.h"
 #include "engine/timeline/TimelineTrack.h"
-#include "hud/HudPending.h"
+#include "presentation/CutsceneModels.h"
 #include "roles/BaseObjectTab.h"
 
 using engine::Transform;
@@ -56,10 +56,10 @@ Vector3 BubbleConent::GetHeadNamePos() {
   if (!actor) return Vector3(0, 0, 0);
   float h = BubbleHeight();
   if (actor->IsRideHorse) {
-    const staticRoleObject* horse = actor->Horse.get();
+    const staticHorseObject* horse = actor->Horse.get();
     h = horse && horse->RoleTab ? horse->RoleTab->HeadNameHeight : 0;
   }
-  return Vector3(0, 1, 0) * (h * actor->RoleScale);
+  return Vector3(0, 1, 0) * (h * actor->RoleScale());
 }
 
 void BubbleConent::HideBubbleTextEmotion() {

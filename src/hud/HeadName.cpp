@@ -11,7 +11,6 @@
 #include "engine/core/Services.h"
 #include "engine/core/Transform.h"
 #include "hud/HeadNameManager.h"
-#include "hud/HudPending.h"
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"

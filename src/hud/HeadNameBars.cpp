@@ -16,7 +16,6 @@
 #include "engine/render/Texture.h"
 #include "hud/HeadName.h"
 #include "hud/HeadNameManager.h"
-#include "hud/HudPending.h"
 #include "hud/HudPorts.h"
 #include "net/NetWorkManager.h"
 #include "resource/ResourceManager.h"

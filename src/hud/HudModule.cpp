@@ -8,6 +8,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "core/LogManager.h"
+#include "hud/BubbleConent.h"
 #include "hud/BubbleTime.h"
 #include "hud/HeadName.h"
 #include "hud/HeadNameConfig.h"
@@ -224,7 +225,26 @@ void RegisterTypes() {
   ReflectUIArrowPromptMgr();
 }
 
+// The cutscene models' head displays.
+class CutsceneDisplayPorts final : public ICutsceneDisplays {
+ public:
+  engine::Component* Add(engine::GameObject& headName) override { return headName.AddComponent<BubbleConent>(); }
+  void Create(engine::Component& display, staticRoleObject& model) override {
+    if (auto* d = dynamic_cast<BubbleConent*>(&display)) d->Create(&model);
+  }
+  void ShowHeadName(engine::Component& display, const std::string& name, int32_t style) override {
+    if (auto* d = dynamic_cast<BubbleConent*>(&display)) d->ShowHeadName(name, style);
+  }
+  void ShowBubble(engine::Component& display, const std::string& text, float duration, float height) override {
+    if (auto* d = dynamic_cast<BubbleConent*>(&display)) d->ShowBubble(text, duration, height);
+  }
+  void HideBubble(engine::Component& display) override {
+    if (auto* d = dynamic_cast<BubbleConent*>(&display)) d->HideBubbleTextEmotion();
+  }
+};
+
 void InstallServices(engine::Engine& engine) {
+  PresentationPorts::SetCutsceneDisplays(&engine.services.Get<CutsceneDisplayPorts>());
   HudServices& services = engine.services.Get<HudServices>();
   RolesPorts::SetHeadNames(&services);
   ScenePorts::SetHud(&services);

@@ -34,6 +34,10 @@
 #include "presentation/LoadAndPlayEffect.h"
 #include "roles/BaseObjectTab.h"
 #include "presentation/CameraShake.h"
+#include "presentation/CutScenePlayController.h"
+#include "engine/timeline/Cutscene.h"
+#include "engine/timeline/TimelineItem.h"
+#include "resource/ResourceManager.h"
 #include "presentation/CameraTrans.h"
 #include "core/LogManager.h"
 #include "presentation/AutoSystemSetting.h"
@@ -80,6 +84,10 @@ void RegisterTypes() {
   ConfigTableFactory::SetTable("PlatformSettingConfig", [] { return NewConfigInstance<PlatformSettingConfig>(); });
   ReflectMovieClip();
   ConfigTableFactory::SetTable("MovieConfig", [] { return NewConfigInstance<MovieConfig>(); });
+  ReflectCutsceneModels();
+  ReflectCutScenePlayController();
+  ReflectCutsceneActions();
+  ReflectCutsceneRoleEvents();
 }
 
 template <class T>
@@ -386,7 +394,31 @@ class ImageEffectPorts final : public ISceneImageEffect, public IMaskBlur, publi
   }
 };
 
+// The cutscene player as the UI facade starts and skips it, and the audio items' clip preload.
+class CutscenePorts final : public ICutScenes, public engine::AudioItemLoader {
+ public:
+  void Begin(engine::GameObject& host, const std::string& path, int32_t map, const std::string& finishStr,
+             std::shared_ptr<engine::IScriptFunction> finishCb) override {
+    host.AddComponent<CutScenePlayController>()->Begin(path, map, finishStr, std::move(finishCb));
+  }
+  void StopTimeline(engine::GameObject& playCutScne) override {
+    if (auto* cutscene = playCutScne.GetComponent<engine::Cutscene>()) cutscene->Stop();
+  }
+  void Load(engine::AudioItem& item) override {
+    ResourceManager* rm = ResourceManager::Instance.get();
+    if (!rm) return;
+    engine::Ref<engine::AudioItem> ref(&item);
+    rm->Load(item.audioPath, true, engine::Variant(), AsyncLoadCallBack([ref](engine::Variant, engine::Object* asset) {
+               engine::AudioItem* live = ref.get();
+               if (live && asset) live->SetLoadedClip(asset);
+             }));
+  }
+};
+
 void InstallServices(engine::Engine& engine) {
+  CutscenePorts& cutscenes = engine.services.Get<CutscenePorts>();
+  UiPorts::SetCutScenes(&cutscenes);
+  engine::AudioItemLoader::Set(&cutscenes);
   ImageEffectPorts& imageEffects = engine.services.Get<ImageEffectPorts>();
   ScenePorts::SetImageEffect(&imageEffects);
   UiPorts::SetMaskBlur(&imageEffects);

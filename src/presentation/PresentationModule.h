@@ -24,3 +24,7 @@ void ReflectSceneEffects();
 void ReflectImageEffectController();
 void ReflectEffectBloom();
 void ReflectMovieClip();
+void ReflectCutsceneModels();
+void ReflectCutScenePlayController();
+void ReflectCutsceneActions();
+void ReflectCutsceneRoleEvents();

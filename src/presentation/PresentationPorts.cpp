@@ -7,6 +7,7 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IHeadNameFov> headNameFov;
+  engine::ServiceSlot<ICutsceneDisplays> cutsceneDisplays;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -15,3 +16,5 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 IHeadNameFov& PresentationPorts::HeadNameFov() { return Ports().headNameFov.get(); }
 void PresentationPorts::SetHeadNameFov(IHeadNameFov* s) { Ports().headNameFov.set(s); }
+ICutsceneDisplays& PresentationPorts::CutsceneDisplays() { return Ports().cutsceneDisplays.get(); }
+void PresentationPorts::SetCutsceneDisplays(ICutsceneDisplays* s) { Ports().cutsceneDisplays.set(s); }

@@ -237,7 +237,7 @@ void UITools::PlayCutScene(const std::string& path, int32_t map, const std::stri
   if (!engine::Camera::main()) return;
   engine::GameObject* host = engine::GameObject::Create("cut scene");
   engine::Object::DontDestroyOnLoad(host);
-  UiPending::CutScenes().Begin(host, path, map, finishStr, std::move(finishCb));
+  UiPorts::CutScenes().Begin(*host, path, map, finishStr, std::move(finishCb));
 }
 
 void UITools::SkipCutScene() {
@@ -245,7 +245,7 @@ void UITools::SkipCutScene() {
   if (!camera) throw std::runtime_error("UITools.SkipCutScene: no main camera");
   camera->cullingMask |= ConstDefine::LayerMask::EffectBlend | ConstDefine::LayerMask::Effect |
                          ConstDefine::LayerMask::Monster | ConstDefine::LayerMask::Player;
-  if (engine::GameObject* playing = engine::GameObject::Find("playCutScne")) UiPending::CutScenes().StopTimeline(playing);
+  if (engine::GameObject* playing = engine::GameObject::Find("playCutScne")) UiPorts::CutScenes().StopTimeline(*playing);
 }
 
 void UITools::AddFScreenTouchEvent(bool state) { UiPorts::FullScreenTouch().setFullTouchState(state); }

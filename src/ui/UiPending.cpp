@@ -16,13 +16,9 @@
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<ICutScenes> cutScenes;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 }  // namespace
 
-ICutScenes& UiPending::CutScenes() { return Pending().cutScenes.get(); }
-
-void UiPending::SetCutScenes(ICutScenes* s) { Pending().cutScenes.set(s); }

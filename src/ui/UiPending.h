@@ -38,22 +38,7 @@ class GenericConfig;
 // stand-in behaves as if the service did not exist.
 // Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending presentation (CutScenePlayController): CutScenePlayController.Begin on the "cut scene" object, and the stop of
-// the timeline cutscene on "playCutScne". The stand-in plays and stops nothing.
-class ICutScenes {
- public:
-  virtual ~ICutScenes() = default;
-  virtual void Begin(engine::GameObject* host, const std::string& path, int32_t map, const std::string& finishStr,
-                     std::shared_ptr<engine::IScriptFunction> finishCb) {
-    (void)host, (void)path, (void)map, (void)finishStr, (void)finishCb;
-  }
-  virtual void StopTimeline(engine::GameObject* playCutScne) { (void)playCutScne; }
-};
 
 class UiPending {
  public:
-  static ICutScenes& CutScenes();
-
-  // Not owned: the installer keeps the object alive while it is installed.
-  static void SetCutScenes(ICutScenes* s);
 };

@@ -48,6 +48,10 @@ engine::ServiceSlot<IFollowCamera>& FollowCameraSlot() {
   return engine::Services::Current().Get<engine::ServiceSlot<IFollowCamera>>();
 }
 
+engine::ServiceSlot<ICutScenes>& CutScenesSlot() {
+  return engine::Services::Current().Get<engine::ServiceSlot<ICutScenes>>();
+}
+
 engine::ServiceSlot<IBoxStarEffect>& BoxStarEffectSlot() {
   return engine::Services::Current().Get<engine::ServiceSlot<IBoxStarEffect>>();
 }
@@ -62,6 +66,8 @@ ISceneBlur& UiPorts::SceneBlur() { return engine::Services::Current().Get<engine
 void UiPorts::SetSceneBlur(ISceneBlur* s) { engine::Services::Current().Get<engine::ServiceSlot<ISceneBlur>>().set(s); }
 IMaskBlur& UiPorts::MaskBlur() { return engine::Services::Current().Get<engine::ServiceSlot<IMaskBlur>>().get(); }
 void UiPorts::SetMaskBlur(IMaskBlur* s) { engine::Services::Current().Get<engine::ServiceSlot<IMaskBlur>>().set(s); }
+ICutScenes& UiPorts::CutScenes() { return CutScenesSlot().get(); }
+void UiPorts::SetCutScenes(ICutScenes* s) { CutScenesSlot().set(s); }
 IBoxStarEffect& UiPorts::BoxStarEffect() { return BoxStarEffectSlot().get(); }
 void UiPorts::SetBoxStarEffect(IBoxStarEffect* s) { BoxStarEffectSlot().set(s); }
 

@@ -15,6 +15,7 @@
 
 namespace engine {
 class GameObject;
+class IScriptFunction;
 class Texture2D;
 }
 class UIPanelBase;
@@ -171,6 +172,20 @@ class IBoxStarEffect {
   virtual void Close() {}
 };
 
+// The cutscene player of the presentation, which UITools.PlayCutScene and SkipCutScene drive:
+// Begin puts a cutscene player on the new object "cut scene" and starts it; StopTimeline stops
+// the timeline playing on the cutscene instance "playCutScne". The presentation installs it; the
+// default plays and stops nothing.
+class ICutScenes {
+ public:
+  virtual ~ICutScenes() = default;
+  virtual void Begin(engine::GameObject& host, const std::string& path, int32_t map, const std::string& finishStr,
+                     std::shared_ptr<engine::IScriptFunction> finishCb) {
+    (void)host, (void)path, (void)map, (void)finishStr, (void)finishCb;
+  }
+  virtual void StopTimeline(engine::GameObject& playCutScne) { (void)playCutScne; }
+};
+
 // The scene manager's quest blur around a role (SceneManager.BeginBlur / EndBlur), which the
 // panel manager asks for while a shown panel's row blurs the main camera. The scene module installs
 // it once the scene manager has those commands; the default has no scene manager and does nothing.
@@ -235,6 +250,9 @@ class UiPorts {
   static IUiEffectSetting& Setting();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetSetting(IUiEffectSetting* s);
+  static ICutScenes& CutScenes();
+  // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
+  static void SetCutScenes(ICutScenes* s);
   static IBoxStarEffect& BoxStarEffect();
   // Not owned: the installer keeps the object alive while it is installed; null puts the default back.
   static void SetBoxStarEffect(IBoxStarEffect* s);

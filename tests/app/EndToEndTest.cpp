@@ -2035,6 +2035,32 @@ TEST_F(EndToEndTest, TheQuestCircleStartsATaskActionAndTheMovieAfterTheWalkEndsO
   EXPECT_EQ(run(), first);
 }
 
+TEST_F(EndToEndTest, TheCutsceneDropsTheConnectionPlaysBehindTheBlackAndEntersTheMapAgain) {
+  // At 46 s the scripts play the sample cutscene on map 0: the connection drops at its start, the
+  // field's roles go, the 3 s cutscene plays behind the story panel's black (a subtitle, a shake, a
+  // warrior), then the connection comes back (a second login), the finish callback enters the map
+  // again and the player fades in once the main player and the battle panels are back.
+  auto run = [&] {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"});
+    std::string out;
+    EXPECT_EQ(RunClient({"--fixed-clock", "--start-time", "2025-01-01T12:00:00Z", "--seed", "7", "--seconds", "56"}, out), 0)
+        << Diagnosis(out);
+    StopServer();
+    const std::string serverLog = ReadText(dir / "server.log");
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    EXPECT_NE(out.find("mmoclient: disconnects: 1, reconnects: 1\n"), std::string::npos) << out;
+    EXPECT_NE(serverLog.find(": 2 connections, 2 logins"), std::string::npos) << serverLog;
+    EXPECT_NE(ReadText(dir / "client.log").find("[sample] cutscene: finished"), std::string::npos);
+    return SummaryLine(out, "mmoclient: cutscene: ");
+  };
+  const std::string first = run();
+  EXPECT_EQ(first,
+            "mmoclient: cutscene: states OpenPanel BeginBlackFade BeginBlack Play EndBlack EndBlackFadeIn, played 3.0 s, "
+            "reconnected yes, callback yes");
+  EXPECT_EQ(run(), first);
+}
+
 // The server's combat: a monster bites the main player and a player casts on a monster, each
 // with its skill use, hit and shown damage, and the bite's buff hurts once more; a player boards
 // the sample vehicle and jumps off. Every damage the server sent reaches "OnBattleDamage"

@@ -16,7 +16,7 @@
 #include "engine/timeline/TimelineTrack.h"
 #include "hud/BubbleConent.h"
 #include "hud/BubbleTime.h"
-#include "hud/HudPending.h"
+#include "presentation/CutsceneModels.h"
 #include "roles/BaseObjectTab.h"
 #include "ui/UITools.h"
 
@@ -84,7 +84,7 @@ class BubbleConentTest : public HudTextWorld {
 
 TEST_F(BubbleConentTest, ActorsModelCreatesItsDisplay) {
   staticRoleObject* actor = Actor();
-  BubbleConent* d = actor->HeadNameObj.get();
+  auto* d = dynamic_cast<BubbleConent*>(actor->HeadNameObj.get());
   ASSERT_TRUE(d);
   EXPECT_EQ(d->parentRoleObject.get(), actor);
   EXPECT_EQ(d->gameObject()->name(), "HeadName");
@@ -99,7 +99,7 @@ TEST_F(BubbleConentTest, ActorsModelCreatesItsDisplay) {
   EXPECT_NEAR(actor->BodyHeight(), 1.8f, kEps);
   actor->IsRideHorse = true;
   EXPECT_NEAR(actor->BodyRadius(), 1.5f, kEps);
-  auto* horse = GameObject::Create("horse")->AddComponent<staticRoleObject>();
+  auto* horse = GameObject::Create("horse")->AddComponent<staticHorseObject>();
   horse->RoleTab = Description(2.5f, 3);
   actor->Horse = horse;
   EXPECT_NEAR(actor->BodyRadius(), 3, kEps);
@@ -114,7 +114,7 @@ TEST_F(BubbleConentTest, BubbleScaleFollowsTheDistanceToTheShotCamera) {
   engine::Camera *inactive = nullptr, *active = nullptr;
   engine::Cutscene* cutscene = CutsceneWithShots(inactive, active);
   staticRoleObject* actor = Actor(cutscene->gameObject());
-  BubbleConent* d = actor->HeadNameObj.get();
+  auto* d = dynamic_cast<BubbleConent*>(actor->HeadNameObj.get());
   d->ShowBubble("hello", 30, 0);
   // The display sits at the body height; r = 0.9 + 0.1, so the camera at m stands m + 1 away.
   const struct {
@@ -143,8 +143,8 @@ TEST_F(BubbleConentTest, WithoutACutsceneTheMainCameraIsFaced) {
   engine::Camera* main = CameraObject("Main Camera", Vector3(0, 1.8f, -10));
   main->gameObject()->set_tag("MainCamera");
   staticRoleObject* actor = Actor();
-  actor->RoleScale = 2;
-  BubbleConent* d = actor->HeadNameObj.get();
+  actor->SetRoleScale(2);
+  auto* d = dynamic_cast<BubbleConent*>(actor->HeadNameObj.get());
   d->ShowHeadName("ab", 1);
   EXPECT_TRUE(d->showroleName);
   ASSERT_TRUE(d->TextMesh);
@@ -161,7 +161,7 @@ TEST_F(BubbleConentTest, WithoutACutsceneTheMainCameraIsFaced) {
   // Body height 1.8 times the actor's scale.
   EXPECT_NEAR(d->transform()->localPosition().y, 3.6f, kEps);
   // Riding: the mount's head-name height.
-  auto* horse = GameObject::Create("horse")->AddComponent<staticRoleObject>();
+  auto* horse = GameObject::Create("horse")->AddComponent<staticHorseObject>();
   horse->RoleTab = [] {
     auto t = std::make_shared<BaseObjectTab>();
     t->HeadNameHeight = 2.5f;

@@ -11,7 +11,6 @@
 #include "engine/assets/Template.h"
 #include "engine/render/ParticleSystem.h"
 #include "presentation/EffectManager.h"
-#include "hud/HudPending.h"
 #include "hud/HudPorts.h"
 #include "core/ConstDefine.h"
 

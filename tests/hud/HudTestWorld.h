@@ -11,7 +11,6 @@
 #include "engine/core/Transform.h"
 #include "hud/HeadName.h"
 #include "hud/HeadNameManager.h"
-#include "hud/HudPending.h"
 #include "roles/RoleTestWorld.h"
 
 namespace hudtest {

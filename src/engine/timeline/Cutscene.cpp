@@ -84,20 +84,25 @@ void Cutscene::Gather() {
   std::vector<TimelineItem*> items;
   std::size_t actions = 0;
   end_ = Seconds(duration);
+  std::vector<GameObject*> actors;
   ForEachTrack([&](TrackGroup& group, TimelineTrack& track) {
-    GameObject* actor = group.actorObject();
+    actors.clear();
+    group.Actors(actors);
+    if (actors.empty()) actors.push_back(nullptr);
     items.clear();
     track.CollectItems(items);
     for (TimelineItem* item : items) {
-      Entry e;
-      e.item = item;
-      e.actor = actor;
-      e.action = item->isAction();
-      e.start = Seconds(item->firetime);
-      e.end = e.action ? e.start + Seconds(item->spanDuration()) : e.start;
-      end_ = std::max(end_, e.end);
-      actions += e.action;
-      entries_.push_back(std::move(e));
+      for (GameObject* actor : actors) {
+        Entry e;
+        e.item = item;
+        e.actor = actor;
+        e.action = item->isAction();
+        e.start = Seconds(item->firetime);
+        e.end = e.action ? e.start + Seconds(item->spanDuration()) : e.start;
+        end_ = std::max(end_, e.end);
+        actions += e.action;
+        entries_.push_back(std::move(e));
+      }
     }
   });
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.start < b.start; });

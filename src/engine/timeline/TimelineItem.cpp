@@ -5,11 +5,24 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/ServiceSlot.h"
+#include "engine/core/Services.h"
 #include "engine/timeline/TimelineTypes.h"
 
 namespace engine {
 
+AudioItemLoader& AudioItemLoader::Get() { return Services::Current().Get<ServiceSlot<AudioItemLoader>>().get(); }
+void AudioItemLoader::Set(AudioItemLoader* loader) { Services::Current().Get<ServiceSlot<AudioItemLoader>>().set(loader); }
+
 AudioSource* AudioItem::audioSource() const { return GetComponent<AudioSource>(); }
+
+void AudioItem::PreLoadRes() {
+  if (!audioPath.empty()) AudioItemLoader::Get().Load(*this);
+}
+
+void AudioItem::SetLoadedClip(Object* asset) {
+  if (AudioSource* s = audioSource()) s->set_clip(dynamic_cast<AudioClip*>(asset));
+}
 
 void AudioItem::Trigger() {
   if (AudioSource* s = audioSource()) s->Play();

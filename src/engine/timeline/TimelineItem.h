@@ -108,6 +108,19 @@ class ActorEvent : public TimelineItem {
   void PlayTrigger(GameObject* actor) override { Trigger(actor); }
 };
 
+class AudioItem;
+
+// How the game loads an audio item's clip before the cutscene plays; each engine holds one, and
+// the default loads nothing.
+class AudioItemLoader {
+ public:
+  virtual ~AudioItemLoader() = default;
+  virtual void Load(AudioItem& item) { (void)item; }
+  static AudioItemLoader& Get();
+  // Not owned: the installer keeps it alive while it is installed; null puts the default back.
+  static void Set(AudioItemLoader* loader);
+};
+
 // A sound of the cutscene: plays the audio source on its own object over its span and stops it
 // at the end. `audioPath` is the resource path of the clip, loaded by the game's preload.
 class AudioItem : public GlobalAction {
@@ -117,6 +130,10 @@ class AudioItem : public GlobalAction {
   std::string audioPath;
 
   AudioSource* audioSource() const;
+  // With a clip path: the game's loader fetches the clip.
+  void PreLoadRes() override;
+  // The loaded asset becomes the source's clip; one that is no audio clip clears it.
+  void SetLoadedClip(Object* asset);
   void Trigger() override;
   void End() override;
 };

@@ -21,6 +21,17 @@ T* OnParent(const Component& c) {
 
 Cutscene* TrackGroup::cutscene() const { return OnParent<Cutscene>(*this); }
 
+GameObject* MultiActorTrackGroup::actorObject() const {
+  for (const Ref<GameObject>& a : actors)
+    if (GameObject* go = a.get()) return go;
+  return nullptr;
+}
+
+void MultiActorTrackGroup::Actors(std::vector<GameObject*>& out) const {
+  for (const Ref<GameObject>& a : actors)
+    if (GameObject* go = a.get()) out.push_back(go);
+}
+
 TrackGroup* TimelineTrack::group() const { return OnParent<TrackGroup>(*this); }
 
 void TimelineTrack::CollectItems(std::vector<TimelineItem*>& out) const {
@@ -53,6 +64,7 @@ Cutscene* TimelineItem::cutscene() const {
 void ReflectTimelineTracks() {
   Reflect<TrackGroup>();
   Reflect<ActorTrackGroup>().Field("actor", &ActorTrackGroup::actor);
+  Reflect<MultiActorTrackGroup>().Field("actors", &MultiActorTrackGroup::actors);
   Reflect<GlobalTrackGroup>();
   Reflect<TimelineTrack>();
   Reflect<AudioTrack>();

@@ -18,6 +18,11 @@ class TrackGroup : public Behaviour {
  public:
   // The object the group's actor items act on; none for a global group.
   virtual GameObject* actorObject() const { return nullptr; }
+  // Every object the group's items act on, each item called once per actor; the actor object
+  // alone by default.
+  virtual void Actors(std::vector<GameObject*>& out) const {
+    if (GameObject* a = actorObject()) out.push_back(a);
+  }
   Cutscene* cutscene() const;
 
  protected:
@@ -31,6 +36,17 @@ class ActorTrackGroup : public TrackGroup {
   ActorTrackGroup() = default;
   Ref<GameObject> actor;
   GameObject* actorObject() const override { return actor.get(); }
+};
+
+// The tracks that act on several actors alike: each item is called once per actor, in list order.
+class MultiActorTrackGroup : public TrackGroup {
+  MM_OBJECT(MultiActorTrackGroup, TrackGroup)
+ public:
+  MultiActorTrackGroup() = default;
+  std::vector<Ref<GameObject>> actors;
+  // The first live actor.
+  GameObject* actorObject() const override;
+  void Actors(std::vector<GameObject*>& out) const override;
 };
 
 // The tracks that concern the whole scene.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/assets/AssetTypes.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/assets/Bundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Instantiate.h"
@@ -441,6 +443,58 @@ TEST_F(CutsceneTest, ACutsceneTemplateInABundleCarriesItsItemsFields) {
   Frames(50);
   EXPECT_EQ(c->state(), CutsceneState::Inactive);
   EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The game's clip loader as the audio items' preload reaches it: it hands back what it was given.
+struct HandingLoader : AudioItemLoader {
+  Object* answer = nullptr;
+  std::vector<std::string> asked;
+  void Load(AudioItem& item) override {
+    asked.push_back(item.audioPath);
+    item.SetLoadedClip(answer);
+  }
+};
+
+TEST_F(CutsceneTest, AGroupOfSeveralActorsCallsEachItemOncePerActor) {
+  GameObject* a = GameObject::Create("A");
+  GameObject* b = GameObject::Create("B");
+  auto* group = Child<MultiActorTrackGroup>(root, "Crowd");
+  group->actors = {Ref<GameObject>(a), Ref<GameObject>(), Ref<GameObject>(b)};
+  Child<RecordingEvent>(TrackIn<ActorItemTrack>(group, "Events"), "Bow")->firetime = 0.1f;
+  EXPECT_EQ(group->actorObject(), a);
+  cutscene->duration = 0.2f;
+  cutscene->Play();
+  Frames(10);
+  std::vector<Call> bows = Of("Bow Trigger");
+  ASSERT_EQ(bows.size(), 2u) << "the empty entry is skipped";
+  EXPECT_EQ(bows[0].actor, a);
+  EXPECT_EQ(bows[1].actor, b);
+}
+
+TEST_F(CutsceneTest, TheAudioItemsPreloadHandsItsClipToTheGamesLoader) {
+  HandingLoader loader;
+  AudioItemLoader::Set(&loader);
+  auto* music = Child<GlobalTrackGroup>(root, "Music");
+  GameObject* tracks = TrackIn<AudioTrack>(music, "Themes");
+  auto* theme = Child<AudioItem>(tracks, "Theme");
+  theme->audioPath = "Sound/theme.ogg";
+  auto* silent = Child<AudioItem>(tracks, "Silent");
+  AudioSource* source = theme->gameObject()->AddComponent<AudioSource>();
+  auto* clip = Object::New<AudioClip>();
+  loader.answer = clip;
+  cutscene->callPreLoadRes();
+  EXPECT_EQ(loader.asked, (std::vector<std::string>{"Sound/theme.ogg"})) << "an item without a path asks nothing";
+  EXPECT_EQ(source->clip(), clip);
+  (void)silent;
+  // An asset that is no clip clears it.
+  loader.answer = GameObject::Create("not a clip");
+  cutscene->callPreLoadRes();
+  EXPECT_EQ(source->clip(), nullptr);
+  AudioItemLoader::Set(nullptr);
 }
 
 }  // namespace
