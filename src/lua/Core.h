@@ -100,6 +100,8 @@ struct Core : std::enable_shared_from_this<Core> {
   int resolverRef = LUA_NOREF;      // dotted-name lookup
   int box64Ref = LUA_NOREF;         // pointer -> boxed int64 / uint64
   int kind64Ref = LUA_NOREF;        // value -> 0 none, 1 int64, 2 uint64
+  int newVector3Ref = LUA_NOREF;    // (x, y, z) -> {x = x, y = y, z = z}
+  int axisKeyRef[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};  // the keys "x", "y" and "z"
   int indexFactoryRef = LUA_NOREF, newIndexFactoryRef = LUA_NOREF;
   int numberFormRef = LUA_NOREF;    // wrappers of methods with a number form
   int eqRef = LUA_NOREF, tostringRef = LUA_NOREF, gcRef = LUA_NOREF;

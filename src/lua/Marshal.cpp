@@ -64,7 +64,7 @@ bool ReadFour(lua_State* L, int idx, const char* const names[4], float out[4]) {
 }
 
 // Reads a value type from a table by its fields.
-bool ReadValue(lua_State* L, int idx, VariantKind k, Variant& out) {
+bool ReadValue(lua_State* L, Core& c, int idx, VariantKind k, Variant& out) {
   if (lua_type(L, idx) != LUA_TTABLE) return false;
   idx = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
   float f[4];
@@ -77,7 +77,7 @@ bool ReadValue(lua_State* L, int idx, VariantKind k, Variant& out) {
     }
     case VariantKind::Vector3: {
       engine::Vector3 v;
-      if (!ReadVector3At(L, idx, v)) return false;
+      if (!ReadVector3At(L, c, idx, v)) return false;
       out = Variant(v);
       return true;
     }
@@ -103,10 +103,10 @@ bool ReadValue(lua_State* L, int idx, VariantKind k, Variant& out) {
     case VariantKind::Bounds: {
       engine::Bounds b;
       lua_getfield(L, idx, "center");
-      bool ok = ReadVector3At(L, lua_gettop(L), b.center);
+      bool ok = ReadVector3At(L, c, lua_gettop(L), b.center);
       lua_pop(L, 1);
       lua_getfield(L, idx, "extents");
-      ok = ok && ReadVector3At(L, lua_gettop(L), b.extents);
+      ok = ok && ReadVector3At(L, c, lua_gettop(L), b.extents);
       lua_pop(L, 1);
       if (!ok) return false;
       out = Variant(b);
@@ -239,14 +239,13 @@ bool ToInteger64(lua_State* L, Core& c, int idx, int64_t& out, bool& isUnsignedH
   }
 }
 
-bool ReadVector3At(lua_State* L, int idx, engine::Vector3& out) {
+bool ReadVector3At(lua_State* L, Core& c, int idx, engine::Vector3& out) {
   if (lua_type(L, idx) != LUA_TTABLE) return false;
-  lua_pushliteral(L, "x");
-  lua_rawget(L, idx);
-  lua_pushliteral(L, "y");
-  lua_rawget(L, idx);
-  lua_pushliteral(L, "z");
-  lua_rawget(L, idx);
+  // The keys come from the registry: pushing them as text would look each up among the strings.
+  for (int key : c.axisKeyRef) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_rawget(L, idx);
+  }
   bool ok = lua_type(L, -3) == LUA_TNUMBER && lua_type(L, -2) == LUA_TNUMBER && lua_type(L, -1) == LUA_TNUMBER;
   if (ok) {
     out.x = static_cast<float>(lua_tonumber(L, -3));
@@ -258,10 +257,11 @@ bool ReadVector3At(lua_State* L, int idx, engine::Vector3& out) {
 }
 
 void PushVector3(lua_State* L, Core& c, const engine::Vector3& v) {
-  lua_createtable(L, 0, 3);
-  SetNumberField(L, "x", v.x);
-  SetNumberField(L, "y", v.y);
-  SetNumberField(L, "z", v.z);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.newVector3Ref);
+  lua_pushnumber(L, v.x);
+  lua_pushnumber(L, v.y);
+  lua_pushnumber(L, v.z);
+  lua_call(L, 3, 1);
   SetValueMeta(L, c, VariantKind::Vector3);
 }
 
@@ -543,7 +543,7 @@ Variant ToVariant(lua_State* L, Core& c, int idx) {
     case LUA_TTABLE: {
       VariantKind k = ValueKindOf(L, c, idx);
       Variant out;
-      if (k != VariantKind::Nil && ReadValue(L, idx, k, out)) return out;
+      if (k != VariantKind::Nil && ReadValue(L, c, idx, k, out)) return out;
       return Variant(std::shared_ptr<engine::IScriptTable>(MakeTable(L, c, idx)));
     }
     case LUA_TFUNCTION: return Variant(std::shared_ptr<engine::IScriptFunction>(MakeFunction(L, c, idx)));
@@ -576,7 +576,7 @@ Variant ToVariantAs(lua_State* L, Core& c, int idx, const TypeDesc& type) {
   switch (type.kind) {
     case TypeDesc::Kind::Value: {
       Variant out;
-      if (ReadValue(L, idx, type.valueKind, out)) return out;
+      if (ReadValue(L, c, idx, type.valueKind, out)) return out;
       throw ReflectError(std::string("expected ") + engine::VariantKindName(type.valueKind) + ", got " +
                          TypeNameAt(L, c, idx));
     }
@@ -716,7 +716,7 @@ const engine::ClassInfo* LuaArgReader::ReadClass(int i) {
 engine::Vector3 LuaArgReader::ReadVector3(int i) {
   int idx = At(i);
   engine::Vector3 v;
-  if (!ReadVector3At(L_, idx, v)) Fail(i, "Vector3");
+  if (!ReadVector3At(L_, c_, idx, v)) Fail(i, "Vector3");
   return v;
 }
 

@@ -33,7 +33,7 @@ engine::Variant ToVariantAs(lua_State* L, Core& c, int idx, const engine::TypeDe
 int Kind64(lua_State* L, Core& c, int idx);
 // An integral value from a number, a boxed 64-bit integer or a decimal string.
 bool ToInteger64(lua_State* L, Core& c, int idx, int64_t& out, bool& isUnsignedHigh, uint64_t& uout);
-bool ReadVector3At(lua_State* L, int idx, engine::Vector3& out);
+bool ReadVector3At(lua_State* L, Core& c, int idx, engine::Vector3& out);
 // Which of our boxes the value at idx is, found with one probe; both null for anything else.
 struct BoxAt {
   ObjectBox* object = nullptr;

@@ -60,7 +60,10 @@ local function resolve(name)
   if type(t) == "function" then return t end
   return nil
 end
-return box, kind, resolve
+-- Builds each vector handed to scripts: the same table as setting its three fields from the
+-- native side, for about two thirds of the instructions.
+local function vector3(x, y, z) return {x = x, y = y, z = z} end
+return box, kind, resolve, vector3, "x", "y", "z"
 )";
 
 void AddBufferLength(std::size_t n) {
@@ -181,12 +184,14 @@ std::unique_ptr<State> State::Create() {
   lua_newtable(L);
   c.tokensRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
-  if (luaL_loadbuffer(L, kHelpers, sizeof kHelpers - 1, "=helpers") != 0 || lua_pcall(L, 0, 3, 0) != 0) {
+  if (luaL_loadbuffer(L, kHelpers, sizeof kHelpers - 1, "=helpers") != 0 || lua_pcall(L, 0, 7, 0) != 0) {
     std::string msg = detail::ErrorText(L, -1);
     lua_close(L);
     c.L = nullptr;
     throw std::runtime_error("cannot prepare the Lua state: " + msg);
   }
+  for (int axis = 2; axis >= 0; --axis) c.axisKeyRef[axis] = luaL_ref(L, LUA_REGISTRYINDEX);
+  c.newVector3Ref = luaL_ref(L, LUA_REGISTRYINDEX);
   c.resolverRef = luaL_ref(L, LUA_REGISTRYINDEX);
   c.kind64Ref = luaL_ref(L, LUA_REGISTRYINDEX);
   c.box64Ref = luaL_ref(L, LUA_REGISTRYINDEX);

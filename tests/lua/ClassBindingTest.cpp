@@ -158,6 +158,30 @@ TEST_F(ClassBindingTest, ValueTypesCrossAsTablesWithTheirMetatables) {
   EXPECT_EQ(c.As<engine::Color>()->r, 1);
 }
 
+TEST_F(ClassBindingTest, VectorsFromNativeCodeAreFreshTablesLikeTheScriptsOwn) {
+  state->DoString(R"(
+    p = Probe.New()
+    a, b = p:Twice(Vector3.New(1, 2, 3)), p:Twice(Vector3.New(1, 2, 3))
+    a.x = 9
+    function Fields(t)
+      local s = ""
+      for k, v in pairs(t) do s = s .. k .. "=" .. tostring(v) .. " " end
+      return s
+    end
+  )");
+  // Each crossing is a table of its own, which the script may change.
+  EXPECT_TRUE(True("not rawequal(a, b) and b.x == 2 and getmetatable(b) == Vector3"));
+  // The same fields, in the same order, as a vector the scripts make themselves.
+  EXPECT_EQ(Eval("return Fields(b)").ToString(), Eval("return Fields(Vector3.New(2, 4, 6))").ToString());
+  EXPECT_EQ(Eval("return Fields(b)").ToString().size(), std::string("x=2 y=4 z=6 ").size());
+  // A changed vector goes back as changed; a field that is no number is refused.
+  EXPECT_TRUE(True("p:Twice(a).x == 18 and p:Twice({x = 1, y = 2, z = 3, w = 4}).z == 6"));
+  EXPECT_FALSE(True("pcall(p.Twice, p, {x = 1, y = 2, z = 'three'})"));
+  // Replacing what scripts reach by name changes nothing in how vectors are made.
+  state->DoString("local keep = setmetatable setmetatable = nil c = p:Twice(b) setmetatable = keep");
+  EXPECT_TRUE(True("c.z == 12 and getmetatable(c) == Vector3"));
+}
+
 TEST_F(ClassBindingTest, EngineObjectsKeepOneUserdataAndReadNilOnceDestroyed) {
   engine::GameObject* go = engine::GameObject::Create("hero");
   Mover* mover = go->AddComponent<Mover>();
