@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +13,29 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+
+// True when T declares its own class record (MM_OBJECT): a component is a T exactly when its
+// record is T's or one below it, which is cheaper to walk than dynamic_cast.
+template <class T, class U = std::remove_cv_t<T>>
+constexpr bool kComponentByRecord = std::is_base_of_v<Component, U> &&
+                                    std::is_same_v<decltype(&U::GetClassInfo), const ClassInfo& (U::*)() const>;
+
+// `c` as a T, or null.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (kComponentByRecord<T>) {
+    T* t = c->GetClassInfo().IsA(std::remove_cv_t<T>::StaticClass()) ? static_cast<T*>(c) : nullptr;
+    // A class whose record names another base than its C++ one would part the two answers.
+    assert(t == dynamic_cast<T*>(c));
+    return t;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+
+}  // namespace detail
 
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
 
@@ -106,7 +130,7 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c); t && !t->destroyMarked()) return t;
+    if (auto* t = detail::ComponentAs<T>(c); t && !t->destroyMarked()) return t;
   return nullptr;
 }
 
@@ -114,7 +138,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c); t && !t->destroyMarked()) out.push_back(t);
+    if (auto* t = detail::ComponentAs<T>(c); t && !t->destroyMarked()) out.push_back(t);
   return out;
 }
 
