@@ -32,7 +32,7 @@ void Lifecycle::ActivationChanged(const std::vector<GameObject*>& changed, bool 
   order.reserve(2 * changed.size());
   for (GameObject* go : changed)
     for (Component* c : go->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c)) order.emplace_back(b);
+      if (auto* b = detail::ComponentAs<Behaviour>(c)) order.emplace_back(b);
   Engine& e = Engine::Require();
   for (const Ref<Behaviour>& ref : order) {
     Behaviour* b = ref.get();
