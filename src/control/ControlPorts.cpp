@@ -7,6 +7,7 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IControlCamera> camera;
+  engine::ServiceSlot<IBirdFlyRecorder> birdFly;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -15,3 +16,5 @@ Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
 
 IControlCamera& ControlPorts::Camera() { return Ports().camera.get(); }
 void ControlPorts::SetCamera(IControlCamera* s) { Ports().camera.set(s); }
+IBirdFlyRecorder& ControlPorts::BirdFly() { return Ports().birdFly.get(); }
+void ControlPorts::SetBirdFly(IBirdFlyRecorder* s) { Ports().birdFly.set(s); }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -56,9 +58,28 @@ class IControlCamera {
   }
 };
 
+// The path recorder on the main player's object (`BirdFlyCamera`): `Begin` puts a fresh recorder
+// there in place of any earlier one, `End` has the recorder write its points. The tools library
+// installs it; the default only records the calls.
+class IBirdFlyRecorder {
+ public:
+  virtual ~IBirdFlyRecorder() = default;
+  virtual void Begin(engine::GameObject& player) {
+    (void)player;
+    Calls.push_back("Begin");
+  }
+  virtual void End(engine::GameObject& player) {
+    (void)player;
+    Calls.push_back("End");
+  }
+  std::vector<std::string> Calls;
+};
+
 class ControlPorts {
  public:
   static IControlCamera& Camera();
+  static IBirdFlyRecorder& BirdFly();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetCamera(IControlCamera* s);
+  static void SetBirdFly(IBirdFlyRecorder* s);
 };

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "control/ClickData.h"
-#include "control/ControlPending.h"
 #include "control/ControlPorts.h"
 #include "control/QZUIInput.h"
 #include "animation/AnimationControllerBase.h"

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "control/ControlPending.h"
 #include "control/ControlPorts.h"
 #include "control/MainPlayerController.h"
 #include "control/MoveForceConfig.h"
@@ -241,5 +240,5 @@ void MainPlayerController::SynLandHorseGroundState(Vector3 pos) {
     SendMove(pos, Type(MoveReportType::LandMountGrounded), false);
 }
 
-void MainPlayerController::BeginFlyBirdRecord() { ControlPending::BirdFly().Begin(*gameObject()); }
-void MainPlayerController::EndFlyBirdRecord() { ControlPending::BirdFly().End(*gameObject()); }
+void MainPlayerController::BeginFlyBirdRecord() { ControlPorts::BirdFly().Begin(*gameObject()); }
+void MainPlayerController::EndFlyBirdRecord() { ControlPorts::BirdFly().End(*gameObject()); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ControlPorts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Player.h"
@@ -123,6 +124,24 @@ TEST_F(PathRecorderTest, MarkersComeBackUnderANewParentWhenTheOldOneWasDestroyed
   Object::DestroyImmediate(GameObject::Find("ObjectParentPoint"));
   EXPECT_EQ(recorder->End(), 1);
   EXPECT_EQ(Markers(), (std::vector<std::string>{"0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The main-player controller's recorder hooks: a fresh recorder replaces the earlier one at once,
+// and the end has it write the points it sampled itself.
+TEST_F(PathRecorderTest, TheControllersHooksPutAFreshRecorderOnThePlayerAndHaveItWrite) {
+  Step(kSampleFrames);
+  ControlPorts::BirdFly().Begin(*walker);
+  BirdFlyCamera* fresh = walker->GetComponent<BirdFlyCamera>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(fresh->Points.empty());
+  walker->transform()->set_position({2, 20.25f, -3.5f});
+  Step(kSampleFrames);
+  ControlPorts::BirdFly().End(*walker);
+  EXPECT_EQ(File(), "2;20.25;-3.5");
 }
 
 }  // namespace

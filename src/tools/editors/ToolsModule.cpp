@@ -7,6 +7,7 @@
 #include "roles/RolesModule.h"
 #include "startup/StartupModule.h"
 #include "startup/StartupPorts.h"
+#include "control/ControlPorts.h"
 #include "tools/editors/BirdFlyCamera.h"
 #include "tools/editors/CameraHelper.h"
 #include "tools/editors/GMEditor.h"
@@ -84,6 +85,18 @@ class RoleObjsTesterPort : public IRoleObjsTester {
   void AddRoleObjsTester(engine::GameObject& go) override { go.AddComponent<editors::RoleObjsTester>(); }
 };
 
+// The main-player controller's path recorder.
+class BirdFlyPort : public IBirdFlyRecorder {
+ public:
+  void Begin(engine::GameObject& player) override {
+    if (auto* old = player.GetComponent<editors::BirdFlyCamera>()) engine::Object::DestroyImmediate(old);
+    player.AddComponent<editors::BirdFlyCamera>();
+  }
+  void End(engine::GameObject& player) override {
+    if (auto* recorder = player.GetComponent<editors::BirdFlyCamera>()) recorder->End();
+  }
+};
+
 void RegisterAll() {
   RegisterTypes();
   RegisterTesters();
@@ -91,6 +104,7 @@ void RegisterAll() {
 
 void InstallServices(engine::Engine& engine) {
   StartupPorts::SetRoleObjsTester(&engine.services.Get<RoleObjsTesterPort>());
+  ControlPorts::SetBirdFly(&engine.services.Get<BirdFlyPort>());
 }
 
 }  // namespace
