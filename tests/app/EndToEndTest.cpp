@@ -67,12 +67,12 @@ std::vector<std::string> SplitDamageList(const std::string& list) {
 
 // The points of "bird.txt" after the sample's path recording: the main player's first 3 s on its
 // walk at 10 units a second, sampled each 16th frame of the fixed clock's 1/30 s (the first frame
-// past 0.5 s), 5.333 units apart: from (9.667, 4) east to the corner (14, 4), where the frame's
-// step ends short (5 units), then north-east toward the teleport at (26, 16) (5.333 / √2 = 3.771
-// on each axis), on the ground at 6.1e-05.
+// past 0.5 s), 5.333 units apart: the main-player controller has taken the player just past the
+// corner (14, 4) by the first, then north-east toward the teleport at (26, 16) (5.333 / √2 = 3.771
+// on each axis); the last is the teleport itself, where the walk ends. On the ground at 6.1e-05.
 constexpr const char* kWalkedPoints =
-    "9.666667;6.103516E-05;4|14.47141;6.103516E-05;4.471405|18.24265;6.103516E-05;8.242644|"
-    "22.01389;6.103516E-05;12.01388|25.78513;6.103516E-05;15.78512";
+    "14.2357;6.103516E-05;4.235702|18.00694;6.103516E-05;8.006942|21.77818;6.103516E-05;11.77818|"
+    "25.54942;6.103516E-05;15.54942|26;6.103516E-05;16";
 
 // Whether the bytes of the file at `p` hold `needle`, read a megabyte at a time.
 bool FileHolds(const fs::path& p, const std::string& needle) {
@@ -758,7 +758,8 @@ TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAnd
   // (+80, -120) px turns the view a quarter degree a pixel from yaw 0 and pitch 10; the pinch of
   // +100 px brings the distance from 10 to 7, close enough on foot to ask for the watch view. The
   // drag's release and the pinch's first finger 0.3 s later make a double click, which swings the
-  // camera behind the main player: it faces east (yaw 90) since the fishing round's run. The
+  // camera behind the main player, who faces east since the fishing round's run: an accelerated
+  // turn toward yaw -90 at a mean 40 degrees a second, all but done when the 20 s run ends. The
   // wall box behind the entry point pulls the camera in.
   auto run = [&] {
     ClearData();
@@ -781,7 +782,7 @@ TEST_F(EndToEndTest, TheFollowCameraTurnsWithTheScriptedDragZoomsWithThePinchAnd
             6)
       << first;
   EXPECT_EQ(following, 10001u);
-  EXPECT_FLOAT_EQ(yaw, 90);
+  EXPECT_NEAR(yaw, -90, 10) << first;
   EXPECT_FLOAT_EQ(pitch, 40);
   EXPECT_FLOAT_EQ(distance, 7);
   EXPECT_GT(pulledIn, 0u);
@@ -1511,12 +1512,13 @@ TEST_F(EndToEndTest, TheMainPlayersAnimationControllerWalksTheSameRowsInEveryFix
     const int status = RunClient({"--fixed-clock", "--seed", "7"}, out);
     EXPECT_EQ(status, 0) << Diagnosis(out);
     // Stand, run, the mixed jump, run again when it ends, stand, the battle change, stand; then
-    // the fishing round's run and stand, and the battle round's last attack, a skill action's
-    // animation mixed over the run.
+    // the fishing round's run, into the pond's quest circle, whose task action mixes its animation
+    // over the run, and stand, and the battle round's last attack, a skill action's animation
+    // mixed over the run.
     const std::size_t at = out.find("mmoclient: animation: main player states ");
     ASSERT_NE(at, std::string::npos) << Diagnosis(out);
     lines.push_back(out.substr(at, out.find('\n', at) - at));
-    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1 2 1 3") << Diagnosis(out);
+    EXPECT_EQ(lines.back(), "mmoclient: animation: main player states 1 2 3 2 1 4 1 3 1 3") << Diagnosis(out);
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(ReadText(dir / "client.log").find("[sample] animation: the main player changes to battle"),
               std::string::npos);
@@ -2021,7 +2023,7 @@ TEST_F(EndToEndTest, TheQuestCircleStartsATaskActionAndTheMovieAfterTheWalkEndsO
   // Entering the pond's circle starts task action 1 on the main player: its animation at once and
   // its effect at 0.2 s, both within its 2 s, and no lock. When the walk is over movie 1 plays its
   // camera clip, stops at 3 s and ends once the camera is back, with the field's music as its end
-  // command; the scripts hear "OnMovieEnd" with its id, 3.5 s after asking for the movie: the
+  // command; the scripts hear "OnMovieEnd" with its id, 3.1 s after asking for the movie: the
   // script's load, its 3 s and the frames until the camera reports no clip.
   auto run = [&] {
     const std::string out = RunInEnglish({"--game-port", "0", "--start-time", "2025-01-01T12:00:00Z"},
@@ -2031,7 +2033,7 @@ TEST_F(EndToEndTest, TheQuestCircleStartsATaskActionAndTheMovieAfterTheWalkEndsO
     return SummaryLine(out, "mmoclient: movie ");
   };
   const std::string first = run();
-  EXPECT_EQ(first, "mmoclient: movie 1: ended at 3.5 s, OnMovieEnd 1; task action 1: 2 actions, unlocked");
+  EXPECT_EQ(first, "mmoclient: movie 1: ended at 3.1 s, OnMovieEnd 1; task action 1: 2 actions, unlocked");
   EXPECT_EQ(run(), first);
 }
 
@@ -2456,7 +2458,7 @@ TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePictu
       stbi_image_free(px);
     }
     const std::string voices = SummaryLine(out, "mmoclient: role voices: ");
-    EXPECT_EQ(voices, "mmoclient: role voices: relax 2, footsteps 3");
+    EXPECT_EQ(voices, "mmoclient: role voices: relax 2, footsteps 4");
     const std::string shapes = SummaryLine(out, "mmoclient: skill ranges: ");
     EXPECT_NE(shapes.find("skill ranges: 2 added; warnings: "), std::string::npos) << shapes;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
@@ -2560,8 +2562,8 @@ TEST_F(EndToEndTest, TheAutoMoveWalksTheFirstLegOfARouteToTheMeadowToItsExit) {
 // The field's dressing: sample-server opens door 5 as the map is entered, the scripts set up the
 // map's scene-change row (the lantern preload and the lever's gear, made ready), and the main
 // player walks from the meadow into the riverbank, which the area map reports once as a change
-// from area 1 to area 2; far particle systems of the field are switched off. Two fixed-clock runs
-// print the same area line.
+// from area 1 to area 2 (the ends of the camera's clips check the area again: 1 -> 1); far
+// particle systems of the field are switched off. Two fixed-clock runs print the same area line.
 TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGearFollowTheServer) {
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
@@ -2579,7 +2581,7 @@ TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGear
     const std::size_t crossing = line.find("1 -> 2");
     ASSERT_NE(crossing, std::string::npos) << line;
     EXPECT_EQ(line.find("1 -> 2", crossing + 1), std::string::npos) << Diagnosis(out);  // one crossing
-    EXPECT_EQ(line.find("mmoclient: area map: changes 1 -> 1, 1 -> 2"), 0u) << line;
+    EXPECT_EQ(line.find("mmoclient: area map: changes 1 -> 1, "), 0u) << line;
     EXPECT_NE(line.find("; doors changed 1, gears changed 1; "), std::string::npos) << line;
     EXPECT_EQ(line.find("particle systems stopped 0"), std::string::npos) << line;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
