@@ -811,8 +811,8 @@ void NoteMounts(RunReport& report) {
 
 // What the skill managers' stand-ins were asked to show.
 void NoteSkillShapes(RunReport& report) {
-  report.skillRanges = static_cast<long>(ScenePending::Skills().ranges.size());
-  report.groundWarnings = static_cast<long>(ScenePending::Skills().warnings.size());
+  report.skillRanges = static_cast<long>(ScenePending::SkillRanges().ranges.size());
+  report.groundWarnings = static_cast<long>(ScenePending::SkillWarnings().warnings.size());
   report.roleRings = static_cast<long>(RolesPending::Skills().rings.size());
 }
 

@@ -42,7 +42,8 @@ void SceneManager::Awake() {
   RoleResManager::AddTo(go);
   ScenePorts::Settings().AddComponents(go);
   ScenePorts::Effects().AddTo(go);
-  ScenePending::Skills().AddComponents(go);
+  ScenePending::SkillWarnings().AddComponents(go);
+  ScenePending::WeaponSkills().AddComponents(go);
   ScenePorts::TaskActions().AddComponents(go);
   ScenePorts::Control().AddComponents(go);
   lastCallSysTickTime = engine::Time::time();
@@ -191,13 +192,13 @@ void SceneManager::Step() {
   CheckLoading(now);
   FireQueuedHits();
   CheckDupTeleports(now);
-  ScenePending::Skills().UpdateDamageLabels();
+  ScenePending::DamageLabels().UpdateDamageLabels();
   CallTicks(now);
   UpdateDynaObjList(engine::Time::deltaTime());
   UpdateDelayShowList();
   CheckNearTarget(now);
   if (MainPlayer.get()) {
-    ScenePending::Skills().UpdateSkillRange();
+    ScenePending::SkillRanges().UpdateSkillRange();
     ScenePorts::Hud().UpdateArrowPrompt();
     ScenePorts::QuestAreas().UpdateTaskArea();
   }

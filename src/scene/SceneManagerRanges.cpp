@@ -76,7 +76,7 @@ void SceneManager::AddSkillRange(uint32_t id, const std::optional<std::vector<ui
   }
   const Vector3 a = caster->transform()->position();
   const Vector3 origin(a.x, 0, a.z);
-  ISceneSkills& ranges = ScenePending::Skills();
+  ISceneSkillRanges& ranges = ScenePending::SkillRanges();
   for (std::size_t i = 0; i < target->size(); ++i) {
     if (i >= x.size() || i >= y.size()) {
       ReportShortSkill(skill, "fewer points than targets");
@@ -114,7 +114,7 @@ void SceneManager::ShowSkillWarning(uint32_t id, const std::optional<std::vector
   if (!caster || !target) return;
   const Vector3 c = caster->transform()->position();
   const Vector2 a(c.x, c.z);
-  ISceneSkills& warnings = ScenePending::Skills();
+  ISceneSkillWarnings& warnings = ScenePending::SkillWarnings();
   std::size_t skipped = 0;
   for (std::size_t i = 0; i < target->size(); ++i) {
     if (i >= x.size() || i >= y.size()) {
@@ -169,7 +169,7 @@ void SceneManager::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t a
   const Vector3 p1(x1, y1, z1), p2(x2, y2, z2);
   RoleObject* driver = vehicle->BusController.get();
   if (vehicle->IsSameBus() || !driver || !driver->PlayerController) {
-    ScenePending::Skills().PlayClientSkillAction(skill, type, att, aim, p1, p2);
+    ScenePending::WeaponSkills().PlayClientSkillAction(skill, type, att, aim, p1, p2);
     return;
   }
   RolesPending::Control().AddClientSkill(*driver->PlayerController, p1, p2, skill, type, aim, time);
@@ -181,10 +181,10 @@ void SceneManager::OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32
   const float serverNow = net ? static_cast<float>(net->SeverTime()) : 0.0f;
   // The server's start moved onto the local clock, in single precision as the hit tests keep it.
   const float start = engine::Time::time() + (time - serverNow);
-  ScenePending::Skills().AddAoeSkill(uid, id, att, start, seed, Vector2(x1, y1), Vector2(x2, y2), role1, role2, param);
+  ScenePending::WeaponSkills().AddAoeSkill(uid, id, att, start, seed, Vector2(x1, y1), Vector2(x2, y2), role1, role2, param);
 }
 
-void SceneManager::RemoveClientAoeSkill(uint32_t uid) { ScenePending::Skills().RemoveAoeSkill(uid); }
+void SceneManager::RemoveClientAoeSkill(uint32_t uid) { ScenePending::WeaponSkills().RemoveAoeSkill(uid); }
 
 void SceneManager::LoadRoleRes(int32_t id, const std::string& path, bool forceload, engine::Variant obj,
                                AsyncLoadCallBack callback) {

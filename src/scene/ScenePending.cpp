@@ -15,47 +15,18 @@
 namespace {
 
 struct Slots {
-  engine::ServiceSlot<ISceneSkills> skills;
   std::vector<std::string> calls;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
-}  // namespace
-
-
-void ISceneSkills::AddComponents(engine::GameObject& go) {
-  (void)go;
-  ScenePending::Note("SkillManagers");
+// The engine's slot of one stand-in.
+template <class I>
+engine::ServiceSlot<I>& SlotOf() {
+  return engine::Services::Current().Get<engine::ServiceSlot<I>>();
 }
-void ISceneSkills::RemoveAllAoeSkill() { ScenePending::Note("ClientAoeSkillManager.RemoveAllSkill"); }
-
-namespace {
 
 std::string Point(engine::Vector2 p) { return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y); }
-
-}  // namespace
-
-void ISceneSkills::ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time) {
-  warnings.push_back("ring " + Point(pos) + " " + engine::FormatGeneral(radius) + " " + engine::FormatGeneral(empty) + " " +
-                     mat + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillWarningManager.ShowRing");
-}
-void ISceneSkills::ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
-                              const std::string& mat, float time) {
-  warnings.push_back("sector " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(radius) + " " +
-                     engine::FormatGeneral(empty) + " " + engine::FormatGeneral(angle) + " " + mat + " " +
-                     engine::FormatGeneral(time));
-  ScenePending::Note("SkillWarningManager.ShowSector");
-}
-void ISceneSkills::ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
-                            float time) {
-  warnings.push_back("rect " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(width) + " " +
-                     engine::FormatGeneral(height) + " " + mat + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillWarningManager.ShowRect");
-}
-
-namespace {
 
 std::string Point3(engine::Vector3 p) {
   return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y) + "," + engine::FormatGeneral(p.z);
@@ -63,41 +34,91 @@ std::string Point3(engine::Vector3 p) {
 
 }  // namespace
 
-void ISceneSkills::AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
-                                float time) {
-  ranges.push_back("rect " + std::to_string(skill) + " " + Point3(centre) + " " + Point3(forward) + " " +
-                   engine::FormatGeneral(width) + " " + engine::FormatGeneral(height) + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillRangeManager.AddSkillRect");
+// The ground warnings.
+
+ISceneSkillWarnings& ScenePending::SkillWarnings() { return SlotOf<ISceneSkillWarnings>().get(); }
+void ScenePending::SetSkillWarnings(ISceneSkillWarnings* s) { SlotOf<ISceneSkillWarnings>().set(s); }
+
+void ISceneSkillWarnings::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("SkillWarningManager");
 }
-void ISceneSkills::AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
-                                  engine::Vector3 pos, float time) {
-  ranges.push_back("sector " + std::to_string(skill) + " " + Point3(pos) + " " + Point3(forward) + " " +
-                   engine::FormatGeneral(inner) + " " + engine::FormatGeneral(outer) + " " + engine::FormatGeneral(angle) +
-                   " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillRangeManager.AddSkillSector");
+void ISceneSkillWarnings::ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time) {
+  warnings.push_back("ring " + Point(pos) + " " + engine::FormatGeneral(radius) + " " + engine::FormatGeneral(empty) + " " +
+                     mat + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillWarningManager.ShowRing");
 }
-void ISceneSkills::AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time) {
-  ranges.push_back("ring " + std::to_string(skill) + " " + Point3(pos) + " " + engine::FormatGeneral(inner) + " " +
-                   engine::FormatGeneral(outer) + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillRangeManager.AddSkillRing");
+void ISceneSkillWarnings::ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
+                                     const std::string& mat, float time) {
+  warnings.push_back("sector " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(radius) + " " +
+                     engine::FormatGeneral(empty) + " " + engine::FormatGeneral(angle) + " " + mat + " " +
+                     engine::FormatGeneral(time));
+  ScenePending::Note("SkillWarningManager.ShowSector");
 }
-void ISceneSkills::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target,
-                                         engine::Vector3 p1, engine::Vector3 p2) {
+void ISceneSkillWarnings::ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height,
+                                   const std::string& mat, float time) {
+  warnings.push_back("rect " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(width) + " " +
+                     engine::FormatGeneral(height) + " " + mat + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillWarningManager.ShowRect");
+}
+
+// The weapon and area skills.
+
+ISceneWeaponSkills& ScenePending::WeaponSkills() { return SlotOf<ISceneWeaponSkills>().get(); }
+void ScenePending::SetWeaponSkills(ISceneWeaponSkills* s) { SlotOf<ISceneWeaponSkills>().set(s); }
+
+void ISceneWeaponSkills::AddComponents(engine::GameObject& go) {
+  (void)go;
+  ScenePending::Note("ClientSkillManagers");
+}
+void ISceneWeaponSkills::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target,
+                                               engine::Vector3 p1, engine::Vector3 p2) {
   (void)p1, (void)p2;
   stages.push_back(std::to_string(skill) + " " + std::to_string(type) + " " + std::to_string(att) + " " +
                    (target ? std::to_string(target->UserId) : std::string("none")));
   ScenePending::Note("ClientSkillActionManager.PlayAction");
 }
-void ISceneSkills::AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 p1,
-                               engine::Vector2 p2, uint32_t role1, uint32_t role2, uint32_t param) {
+void ISceneWeaponSkills::AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed,
+                                     engine::Vector2 p1, engine::Vector2 p2, uint32_t role1, uint32_t role2,
+                                     uint32_t param) {
   aoeSkills.push_back(std::to_string(uid) + " " + std::to_string(id) + " " + std::to_string(att) + " " +
                       engine::FormatGeneral(start) + " " + std::to_string(seed) + " " + Point(p1) + " " + Point(p2) +
                       " " + std::to_string(role1) + " " + std::to_string(role2) + " " + std::to_string(param));
   ScenePending::Note("ClientAoeSkillManager.AddSkill");
 }
-void ISceneSkills::RemoveAoeSkill(uint32_t uid) {
+void ISceneWeaponSkills::RemoveAoeSkill(uint32_t uid) {
   aoeRemoved.push_back(uid);
   ScenePending::Note("ClientAoeSkillManager.RemoveSkill");
+}
+void ISceneWeaponSkills::RemoveAllAoeSkill() { ScenePending::Note("ClientAoeSkillManager.RemoveAllSkill"); }
+
+// The damage labels.
+
+ISceneDamageLabels& ScenePending::DamageLabels() { return SlotOf<ISceneDamageLabels>().get(); }
+void ScenePending::SetDamageLabels(ISceneDamageLabels* s) { SlotOf<ISceneDamageLabels>().set(s); }
+
+// The skill ranges.
+
+ISceneSkillRanges& ScenePending::SkillRanges() { return SlotOf<ISceneSkillRanges>().get(); }
+void ScenePending::SetSkillRanges(ISceneSkillRanges* s) { SlotOf<ISceneSkillRanges>().set(s); }
+
+void ISceneSkillRanges::AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width,
+                                     float height, float time) {
+  ranges.push_back("rect " + std::to_string(skill) + " " + Point3(centre) + " " + Point3(forward) + " " +
+                   engine::FormatGeneral(width) + " " + engine::FormatGeneral(height) + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillRangeManager.AddSkillRect");
+}
+void ISceneSkillRanges::AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
+                                       engine::Vector3 pos, float time) {
+  ranges.push_back("sector " + std::to_string(skill) + " " + Point3(pos) + " " + Point3(forward) + " " +
+                   engine::FormatGeneral(inner) + " " + engine::FormatGeneral(outer) + " " + engine::FormatGeneral(angle) +
+                   " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillRangeManager.AddSkillSector");
+}
+void ISceneSkillRanges::AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time) {
+  ranges.push_back("ring " + std::to_string(skill) + " " + Point3(pos) + " " + engine::FormatGeneral(inner) + " " +
+                   engine::FormatGeneral(outer) + " " + engine::FormatGeneral(time));
+  ScenePending::Note("SkillRangeManager.AddSkillRing");
 }
 
 
@@ -206,10 +227,6 @@ void ISceneHud::SetDirty(engine::Component* headName) {
 void ISceneHud::SetShowAllPlayerHeadName(bool show) {
   ScenePending::Note(show ? "HeadName.ShowAllPlayerHeadName true" : "HeadName.ShowAllPlayerHeadName false");
 }
-
-ISceneSkills& ScenePending::Skills() { return Pending().skills.get(); }
-
-void ScenePending::SetSkills(ISceneSkills* s) { Pending().skills.set(s); }
 
 std::vector<std::string>& ScenePending::Calls() { return Pending().calls; }
 void ScenePending::Note(std::string_view call) {

@@ -26,18 +26,13 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending skills (SkillWarningManager, ClientSkillManager, ClientSkillActionManager,
-// ClientAoeSkillManager, UIDamageLabelMgr, SkillRangeManager): the skill warning, client skill,
-// client skill action and client area skill managers the scene manager adds, the end of every client area skill, the damage labels' timers
-// and the skill range shapes; the ground warnings of dangerous skills, which the stand-in keeps in
-// `warnings` ("ring <x>,<z> <radius> <empty> <mat> <seconds>", "sector ...", "rect ...").
-class ISceneSkills {
+// Pending skills (SkillWarningManager): the ground warnings of dangerous skills and the warning
+// manager the scene manager adds to its object; the stand-in keeps each warning in `warnings`
+// ("ring <x>,<z> <radius> <empty> <mat> <seconds>", "sector ...", "rect ...").
+class ISceneSkillWarnings {
  public:
-  virtual ~ISceneSkills() = default;
+  virtual ~ISceneSkillWarnings() = default;
   virtual void AddComponents(engine::GameObject& go);
-  virtual void RemoveAllAoeSkill();
-  virtual void UpdateDamageLabels() {}
-  virtual void UpdateSkillRange() {}
   virtual void ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time);
   // A sector with its apex at `pos` facing `forward`, of `angle` degrees.
   virtual void ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
@@ -45,14 +40,16 @@ class ISceneSkills {
   // A rectangle centred at `pos`, `height` along `forward` and `width` across.
   virtual void ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
                         float time);
-  // The invisible skill ranges the main player's entering and leaving is reported against
-  // (`SkillRangeManager.AddSkillRect`, `AddSkillSector`, `AddSkillRing`), kept in `ranges`
-  // ("rect <skill> <cx>,<cz> <fx>,<fz> <width> <height> <seconds>", "sector ...", "ring ...").
-  virtual void AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
-                            float time);
-  virtual void AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
-                              engine::Vector3 pos, float time);
-  virtual void AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time);
+  std::vector<std::string> warnings;
+};
+
+// Pending skills (ClientSkillManager, ClientSkillActionManager, ClientAoeSkillManager): the weapon
+// and area skill managers the scene manager adds to its object, the stages of vehicle weapon skills
+// and the client hit tests of server-announced area skills.
+class ISceneWeaponSkills {
+ public:
+  virtual ~ISceneWeaponSkills() = default;
+  virtual void AddComponents(engine::GameObject& go);
   // A vehicle weapon stage played now (`ClientSkillActionManager.PlayAction`), kept in `stages`
   // ("<skill> <type> <att> <target>").
   virtual void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target, engine::Vector3 p1,
@@ -62,19 +59,51 @@ class ISceneSkills {
   virtual void AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 p1,
                            engine::Vector2 p2, uint32_t role1, uint32_t role2, uint32_t param);
   virtual void RemoveAoeSkill(uint32_t uid);
-  std::vector<std::string> warnings;
-  std::vector<std::string> ranges;
+  // The end of every client area skill at a scene clear.
+  virtual void RemoveAllAoeSkill();
   std::vector<std::string> stages;
   std::vector<std::string> aoeSkills;
   std::vector<uint32_t> aoeRemoved;
 };
 
+// Pending skills (UIDamageLabelMgr): the show and hide timers of the damage and experience labels,
+// counted down once in every frame step.
+class ISceneDamageLabels {
+ public:
+  virtual ~ISceneDamageLabels() = default;
+  virtual void UpdateDamageLabels() {}
+};
+
+// Pending skills (SkillRangeManager): the invisible skill ranges the main player's entering and
+// leaving is reported against (`AddSkillRect`, `AddSkillSector`, `AddSkillRing`), kept in `ranges`
+// ("rect <skill> <cx>,<cz> <fx>,<fz> <width> <height> <seconds>", "sector ...", "ring ..."), and
+// their tracking pass while there is a main player.
+class ISceneSkillRanges {
+ public:
+  virtual ~ISceneSkillRanges() = default;
+  virtual void UpdateSkillRange() {}
+  virtual void AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
+                            float time);
+  virtual void AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
+                              engine::Vector3 pos, float time);
+  virtual void AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time);
+  std::vector<std::string> ranges;
+};
+
 class ScenePending {
  public:
-  static ISceneSkills& Skills();
+  // Not owned: each installer keeps its object alive while it is installed.
+  static ISceneSkillWarnings& SkillWarnings();
+  static void SetSkillWarnings(ISceneSkillWarnings* s);
 
-  // Not owned: the installer keeps the object alive while it is installed.
-  static void SetSkills(ISceneSkills* s);
+  static ISceneWeaponSkills& WeaponSkills();
+  static void SetWeaponSkills(ISceneWeaponSkills* s);
+
+  static ISceneDamageLabels& DamageLabels();
+  static void SetDamageLabels(ISceneDamageLabels* s);
+
+  static ISceneSkillRanges& SkillRanges();
+  static void SetSkillRanges(ISceneSkillRanges* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();

@@ -55,7 +55,6 @@ class SceneRangesTest : public SceneTest {
     row->RangeParam = params;
     host->CallFunction("SetSkillRow", id, engine::ToVariantResult(row));
   }
-  ISceneSkills& Skills() { return ScenePending::Skills(); }
 
   Rings rings;
 };
@@ -65,22 +64,22 @@ TEST_F(SceneRangesTest, EachTargetGetsItsOwnShapeAimedFromTheCaster) {
   AddMonster(30, 7, 10, 10)->transform()->set_position(Vector3(10, 2, 10));  // on a ledge
   Skill(5, 3, 0, {8, 2, 1});  // rectangle 8 long, 2 wide, 1 in front
   sm->AddSkillRange(20, std::vector<uint32_t>{30, 31, 32}, {10, 0, -3}, {0, 10, 0}, 5, 99);
-  EXPECT_EQ(Skills().ranges, (std::vector<std::string>{"rect 5 5,0,0 1,0,0 2 8 2", "rect 5 0,0,5 0,0,1 2 8 2",
+  EXPECT_EQ(ScenePending::SkillRanges().ranges, (std::vector<std::string>{"rect 5 5,0,0 1,0,0 2 8 2", "rect 5 0,0,5 0,0,1 2 8 2",
                                                          "rect 5 -5,0,0 -1,0,0 2 8 2"}));
 
   // A ring placed by its target: the registered one's position (height included) is added, an
   // unregistered one's is the zero vector; a sector keeps its forward as given.
-  Skills().ranges.clear();
+  ScenePending::SkillRanges().ranges.clear();
   Skill(6, 1, 3, {1, 4});
   sm->AddSkillRange(20, std::vector<uint32_t>{30, 99}, {1, 3}, {1, 4}, 6, 0);
   Skill(7, 2, 0, {90, 6});
   sm->AddSkillRange(20, std::vector<uint32_t>{30}, {0}, {3}, 7, 0);
-  EXPECT_EQ(Skills().ranges, (std::vector<std::string>{"ring 6 11,2,11 1 4 2", "ring 6 3,0,4 1 4 2",
+  EXPECT_EQ(ScenePending::SkillRanges().ranges, (std::vector<std::string>{"ring 6 11,2,11 1 4 2", "ring 6 3,0,4 1 4 2",
                                                          "sector 7 0,0,0 0,0,3 0 6 90 2"}));
   // Unknown casters and skills add nothing.
   sm->AddSkillRange(77, std::vector<uint32_t>{30}, {0}, {3}, 7, 0);
   sm->AddSkillRange(20, std::vector<uint32_t>{30}, {0}, {3}, 8, 0);
-  EXPECT_EQ(Skills().ranges.size(), 3u);
+  EXPECT_EQ(ScenePending::SkillRanges().ranges.size(), 3u);
 }
 
 TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePerSkill) {
@@ -90,7 +89,7 @@ TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePer
   sm->AddSkillRange(20, std::vector<uint32_t>{30}, {1}, {1}, 5, 0);
   Skill(6, 1, 0, {1, 4});
   sm->AddSkillRange(20, std::vector<uint32_t>{30, 31, 32}, {1, 2}, {1}, 6, 0);
-  EXPECT_EQ(Skills().ranges, (std::vector<std::string>{"ring 6 1,0,1 1 4 2"}));
+  EXPECT_EQ(ScenePending::SkillRanges().ranges, (std::vector<std::string>{"ring 6 1,0,1 1 4 2"}));
   int logged5 = 0, logged6 = 0;
   for (const std::string& e : errors) {
     if (e.find("skill 5") != std::string::npos) ++logged5;
@@ -101,7 +100,7 @@ TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePer
 
   errors.clear();
   sm->ShowSkillWarning(20, std::vector<uint32_t>{30, 31}, {1}, {}, 3, 1, 10, 4, "w.mat");
-  EXPECT_TRUE(Skills().warnings.empty());
+  EXPECT_TRUE(ScenePending::SkillWarnings().warnings.empty());
   EXPECT_TRUE(HasError("ShowSkillWarning"));
 }
 
@@ -110,11 +109,11 @@ TEST_F(SceneRangesTest, WarningsCentreRectanglesHalfAUnitPastTheirWidthAndRingOn
   AddMonster(30, 7, 5, 5);
   sm->ShowSkillWarning(20, std::vector<uint32_t>{30}, {0}, {20}, 3, 1.5f, 10, 4, "w.mat");
   // Centre 4.5 ahead and 10 long: from 0.5 behind the caster to 9.5 in front.
-  EXPECT_EQ(Skills().warnings, (std::vector<std::string>{"rect 0,4.5 0,1 4 10 w.mat 1.5"}));
+  EXPECT_EQ(ScenePending::SkillWarnings().warnings, (std::vector<std::string>{"rect 0,4.5 0,1 4 10 w.mat 1.5"}));
 
-  Skills().warnings.clear();
+  ScenePending::SkillWarnings().warnings.clear();
   sm->ShowSkillWarning(20, std::vector<uint32_t>{30}, {0}, {-2}, 2, 1, 60, 7, "s.mat");
-  EXPECT_EQ(Skills().warnings, (std::vector<std::string>{"sector 0,0 0,-1 7 0 60 s.mat 1"}));
+  EXPECT_EQ(ScenePending::SkillWarnings().warnings, (std::vector<std::string>{"sector 0,0 0,-1 7 0 60 s.mat 1"}));
   RolesPending::Skills().rings.clear();
   sm->ShowSkillWarning(20, std::vector<uint32_t>{99, 30}, {0, 0}, {0, 0}, 1, 3, 1, 5, "r.mat");
   EXPECT_EQ(RolesPending::Skills().rings, (std::vector<std::string>{"30:5:r.mat:3"}));
@@ -139,10 +138,10 @@ TEST_F(SceneRangesTest, AreaSkillsStartOnTheLocalClockAndPathPointsHeadToTheirNe
   const float serverTime = static_cast<float>(server) + 2.5f;
   sm->OnClientAoeSkill(11, 3, serverTime, 77, 20, 1, 2, 3, 4, 0, 0, 5);
   const float start = engine::Time::time() + (serverTime - static_cast<float>(server));
-  ASSERT_EQ(Skills().aoeSkills.size(), 1u);
-  EXPECT_EQ(Skills().aoeSkills[0], "11 3 20 " + engine::FormatGeneral(start) + " 77 1,2 3,4 0 0 5");
+  ASSERT_EQ(ScenePending::WeaponSkills().aoeSkills.size(), 1u);
+  EXPECT_EQ(ScenePending::WeaponSkills().aoeSkills[0], "11 3 20 " + engine::FormatGeneral(start) + " 77 1,2 3,4 0 0 5");
   sm->RemoveClientAoeSkill(11);
-  EXPECT_EQ(Skills().aoeRemoved, std::vector<uint32_t>{11});
+  EXPECT_EQ(ScenePending::WeaponSkills().aoeRemoved, std::vector<uint32_t>{11});
 
   // The guide arrows through the presentation's path-mesh port: one component on its own object.
   struct Paths : IScenePathMesh {
@@ -186,10 +185,10 @@ TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesP
   const Vector3 euler = bus->TargetRotation().eulerAngles();
   EXPECT_NEAR(euler.x, 10, 1e-3f);
   EXPECT_NEAR(euler.y, 45, 1e-3f);
-  EXPECT_TRUE(Skills().stages.empty());
+  EXPECT_TRUE(ScenePending::WeaponSkills().stages.empty());
 
   sm->PlayClientSkillAction(2, 1, 40, 0, 0, 1, 2, 3, 4, 5, 6);  // the main player aboard: at once
-  EXPECT_EQ(Skills().stages, (std::vector<std::string>{"2 1 40 none"}));
+  EXPECT_EQ(ScenePending::WeaponSkills().stages, (std::vector<std::string>{"2 1 40 none"}));
 
   // Another player drives: its replay controller takes the stage.
   main->BusRole = nullptr;
@@ -197,7 +196,7 @@ TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesP
   ASSERT_TRUE(driver && driver->PlayerController);
   bus->BusController = driver;
   sm->PlayClientSkillAction(3, 2, 40, 0, 9, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(Skills().stages.size(), 1u);
+  EXPECT_EQ(ScenePending::WeaponSkills().stages.size(), 1u);
   auto* part = dynamic_cast<PendingRolePart*>(driver->PlayerController.get());
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->Count("AddClientSkill(3,2)"), 1);

@@ -52,7 +52,7 @@ class SceneSkillsTest : public SceneTest {
     host->CallFunction("SetSkillRow", id, engine::ToVariantResult(row));
     return row;
   }
-  std::vector<std::string>& Warnings() { return ScenePending::Skills().warnings; }
+  std::vector<std::string>& Warnings() { return ScenePending::SkillWarnings().warnings; }
   static std::vector<std::string> Plays(RoleObject* ro) {
     std::vector<std::string> out;
     for (const RecordingActionPlayer::PlayedAction& a : RecordingActionPlayer::Of(ro->ActionPlayer).Played)
