@@ -226,26 +226,35 @@ std::shared_ptr<SkillActionTab> SkillActionTab::Clone() const {
 
 // ---- table ----
 
-std::shared_ptr<SkillActionTab> SkillActionConfig::ReadRow(std::string_view line, const ConfigTitleMap* titles) {
+std::shared_ptr<SkillActionTab> SkillActionConfig::ReadRow(std::string_view line, const ConfigTitleMap* titles,
+                                                          std::string_view source) {
   auto row = std::make_shared<SkillActionTab>();
   const std::string fault = row->LoadFromTextSkillAction(line, titles);
   if (fault.empty()) return row;
   row->DeleteTitle();
   ++RowsRefused;
   const std::string_view id = line.substr(0, std::min(line.find('\t'), line.size()));
-  LogManager::LogError(std::string(kFile) + ": row \"" + std::string(id.substr(0, 32)) + "\" skipped: " + fault);
+  LogManager::LogError(std::string(source) + ": row \"" + std::string(id.substr(0, 32)) + "\" skipped: " + fault);
   return nullptr;
 }
 
 std::shared_ptr<TabBase> SkillActionConfig::LoadTab(std::string_view line, const ConfigTitleMap& titles) {
-  return ReadRow(line, &titles);
+  std::shared_ptr<SkillActionTab> row = ReadRow(line, &titles, kFile);
+  // The loader stores the row under its ID: a repeated ID keeps its first place.
+  if (row && !allTabs.count(row->Id)) order_.push_back(row->Id);
+  return row;
+}
+
+void SkillActionConfig::Store(std::shared_ptr<SkillActionTab> tab) {
+  if (!allTabs.count(tab->Id)) order_.push_back(tab->Id);
+  allTabs[tab->Id] = std::move(tab);
 }
 
 void SkillActionConfig::LoadSkillActionConfig(std::string_view text) {
   for (std::string_view line : CutLines(text)) {
-    std::shared_ptr<SkillActionTab> row = ReadRow(line, nullptr);
+    std::shared_ptr<SkillActionTab> row = ReadRow(line, nullptr, kFile);
     if (!row) continue;
     row->DeleteTitle();
-    allTabs[row->Id] = std::move(row);
+    Store(std::move(row));
   }
 }

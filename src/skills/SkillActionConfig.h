@@ -107,13 +107,30 @@ class SkillActionConfig : public ConfigBase {
   static constexpr const char* kFile = "Config/SkillAction.txt";
   static inline engine::PerEngine<std::shared_ptr<SkillActionConfig>> Instance;
 
-  // The file the makers' editing operations would read and write.
+  // The file the makers' editing operations read and write.
   std::string configPath = "Assets/Config/SkillAction.txt";
+  // The title line a write starts with when no read of `configPath` brought one.
+  static constexpr const char* kTitleLine =
+      "ID\tEndTime\tEventCount\tEventType1\tEventTarget1\tResPath1\tEventTime1\tKeys1\tTexts1\tValues1";
 
   std::shared_ptr<SkillActionTab> GetTab(int32_t id) const { return GetRow<SkillActionTab>(id); }
   // The editor's reader: every non-empty CR LF line is a row (no title line); rows stored
   // before stay unless replaced.
   void LoadSkillActionConfig(std::string_view text);
+  // The editor's file reader: every line of `configPath` is a row, stored by ID (rows stored
+  // before stay unless replaced); a first line that starts with no row ID is the title line. A
+  // malformed line is reported and kept as it stands, so that a write gives it back. False
+  // (logged) when the file cannot be read.
+  bool LoadAllTab();
+  // Reads the file as LoadAllTab does, stores a copy of each row read, then writes the file.
+  // False (logged) when the file cannot be read, and then nothing is written, or written.
+  bool ChangeAllSkillContentTab();
+  // Stores the row under its ID and writes the file; false for a null row.
+  bool SaveTab(const std::shared_ptr<SkillActionTab>& tab);
+  // Replaces `configPath` with the title line, one line per row in the order the IDs were first
+  // stored and then the lines no read could use, each ended by CR LF. The old file stays until
+  // the new text is written whole; false (logged) when it cannot be.
+  bool SaveAllTab() const;
   // Rows dropped as malformed by this table's reads.
   int32_t RowsRefused = 0;
 
@@ -122,5 +139,14 @@ class SkillActionConfig : public ConfigBase {
   std::shared_ptr<TabBase> LoadTab(std::string_view line, const ConfigTitleMap& titles) override;
 
  private:
-  std::shared_ptr<SkillActionTab> ReadRow(std::string_view line, const ConfigTitleMap* titles);
+  // Null, reported as a fault of `source`, for a malformed row.
+  std::shared_ptr<SkillActionTab> ReadRow(std::string_view line, const ConfigTitleMap* titles, std::string_view source);
+  void Store(std::shared_ptr<SkillActionTab> tab);
+  bool ReadFile(bool storeCopies);
+
+  // The row IDs in the order they were first stored, for writing.
+  std::vector<int32_t> order_;
+  // What the last read of `configPath` found besides rows.
+  std::string titleLine_;
+  std::vector<std::string> unreadLines_;
 };

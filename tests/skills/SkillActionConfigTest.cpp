@@ -1,8 +1,14 @@
 // The skill action table: rows read by cell position through the configuration loader's factory,
-// the derived flags, the argument reads, the editor's text form and copies, and malformed rows.
+// the derived flags, the argument reads, the editor's text form and copies, malformed rows, and the
+// editor's file operations on real files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +192,126 @@ TEST_F(SkillActionConfigTest, TheEditorsReaderTakesEveryLineAsARowAndKeepsOthers
   EXPECT_EQ(table->allTabs.size(), 2u);
   EXPECT_FLOAT_EQ(table->GetTab(1)->EndTime, 3) << "a later row replaces the stored one";
   EXPECT_FLOAT_EQ(table->GetTab(2)->EndTime, 0.5f);
+}
+
+// The editor's file: a real file in a folder of the test's own.
+class SkillActionFileTest : public SkillActionConfigTest {
+ protected:
+  void SetUp() override {
+    SkillActionConfigTest::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("skill_action_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    path = (dir / "SkillAction.txt").string();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    SkillActionConfigTest::TearDown();
+  }
+  void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  std::string Read() const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::shared_ptr<SkillActionConfig> Editor() {
+    auto table = std::make_shared<SkillActionConfig>();
+    table->configPath = path;
+    return table;
+  }
+  std::filesystem::path dir;
+  std::string path;
+};
+
+constexpr const char* kCast = "3011\t1.2\t2\t1\t1\tattack01\t0\t\t\t\t3\t1\t\t0.25\thor|ver\t|\t0.5|0.2\t";
+constexpr const char* kHit = "3031\t0.8\t1\t6\t4\t\t0.1\t\t\t\t";
+
+TEST_F(SkillActionFileTest, ARoundTripThroughTheFileKeepsEveryRowInItsFirstPlace) {
+  const std::string file = std::string(kTitles) + kHit + "\r\n" + kCast + "\r\n";
+  Write(file);
+  auto table = Editor();
+  ASSERT_TRUE(table->LoadAllTab());
+  ASSERT_EQ(table->allTabs.size(), 2u);
+  EXPECT_TRUE(table->GetTab(3031)->ShowDamage);
+  ASSERT_TRUE(table->SaveAllTab());
+  EXPECT_EQ(Read(), file) << "the writer's form is the file's, title line and row order included";
+
+  // Saving one row rewrites the whole file; a changed row keeps its place, a new one comes last.
+  auto changed = table->GetTab(3031)->Clone();
+  changed->EndTime = 2.5f;
+  ASSERT_TRUE(table->SaveTab(changed));
+  auto added = table->GetTab(3011)->Clone();
+  added->Id = added->ID = 10;
+  ASSERT_TRUE(table->SaveTab(added));
+  EXPECT_FALSE(table->SaveTab(nullptr));
+
+  const std::string saved = Read();
+  EXPECT_EQ(saved.rfind(kTitles, 0), 0u) << "the title line stays first for the game's loader";
+  EXPECT_NE(saved.find("3031\t2.5\t1\t"), std::string::npos);
+  EXPECT_LT(saved.find("3031\t"), saved.find("3011\t"));
+  EXPECT_LT(saved.find("3011\t"), saved.find("10\t1.2\t"));
+  EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+
+  // Read back, by the editor and by the game's loader, every row is the same.
+  auto again = Editor();
+  ASSERT_TRUE(again->LoadAllTab());
+  auto game = Load(saved.substr(std::string(kTitles).size()));
+  for (int32_t id : {3031, 3011, 10}) {
+    ASSERT_TRUE(again->GetTab(id)) << id;
+    EXPECT_TRUE(again->GetTab(id)->Same(*table->GetTab(id))) << id;
+    ASSERT_TRUE(game->GetTab(id)) << id;
+    EXPECT_TRUE(game->GetTab(id)->Same(*table->GetTab(id))) << id;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SkillActionFileTest, MalformedLinesAreReportedAndWrittenBackAsTheyStand) {
+  const std::string bad = "3032\t1\t2\t6\t4\t\t0\t\t\t";
+  Write(std::string("3031\t0.8\t0\n") + bad + "\n\n" + kCast);  // no title line, LF ends, no final end
+  auto table = Editor();
+  ASSERT_TRUE(table->LoadAllTab());
+  EXPECT_EQ(table->allTabs.size(), 2u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("\"3032\" skipped"), std::string::npos) << errors[0];
+  ASSERT_TRUE(table->LoadAllTab()) << "a second read keeps one copy of the line";
+
+  ASSERT_TRUE(table->SaveAllTab());
+  EXPECT_EQ(Read(), std::string(SkillActionConfig::kTitleLine) + "\r\n3031\t0.8\t0\t\r\n" + kCast + "\r\n" + bad +
+                        "\r\n");
+}
+
+TEST_F(SkillActionFileTest, AFileThatCannotBeReadOrWrittenChangesNothing) {
+  auto table = Editor();
+  EXPECT_FALSE(table->LoadAllTab());
+  EXPECT_FALSE(table->ChangeAllSkillContentTab());
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a failed read writes nothing";
+  EXPECT_FALSE(errors.empty());
+
+  Write(std::string(kTitles) + kHit + "\r\n");
+  ASSERT_TRUE(table->LoadAllTab());
+  const std::string before = Read();
+  table->configPath = (dir / "missing" / "SkillAction.txt").string();
+  errors.clear();
+  EXPECT_FALSE(table->SaveAllTab());
+  EXPECT_FALSE(errors.empty());
+  EXPECT_EQ(Read(), before);
+}
+
+TEST_F(SkillActionFileTest, ChangingAllContentStoresCopiesAndRewritesTheFile) {
+  Write(std::string(kTitles) + kCast + "\r\n" + kHit + "\r\n");
+  auto table = Editor();
+  ASSERT_TRUE(table->LoadAllTab());
+  const std::shared_ptr<SkillActionTab> loaded = table->GetTab(3011);
+  Write(std::string(kTitles) + kCast + "\r\n" + kHit + "\r\n" + "7\t1.5\t1\t6\t5\t\t0.2\t\t\t\t\r\n");
+  ASSERT_TRUE(table->ChangeAllSkillContentTab());
+  ASSERT_EQ(table->allTabs.size(), 3u);
+  EXPECT_NE(table->GetTab(3011), loaded) << "the stored row is a copy";
+  EXPECT_TRUE(table->GetTab(3011)->Same(*loaded));
+  EXPECT_EQ(Read(), std::string(kTitles) + kCast + "\r\n" + kHit + "\r\n" + "7\t1.5\t1\t6\t5\t\t0.2\t\t\t\t\r\n");
 }
 
 }  // namespace
