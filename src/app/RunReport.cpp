@@ -830,12 +830,13 @@ void NoteAutoMove(RunReport& report) {
   report.autoMove.arrived = (engine::Vector2(at.x, at.z) - paths->wayPath->back()).magnitude() <= reach;
 }
 
-// The main-player controller's moves and reports, and where it reported the player last.
+// The main-player controllers' moves and reports over the run, and where they reported the
+// player last.
 void NoteMotion(RunReport& report) {
   report.motion = {};
-  const MainPlayerController* control = MainPlayerController::Instance.get();
-  if (!control || !control->myTransform) return;
-  const MainPlayerController::Counts& c = control->counts;
+  if (!engine::Engine::Current()) return;
+  const MainPlayerController::Counts& c = MainPlayerController::RunCounts();
+  if (!c.any) return;
   const engine::Vector3 at = c.lastReported;
   report.motion = {true, c.moved, c.walk, c.fly, c.fall, c.landed, c.force, c.jumps, c.stops, at.x, at.y, at.z};
 }

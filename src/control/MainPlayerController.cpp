@@ -52,7 +52,9 @@ float MainPlayerController::FrameTime() {
 
 // --- creation ---
 
-MainPlayerController::MainPlayerController() = default;
+MainPlayerController::MainPlayerController() { counts.any = true; }
+
+MainPlayerController::Counts& MainPlayerController::RunCounts() { return engine::Services::Current().Get<Counts>(); }
 MainPlayerController::~MainPlayerController() = default;
 
 void MainPlayerController::Awake() {

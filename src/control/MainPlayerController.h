@@ -184,14 +184,18 @@ class MainPlayerController : public engine::Behaviour {
   // never moves the player backward.
   static float FrameTime();
 
-  // For the run summary.
+  // For the run summary: the run's moves and reports over every main-player controller it made
+  // (a scene change or a cutscene makes a new one).
   struct Counts {
+    bool any = false;  // a controller was made
     int32_t walk = 0, fly = 0, fall = 0, landed = 0, force = 0, jumps = 0, stops = 0;
     double moved = 0;
     // The position of the last report of either kind.
     Vector3 lastReported{0, 0, 0};
   };
-  Counts counts;
+  // The current engine's counts.
+  static Counts& RunCounts();
+  Counts& counts = RunCounts();
 
   MainPlayerController();
   ~MainPlayerController() override;

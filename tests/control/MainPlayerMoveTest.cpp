@@ -2,6 +2,7 @@
 
 #include "control/ClickData.h"
 #include "control/MainPlayerWorld.h"
+#include "roles/RolesPorts.h"
 #include <functional>
 
 namespace {
@@ -218,6 +219,22 @@ TEST_F(MainPlayerTest, AJumpOnFlatGroundRisesToItsApexAndLands) {
   EXPECT_EQ(TakeReports(), std::vector<std::string>{Move(4, 11, Vector3(10, 0, 10))});
   EXPECT_FALSE(main->IsJump || main->IsDrop);
   EXPECT_EQ(control->counts.jumps, 1);
+}
+
+// The run summary counts over the run: the controller a scene change or cutscene makes anew
+// goes on from the counts of the one before.
+TEST_F(MainPlayerTest, TheRunsCountsGoOnOverTheNextController) {
+  control->Jump();
+  for (int i = 0; i < 4; ++i) Step();
+  ASSERT_EQ(control->counts.jumps, 1);
+  engine::Object::DestroyImmediate(control);
+  main->MainPlayerController = RolesPorts::MainPlayer().AddController(*main);
+  MainPlayerController* next = MainPlayerController::Instance.get();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->counts.jumps, 1);
+  next->Jump();
+  for (int i = 0; i < 4; ++i) Step();
+  EXPECT_EQ(MainPlayerController::RunCounts().jumps, 2);
 }
 
 TEST_F(MainPlayerTest, AJumpAtTheLastReportedPointDropsItsTakeOffReportButNotItsLanding) {
