@@ -1,6 +1,7 @@
 #include "roles/CMultiplayerHorse.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 // The role as the main player's auto-move sees it.
 
@@ -15,4 +16,4 @@ std::optional<bool> RoleObject::SeatPlaysJumpAnimation() const {
   return seat->IsPlayJumpAnimation;
 }
 
-bool RoleObject::HasSkillRow(int32_t skill) { return RolesPending::Skills().GetSkillTab(skill) != nullptr; }
+bool RoleObject::HasSkillRow(int32_t skill) { return RolesPorts::SkillRows().GetSkillTab(skill) != nullptr; }

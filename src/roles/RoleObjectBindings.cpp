@@ -57,7 +57,10 @@ void ReflectRecords() {
       .Field("RotationToTarget", &SkillTab::RotationToTarget)
       .Field("WarningTime", &SkillTab::WarningTime)
       .Field("WarningMat", &SkillTab::WarningMat)
-      .Field("IsShowHurt", &SkillTab::IsShowHurt);
+      .Field("Profession", &SkillTab::Profession)
+      .Field("IsShowSkill", &SkillTab::IsShowSkill)
+      .Field("IsShowHurt", &SkillTab::IsShowHurt)
+      .Method("IsNeedTtile", [](SkillTab& t, const std::string& title) { return t.IsNeedTtile(title); });
   Reflect<MonsterTab>()
       .Constructor<>()
       .Field("TabId", &MonsterTab::TabId)

@@ -83,7 +83,7 @@ void RoleObject::FaceSkillDirection(Vector3 dir, bool throughDriver) {
 }
 
 void RoleObject::UseSkill(int32_t skill, int32_t action, int32_t type, RoleObject* target, Vector2 pos, bool enemy) {
-  const std::shared_ptr<SkillTab> row = RolesPending::Skills().GetSkillTab(skill);
+  const std::shared_ptr<SkillTab> row = RolesPorts::SkillRows().GetSkillTab(skill);
   if (!row) return;
   CastLockTarget = nullptr;
   const bool targeted = type == kSkillCastTarget || type == kSkillUseTarget;

@@ -231,29 +231,6 @@ void PendingReplayController::Plan(std::vector<Step>& steps) {
   steps.push_back({role, role->GroundAt(next), offset, moving});
 }
 
-std::shared_ptr<SkillTab> IRoleSkills::GetSkillTab(int32_t id) {
-  LuaClient* host = LuaClient::Instance.get();
-  if (!host) return nullptr;
-  std::optional<lua::Results> results;
-  try {
-    const std::shared_ptr<lua::Function> fn = host->GetFunction("GetSkillTab");
-    if (!fn) return nullptr;
-    results = fn->Call(id);
-  } catch (const std::exception& e) {
-    LogManager::LogError("GetSkillTab(" + std::to_string(id) + ") failed: " + e.what());
-    return nullptr;
-  }
-  if (!results || results->empty() || (*results)[0].IsNil()) return nullptr;
-  try {
-    return engine::FromVariantArg<std::shared_ptr<SkillTab>>((*results)[0]);
-  } catch (const std::exception&) {
-    if (reportedForeign_.insert(id).second)
-      LogManager::LogError("GetSkillTab(" + std::to_string(id) + ") answered a " +
-                           engine::VariantKindName((*results)[0].kind()) + " that is no SkillTab");
-    return nullptr;
-  }
-}
-
 void IRoleSkills::ShowRoleRing(RoleObject& role, float radius, float, const std::string& mat, float time) {
   rings.push_back(std::to_string(role.UserId) + ":" + engine::FormatGeneral(radius) + ":" + mat + ":" +
                   engine::FormatGeneral(time));

@@ -171,22 +171,15 @@ class PendingReplayController : public PendingRolePart {
   std::optional<engine::Vector3> walkTo_;
 };
 
-// Pending skills (SkillConfig, SkillWarningManager): the skill rows of the scripts
-// (`SkillConfig.GetTab`: "GetSkillTab") and the role rings of buff warnings
-// (`SkillWarningManager.ShowRoleRing`). The stand-in asks the scripts and records each ring in `rings`.
+// Pending skills (SkillWarningManager): the role rings of buff warnings
+// (`SkillWarningManager.ShowRoleRing`). The stand-in records each ring in `rings`.
 class IRoleSkills {
  public:
   virtual ~IRoleSkills() = default;
-  // Asks "GetSkillTab"(id) on every call while the Lua host exists; a failing script, no answer or
-  // nil give null, and an answer that is no SkillTab is null and logged once per id.
-  virtual std::shared_ptr<SkillTab> GetSkillTab(int32_t id);
   virtual void ShowRoleRing(RoleObject& role, float radius, float empty, const std::string& mat, float time);
 
   // The rings shown, as "<user id>:<radius>:<mat>:<seconds>".
   std::vector<std::string> rings;
-
- private:
-  std::unordered_set<int32_t> reportedForeign_;
 };
 
 // Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",

@@ -26,6 +26,7 @@ struct Slots {
   engine::ServiceSlot<IRoleEffects> effects;
   engine::ServiceSlot<IRoleFootprints> footprints;
   engine::ServiceSlot<IRoleSkillActions> skillActions;
+  engine::ServiceSlot<IRoleSkillRows> skillRows;
   engine::ServiceSlot<IMainPlayerRole> mainPlayer;
 };
 
@@ -238,6 +239,8 @@ void IRoleSkillActions::StopCharge(RoleObject&, int32_t action, ChargeStage stag
 
 IRoleSkillActions& RolesPorts::SkillActions() { return Ports().skillActions.get(); }
 void RolesPorts::SetSkillActions(IRoleSkillActions* s) { Ports().skillActions.set(s); }
+IRoleSkillRows& RolesPorts::SkillRows() { return Ports().skillRows.get(); }
+void RolesPorts::SetSkillRows(IRoleSkillRows* s) { Ports().skillRows.set(s); }
 
 void IRoleSettings::KeepRotation(engine::GameObject& go) {
   for (engine::GameObject* kept : rotationKept)

@@ -22,6 +22,7 @@ class GameObject;
 }  // namespace engine
 class BaseObjectTab;
 class RoleObject;
+class SkillTab;
 
 // Ports of the role objects: small interfaces the roles own and the layers above implement.
 // Each engine holds one slot per port; the implementation installs itself with the setter, tests
@@ -318,6 +319,18 @@ class RecordingActionPlayer : public RoleActionPlayer {
   engine::Ref<RoleObject> Owner;
 };
 
+// The skill rows the roles and the scene manager consult when a skill is used, ranged or warned
+// about (`SkillConfig.GetTab`). The default answers the rows a test puts in `rows`, else null.
+class IRoleSkillRows {
+ public:
+  virtual ~IRoleSkillRows() = default;
+  virtual std::shared_ptr<SkillTab> GetSkillTab(int32_t id) {
+    auto it = rows.find(id);
+    return it == rows.end() ? nullptr : it->second;
+  }
+  std::unordered_map<int32_t, std::shared_ptr<SkillTab>> rows;
+};
+
 // The skill presentation of the roles: each role's action player, the rows of the table, the
 // first `Blink` event of a row as a charge reads it and the charge stages played or stopped on a
 // role. The default makes recording players, answers the rows a test puts in `actionTabs` and
@@ -469,4 +482,6 @@ class RolesPorts {
   static void SetHeadNames(IRoleHeadNames* s);
   static IRoleSkillActions& SkillActions();
   static void SetSkillActions(IRoleSkillActions* s);
+  static IRoleSkillRows& SkillRows();
+  static void SetSkillRows(IRoleSkillRows* s);
 };

@@ -19,6 +19,7 @@
 #include "roles/BuffConfig.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "roles/SkillTab.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
@@ -65,7 +66,7 @@ void SceneManager::AddSkillRange(uint32_t id, const std::optional<std::vector<ui
   (void)timeValue;  // the row's warning time counts
   RoleObject* caster = Live(allRole, id);
   if (!caster || !target) return;
-  const std::shared_ptr<SkillTab> row = RolesPending::Skills().GetSkillTab(skill);
+  const std::shared_ptr<SkillTab> row = RolesPorts::SkillRows().GetSkillTab(skill);
   if (!row) return;
   const std::size_t needed = SizesNeeded(row->RangeType);
   if (needed == 0) return;

@@ -100,7 +100,7 @@ void SceneManager::OnUseSkill(uint32_t id, const std::optional<std::vector<uint3
     paired.push_back(i);
     attacker->OnUseSkill(skill, action, onTarget, Live(allRole, (*target)[i]), Vector2(x[i], y[i]), enemy, time);
   }
-  const std::shared_ptr<SkillTab> row = RolesPending::Skills().GetSkillTab(skill);
+  const std::shared_ptr<SkillTab> row = RolesPorts::SkillRows().GetSkillTab(skill);
   if (!row || !(row->WarningTime > kLeastWarningTime)) return;
   const bool warns = (casttype == 1 && row->FireType == 1) || (casttype == 0 && row->FireType == 3);
   if (!warns) return;
@@ -122,7 +122,7 @@ void SceneManager::OnSkillChannel(uint32_t id, const std::optional<std::vector<u
   const auto& map = BattleMapSupport::Instance();
   for (std::size_t i = 0; i < points; ++i)
     attacker->OnSkillChannel(nullptr, action, map ? map->GetHeightLowest(Vector2(x[i], y[i])) : Vector3(x[i], 0, y[i]));
-  const std::shared_ptr<SkillTab> row = RolesPending::Skills().GetSkillTab(skill);
+  const std::shared_ptr<SkillTab> row = RolesPorts::SkillRows().GetSkillTab(skill);
   if (!row || !(row->WarningTime > kLeastWarningTime)) return;
   const Vector2 from = Ground(*attacker);
   for (std::size_t i = 0; i < points; ++i) ShowSkillWarning(*row, skill, from, Vector2(x[i], y[i]));
@@ -134,7 +134,7 @@ void SceneManager::OnSkillHit(uint32_t id, int32_t skill, int32_t action, const 
                               bool forceShow) {
   RoleObject* attacker = Live(allRole, id);
   if (!target || !attacker) return;
-  const std::shared_ptr<SkillTab> row = RolesPending::Skills().GetSkillTab(skill);
+  const std::shared_ptr<SkillTab> row = RolesPorts::SkillRows().GetSkillTab(skill);
   const bool showHurt = row && row->IsShowHurt;
   for (std::size_t i = 0; i < target->size(); ++i) {
     if (i >= damageSrcIds.size() || i >= srctype.size() || i >= destype.size() || i >= param.size()) {

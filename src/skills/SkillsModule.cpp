@@ -1,5 +1,8 @@
 #include "skills/SkillsModule.h"
 
+#include <unordered_set>
+
+#include "core/LogManager.h"
 #include "core/ConfigTableFactory.h"
 #include "engine/core/Engine.h"
 #include "presentation/PresentationModule.h"
@@ -7,6 +10,11 @@
 #include "roles/RolesPorts.h"
 #include "skills/SkillActionConfig.h"
 #include "skills/SkillActionPlayer.h"
+#include "skills/BuffFly.h"
+#include "skills/SkillConfig.h"
+#include "skills/SkillDistanceCheckers.h"
+#include "skills/SkillRangeManager.h"
+#include "skills/UIDamageLabelMgr.h"
 #include "ui/UiSkillPorts.h"
 #include "widgets/WidgetsPorts.h"
 #include "engine/core/Reflect.h"
@@ -16,6 +24,11 @@ namespace {
 void RegisterTypes() {
   engine::Reflect<SkillActionPlayer>();
   ConfigTableFactory::SetTable("SkillActionConfig", [] { return NewConfigInstance<SkillActionConfig>(); });
+  ConfigTableFactory::SetTable("SkillConfig", [] { return NewConfigInstance<SkillConfig>(); });
+  ReflectSkillDistanceCheckers();
+  ReflectSkillRangeManager();
+  ReflectUIDamageLabelMgr();
+  ReflectBuffFly();
 }
 
 std::shared_ptr<SkillActionTab> Row(int32_t action) {
@@ -57,6 +70,25 @@ class RoleSkillActions final : public IRoleSkillActions {
   }
 };
 
+// The skill rows as the roles and the scene manager consult them: a failing script or an answer
+// that is no row gives no row, reported (a foreign answer once per id).
+class RoleSkillRows final : public IRoleSkillRows {
+ public:
+  std::shared_ptr<SkillTab> GetSkillTab(int32_t id) override {
+    const std::shared_ptr<SkillConfig>& table = SkillConfig::Instance.value();
+    if (!table) return nullptr;
+    try {
+      return table->GetTab(id);
+    } catch (const std::exception& e) {
+      if (reported_.insert(id).second) LogManager::LogError(std::string("SkillConfig.GetTab: ") + e.what());
+      return nullptr;
+    }
+  }
+
+ private:
+  std::unordered_set<int32_t> reported_;
+};
+
 // The UI's skill show: plays on the shown role's player.
 class UiSkillActions final : public ISkillActions {
  public:
@@ -81,6 +113,7 @@ class PreviewSkills final : public IPreviewSkills {
 
 void InstallServices(engine::Engine& engine) {
   RolesPorts::SetSkillActions(&engine.services.Get<RoleSkillActions>());
+  RolesPorts::SetSkillRows(&engine.services.Get<RoleSkillRows>());
   UiSkillPorts::SetSkillActions(&engine.services.Get<UiSkillActions>());
   WidgetsPorts::SetSkills(&engine.services.Get<PreviewSkills>());
 }

@@ -15,6 +15,7 @@
 #include "engine/sys/DateTime.h"
 #include "net/NetWorkManager.h"
 #include "roles/BuffConfig.h"
+#include "roles/RolesPorts.h"
 #include "roles/SkillTab.h"
 
 using engine::Vector2;
@@ -26,8 +27,8 @@ namespace {
 constexpr int32_t kSkillCastTarget = 8, kSkillHit = 4, kBuffBegin = 6, kBuffBeginEx = 26, kBuffLink = 10,
                   kSkillChain = 27, kSkillLink = 22;
 
-// The role world on a server clock the test moves, with a Lua host whose "OnBattleDamage" and
-// "GetSkillTab" the tests read and set, action rows 1 (plain), 2 (shows damage at its hit),
+// The role world on a server clock the test moves, with a Lua host whose "OnBattleDamage" the
+// tests read, skill rows the tests set, action rows 1 (plain), 2 (shows damage at its hit),
 // 3 (a chain with fire-ball speed 30) and 9 (the buff action), and the buffs 500 (warning ring
 // and link actions 7 and 8) and 600 (no warning).
 class RoleObjectSkillsTest : public RoleWorld {
@@ -40,12 +41,9 @@ class RoleObjectSkillsTest : public RoleWorld {
     NetWorkManager::set_Instance(net);
     lua.texts["ulua/lua/Main.bytes"] = R"(
       damages = {}
-      skill_rows = {}
       function OnBattleDamage(target, attacker, damage, destype)
         damages[#damages + 1] = target .. ':' .. attacker .. ':' .. damage .. ':' .. destype
       end
-      function GetSkillTab(id) return skill_rows[id] end
-      function SetSkillRow(id, row) skill_rows[id] = row end
       function SetRole(r) role = r end
       function Main() end)";
     CorePorts::SetTextSource(&lua);
@@ -99,7 +97,7 @@ class RoleObjectSkillsTest : public RoleWorld {
     row->Id = id;
     row->TargetType = targetType;
     row->RotationToTarget = turn;
-    LuaClient::Instance.get()->CallFunction("SetSkillRow", id, engine::ToVariantResult(row));
+    RolesPorts::SkillRows().rows[id] = row;
   }
   static std::vector<std::string> Plays(RoleObject* ro) {
     std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "engine/text/NumberFormat.h"
 #include "roles/BuffConfig.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "roles/SkillTab.h"
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
@@ -37,9 +38,6 @@ class SceneRangesTest : public SceneTest {
     SceneTest::SetUp();
     ScenePorts::SetRingCheckers(&rings);
     host->luaState->DoString(R"(
-      skill_rows = {}
-      function GetSkillTab(id) return skill_rows[id] end
-      function SetSkillRow(id, row) skill_rows[id] = row end
     )");
   }
   void TearDown() override {
@@ -53,7 +51,7 @@ class SceneRangesTest : public SceneTest {
     row->FireTargetType = fireTarget;
     row->WarningTime = 2;
     row->RangeParam = params;
-    host->CallFunction("SetSkillRow", id, engine::ToVariantResult(row));
+    RolesPorts::SkillRows().rows[id] = row;
   }
 
   Rings rings;

@@ -25,10 +25,7 @@ class SceneSkillsTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     host->luaState->DoString(R"(
-      skill_rows = {}
       damages = {}
-      function GetSkillTab(id) return skill_rows[id] end
-      function SetSkillRow(id, row) skill_rows[id] = row end
       function OnBattleDamage(t, a, d, k) damages[#damages + 1] = t .. ':' .. a .. ':' .. d end
     )");
     for (int32_t id : {1, 2, 3}) {
@@ -49,7 +46,7 @@ class SceneSkillsTest : public SceneTest {
     row->WarningTime = warning;
     row->WarningMat = "warn.mat";
     if (!params.empty()) row->RangeParam = params;
-    host->CallFunction("SetSkillRow", id, engine::ToVariantResult(row));
+    RolesPorts::SkillRows().rows[id] = row;
     return row;
   }
   std::vector<std::string>& Warnings() { return ScenePending::SkillWarnings().warnings; }
