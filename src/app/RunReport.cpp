@@ -1,5 +1,6 @@
 #include "app/RunReport.h"
 #include "skills/SkillActionPlayer.h"
+#include "skills/SkillRangeManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -809,9 +810,9 @@ void NoteMounts(RunReport& report) {
   }
 }
 
-// What the skill managers' stand-ins were asked to show.
+// The skill ranges added, and what the skill managers' stand-ins were asked to show.
 void NoteSkillShapes(RunReport& report) {
-  report.skillRanges = static_cast<long>(ScenePending::SkillRanges().ranges.size());
+  report.skillRanges = static_cast<long>(SkillRangeStats::Current().added);
   report.groundWarnings = static_cast<long>(ScenePending::SkillWarnings().warnings.size());
   report.roleRings = static_cast<long>(RolesPending::Skills().rings.size());
 }

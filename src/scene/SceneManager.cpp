@@ -192,13 +192,13 @@ void SceneManager::Step() {
   CheckLoading(now);
   FireQueuedHits();
   CheckDupTeleports(now);
-  ScenePending::DamageLabels().UpdateDamageLabels();
+  ScenePorts::DamageLabels().UpdateDamageLabels();
   CallTicks(now);
   UpdateDynaObjList(engine::Time::deltaTime());
   UpdateDelayShowList();
   CheckNearTarget(now);
   if (MainPlayer.get()) {
-    ScenePending::SkillRanges().UpdateSkillRange();
+    ScenePorts::SkillRanges().UpdateSkillRange();
     ScenePorts::Hud().UpdateArrowPrompt();
     ScenePorts::QuestAreas().UpdateTaskArea();
   }

@@ -77,7 +77,7 @@ void SceneManager::AddSkillRange(uint32_t id, const std::optional<std::vector<ui
   }
   const Vector3 a = caster->transform()->position();
   const Vector3 origin(a.x, 0, a.z);
-  ISceneSkillRanges& ranges = ScenePending::SkillRanges();
+  ISceneSkillRanges& ranges = ScenePorts::SkillRanges();
   for (std::size_t i = 0; i < target->size(); ++i) {
     if (i >= x.size() || i >= y.size()) {
       ReportShortSkill(skill, "fewer points than targets");

@@ -28,10 +28,6 @@ engine::ServiceSlot<I>& SlotOf() {
 
 std::string Point(engine::Vector2 p) { return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y); }
 
-std::string Point3(engine::Vector3 p) {
-  return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y) + "," + engine::FormatGeneral(p.z);
-}
-
 }  // namespace
 
 // The ground warnings.
@@ -92,34 +88,6 @@ void ISceneWeaponSkills::RemoveAoeSkill(uint32_t uid) {
 }
 void ISceneWeaponSkills::RemoveAllAoeSkill() { ScenePending::Note("ClientAoeSkillManager.RemoveAllSkill"); }
 
-// The damage labels.
-
-ISceneDamageLabels& ScenePending::DamageLabels() { return SlotOf<ISceneDamageLabels>().get(); }
-void ScenePending::SetDamageLabels(ISceneDamageLabels* s) { SlotOf<ISceneDamageLabels>().set(s); }
-
-// The skill ranges.
-
-ISceneSkillRanges& ScenePending::SkillRanges() { return SlotOf<ISceneSkillRanges>().get(); }
-void ScenePending::SetSkillRanges(ISceneSkillRanges* s) { SlotOf<ISceneSkillRanges>().set(s); }
-
-void ISceneSkillRanges::AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width,
-                                     float height, float time) {
-  ranges.push_back("rect " + std::to_string(skill) + " " + Point3(centre) + " " + Point3(forward) + " " +
-                   engine::FormatGeneral(width) + " " + engine::FormatGeneral(height) + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillRangeManager.AddSkillRect");
-}
-void ISceneSkillRanges::AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
-                                       engine::Vector3 pos, float time) {
-  ranges.push_back("sector " + std::to_string(skill) + " " + Point3(pos) + " " + Point3(forward) + " " +
-                   engine::FormatGeneral(inner) + " " + engine::FormatGeneral(outer) + " " + engine::FormatGeneral(angle) +
-                   " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillRangeManager.AddSkillSector");
-}
-void ISceneSkillRanges::AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time) {
-  ranges.push_back("ring " + std::to_string(skill) + " " + Point3(pos) + " " + engine::FormatGeneral(inner) + " " +
-                   engine::FormatGeneral(outer) + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillRangeManager.AddSkillRing");
-}
 
 
 

@@ -66,30 +66,6 @@ class ISceneWeaponSkills {
   std::vector<uint32_t> aoeRemoved;
 };
 
-// Pending skills (UIDamageLabelMgr): the show and hide timers of the damage and experience labels,
-// counted down once in every frame step.
-class ISceneDamageLabels {
- public:
-  virtual ~ISceneDamageLabels() = default;
-  virtual void UpdateDamageLabels() {}
-};
-
-// Pending skills (SkillRangeManager): the invisible skill ranges the main player's entering and
-// leaving is reported against (`AddSkillRect`, `AddSkillSector`, `AddSkillRing`), kept in `ranges`
-// ("rect <skill> <cx>,<cz> <fx>,<fz> <width> <height> <seconds>", "sector ...", "ring ..."), and
-// their tracking pass while there is a main player.
-class ISceneSkillRanges {
- public:
-  virtual ~ISceneSkillRanges() = default;
-  virtual void UpdateSkillRange() {}
-  virtual void AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
-                            float time);
-  virtual void AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
-                              engine::Vector3 pos, float time);
-  virtual void AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time);
-  std::vector<std::string> ranges;
-};
-
 class ScenePending {
  public:
   // Not owned: each installer keeps its object alive while it is installed.
@@ -98,12 +74,6 @@ class ScenePending {
 
   static ISceneWeaponSkills& WeaponSkills();
   static void SetWeaponSkills(ISceneWeaponSkills* s);
-
-  static ISceneDamageLabels& DamageLabels();
-  static void SetDamageLabels(ISceneDamageLabels* s);
-
-  static ISceneSkillRanges& SkillRanges();
-  static void SetSkillRanges(ISceneSkillRanges* s);
 
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();

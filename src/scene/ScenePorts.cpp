@@ -23,6 +23,8 @@ struct Slots {
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneMovies> movies;
   engine::ServiceSlot<ISceneControl> control;
+  engine::ServiceSlot<ISceneDamageLabels> damageLabels;
+  engine::ServiceSlot<ISceneSkillRanges> skillRanges;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -49,6 +51,35 @@ ISceneMovies& ScenePorts::Movies() { return Ports().movies.get(); }
 void ScenePorts::SetMovies(ISceneMovies* s) { Ports().movies.set(s); }
 ISceneControl& ScenePorts::Control() { return Ports().control.get(); }
 void ScenePorts::SetControl(ISceneControl* s) { Ports().control.set(s); }
+
+ISceneDamageLabels& ScenePorts::DamageLabels() { return Ports().damageLabels.get(); }
+void ScenePorts::SetDamageLabels(ISceneDamageLabels* s) { Ports().damageLabels.set(s); }
+ISceneSkillRanges& ScenePorts::SkillRanges() { return Ports().skillRanges.get(); }
+void ScenePorts::SetSkillRanges(ISceneSkillRanges* s) { Ports().skillRanges.set(s); }
+
+namespace {
+
+std::string Point3(engine::Vector3 p) {
+  return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y) + "," + engine::FormatGeneral(p.z);
+}
+
+}  // namespace
+
+void ISceneSkillRanges::AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width,
+                                     float height, float time) {
+  ranges.push_back("rect " + std::to_string(skill) + " " + Point3(centre) + " " + Point3(forward) + " " +
+                   engine::FormatGeneral(width) + " " + engine::FormatGeneral(height) + " " + engine::FormatGeneral(time));
+}
+void ISceneSkillRanges::AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
+                                       engine::Vector3 pos, float time) {
+  ranges.push_back("sector " + std::to_string(skill) + " " + Point3(pos) + " " + Point3(forward) + " " +
+                   engine::FormatGeneral(inner) + " " + engine::FormatGeneral(outer) + " " + engine::FormatGeneral(angle) +
+                   " " + engine::FormatGeneral(time));
+}
+void ISceneSkillRanges::AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time) {
+  ranges.push_back("ring " + std::to_string(skill) + " " + Point3(pos) + " " + engine::FormatGeneral(inner) + " " +
+                   engine::FormatGeneral(outer) + " " + engine::FormatGeneral(time));
+}
 
 ISceneGears& ScenePorts::Gears() { return Ports().gears.get(); }
 void ScenePorts::SetGears(ISceneGears* s) { Ports().gears.set(s); }

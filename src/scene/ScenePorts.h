@@ -279,6 +279,31 @@ class ISceneControl {
   virtual void ReleaseLockFishing();
 };
 
+// The damage and experience label pools (`UIDamageLabelMgr.Instance.OnUpdate`), counted down once
+// in every frame step. The skills module installs it; the default counts nothing down.
+class ISceneDamageLabels {
+ public:
+  virtual ~ISceneDamageLabels() = default;
+  virtual void UpdateDamageLabels() {}
+};
+
+// The invisible skill ranges the main player's entering and leaving is reported against
+// (`SkillRangeManager`: `AddSkillRect`, `AddSkillSector`, `AddSkillRing`) and their tracking pass
+// while there is a main player. The skills module installs it; the default tracks nothing and
+// keeps each range in `ranges` ("rect <skill> <cx>,<cy>,<cz> <fx>,<fy>,<fz> <width> <height>
+// <seconds>", "sector ...", "ring ...").
+class ISceneSkillRanges {
+ public:
+  virtual ~ISceneSkillRanges() = default;
+  virtual void UpdateSkillRange() {}
+  virtual void AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
+                            float time);
+  virtual void AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill,
+                              engine::Vector3 pos, float time);
+  virtual void AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time);
+  std::vector<std::string> ranges;
+};
+
 class ScenePorts {
  public:
   static ISceneGears& Gears();
@@ -309,4 +334,8 @@ class ScenePorts {
   static void SetTaskActions(ISceneTaskActions* s);
   static ISceneMovies& Movies();
   static void SetMovies(ISceneMovies* s);
+  static ISceneDamageLabels& DamageLabels();
+  static void SetDamageLabels(ISceneDamageLabels* s);
+  static ISceneSkillRanges& SkillRanges();
+  static void SetSkillRanges(ISceneSkillRanges* s);
 };

@@ -55,6 +55,7 @@ void RemoveKind(engine::InsertionOrderedMap<int32_t, std::vector<Shape>>& shapes
   if (!list) return;
   for (Shape& s : *list) s.OnRemove();
   shapes.Remove(skillId);
+  ++SkillRangeStats::Current().removed;
   Report("OnRemoveSkillRang", skillId);
 }
 
@@ -99,7 +100,10 @@ std::shared_ptr<SkillRangeManager> SkillRangeManager::GetInstance() {
   return instance;
 }
 
+SkillRangeStats& SkillRangeStats::Current() { return engine::Services::Current().Get<SkillRangeStats>(); }
+
 void SkillRangeManager::SetEndTime(int32_t skillId, float timeValue) {
+  ++SkillRangeStats::Current().added;
   mTimeRange.Set(skillId, engine::Time::time() + timeValue);
 }
 
@@ -136,6 +140,7 @@ void SkillRangeManager::StepAll(engine::InsertionOrderedMap<int32_t, std::vector
       bool& flag = InsideFlag(shape);
       if (inside == flag) continue;
       flag = inside;
+      ++(inside ? SkillRangeStats::Current().entered : SkillRangeStats::Current().left);
       Report(inside ? "OnPlayerEnterSkillRange" : "OnPlayerLeaveSkillRange", id);
     }
   }

@@ -52,6 +52,12 @@ struct SkillRect {
   void OnRemove() {}
 };
 
+// The run's counts of the ranges added and of the reports the passes and removals made.
+struct SkillRangeStats {
+  int64_t added = 0, entered = 0, left = 0, removed = 0;
+  static SkillRangeStats& Current();
+};
+
 // The invisible skill ranges of announced casts: each shape carries its skill id and all shapes
 // of an id end together at the id's end time, set by the last add. A tracking pass (at most
 // every 0.1 s of game time) tells the scripts when the main player enters or leaves a shape

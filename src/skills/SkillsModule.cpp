@@ -8,6 +8,7 @@
 #include "presentation/PresentationModule.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPorts.h"
+#include "scene/ScenePorts.h"
 #include "skills/SkillActionConfig.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/BuffFly.h"
@@ -89,6 +90,35 @@ class RoleSkillRows final : public IRoleSkillRows {
   std::unordered_set<int32_t> reported_;
 };
 
+// The scene manager's frame step counts the labels down and tracks the ranges; its skill-range
+// event adds the ranges.
+class SceneDamageLabels final : public ISceneDamageLabels {
+ public:
+  void UpdateDamageLabels() override { UIDamageLabelMgr::Instance()->OnUpdate(); }
+};
+
+class SceneSkillRanges final : public ISceneSkillRanges {
+ public:
+  void UpdateSkillRange() override {
+    try {
+      SkillRangeManager::GetInstance()->UpdateSkillRang();
+    } catch (const std::exception& e) {
+      LogManager::LogError(e.what());
+    }
+  }
+  void AddSkillRect(int32_t skill, engine::Vector3 centre, engine::Vector3 forward, float width, float height,
+                    float time) override {
+    SkillRangeManager::GetInstance()->AddSkillRect(skill, centre, forward, width, height, time);
+  }
+  void AddSkillSector(float inner, float outer, float angle, engine::Vector3 forward, int32_t skill, engine::Vector3 pos,
+                      float time) override {
+    SkillRangeManager::GetInstance()->AddSkillSector(inner, outer, angle, forward, skill, pos, time);
+  }
+  void AddSkillRing(float inner, float outer, int32_t skill, engine::Vector3 pos, float time) override {
+    SkillRangeManager::GetInstance()->AddSkillRing(inner, outer, skill, pos, time);
+  }
+};
+
 // The UI's skill show: plays on the shown role's player.
 class UiSkillActions final : public ISkillActions {
  public:
@@ -114,6 +144,8 @@ class PreviewSkills final : public IPreviewSkills {
 void InstallServices(engine::Engine& engine) {
   RolesPorts::SetSkillActions(&engine.services.Get<RoleSkillActions>());
   RolesPorts::SetSkillRows(&engine.services.Get<RoleSkillRows>());
+  ScenePorts::SetDamageLabels(&engine.services.Get<SceneDamageLabels>());
+  ScenePorts::SetSkillRanges(&engine.services.Get<SceneSkillRanges>());
   UiSkillPorts::SetSkillActions(&engine.services.Get<UiSkillActions>());
   WidgetsPorts::SetSkills(&engine.services.Get<PreviewSkills>());
 }

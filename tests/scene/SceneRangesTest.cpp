@@ -62,22 +62,22 @@ TEST_F(SceneRangesTest, EachTargetGetsItsOwnShapeAimedFromTheCaster) {
   AddMonster(30, 7, 10, 10)->transform()->set_position(Vector3(10, 2, 10));  // on a ledge
   Skill(5, 3, 0, {8, 2, 1});  // rectangle 8 long, 2 wide, 1 in front
   sm->AddSkillRange(20, std::vector<uint32_t>{30, 31, 32}, {10, 0, -3}, {0, 10, 0}, 5, 99);
-  EXPECT_EQ(ScenePending::SkillRanges().ranges, (std::vector<std::string>{"rect 5 5,0,0 1,0,0 2 8 2", "rect 5 0,0,5 0,0,1 2 8 2",
+  EXPECT_EQ(ScenePorts::SkillRanges().ranges, (std::vector<std::string>{"rect 5 5,0,0 1,0,0 2 8 2", "rect 5 0,0,5 0,0,1 2 8 2",
                                                          "rect 5 -5,0,0 -1,0,0 2 8 2"}));
 
   // A ring placed by its target: the registered one's position (height included) is added, an
   // unregistered one's is the zero vector; a sector keeps its forward as given.
-  ScenePending::SkillRanges().ranges.clear();
+  ScenePorts::SkillRanges().ranges.clear();
   Skill(6, 1, 3, {1, 4});
   sm->AddSkillRange(20, std::vector<uint32_t>{30, 99}, {1, 3}, {1, 4}, 6, 0);
   Skill(7, 2, 0, {90, 6});
   sm->AddSkillRange(20, std::vector<uint32_t>{30}, {0}, {3}, 7, 0);
-  EXPECT_EQ(ScenePending::SkillRanges().ranges, (std::vector<std::string>{"ring 6 11,2,11 1 4 2", "ring 6 3,0,4 1 4 2",
+  EXPECT_EQ(ScenePorts::SkillRanges().ranges, (std::vector<std::string>{"ring 6 11,2,11 1 4 2", "ring 6 3,0,4 1 4 2",
                                                          "sector 7 0,0,0 0,0,3 0 6 90 2"}));
   // Unknown casters and skills add nothing.
   sm->AddSkillRange(77, std::vector<uint32_t>{30}, {0}, {3}, 7, 0);
   sm->AddSkillRange(20, std::vector<uint32_t>{30}, {0}, {3}, 8, 0);
-  EXPECT_EQ(ScenePending::SkillRanges().ranges.size(), 3u);
+  EXPECT_EQ(ScenePorts::SkillRanges().ranges.size(), 3u);
 }
 
 TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePerSkill) {
@@ -87,7 +87,7 @@ TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePer
   sm->AddSkillRange(20, std::vector<uint32_t>{30}, {1}, {1}, 5, 0);
   Skill(6, 1, 0, {1, 4});
   sm->AddSkillRange(20, std::vector<uint32_t>{30, 31, 32}, {1, 2}, {1}, 6, 0);
-  EXPECT_EQ(ScenePending::SkillRanges().ranges, (std::vector<std::string>{"ring 6 1,0,1 1 4 2"}));
+  EXPECT_EQ(ScenePorts::SkillRanges().ranges, (std::vector<std::string>{"ring 6 1,0,1 1 4 2"}));
   int logged5 = 0, logged6 = 0;
   for (const std::string& e : errors) {
     if (e.find("skill 5") != std::string::npos) ++logged5;

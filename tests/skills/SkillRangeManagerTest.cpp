@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "scene/SceneTestSupport.h"
+#include "skills/SkillConfig.h"
 #include "skills/SkillRangeManager.h"
 
 namespace {
@@ -191,6 +192,32 @@ TEST_F(SkillRangeManagerTest, ReportsMayAddAndRemoveRangesDuringThePass) {
   EXPECT_EQ(Reports(), "enter:5 removed:5") << "the ring added by the removal report keeps its own end";
   EXPECT_TRUE(ranges->mRingDic.ContainsKey(5));
   EXPECT_TRUE(ranges->mTimeRange.ContainsKey(5));
+}
+
+}  // namespace
+
+namespace {
+
+// The scene manager's skill-range event adds the scripts' row's ring, and its frame step tracks it.
+TEST_F(SkillRangeManagerTest, TheScenesSkillRangesAreTrackedInItsFrameStep) {
+  main = MainPlayerAt(Vector3(4, 0, 0));
+  AddPlayer(20, 120, 0, 0);
+  NewConfigInstance<SkillConfig>();
+  host->luaState->DoString(R"(
+    function GetSkillTab(id)
+      local t = SkillTab.New()
+      t.Id, t.RangeType, t.FireTargetType, t.RangeParam, t.WarningTime = id, 1, 1, {0, 3}, 0.5
+      return t
+    end)");
+  sm->AddSkillRange(20, std::vector<uint32_t>{1}, {5}, {0}, 305, 0);
+  ASSERT_TRUE(ranges->mRingDic.ContainsKey(305));
+  for (int i = 0; i < 3; ++i) player->Step(0.05);
+  EXPECT_EQ(Reports(), "enter:305") << "the frame step ran the pass";
+  for (int i = 0; i < 8; ++i) player->Step(0.05);
+  EXPECT_EQ(Reports(), "removed:305");
+  EXPECT_EQ(SkillRangeStats::Current().added, 1);
+  EXPECT_EQ(SkillRangeStats::Current().entered, 1);
+  EXPECT_EQ(SkillRangeStats::Current().removed, 1);
 }
 
 }  // namespace
