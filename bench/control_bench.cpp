@@ -6,18 +6,24 @@
 // flat ground, over a multi-layer floor and flying, each against issuing the same walk-map facade
 // and ray queries alone ("frame/queries", ns per frame in "ns/frame"). BM_CurForceData: the
 // forces acting at a point among 0, 10 and 100 forces against filtering a plain vector of the
-// same forces ("forces/filter"). Each pair of forms runs in alternating batches on the same
-// engine state; the allocations of a steady frame are reported per iteration.
+// same forces ("forces/filter"). BM_ReplayFrames: 300 other players replaying 60 frames of
+// server walks (a move every 0.1 s, queues of 5 to 20 records) against 300 plain roles stepped
+// by the same walk over the same height queries ("replay/direct"). BM_LateFlush: a move more than
+// a second late flushing a queue of 200 records against playing the same records' effects
+// directly ("flush/direct"). Each pair of forms runs in alternating batches on the same engine
+// state; the allocations of a steady frame are reported per iteration.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "BenchScriptSource.h"
 #include "BenchSupport.h"
 #include "control/ControlPorts.h"
 #include "control/MainPlayerController.h"
+#include "control/PlayerController.h"
 #include "control/MoveForceConfig.h"
 #include "control/MoveForceManager.h"
 #include "core/ConfigBase.h"
@@ -25,6 +31,7 @@
 #include "core/CorePorts.h"
 #include "core/LuaManager.h"
 #include "engine/core/Transform.h"
+#include "engine/sys/DateTime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Mesh.h"
@@ -369,6 +376,148 @@ void BM_CurForceData(benchmark::State& state) {
   bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_CurForceData)->Arg(0)->Arg(10)->Arg(100);
+
+
+// --- the replay of other players ---
+
+constexpr int kReplayRoles = 300;
+constexpr float kReplayDt = 1.0f / 30;
+
+// 300 other players with their replay controllers and 300 plain roles beside them, each with its
+// click box, walking circles of radius 8 on flat ground; the server clock moves with the frames.
+struct ReplayWorld {
+  ReplayWorld() {
+    engine::RegisterModules({&ControlModule()});
+    NetWorkManager::set_Instance(std::make_shared<NetWorkManager>(
+        NetWorkManager::Clocks{[this] { return ticks; }, [] { return 1.0f / 30; }}));
+    Floor("ground", ConstDefine::Layer::Terrain, 0);
+    BattleMapSupport::Instance()->CurSceneData->LoadData(WalkMap());
+    engine::GameObject::Create("GameEnter")->AddComponent<SceneManager>();
+    for (int i = 0; i < 2 * kReplayRoles; ++i) {
+      auto* role = engine::GameObject::Create("role")->AddComponent<RoleObject>();
+      role->IsPlayer = true;
+      role->RoleSpeed = 5;
+      const engine::Vector3 home(10 + static_cast<float>(i % 20) * 4, 0, 10 + static_cast<float>(i / 20 % 20) * 4);
+      role->transform()->set_position(home + engine::Vector3(8, 0, 0));
+      role->CreateBoxCollider();
+      homes.push_back(home);
+      if (i < kReplayRoles) {
+        auto* c = role->gameObject()->AddComponent<PlayerController>();
+        role->PlayerController = c;
+        controllers.push_back(c);
+      } else {
+        plain.push_back(role);
+      }
+    }
+    player.Step(kReplayDt);
+    // Queues of 5 to 20 walks ahead, 0.1 s apart.
+    for (int i = 0; i < kReplayRoles; ++i)
+      for (int k = 0; k < 5 + i % 16; ++k) Send(i);
+  }
+  ~ReplayWorld() { NetWorkManager::set_Instance(nullptr); }
+  double Server() const { return NetWorkManager::Instance()->SeverTime(); }
+  // The point of walker i's circle after `leg` legs of 0.5 units.
+  engine::Vector3 Point(int i, int leg) const {
+    const float a = static_cast<float>(leg) * 0.5f / 8;
+    return homes[static_cast<std::size_t>(i)] + engine::Vector3(8 * std::cos(a), 0, 8 * std::sin(a));
+  }
+  void Send(int i) {
+    int& leg = legs[static_cast<std::size_t>(i)];
+    ++leg;
+    controllers[static_cast<std::size_t>(i)]->AddMove(Point(i, leg), 1, Server() + 0.1 * (leg - 1) - 0.25);
+  }
+  // One frame: every third frame each walker hears its next leg, then every controller steps.
+  void ReplayFrame() {
+    ticks += engine::TimeSpan::TicksPerSecond / 30;
+    if (++frame % 3 == 0)
+      for (int i = 0; i < kReplayRoles; ++i) Send(i);
+    for (PlayerController* c : controllers) c->Update();
+  }
+  // The same walk done plainly: each role one step toward its point on the ground.
+  float DirectFrame() {
+    BattleMapSupport& map = *BattleMapSupport::Instance();
+    float sum = 0;
+    ++directFrame;
+    for (int i = 0; i < kReplayRoles; ++i) {
+      RoleObject* role = plain[static_cast<std::size_t>(i)];
+      engine::Transform* t = role->transform();
+      const engine::Vector3 at = t->position();
+      engine::Vector3 gap = Point(kReplayRoles + i, directFrame / 3 + 1) - at;
+      gap.y = 0;
+      const engine::Vector3 next = at + gap.normalized() * (role->RoleSpeed * kReplayDt);
+      const engine::Vector3 ground = map.GetIsMultiLayer(next) ? map.GetHeight(next) : map.GetHeight(engine::Vector2(next.x, next.z));
+      t->set_position(ground);
+      role->Move(gap);
+      sum += ground.y;
+    }
+    return sum;
+  }
+
+  engine::Engine engine;
+  engine::Player player{engine};
+  std::int64_t ticks = engine::TimeSpan::TicksPerSecond * 1000;
+  std::vector<engine::Vector3> homes;
+  std::vector<PlayerController*> controllers;
+  std::vector<RoleObject*> plain;
+  std::vector<int> legs = std::vector<int>(kReplayRoles, 0);
+  int frame = 0, directFrame = 0;
+};
+
+void BM_ReplayFrames(benchmark::State& state) {
+  ReplayWorld world;
+  for (int i = 0; i < 60; ++i) world.ReplayFrame();
+  bench::Clock::duration form{}, plain{};
+  int64_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(form, 60, [&] {
+      world.ReplayFrame();
+      return world.frame;
+    });
+    allocs += bench::AllocationCount() - before;
+    frames += 60;
+    bench::TimeBatch(plain, 60, [&] { return world.DirectFrame(); });
+  }
+  state.counters["replay/direct"] = bench::Ratio(form, plain);
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, frames));
+  int64_t moves = 0;
+  for (PlayerController* c : world.controllers) moves += c->counts.MovesApplied;
+  state.counters["moves"] = static_cast<double>(moves);
+}
+BENCHMARK(BM_ReplayFrames);
+
+void BM_LateFlush(benchmark::State& state) {
+  ReplayWorld world;
+  PlayerController& c = *world.controllers.front();
+  RoleObject& role = *c.RoleObject;
+  RoleObject& direct = *world.plain.front();
+  bench::Clock::duration form{}, plain{};
+  int64_t flushes = 0, allocs = 0;
+  for (auto _ : state) {
+    c.ActionDatas.clear();
+    c.ClearMoveData();
+    const double now = world.Server();
+    for (int k = 0; k < 100; ++k) {
+      c.AddMove(world.Point(0, k), 1, now + 5);
+      c.AddSpeedChange(5 + static_cast<float>(k % 3), now + 5);
+    }
+    const int64_t before = bench::AllocationCount();
+    auto start = bench::Clock::now();
+    c.AddMove(world.Point(0, 100), 1, now - 1.2);
+    form += bench::Clock::now() - start;
+    allocs += bench::AllocationCount() - before;
+    ++flushes;
+    start = bench::Clock::now();
+    BattleMapSupport& map = *BattleMapSupport::Instance();
+    direct.transform()->set_position(map.GetHeight(world.Point(0, 100)));
+    for (int k = 0; k < 100; ++k) direct.OnMoveSpeedChange(5 + static_cast<float>(k % 3));
+    plain += bench::Clock::now() - start;
+    benchmark::DoNotOptimize(role.RoleSpeed);
+  }
+  state.counters["flush/direct"] = bench::Ratio(form, plain);
+  state.counters["allocs/flush"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, flushes));
+}
+BENCHMARK(BM_LateFlush);
 
 }  // namespace
 

@@ -1,10 +1,6 @@
 // Role movement on the walk-map ground.
 // - Ground tilt: a moving mounted role's `UpdateHorseOnGound(1)` over a square mount (four height
 //   queries) and a long one (two), against the same height queries alone on the walk-map facade.
-// - Move step: 200 roles walking on the replay controllers' stand-in, each with its click box,
-//   one frame's step of all of them, against stepping their transforms by the same deltas
-//   directly. The counter "tree_refits_per_frame" shows that the step refits the physics tree
-//   once a frame, not once a role.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -130,68 +126,6 @@ void BM_GroundTilt_HeightQueriesAlone(benchmark::State& state) {
 BENCHMARK(BM_GroundTilt_MountedRole)->Arg(4)->Arg(2);
 BENCHMARK(BM_GroundTilt_HeightQueriesAlone)->Arg(4)->Arg(2);
 
-constexpr int kWalkers = 200;
-
-// 200 roles in a grid, each with its click box and a move far ahead queued on its replay
-// controller; their controllers and the roles' moving directions.
-struct Walkers {
-  std::vector<RoleObject*> roles;
-  std::vector<PendingReplayController*> controllers;
-};
-
-Walkers MakeWalkers(MoveWorld& w) {
-  Walkers out;
-  for (int i = 0; i < kWalkers; ++i) {
-    const Vector3 at(static_cast<float>(i % 20) * 3, 0, static_cast<float>(i / 20) * 3);
-    RoleObject* ro = w.Role(at);
-    ro->CreateBoxCollider();
-    auto* replay = dynamic_cast<PendingReplayController*>(ro->MonsterController.get());
-    if (!replay) continue;
-    replay->Queue({at + Vector3(50000, 0, 0), -1, false, 0, 0, nullptr});
-    out.roles.push_back(ro);
-    out.controllers.push_back(replay);
-  }
-  return out;
-}
-
-void BM_MoveStep_200Roles(benchmark::State& state) {
-  MoveWorld w;
-  Walkers walkers = MakeWalkers(w);
-  if (walkers.controllers.size() != kWalkers) {
-    state.SkipWithError("the monsters have no replay controllers");
-    return;
-  }
-  w.player.Step(kDt);
-  engine::PhysicsWorld& physics = engine::PhysicsWorld::Get();
-  const auto before = physics.counters;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    ++w.engine.time.frameCount;
-    walkers.controllers.front()->Update();
-    ++frames;
-  }
-  const auto& after = physics.counters;
-  state.counters["tree_refits_per_frame"] =
-      static_cast<double>(after.treeRefits + after.treeBuilds - before.treeRefits - before.treeBuilds) /
-      static_cast<double>(frames);
-  if (walkers.controllers.front()->MovesApplied != 1) state.SkipWithError("the move was not applied");
-}
-
-void BM_MoveStep_200TransformsDirectly(benchmark::State& state) {
-  MoveWorld w;
-  Walkers walkers = MakeWalkers(w);
-  w.player.Step(kDt);
-  const Vector3 delta(static_cast<float>(5 * kDt), 0, 0);
-  for (auto _ : state) {
-    for (RoleObject* ro : walkers.roles) {
-      engine::Transform* t = ro->transform();
-      t->set_position(t->position() + delta);
-    }
-  }
-}
-
-BENCHMARK(BM_MoveStep_200Roles);
-BENCHMARK(BM_MoveStep_200TransformsDirectly);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "control/Joystick.h"
 #include "control/KeyboardMsg.h"
 #include "control/MainPlayerController.h"
+#include "control/MonsterController.h"
+#include "control/PlayerController.h"
 #include "control/MoveForceConfig.h"
 #include "control/MoveForceManager.h"
 #include "control/QZUIInput.h"
@@ -107,6 +109,109 @@ class RoleControlServices : public IMainPlayerRole {
   }
 };
 
+// The roles' and the scene manager's seam to the replay controllers: each queues its event on the
+// role's player or monster controller; a component of another kind keeps the port's default.
+class RoleReplayServices : public IRoleReplay {
+ public:
+  using Vector2 = engine::Vector2;
+  using Vector3 = engine::Vector3;
+  using Targets = std::vector<engine::Ref<RoleObject>>;
+
+  engine::Component* AddController(RoleObject& role, Controller kind) override {
+    if (kind == Controller::Player) return role.gameObject()->AddComponent<PlayerController>();
+    return role.gameObject()->AddComponent<MonsterController>();
+  }
+  void AddMove(engine::Component& c, Vector3 pos, int32_t type, double time) override {
+    if (auto* p = Player(c)) p->AddMove(pos, type, time);
+    else IRoleReplay::AddMove(c, pos, type, time);
+  }
+  void AddForceMove(engine::Component& c, Vector3 pos, int32_t type, double time, float speed, float dir,
+                    bool ismove) override {
+    if (auto* p = Player(c)) p->AddForceMove(pos, type, time, speed, dir, ismove);
+    else IRoleReplay::AddForceMove(c, pos, type, time, speed, dir, ismove);
+  }
+  void AddMonsterMove(engine::Component& c, Vector2 pos, double time) override {
+    if (auto* m = Monster(c)) m->AddMove(pos, time);
+    else IRoleReplay::AddMonsterMove(c, pos, time);
+  }
+  void AddTaskMove(engine::Component& c, float x, float y, bool finishhide) override {
+    if (auto* m = Monster(c)) m->AddTaskMove(x, y, finishhide);
+    else IRoleReplay::AddTaskMove(c, x, y, finishhide);
+  }
+  void AddSetDir(engine::Component& c, float dir, double time) override {
+    if (auto* m = Monster(c)) m->AddSetDir(dir, time);
+    else IRoleReplay::AddSetDir(c, dir, time);
+  }
+  void AddBlink(RoleObject& role, Vector2 pos, int32_t type, int32_t action, RoleObject* target, double time) override {
+    if (auto* p = Player(role.PlayerController.get())) p->AddBlink(pos, type, action, target, time);
+    else if (auto* m = Monster(role.MonsterController.get())) m->AddBlink(pos, type, action, target, time);
+    else IRoleReplay::AddBlink(role, pos, type, action, target, time);
+  }
+  void AddUseSkill(engine::Component& c, int32_t skill, int32_t action, int32_t type, RoleObject* target, Vector2 pos,
+                   bool enemy, double time) override {
+    if (auto* p = Player(c)) p->AddUseSkill(skill, action, type, target, pos, enemy, time);
+    else if (auto* m = Monster(c)) m->AddUseSkill(skill, action, type, target, pos, enemy, time);
+    else IRoleReplay::AddUseSkill(c, skill, action, type, target, pos, enemy, time);
+  }
+  void AddUseLinkSkill(engine::Component& c, int32_t action, const Targets& target, double time) override {
+    if (auto* p = Player(c)) p->AddUseLinkSkill(action, target, time);
+    else if (auto* m = Monster(c)) m->AddUseLinkSkill(action, target, time);
+    else IRoleReplay::AddUseLinkSkill(c, action, target, time);
+  }
+  void AddUseChainSkill(engine::Component& c, int32_t action, const Targets& target, double time) override {
+    if (auto* p = Player(c)) p->AddUseChainSkill(action, target, time);
+    else if (auto* m = Monster(c)) m->AddUseChainSkill(action, target, time);
+    else IRoleReplay::AddUseChainSkill(c, action, target, time);
+  }
+  void AddSkillStop(engine::Component& c, int32_t action, double time) override {
+    if (auto* p = Player(c)) p->AddSkillStop(action, time);
+    else if (auto* m = Monster(c)) m->AddSkillStop(action, time);
+    else IRoleReplay::AddSkillStop(c, action, time);
+  }
+  void AddFindDeadBody(engine::Component& c, RoleObject* target, double time) override {
+    if (auto* p = Player(c)) p->AddFindDeadBody(target, time);
+    else IRoleReplay::AddFindDeadBody(c, target, time);
+  }
+  void AddGetOnBus(engine::Component& c, RoleObject* bus, int32_t seatid, bool anim, double time) override {
+    if (auto* p = Player(c)) p->AddGetOnBus(bus, seatid, anim, time);
+    else IRoleReplay::AddGetOnBus(c, bus, seatid, anim, time);
+  }
+  void AddGetOffBus(engine::Component& c, Vector3 pos, bool anim, double time) override {
+    if (auto* p = Player(c)) p->AddGetOffBus(pos, anim, time);
+    else IRoleReplay::AddGetOffBus(c, pos, anim, time);
+  }
+  void AddAliveType(engine::Component& c, int32_t type) override {
+    if (auto* p = Player(c)) p->AddAliveType(type);
+    else if (auto* m = Monster(c)) m->AddAliveType(type);
+    else IRoleReplay::AddAliveType(c, type);
+  }
+  void AddSpeedChange(engine::Component& c, float speed, double time) override {
+    if (auto* p = Player(c)) p->AddSpeedChange(speed, time);
+    else if (auto* m = Monster(c)) m->AddSpeedChange(speed, time);
+    else IRoleReplay::AddSpeedChange(c, speed, time);
+  }
+  void AddGetOnRide(engine::Component& c, RoleObject* passenger, const std::string& strBoneName, bool anim, double time,
+                    const std::string& strAnimName) override {
+    if (auto* p = Player(c)) p->AddGetOnRide(passenger, strBoneName, anim, time, strAnimName);
+    else IRoleReplay::AddGetOnRide(c, passenger, strBoneName, anim, time, strAnimName);
+  }
+  void AddGetOffRide(engine::Component& c, Vector3 pos, bool anim, double time) override {
+    if (auto* p = Player(c)) p->AddGetOffRide(pos, anim, time);
+    else IRoleReplay::AddGetOffRide(c, pos, anim, time);
+  }
+  void AddClientSkill(engine::Component& c, Vector3 p1, Vector3 p2, int32_t skill, int32_t type, RoleObject* target,
+                      double time) override {
+    if (auto* p = Player(c)) p->AddClientSkill(p1, p2, skill, type, target, time);
+    else IRoleReplay::AddClientSkill(c, p1, p2, skill, type, target, time);
+  }
+
+ private:
+  static PlayerController* Player(engine::Component* c) { return dynamic_cast<PlayerController*>(c); }
+  static PlayerController* Player(engine::Component& c) { return Player(&c); }
+  static MonsterController* Monster(engine::Component* c) { return dynamic_cast<MonsterController*>(c); }
+  static MonsterController* Monster(engine::Component& c) { return Monster(&c); }
+};
+
 // The auto-move's seam to the controller: the controller steps it and takes its directions. Without
 // a controller (a role whose controller went) the walk map's own default serves.
 class AutoMoveControlServices : public IAutoMoveControl {
@@ -151,6 +256,7 @@ void RegisterTypes() {
   ReflectJoystick();
   ReflectInputProjector();
   ReflectMainPlayerController();
+  ReflectReplayControllers();
   ConfigTableFactory::SetTable("MoveForceConfig", [] { return NewConfigInstance<MoveForceConfig>(); });
 }
 
@@ -161,6 +267,7 @@ void InstallServices(engine::Engine& engine) {
   KeyboardPort::SetKeyboard(&services);
   ScenePorts::SetControl(&engine.services.Get<SceneControlServices>());
   RolesPorts::SetMainPlayer(&engine.services.Get<RoleControlServices>());
+  RolesPorts::SetReplay(&engine.services.Get<RoleReplayServices>());
   WalkMapPorts::SetControl(&engine.services.Get<AutoMoveControlServices>());
   WidgetsPorts::SetMainPlayer(&engine.services.Get<WidgetMainPlayerServices>());
 }

@@ -8,6 +8,7 @@ namespace {
 struct Slots {
   engine::ServiceSlot<IControlCamera> camera;
   engine::ServiceSlot<IBirdFlyRecorder> birdFly;
+  engine::ServiceSlot<IControlSkillActions> skillActions;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -18,3 +19,5 @@ IControlCamera& ControlPorts::Camera() { return Ports().camera.get(); }
 void ControlPorts::SetCamera(IControlCamera* s) { Ports().camera.set(s); }
 IBirdFlyRecorder& ControlPorts::BirdFly() { return Ports().birdFly.get(); }
 void ControlPorts::SetBirdFly(IBirdFlyRecorder* s) { Ports().birdFly.set(s); }
+IControlSkillActions& ControlPorts::SkillActions() { return Ports().skillActions.get(); }
+void ControlPorts::SetSkillActions(IControlSkillActions* s) { Ports().skillActions.set(s); }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -56,6 +58,25 @@ class IControlCamera {
     (void)parent;
     return nullptr;
   }
+  // The player's switch that the camera follows automatic moves (`SystemSetting.cameraAutoFollow`).
+  virtual bool cameraAutoFollow() { return false; }
+  // The follow camera turns with the main player's path (`CameraManager.SetAutoPathRotate`).
+  virtual void SetAutoPathRotate(bool on) { (void)on; }
+};
+
+// The skill presentation table as the replay controllers read it: the fire-ball speed of an
+// action's row, which times each chain hop. The skills library installs it; the default knows the
+// speeds a test puts in `speeds`.
+class IControlSkillActions {
+ public:
+  virtual ~IControlSkillActions() = default;
+  // The row's fire-ball speed (`SkillActionTab.GetFireBallMoveSpeed`), none without a row.
+  virtual std::optional<float> FireBallMoveSpeed(int32_t action) {
+    auto it = speeds.find(action);
+    if (it == speeds.end()) return std::nullopt;
+    return it->second;
+  }
+  std::unordered_map<int32_t, float> speeds;
 };
 
 // The path recorder on the main player's object (`BirdFlyCamera`): `Begin` puts a fresh recorder
@@ -82,4 +103,6 @@ class ControlPorts {
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetCamera(IControlCamera* s);
   static void SetBirdFly(IBirdFlyRecorder* s);
+  static IControlSkillActions& SkillActions();
+  static void SetSkillActions(IControlSkillActions* s);
 };

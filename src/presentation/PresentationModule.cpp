@@ -141,6 +141,10 @@ class ControlCamera final : public IControlCamera {
     if (!listener->Made()) return nullptr;
     return listener;
   }
+  bool cameraAutoFollow() override { return SystemSetting::S().cameraAutoFollow; }
+  void SetAutoPathRotate(bool on) override {
+    if (Camera()) Camera()->SetAutoPathRotate(on);
+  }
 
  private:
   static CameraManager* Camera() { return CameraManager::Instance.get(); }

@@ -423,7 +423,7 @@ void RoleObject::InitOtherPlayer() {
     IsCountLimitResObj = true;
     IsLowModel = !RolesPorts::Presentation().PlayerQualityHigh();
   }
-  PlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Player);
+  PlayerController = RolesPorts::Replay().AddController(*this, IRoleReplay::Controller::Player);
   AddAnimationController(false);
   nextUpdateTime = Now() + engine::Random::Range(0.0f, kShowTickSeconds);
   CreateBoxCollider();
@@ -442,7 +442,7 @@ void RoleObject::InitShowPlayer() {
   IsCountLimitResObj = false;
   IsForceShowModelEffect = true;
   monsterTabScale = 1;
-  PlayerController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Player);
+  PlayerController = RolesPorts::Replay().AddController(*this, IRoleReplay::Controller::Player);
   AddAnimationController(false);
 }
 
@@ -458,7 +458,7 @@ void RoleObject::InitMonster(std::shared_ptr<MonsterTab> tab, ConstDefine::NpcTy
   IsForceShowModelEffect = true;
   IsShowModel = false;
   IsLowModel = !RolesPorts::Settings().GetCurPlatformSetting().ModelQulity;
-  MonsterController = RolesPending::Control().AddController(*this, IRoleControl::Controller::Monster);
+  MonsterController = RolesPorts::Replay().AddController(*this, IRoleReplay::Controller::Monster);
   AddAnimationController(true);
   nextUpdateTime = Now() + engine::Random::Range(0.0f, kShowTickSeconds);
   CreateBoxCollider();

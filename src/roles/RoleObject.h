@@ -519,6 +519,8 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole, pu
   // The chain's jumps without the server-timed first step (the replay of a queued chain).
   void PlayChainSkill(int32_t action, const std::vector<engine::Ref<RoleObject>>& target);
   void UseChainSkill(int32_t action, RoleObject* target) { UseChainSkill(action, target, std::nullopt); }
+  // One chain hop with its own damage time (the hop's flight), leaving the shared row as it is.
+  void UseChainSkill(int32_t action, RoleObject* target, std::optional<float> damageTime);
   void OnSkillStop(int32_t action, double time);
   void SkillStop(int32_t action);
   void OnSkillChannel(RoleObject* traget, int32_t action, engine::Vector3 vecPos);
@@ -674,7 +676,6 @@ class RoleObject : public BaseObject, public PooledRole, public AnimatedRole, pu
   engine::Component* ReplayController() const;
   // Plays the chain timing, with the row's chain damage and effect events at `damageTime` for this
   // play alone when given.
-  void UseChainSkill(int32_t action, RoleObject* target, std::optional<float> damageTime);
   engine::Routine ChainSkillRoutine(int32_t action, std::vector<engine::Ref<RoleObject>> targets, double skillUseTime,
                                     bool timed);
   void StartChain(int32_t action, std::vector<engine::Ref<RoleObject>> targets, double skillUseTime, bool timed);

@@ -516,8 +516,4 @@ void ReflectRoleObject() {
   ReflectProperties();
   ReflectMembers();
   Reflect<PendingRolePart>().Field("Kind", &PendingRolePart::Kind, LuaRead).Field("Calls", &PendingRolePart::Calls, LuaRead);
-  Reflect<PendingReplayController>()
-      .Field("MovesApplied", &PendingReplayController::MovesApplied, LuaRead)
-      .Field("BlinksApplied", &PendingReplayController::BlinksApplied, LuaRead)
-      .Field("LargestLag", &PendingReplayController::LargestLag, LuaRead);
 }

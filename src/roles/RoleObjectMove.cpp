@@ -253,7 +253,7 @@ void RoleObject::OnTeleport(Vector2 pos, int32_t type, int32_t action, RoleObjec
     Teleport(pos, type, action, target);
     return;
   }
-  RolesPending::Control().AddBlink(*this, pos, type, action, target, time);
+  RolesPorts::Replay().AddBlink(*this, pos, type, action, target, time);
 }
 
 void RoleObject::FaceAtOnce(Vector3 dir) {

@@ -70,7 +70,7 @@ void RoleObject::OnUseSkill(int32_t skill, int32_t action, int32_t type, RoleObj
                             double time) {
   engine::Component* replay = ReplayController();
   if (PlaysServerEventNow(time) || !replay) UseSkill(skill, action, type, target, pos, enemy);
-  else RolesPending::Control().AddUseSkill(*replay, skill, action, type, target, pos, enemy, time);
+  else RolesPorts::Replay().AddUseSkill(*replay, skill, action, type, target, pos, enemy, time);
 }
 
 void RoleObject::FaceSkillDirection(Vector3 dir, bool throughDriver) {
@@ -115,7 +115,7 @@ void RoleObject::UseSkill(int32_t skill, int32_t action, int32_t type, RoleObjec
 void RoleObject::OnUseLinkSkill(int32_t action, const std::vector<RoleObject*>& target, double time) {
   engine::Component* replay = ReplayController();
   if (!PlaysServerEventNow(time) && replay) {
-    RolesPending::Control().AddUseLinkSkill(*replay, action, Refs(target), time);
+    RolesPorts::Replay().AddUseLinkSkill(*replay, action, Refs(target), time);
     return;
   }
   for (std::size_t i = 0; i + 1 < target.size(); ++i)
@@ -158,7 +158,7 @@ engine::Routine RoleObject::ChainSkillRoutine(int32_t action, std::vector<engine
                                               double skillUseTime, bool timed) {
   if (timed && !PlaysServerEventNow(skillUseTime))
     if (engine::Component* replay = ReplayController()) {
-      RolesPending::Control().AddUseChainSkill(*replay, action, targets, skillUseTime);
+      RolesPorts::Replay().AddUseChainSkill(*replay, action, targets, skillUseTime);
       co_return;
     }
   const std::shared_ptr<const RoleActionRow> tab = ActionRow(action);
@@ -192,7 +192,7 @@ engine::Routine RoleObject::ChainSkillRoutine(int32_t action, std::vector<engine
 void RoleObject::OnSkillStop(int32_t action, double time) {
   engine::Component* replay = ReplayController();
   if (PlaysServerEventNow(time) || !replay) SkillStop(action);
-  else RolesPending::Control().AddSkillStop(*replay, action, time);
+  else RolesPorts::Replay().AddSkillStop(*replay, action, time);
 }
 
 void RoleObject::SkillStop(int32_t action) {
@@ -222,7 +222,7 @@ void RoleObject::OnSkillHit(RoleObject* target, int32_t action, bool enemy, bool
 
 void RoleObject::OnFindDeadBody(RoleObject* target, double time) {
   if (PlaysServerEventNow(time)) FindDeadBody(target);
-  else if (IsPlayer && PlayerController) RolesPending::Control().AddFindDeadBody(*PlayerController, target, time);
+  else if (IsPlayer && PlayerController) RolesPorts::Replay().AddFindDeadBody(*PlayerController, target, time);
 }
 
 void RoleObject::FindDeadBody(RoleObject* target) {

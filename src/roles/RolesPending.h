@@ -45,16 +45,12 @@ class PendingRolePart : public engine::Behaviour {
   int32_t IndexOf(const std::string& call) const;
 };
 
-// Pending control (MainPlayerController, PlayerController, MonsterController, CBusMove): the
-// server-driven controllers (`PlayerController`, `MonsterController`) with their set-up, the main
-// player's selected target and its selection marker, the replay of server moves, and the vehicle
-// mover `CBusMove`. The stand-in adds a `PendingReplayController` for players and monsters,
-// selects nothing and makes a mover that is never in operation mode.
+// Pending control (MainPlayerController, CBusMove): the main player's selected target and its
+// selection marker, and the vehicle mover `CBusMove`. The stand-in selects nothing and makes a
+// mover that is never in operation mode.
 class IRoleControl {
  public:
-  enum class Controller : int32_t { MainPlayer = 0, Player = 1, Monster = 2 };
   virtual ~IRoleControl() = default;
-  virtual engine::Component* AddController(RoleObject& role, Controller kind);
   // The selection marker of the main player's target when that target is the role `userId`.
   virtual engine::GameObject* SelectionMarkerOn(engine::Component& mainPlayerController, uint32_t userId);
   // The main player's selected target, or null; the stand-in selects nothing.
@@ -62,40 +58,6 @@ class IRoleControl {
   // Clears the main player's selection (`Select` with no target, not manual).
   virtual void ClearSelect(engine::Component& mainPlayerController);
   virtual std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role);
-  // The replay calls on a player's or monster's controller, stamped in server seconds.
-  virtual void AddMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time);
-  virtual void AddForceMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time, float speed,
-                            float dir, bool ismove);
-  virtual void AddTaskMove(engine::Component& controller, float x, float y, bool finishhide);
-  virtual void AddSetDir(engine::Component& controller, float dir, double time);
-  // A teleport for server time `time` replayed by the role's player or monster controller; the
-  // role teleports at once when it has neither.
-  virtual void AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
-                        double time);
-  // The server-timed skill events replayed by a player's or monster's controller once the server
-  // clock passes `time` plus the replay delay (a dead body only by a player's).
-  virtual void AddUseSkill(engine::Component& controller, int32_t skill, int32_t action, int32_t type,
-                           RoleObject* target, engine::Vector2 pos, bool enemy, double time);
-  virtual void AddUseLinkSkill(engine::Component& controller, int32_t action,
-                               const std::vector<engine::Ref<RoleObject>>& target, double time);
-  virtual void AddUseChainSkill(engine::Component& controller, int32_t action,
-                                const std::vector<engine::Ref<RoleObject>>& target, double time);
-  virtual void AddSkillStop(engine::Component& controller, int32_t action, double time);
-  virtual void AddFindDeadBody(engine::Component& controller, RoleObject* target, double time);
-  // Boarding and leaving a vehicle, replayed by a player's controller at server time `time`; the
-  // leave's drop point is put on the walk-map ground as it is queued.
-  virtual void AddGetOnBus(engine::Component& controller, RoleObject* bus, int32_t seatid, bool anim, double time);
-  virtual void AddGetOffBus(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
-  // The life-state change (1 alive, 2 dead, 3 disappear), played at the controller's next step.
-  virtual void AddAliveType(engine::Component& controller, int32_t type);
-  virtual void AddSpeedChange(engine::Component& controller, float speed, double time);
-  // Taking and leaving a seat of a multi-seat mount, played when the server clock reaches `time`.
-  virtual void AddGetOnRide(engine::Component& controller, RoleObject* passenger, const std::string& strBoneName,
-                            bool anim, double time, const std::string& strAnimName);
-  virtual void AddGetOffRide(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
-  // A vehicle weapon stage the driver's controller replays when the server clock reaches `time`.
-  virtual void AddClientSkill(engine::Component& controller, engine::Vector3 p1, engine::Vector3 p2, int32_t skill,
-                              int32_t type, RoleObject* target, double time);
 };
 
 // The vehicle mover of one role. The stand-in is never in operation mode and records what it is
@@ -126,49 +88,6 @@ class RoleBusMove {
   }
   int32_t Moves = 0, SpeedChanges = 0;
   int64_t Frames = 0;
-};
-
-// The replay controller of another player or a monster while the controllers are pending: it
-// keeps the queued moves and blinks in order and applies each once the server clock passes its
-// stamp plus the scene manager's replay delay, walking the role straight to the point at its move
-// speed on the walk-map ground. All of an engine's controllers step together, once a frame.
-class PendingReplayController : public PendingRolePart {
-  MM_OBJECT(PendingReplayController, PendingRolePart)
- public:
-  struct Entry {
-    engine::Vector3 pos;
-    double time = 0;
-    bool blink = false;
-    int32_t type = 0, action = 0;
-    engine::Ref<RoleObject> target;
-    // A skill event, played on the role when due.
-    std::function<void(RoleObject&)> event;
-  };
-  // One role's move of a frame: where it goes, and whether it still walks.
-  struct Step {
-    engine::Ref<RoleObject> role;
-    engine::Vector3 next, offset;
-    bool moving = false;
-  };
-  void Queue(Entry entry) { queue_.push_back(std::move(entry)); }
-  // An event without a time stamp, played at the next step before the timed ones.
-  void QueueNow(std::function<void(RoleObject&)> event) { untimed_.push_back(std::move(event)); }
-  void Awake() override;
-  // Steps every replay controller of the engine, once a frame (see the batch in RolesPending.cpp).
-  void Update() override;
-
-  int64_t MovesApplied = 0;
-  int64_t BlinksApplied = 0;
-  int64_t SkillEventsApplied = 0;
-  // The largest time between a move falling due and being applied, seconds.
-  double LargestLag = 0;
-
- private:
-  // Takes the entries due and adds the role's step of this frame, moving nothing.
-  void Plan(std::vector<Step>& steps);
-  std::deque<Entry> queue_;
-  std::vector<std::function<void(RoleObject&)>> untimed_;
-  std::optional<engine::Vector3> walkTo_;
 };
 
 // Pending skills (SkillWarningManager): the role rings of buff warnings

@@ -11,6 +11,7 @@
 #include "engine/core/ClassInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Variant.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "resource/RoleResManager.h"
 #include "resource/ResourceTypes.h"
@@ -453,6 +454,52 @@ class IMainPlayerRole {
   }
 };
 
+// The replay controllers of other players and of monsters and NPCs, and the server events they
+// replay on the server clock (stamps are server seconds, doubles). Character control installs it;
+// the default adds a recording part of the controller's kind that keeps each call (as "AddMove",
+// "AddSetDir(90)", "AddClientSkill(3,2)", ...) and replays nothing; a blink of a role without such
+// a part teleports at once.
+class IRoleReplay {
+ public:
+  enum class Controller : int32_t { Player = 1, Monster = 2 };
+  virtual ~IRoleReplay() = default;
+  virtual engine::Component* AddController(RoleObject& role, Controller kind);
+  // A player's move, of a `MoveReportType` code, to the world point `pos`.
+  virtual void AddMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time);
+  // A player's forced move, of a force report code, with its speed, shown direction and walk flag.
+  virtual void AddForceMove(engine::Component& controller, engine::Vector3 pos, int32_t type, double time, float speed,
+                            float dir, bool ismove);
+  // A monster's or NPC's walk to the ground-plane point `pos` (world x, z).
+  virtual void AddMonsterMove(engine::Component& controller, engine::Vector2 pos, double time);
+  virtual void AddTaskMove(engine::Component& controller, float x, float y, bool finishhide);
+  virtual void AddSetDir(engine::Component& controller, float dir, double time);
+  // A teleport replayed by the role's player or monster controller.
+  virtual void AddBlink(RoleObject& role, engine::Vector2 pos, int32_t type, int32_t action, RoleObject* target,
+                        double time);
+  virtual void AddUseSkill(engine::Component& controller, int32_t skill, int32_t action, int32_t type,
+                           RoleObject* target, engine::Vector2 pos, bool enemy, double time);
+  virtual void AddUseLinkSkill(engine::Component& controller, int32_t action,
+                               const std::vector<engine::Ref<RoleObject>>& target, double time);
+  virtual void AddUseChainSkill(engine::Component& controller, int32_t action,
+                                const std::vector<engine::Ref<RoleObject>>& target, double time);
+  virtual void AddSkillStop(engine::Component& controller, int32_t action, double time);
+  // Only a player's controller replays a dead-body search.
+  virtual void AddFindDeadBody(engine::Component& controller, RoleObject* target, double time);
+  // Boarding and leaving a vehicle seat; the leave's drop point is put on the ground as it is queued.
+  virtual void AddGetOnBus(engine::Component& controller, RoleObject* bus, int32_t seatid, bool anim, double time);
+  virtual void AddGetOffBus(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
+  // The life-state change (1 alive, 2 dead, 3 disappear); due as soon as it reaches the head.
+  virtual void AddAliveType(engine::Component& controller, int32_t type);
+  virtual void AddSpeedChange(engine::Component& controller, float speed, double time);
+  // Taking and leaving a seat of a multi-seat mount.
+  virtual void AddGetOnRide(engine::Component& controller, RoleObject* passenger, const std::string& strBoneName,
+                            bool anim, double time, const std::string& strAnimName);
+  virtual void AddGetOffRide(engine::Component& controller, engine::Vector3 pos, bool anim, double time);
+  // A vehicle weapon stage the driver's controller replays.
+  virtual void AddClientSkill(engine::Component& controller, engine::Vector3 p1, engine::Vector3 p2, int32_t skill,
+                              int32_t type, RoleObject* target, double time);
+};
+
 class RolesPorts {
  public:
   static IRolePresentation& Presentation();
@@ -484,4 +531,6 @@ class RolesPorts {
   static void SetSkillActions(IRoleSkillActions* s);
   static IRoleSkillRows& SkillRows();
   static void SetSkillRows(IRoleSkillRows* s);
+  static IRoleReplay& Replay();
+  static void SetReplay(IRoleReplay* s);
 };

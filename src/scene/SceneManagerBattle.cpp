@@ -13,6 +13,7 @@
 #include "roles/BaseObjectTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/SceneLua.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
@@ -62,7 +63,7 @@ void SceneManager::SetAlive(uint32_t id, int32_t type) {
     ro->SetAliveType(type);
     return;
   }
-  if (engine::Component* controller = ReplayControllerOf(*ro)) RolesPending::Control().AddAliveType(*controller, type);
+  if (engine::Component* controller = ReplayControllerOf(*ro)) RolesPorts::Replay().AddAliveType(*controller, type);
 }
 
 void SceneManager::ClearBuffs(uint32_t id) {
@@ -142,7 +143,7 @@ void SceneManager::OnFighterChangeMoveSpeed(uint32_t id, float speed) {
     return;
   }
   if (engine::Component* controller = ReplayControllerOf(*ro))
-    RolesPending::Control().AddSpeedChange(*controller, speed, ServerSeconds());
+    RolesPorts::Replay().AddSpeedChange(*controller, speed, ServerSeconds());
 }
 
 void SceneManager::SetNpcFaceTarget(uint32_t id) {

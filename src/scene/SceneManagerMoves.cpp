@@ -36,14 +36,14 @@ void SceneManager::OnPlayerMove(uint32_t id, int32_t type, uint64_t time, float 
   }
   if (!ro->PlayerController) return;
   if (ro->BusMove && ro->BusMove->IsOpenOperationMode()) ro->BusMove->AddMove(Vector3(x, y, z), type, MoveSeconds(time));
-  else RolesPending::Control().AddMove(*ro->PlayerController, Vector3(x, y, z), type, MoveSeconds(time));
+  else RolesPorts::Replay().AddMove(*ro->PlayerController, Vector3(x, y, z), type, MoveSeconds(time));
 }
 
 void SceneManager::OnPlayerForceMove(uint32_t id, int32_t type, uint64_t time, float x, float y, float z, float speed,
                                      float dir, bool ismove) {
   RoleObject* ro = Live(allPlayers, id);
   if (!ro || !ro->PlayerController) return;
-  RolesPending::Control().AddForceMove(*ro->PlayerController, Vector3(x, y, z), type, MoveSeconds(time), speed, dir,
+  RolesPorts::Replay().AddForceMove(*ro->PlayerController, Vector3(x, y, z), type, MoveSeconds(time), speed, dir,
                                        ismove);
 }
 
@@ -55,18 +55,17 @@ void SceneManager::OnBusMove(uint32_t id, float speed, double time, int32_t iTyp
 void SceneManager::OnMonsterMove(uint32_t id, uint64_t time, float x, float y) {
   RoleObject* ro = Live(allMonsters, id);
   if (ro && ro->MonsterController)
-    RolesPending::Control().AddMove(*ro->MonsterController, Vector3(x, ro->transform()->position().y, y), 0,
-                                    MoveSeconds(time));
+    RolesPorts::Replay().AddMonsterMove(*ro->MonsterController, Vector2(x, y), MoveSeconds(time));
 }
 
 void SceneManager::OnNpcTaskMove(uint32_t id, float x, float y, bool finishhide) {
   RoleObject* ro = Live(allMonsters, id);
-  if (ro && ro->MonsterController) RolesPending::Control().AddTaskMove(*ro->MonsterController, x, y, finishhide);
+  if (ro && ro->MonsterController) RolesPorts::Replay().AddTaskMove(*ro->MonsterController, x, y, finishhide);
 }
 
 void SceneManager::OnMonsterDir(uint32_t id, float dir, double time) {
   RoleObject* ro = Live(allMonsters, id);
-  if (ro && ro->MonsterController) RolesPending::Control().AddSetDir(*ro->MonsterController, dir, time);
+  if (ro && ro->MonsterController) RolesPorts::Replay().AddSetDir(*ro->MonsterController, dir, time);
 }
 
 void SceneManager::OnAddMoveForce(uint32_t uid, int32_t id, float x, float y, float dir) {

@@ -173,7 +173,7 @@ void SceneManager::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t a
     ScenePending::WeaponSkills().PlayClientSkillAction(skill, type, att, aim, p1, p2);
     return;
   }
-  RolesPending::Control().AddClientSkill(*driver->PlayerController, p1, p2, skill, type, aim, time);
+  RolesPorts::Replay().AddClientSkill(*driver->PlayerController, p1, p2, skill, type, aim, time);
 }
 
 void SceneManager::OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32_t seed, uint32_t att, float x1,

@@ -116,7 +116,7 @@ void SceneManager::GetOnMultiplayerHorse(uint32_t passengerUniqueID, uint32_t ho
     if (passenger->IsMainPlayer && camera.Exists()) camera.Set3DCameraAngle(true);
     passenger->GetOnHorse(passenger, strSeatName, anim, strAnimName);
   } else if (passenger->PlayerController) {
-    RolesPending::Control().AddGetOnRide(*passenger->PlayerController, passenger, strSeatName, anim, curTickTime,
+    RolesPorts::Replay().AddGetOnRide(*passenger->PlayerController, passenger, strSeatName, anim, curTickTime,
                                          strAnimName);
   }
   if (passenger->IsMainPlayer) camera.SetAutoPathRotate(true);
@@ -132,7 +132,7 @@ void SceneManager::GetOffMutliplayerHorse(uint32_t passengerUniqueID, float x, f
     const auto& walk = BattleMapSupport::Instance();
     passenger->GetOffHorse(walk ? walk->GetHeight(drop) : drop, anim);
   } else if (passenger->PlayerController) {
-    RolesPending::Control().AddGetOffRide(*passenger->PlayerController, drop, anim, time * 0.001);
+    RolesPorts::Replay().AddGetOffRide(*passenger->PlayerController, drop, anim, time * 0.001);
   }
   if (passenger->IsMainPlayer) camera.SetCameraLockPlayerDirect(false, Yaw(*passenger->transform()), 10);
 }

@@ -11,6 +11,7 @@
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
 #include "scene/ScenePending.h"
 #include "scene/ScenePorts.h"
@@ -54,7 +55,7 @@ void SceneManager::GetOnBus(uint32_t player, uint32_t bus, bool maincontroll, in
     if (ro->IsMainPlayer) Set3DCameraAngle(true);
     ro->GetOnBus(vehicle, seatid, anim);
   } else if (ro->PlayerController) {
-    RolesPending::Control().AddGetOnBus(*ro->PlayerController, vehicle, seatid, anim, BusSeconds(time));
+    RolesPorts::Replay().AddGetOnBus(*ro->PlayerController, vehicle, seatid, anim, BusSeconds(time));
   }
   if (tab) {
     ro->CurBusMode = static_cast<RoleObject::BusMode>(tab->BusMode);
@@ -78,7 +79,7 @@ void SceneManager::GetOffBus(uint32_t player, int32_t seatid, float x, float y, 
     if (ro->IsMainPlayer) Set3DCameraAngle(false);
     ro->GetOffBus(BattleMapSupport::Instance()->GetHeight(drop), anim);
   } else if (ro->PlayerController) {
-    RolesPending::Control().AddGetOffBus(*ro->PlayerController, drop, anim, BusSeconds(time));
+    RolesPorts::Replay().AddGetOffBus(*ro->PlayerController, drop, anim, BusSeconds(time));
   }
   if (ro->IsMainPlayer) TurnCameraTo(*ro);
 }

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/LogManager.h"
+#include "control/ControlPorts.h"
 #include "core/ConfigTableFactory.h"
 #include "engine/core/Engine.h"
 #include "presentation/PresentationModule.h"
@@ -119,6 +120,16 @@ class SceneSkillRanges final : public ISceneSkillRanges {
   }
 };
 
+// The fire-ball speed that times the replayed chain hops.
+class ControlSkillActions final : public IControlSkillActions {
+ public:
+  std::optional<float> FireBallMoveSpeed(int32_t action) override {
+    const std::shared_ptr<SkillActionTab> row = Row(action);
+    if (!row) return std::nullopt;
+    return row->GetFireBallMoveSpeed();
+  }
+};
+
 // The UI's skill show: plays on the shown role's player.
 class UiSkillActions final : public ISkillActions {
  public:
@@ -148,6 +159,7 @@ void InstallServices(engine::Engine& engine) {
   ScenePorts::SetSkillRanges(&engine.services.Get<SceneSkillRanges>());
   UiSkillPorts::SetSkillActions(&engine.services.Get<UiSkillActions>());
   WidgetsPorts::SetSkills(&engine.services.Get<PreviewSkills>());
+  ControlPorts::SetSkillActions(&engine.services.Get<ControlSkillActions>());
 }
 
 }  // namespace

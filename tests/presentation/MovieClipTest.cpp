@@ -12,6 +12,7 @@
 #include "presentation/MovieScript.h"
 #include "presentation/SoundManager.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ TEST(MovieScriptTest, LinesAreTimedOrEndCommandsAndTheRestIsSkipped) {
 }
 
 // The server's move orders as the monsters' controllers would get them.
-struct MoveRecorder : IRoleControl {
+struct MoveRecorder : IRoleReplay {
   std::vector<double> times;
-  void AddMove(engine::Component&, Vector3, int32_t, double time) override { times.push_back(time); }
+  void AddMonsterMove(engine::Component&, engine::Vector2, double time) override { times.push_back(time); }
 };
 
 class MovieClipTest : public camtest::CameraTest {
@@ -85,7 +86,7 @@ class MovieClipTest : public camtest::CameraTest {
       "curves": [{"path": "", "property": "localPosition.y", "keys": [[0, 30, 0, 0], [1, 31, 0, 0]]}]})");
   }
   void TearDown() override {
-    RolesPending::SetControl(nullptr);
+    RolesPorts::SetReplay(nullptr);
     camtest::CameraTest::TearDown();
   }
   MovieClip* Movie(int32_t id) { return dynamic_cast<MovieClip*>(sm->CreateMovie(id)); }
@@ -142,7 +143,7 @@ TEST_F(MovieClipTest, DueCommandsRunInFileOrderAndALongFrameRunsAllThatFellDue) 
 }
 
 TEST_F(MovieClipTest, AMoveGoesOutOnTheServerClockAndBadArgumentsAreReportedOncePerScript) {
-  RolesPending::SetControl(&moves);
+  RolesPorts::SetReplay(&moves);
   RoleObject* boar = AddMonster(30, 5, 2, 2);
   ASSERT_NE(boar, nullptr);
   boar->MonsterController = boar->gameObject()->AddComponent<PendingRolePart>();

@@ -250,21 +250,3 @@ TEST_F(RoleObjectMoveTest, ABoundBoneMoveGlidesToItsEndAndStops) {
   EXPECT_FALSE(ro->m_bBindBoneMoveState);
   EXPECT_PRED2(Near, ro->transform()->position(), Vector3(0, 0, 10));
 }
-
-TEST_F(RoleObjectMoveTest, AQueuedServerMoveWaitsForItsStampPlusTheReplayDelayThenWalksAtTheRolesSpeed) {
-  RoleObject* ro = RoleObject::CreatePlayer("hero.txt", 0, nullptr, false);
-  ro->transform()->set_position(Vector3(0, 0, 0));
-  auto* replay = dynamic_cast<PendingReplayController*>(ro->PlayerController.get());
-  ASSERT_NE(replay, nullptr);
-  RolesPending::Control().AddMove(*replay, Vector3(10, 0, 0), 1, net->SeverTime());
-  Step();
-  EXPECT_EQ(replay->MovesApplied, 0);  // 0.3 s of replay delay first
-  AdvanceServer(0.301);
-  Step();
-  EXPECT_EQ(replay->MovesApplied, 1);
-  EXPECT_TRUE(ro->IsMove);
-  EXPECT_NEAR(ro->transform()->position().x, 5 * 0.02f, 1e-3f);
-  Step(120);
-  EXPECT_PRED2(Near, ro->transform()->position(), Vector3(10, 0, 0));
-  EXPECT_FALSE(ro->IsMove);
-}

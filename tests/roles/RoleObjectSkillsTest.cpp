@@ -129,12 +129,10 @@ TEST_F(RoleObjectSkillsTest, ServerTimedUsesPlayAtOnceWhenLateEnoughAndElseWaitF
   EXPECT_EQ(Plays(monster), (std::vector<std::string>{"1@2"}));
   main->OnUseSkill(10, 1, 2, nullptr, Vector2(0, 0), true, now + 10);  // the main player: always at once
   EXPECT_EQ(Plays(main), (std::vector<std::string>{"1@2"}));
-  // The queued use plays once the server clock passes its stamp plus the delay.
-  Step();
-  EXPECT_EQ(Plays(monster).size(), 1u);
+  // The queued use is the replay controller's to play (character control's tests time it).
   AdvanceServer(0.2);
   Step();
-  EXPECT_EQ(Plays(monster), (std::vector<std::string>{"1@2", "1@2"}));
+  EXPECT_EQ(Plays(monster).size(), 1u);
   // Without a skill row nothing plays.
   main->UseSkill(99, 1, 2, nullptr, Vector2(0, 0), true);
   EXPECT_EQ(Plays(main).size(), 1u);

@@ -147,13 +147,12 @@ TEST_F(SceneBattleTest, LifeAndSpeedChangesOfOtherRolesWaitForTheirControllers) 
   EXPECT_FLOAT_EQ(main->RoleSpeed, 9);
   sm->OnFighterChangeMoveSpeed(2, 8);
   EXPECT_FLOAT_EQ(other->RoleSpeed, 5);
-  Seconds(0.25f);
-  EXPECT_TRUE(other->Dead);  // played at the controller's next step
-  EXPECT_TRUE(monster->Dead);
-  EXPECT_FLOAT_EQ(other->RoleSpeed, 5);  // the speed waits for the replay delay
-  AdvanceServer(1);
-  Seconds(0.25f);
-  EXPECT_FLOAT_EQ(other->RoleSpeed, 8);
+  // Queued on the replay controllers, which character control's tests play.
+  auto* players = dynamic_cast<PendingRolePart*>(other->PlayerController.get());
+  auto* monsters = dynamic_cast<PendingRolePart*>(monster->MonsterController.get());
+  ASSERT_TRUE(players && monsters);
+  EXPECT_EQ(players->Calls, (std::vector<std::string>{"AddAliveType(2)", "AddSpeedChange"}));
+  EXPECT_EQ(monsters->Calls, (std::vector<std::string>{"AddAliveType(2)"}));
 }
 
 TEST_F(SceneBattleTest, MainPlayerRestrictionsGoToItsControllerWhenThereIsOne) {

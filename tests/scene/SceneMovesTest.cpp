@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 #include "scene/ScenePorts.h"
 #include "scene/SceneTestSupport.h"
 
@@ -15,11 +16,16 @@ using scenetest::SceneTest;
 namespace {
 
 // The replay calls that reached a controller, with their stamps in server seconds.
-struct FakeControl : IRoleControl {
+struct FakeControl : IRoleReplay {
   std::vector<std::string> calls;
   std::vector<double> stamps;
   void AddMove(engine::Component& c, Vector3 pos, int32_t type, double time) override {
-    IRoleControl::AddMove(c, pos, type, time);
+    IRoleReplay::AddMove(c, pos, type, time);
+    calls.push_back("AddMove");
+    stamps.push_back(time);
+  }
+  void AddMonsterMove(engine::Component& c, Vector2 pos, double time) override {
+    IRoleReplay::AddMonsterMove(c, pos, time);
     calls.push_back("AddMove");
     stamps.push_back(time);
   }
@@ -37,11 +43,11 @@ class SceneMovesTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    RolesPending::SetControl(&control);
+    RolesPorts::SetReplay(&control);
     ScenePending::Calls().clear();
   }
   void TearDown() override {
-    RolesPending::SetControl(nullptr);
+    RolesPorts::SetReplay(nullptr);
     SceneTest::TearDown();
   }
   bool Noted(const std::string& call) {

@@ -54,8 +54,8 @@ class SceneRidingTest : public SceneTest {
     SceneTest::TearDown();
   }
   // The replay controller of another player.
-  static PendingReplayController& Replay(RoleObject& ro) {
-    return dynamic_cast<PendingReplayController&>(*ro.PlayerController);
+  static PendingRolePart& Replay(RoleObject& ro) {
+    return dynamic_cast<PendingRolePart&>(*ro.PlayerController);
   }
   FakeCamera camera;
   FakeMainControl control;
@@ -174,19 +174,12 @@ TEST_F(SceneRidingTest, AnotherPlayersAnimatedSeatWaitsForTheServerClock) {
   RoleObject* other = AddPlayer(3, 203, 6, 6);
   sm->GetOnMultiplayerHorse(3, 2, "seat1", 61, true, "ride", false);
   EXPECT_FALSE(master->MultiplayerHorseComponent()->HasSeater(other));
-  Seconds(0.25f);
-  EXPECT_FALSE(master->MultiplayerHorseComponent()->HasSeater(other));
-  AdvanceServer(2);
-  Seconds(0.25f);
-  EXPECT_TRUE(master->MultiplayerHorseComponent()->HasSeater(other));
-  // The leave at 65000 thousandths is due at 65 s.
+  // The seat and the leave at 65000 thousandths go to the replay controller, which character
+  // control's tests play on the server clock.
   sm->GetOffMutliplayerHorse(3, 1, 1, 65000, true);
-  AdvanceServer(3);  // 65 s, before the replay delay
-  Seconds(0.25f);
-  EXPECT_TRUE(master->MultiplayerHorseComponent()->HasSeater(other));
-  AdvanceServer(1);
   Seconds(0.25f);
   EXPECT_FALSE(master->MultiplayerHorseComponent()->HasSeater(other));
+  EXPECT_EQ(Replay(*other).Count("AddGetOnRide"), 1);
   EXPECT_EQ(Replay(*other).Count("AddGetOffRide"), 1);
   EXPECT_TRUE(camera.calls.empty());
 }

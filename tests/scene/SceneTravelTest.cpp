@@ -130,12 +130,12 @@ TEST_F(SceneTravelTest, AnotherPlayersBoardingWaitsForItsStampUnlessItHasNoAnima
   EXPECT_EQ(rider->BusRole.get(), nullptr);
   EXPECT_EQ(Seats(bus, rider), 1) << "the seat list is filled at once";
   EXPECT_EQ(rider->CurBusMode, RoleObject::BusMode::Fly);
-  AdvanceServer(1.2);
+  // The animated boarding is the replay controller's to play on the server clock.
   Step();
-  EXPECT_EQ(rider->BusRole.get(), nullptr) << "the replay delay has not passed";
-  AdvanceServer(0.11);
-  Step();
-  EXPECT_EQ(rider->BusRole.get(), bus);
+  EXPECT_EQ(rider->BusRole.get(), nullptr);
+  auto* replay = dynamic_cast<PendingRolePart*>(rider->PlayerController.get());
+  ASSERT_NE(replay, nullptr);
+  EXPECT_EQ(replay->Count("AddGetOnBus"), 1);
   EXPECT_TRUE(camera.calls.empty());
 
   sm->GetOnBus(2, 51, false, 7, 1, stamp, false);  // no such vehicle: dropped
