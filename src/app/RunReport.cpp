@@ -57,6 +57,8 @@
 #include "roles/BuffConfig.h"
 #include "walkmap/AutoMoveRole.h"
 #include "control/MainPlayerController.h"
+#include "control/MonsterController.h"
+#include "control/PlayerController.h"
 #include "walkmap/MainPlayerFindPathController.h"
 #include "startup/MiniClientDownLoader.h"
 #include "startup/UICSRoleMicroPanel.h"
@@ -100,7 +102,7 @@ constexpr std::string_view kServerClockReports[] = {"server clock: duration ", "
 constexpr std::string_view kRolesReport = "roles: ";
 // The beginnings of the sample world's scene lines, in the order the summary shows them.
 constexpr std::string_view kSceneReports[] = {"scene: map ", "scene: roles ", "scene: burst ", "scene: walks: ",
-                                              "scene: moves: "};
+                                              "scene: moves: ", "scene: replay roles: "};
 constexpr std::string_view kNoteReport = "the note reads back: ";
 // The sample scripts' line once the game server took the login.
 constexpr std::string_view kLoginReport = "[sample] logged in: ";
@@ -432,6 +434,15 @@ std::string RunReport::Summary() const {
                   "jumps %ld, stops %ld; last reported at (%.3f, %.3f, %.3f)\n",
                   motion.moved, motion.walk, motion.fly, motion.fall, motion.landed, motion.force, motion.jumps,
                   motion.stops, motion.x, motion.y, motion.z);
+    s += text;
+  }
+  if (replay.players + replay.monsters > 0) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "mmoclient: replay: players %ld monsters %ld, records dispatched %ld, late flushes %ld, chain hops %ld, "
+                  "largest lag %.2f\n",
+                  replay.players, replay.monsters, replay.dispatched, replay.lateFlushes, replay.chainHops,
+                  replay.largestLag);
     s += text;
   }
   if (!connection.address.empty()) {
@@ -842,6 +853,30 @@ void NoteMotion(RunReport& report) {
   report.motion = {true, c.moved, c.walk, c.fly, c.fall, c.landed, c.force, c.jumps, c.stops, at.x, at.y, at.z};
 }
 
+// What the replay controllers of the roles in the map did.
+void NoteReplay(RunReport& report) {
+  report.replay = {};
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  auto add = [&report](const replay::Counts& c) {
+    report.replay.dispatched += c.RecordsDispatched;
+    report.replay.lateFlushes += c.LateFlushes;
+    report.replay.chainHops += c.ChainHops;
+    report.replay.largestLag = std::max(report.replay.largestLag, c.LargestLag);
+  };
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    if (!ro) continue;
+    if (const auto* c = dynamic_cast<const PlayerController*>(ro->PlayerController.get())) {
+      ++report.replay.players;
+      add(c->counts);
+    } else if (const auto* m = dynamic_cast<const MonsterController*>(ro->MonsterController.get())) {
+      ++report.replay.monsters;
+      add(m->counts);
+    }
+  }
+}
+
 // The row the main player's animation controller runs now, when it has one.
 void NoteMainPlayerAnimation(RunReport& report) {
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
@@ -1078,4 +1113,5 @@ void FinishReport(RunReport& report) {
   NoteAutoMove(report);
   NoteAreaMap(report);
   NoteMotion(report);
+  NoteReplay(report);
 }

@@ -92,7 +92,7 @@ struct RunReport {
   std::string cameraPathReport;
   // The sample world's last scene lines: the map entered, the roles added and removed, the burst,
   // the walkers, the server's moves.
-  std::array<std::string, 5> sceneReports;
+  std::array<std::string, 6> sceneReports;
   // The sample world's server-clock reports, the latest of each kind: the duration text, the
   // server-local date and the chat line without its markup (see kServerClockReports).
   std::array<std::string, 3> serverClockReports;
@@ -171,6 +171,12 @@ struct RunReport {
     long walk = 0, fly = 0, fall = 0, landed = 0, force = 0, jumps = 0, stops = 0;
     float x = 0, y = 0, z = 0;
   } motion;
+  // The replay controllers of the map's other players and its monsters and NPCs: how many, the
+  // records they dispatched, their late flushes and chain hops, and the largest replay lag.
+  struct Replay {
+    long players = 0, monsters = 0, dispatched = 0, lateFlushes = 0, chainHops = 0;
+    double largestLag = 0;
+  } replay;
   // The server connection, when the scripts opened one.
   struct Connection {
     std::string address;  // "<ip>:<port>"; empty: never asked for

@@ -177,7 +177,7 @@ class EndToEndTest : public ::testing::Test {
   }
   // One fixed-clock run (seed 7, 28 s) against a game server on the fixed clock's start date: the
   // client's output and, once the server stopped, its log. False when the server did not start.
-  bool FixedClockRunWithServer(std::string& out, std::string& serverLog) {
+  bool FixedClockRunWithServer(std::string& out, std::string& serverLog, const std::string& seed = "7") {
     ClearDataInEnglish();
     StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
     std::string gameLine;
@@ -185,7 +185,7 @@ class EndToEndTest : public ::testing::Test {
       ADD_FAILURE() << ReadText(dir / "server.log");
       return false;
     }
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "7", "--seconds", "28"}, out), 0) << Diagnosis(out);
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", seed, "--seconds", "28"}, out), 0) << Diagnosis(out);
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(), 0);
     serverLog = ReadText(dir / "server.log");
@@ -1575,15 +1575,15 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   const std::string serverLog = ReadText(dir / "server.log");
-  ASSERT_NE(serverLog.find("roles: 10 created (3 players, 5 monsters, an NPC, a teleport), 1 removed, burst 250, "
+  ASSERT_NE(serverLog.find("roles: 11 created (4 players, 5 monsters, an NPC, a teleport), 1 removed, burst 250, "
                            "125 walking"),
             std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("mmoclient: scene: map 1001 entered by day, loading screen closed after "), std::string::npos)
       << Diagnosis(out);
-  // What the server sent, as the registries hold it: the main player and two players, five
+  // What the server sent, as the registries hold it: the main player and three players, five
   // monsters and the burst's 250, the NPC and the teleport.
-  EXPECT_NE(out.find("mmoclient: scene: roles added 3 players, 255 monsters, 1 NPCs, 1 teleports; removed 1 players; "
-                     "registry 260 roles, 1 teleports"),
+  EXPECT_NE(out.find("mmoclient: scene: roles added 4 players, 255 monsters, 1 NPCs, 1 teleports; removed 1 players; "
+                     "registry 261 roles, 1 teleports"),
             std::string::npos) << Diagnosis(out);
   // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue
   // shrinks: 74 frames. This run is on real time, and a loaded machine may hand the burst over
@@ -1796,6 +1796,42 @@ TEST_F(EndToEndTest, TheServersMovesReplayOnTheFieldAndFixedClockRunsPrintThemAl
       EXPECT_FALSE(got.at(id).first > 8 && got.at(id).first < 12 && got.at(id).second > 8 && got.at(id).second < 12);
     }
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
+// The server's replay showcase: a player jumps, walks a belt of forced moves between two glides,
+// blinks, casts a chain over three monsters and gets a burst 1.5 s late; a monster walks a quest
+// route and vanishes. The showcase roles end where the server's last points put them, the late
+// burst flushes once, the chain hops three times, and two fixed-clock runs print the same lines.
+TEST_F(EndToEndTest, TheReplayShowcaseEndsWhereTheServerSaidAndFixedClockRunsPrintItAlike) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog;
+    ASSERT_TRUE(FixedClockRunWithServer(out, serverLog, "1"));
+    const std::string replay = SummaryLine(out, "mmoclient: replay: ");
+    ASSERT_FALSE(replay.empty()) << Diagnosis(out);
+    EXPECT_NE(replay.find(", late flushes 1, chain hops 3, largest lag 1.2"), std::string::npos) << replay;
+    const std::size_t sent = serverLog.find("; replay: ");
+    ASSERT_NE(sent, std::string::npos) << serverLog;
+    EXPECT_NE(serverLog.find(" records sent, 1 late bursts; last points: ", sent), std::string::npos) << serverLog;
+    const std::size_t roles = out.find("mmoclient: scene: replay roles: ");
+    ASSERT_NE(roles, std::string::npos) << Diagnosis(out);
+    const std::string rolesLine = out.substr(roles, out.find('\n', roles) - roles);
+    const std::size_t points = serverLog.find("last points: ", sent);
+    const std::string pointsPart = serverLog.substr(points, serverLog.find(';', points) - points);
+    const auto want = Positions(pointsPart, 0, " ");
+    const auto got = Positions(out, roles, " at ");
+    ASSERT_EQ(want.size(), 2u) << serverLog;
+    for (const auto& [id, p] : want) {
+      ASSERT_TRUE(got.count(id)) << id << " " << rolesLine;
+      EXPECT_NEAR(got.at(id).first, p.first, 0.5) << id << " " << rolesLine;
+      EXPECT_NEAR(got.at(id).second, p.second, 0.5) << id << " " << rolesLine;
+    }
+    // The quest walk's monster vanished at its end.
+    EXPECT_NE(rolesLine.find("20104 at (20.0, 26.0) hidden"), std::string::npos) << rolesLine;
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    lines.push_back(replay + "\n" + rolesLine);
   }
   EXPECT_EQ(lines[0], lines[1]);
 }

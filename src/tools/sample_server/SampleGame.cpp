@@ -30,7 +30,7 @@ constexpr SampleRole kMapRoles[] = {
     {0, 20001, 30001, 6, 6},   {0, 20002, 30002, 14, 22}, {0, 20003, 30003, 30, 8},
     {2, 20101, 101, 20, 20},   {2, 20102, 101, 24, 4},    {2, 20103, 102, 4, 26},
     {2, 20104, 102, 28, 28},   {2, 20105, 103, 18, 12},   {1, 20201, 201, 7, 2},
-    {4, 20301, 7, 26, 16},
+    {4, 20301, 7, 26, 16},     {0, 20004, 30004, 6, 6},
 };
 
 // The walkers: two players and two monsters, each walking its loop of four legs twice, a leg an
@@ -241,6 +241,7 @@ void SampleGame::Serve(int fd, int connection) {
         if (beatsSinceEntered >= 1) answer += Moves(beatsSinceEntered, answers, std::stoll(nowMs));
         if (beatsSinceEntered >= 1) answer += Combat(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered >= 1) answer += Vehicle(beatsSinceEntered);
+        if (beatsSinceEntered >= 1) answer += Replay(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
           ++removed_;
@@ -322,6 +323,95 @@ std::string SampleGame::Moves(int beat, int answer, std::int64_t nowMs) {
     ++teleports_;
   }
   return frames;
+}
+
+std::string SampleGame::Replay(int beat, std::int64_t nowMs) {
+  // The showcase player and the monster of the quest walk; the chain's action row and targets.
+  constexpr int kShowPlayer = 20004, kQuestMonster = 20104, kChainAction = 3031;
+  constexpr const char* kChainTargets = "20101,20103,20102";
+  constexpr int kMoveId = 85, kForceMoveId = 86, kTaskMoveId = 87, kChainId = 88, kBlinkId = 89;
+  // A jump of three reports (apex, falling, landed) from ground-plane x, z along +x.
+  struct Leg {
+    int type;
+    int x;
+    double y;
+    int z;
+  };
+  const std::int64_t hundredths = nowMs / 10;
+  const std::string player = std::to_string(kShowPlayer);
+  std::lock_guard lock(mutex_);
+  std::string frames;
+  auto move = [&](const Leg& leg, std::int64_t stamp) {
+    char body[96];
+    std::snprintf(body, sizeof body, "%s|%d|%d|%.1f|%d|%lld", player.c_str(), leg.type, leg.x, leg.y, leg.z,
+                  static_cast<long long>(stamp));
+    frames += Frame(kMoveId, body);
+    replayLast_[kShowPlayer] = {leg.x, leg.z};
+    ++replayRecords_;
+  };
+  // Type 1 a belt step, 5 the glide in and 6 the glide out (force codes 101, 105, 106).
+  auto force = [&](int type, int x, int z, int speed, int dir, bool walks) {
+    frames += Frame(kForceMoveId, player + "|" + std::to_string(type) + "|" + std::to_string(x) + "|0|" +
+                                      std::to_string(z) + "|" + std::to_string(speed) + "|" + std::to_string(dir) +
+                                      "|" + (walks ? "1" : "0") + "|" + std::to_string(hundredths));
+    replayLast_[kShowPlayer] = {x, z};
+    ++replayRecords_;
+  };
+  auto jump = [&](int x, int z) {
+    move({2, x + 1, 1.2, z}, hundredths);
+    move({3, x + 2, 0.6, z}, hundredths);
+    move({4, x + 3, 0, z}, hundredths);
+  };
+  auto quest = [&](int x, int z, bool hide) {
+    frames += Frame(kTaskMoveId, std::to_string(kQuestMonster) + "|" + std::to_string(x) + "|" + std::to_string(z) +
+                                     "|" + (hide ? "1" : "0"));
+    replayLast_[kQuestMonster] = {x, z};
+    ++replayRecords_;
+  };
+  switch (beat) {
+    case 2: force(5, 6, 10, 3, 0, false); break;
+    case 3: force(1, 6, 14, 4, 0, true); break;
+    case 4: force(1, 6, 18, 4, 0, true); break;
+    case 5: force(6, 4, 20, 3, 0, false); break;
+    case 7:
+      frames += Frame(kBlinkId, player + "|4|16|4|" + std::to_string(nowMs));
+      replayLast_[kShowPlayer] = {4, 16};
+      ++replayRecords_;
+      break;
+    case 9: move({1, 5, 0, 16}, hundredths); break;
+    case 10:
+      jump(5, 16);
+      quest(24, 24, false);
+      break;
+    case 12:
+      frames += Frame(kChainId, player + "|" + std::to_string(kChainAction) + "|" + kChainTargets + "|" +
+                                    std::to_string(nowMs));
+      ++replayRecords_;
+      break;
+    case 14: quest(20, 26, true); break;
+    case 15:
+      // A burst that arrives late: two walks on time, then one 1.5 s behind the clock, which
+      // puts the player at its point at once.
+      move({1, 9, 0, 20}, hundredths);
+      move({1, 12, 0, 20}, hundredths);
+      move({1, 14, 0, 18}, hundredths - 150);
+      ++lateBursts_;
+      break;
+    case 20: jump(14, 18); break;
+    default: break;
+  }
+  return frames;
+}
+
+std::string SampleGame::ReplayReport() const {
+  std::lock_guard lock(mutex_);
+  if (replayRecords_ == 0) return {};
+  std::string last;
+  for (const auto& [id, at] : replayLast_)
+    last += (last.empty() ? "" : ", ") + std::to_string(id) + " (" + std::to_string(at.first) + ", " +
+            std::to_string(at.second) + ")";
+  return "; replay: " + std::to_string(replayRecords_) + " records sent, " + std::to_string(lateBursts_) +
+         " late bursts; last points: " + last;
 }
 
 std::string SampleGame::Combat(int beat, std::int64_t nowMs) {
@@ -461,10 +551,10 @@ std::string SampleGame::VehicleReport() const {
 std::string SampleGame::Report() const {
   return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
          std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
-         (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (3 players, 5 monsters, an NPC, a teleport), " +
+         (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (4 players, 5 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
-                         ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + MovesReport() +
-                         VehicleReport() + MotionReport()
+                         ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + ReplayReport() +
+                         MovesReport() + VehicleReport() + MotionReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
          (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());

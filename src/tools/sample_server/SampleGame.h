@@ -82,6 +82,12 @@ class SampleGame {
   // `beat` answers after the map was entered, at server time `nowMs`.
   std::string Moves(int beat, int answer, std::int64_t nowMs);
   std::string MovesReport() const;
+  // The replay showcase that answer `beat` after the map was entered carries at server time
+  // `nowMs`: one player's typed moves (85) with a jump every 10th answer, its belt of forced
+  // moves and glides (86), a blink (89), a chain skill over three monsters (88) and one burst
+  // stamped 1.5 s behind the clock; a monster's quest walks (87), the last ending hidden.
+  std::string Replay(int beat, std::int64_t nowMs);
+  std::string ReplayReport() const;
   // The frames of skill uses (64), hits (65), damages (66), buff changes (67) and the hit points
   // they leave (68) of answer `beat` after the map was entered, stamped in server seconds from
   // `nowMs`; each damage is recorded.
@@ -128,4 +134,6 @@ class SampleGame {
   std::map<int, int> hitPoints_;  // the hit points the server's damages left each role
   int skillRequests_ = 0;
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
+  int replayRecords_ = 0, lateBursts_ = 0;
+  std::map<int, std::pair<int, int>> replayLast_;  // each showcase role's last point
 };
