@@ -10,6 +10,7 @@
 #include "control/MoveForceConfig.h"
 #include "control/MoveForceManager.h"
 #include "control/QZUIInput.h"
+#include "control/SegChecker.h"
 #include "core/ConfigTableFactory.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -66,6 +67,22 @@ class SceneControlServices : public ISceneControl {
   void ReleaseLockFishing() override {
     if (MainPlayerController* c = Controller()) c->ReleaseLockFishing();
   }
+  void Select(uint32_t id, bool manual) override {
+    if (MainPlayerController* c = Controller()) c->Select(id, manual);
+  }
+  RoleObject* SelectTarget() override {
+    MainPlayerController* c = Controller();
+    return c ? c->SelectTarget.get() : nullptr;
+  }
+  void ownSideFlagChange(RoleObject& player, bool state) override {
+    if (MainPlayerController* c = Controller()) c->ownSideFlagChange(&player, state);
+  }
+  void enemySideFlagChange(RoleObject& player, bool state) override {
+    if (MainPlayerController* c = Controller()) c->enemySideFlagChange(&player, state);
+  }
+  void LevelUp() override {
+    if (MainPlayerController* c = Controller()) c->LevelUp();
+  }
   void AddComponents(engine::GameObject& go) override { go.AddComponent<MoveForceManager>(); }
   void RemoveAllForce() override {
     if (MoveForceManager* forces = MoveForceManager::Instance.get()) forces->RemoveAllForce();
@@ -106,6 +123,18 @@ class RoleControlServices : public IMainPlayerRole {
   bool RelaxEnable(engine::Component& c) override {
     MainPlayerController* m = ControllerOf(c);
     return !m || m->RelaxEnable();
+  }
+  engine::GameObject* SelectionMarkerOn(uint32_t userId) override {
+    MainPlayerController* m = Controller();
+    const RoleObject* target = m ? m->SelectTarget.get() : nullptr;
+    return target && target->UserId == userId ? m->SelectEffect.get() : nullptr;
+  }
+  RoleObject* SelectTarget(engine::Component& c) override {
+    MainPlayerController* m = ControllerOf(c);
+    return m ? m->SelectTarget.get() : nullptr;
+  }
+  void ClearSelect(engine::Component& c) override {
+    if (MainPlayerController* m = ControllerOf(c)) m->Select(static_cast<RoleObject*>(nullptr), false);
   }
 };
 
@@ -238,6 +267,18 @@ class AutoMoveControlServices : public IAutoMoveControl {
     if (MainPlayerController* c = Controller()) c->IsFlyDownButtonPress = pressed;
     IAutoMoveControl::set_IsFlyDownButtonPress(pressed);
   }
+  AutoMoveRole* SelectTarget() override {
+    MainPlayerController* c = Controller();
+    return c ? c->SelectTarget.get() : IAutoMoveControl::SelectTarget();
+  }
+  bool IsManualSelect() override {
+    MainPlayerController* c = Controller();
+    return c ? c->IsManualSelect : IAutoMoveControl::IsManualSelect();
+  }
+  void Select(AutoMoveRole* target, bool manual) override {
+    if (MainPlayerController* c = Controller()) c->Select(dynamic_cast<RoleObject*>(target), manual);
+    else IAutoMoveControl::Select(target, manual);
+  }
 };
 
 // The mini-map follows the controller's transform.
@@ -257,6 +298,7 @@ void RegisterTypes() {
   ReflectInputProjector();
   ReflectMainPlayerController();
   ReflectReplayControllers();
+  ReflectSegChecker();
   ConfigTableFactory::SetTable("MoveForceConfig", [] { return NewConfigInstance<MoveForceConfig>(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,31 @@ class IBirdFlyRecorder {
   std::vector<std::string> Calls;
 };
 
+// The effect pool as the main player's timed effects use it. Every delivery counts one use of
+// the path, which `DeleteEffect` gives back: with the instance (hidden and kept for reuse) or,
+// for a delivery that brought none, with null. The presentation installs it; the default has no
+// pool: it logs the request and delivers nothing.
+class IControlEffects {
+ public:
+  using Arrived = std::function<void(engine::GameObject* instance)>;
+  virtual ~IControlEffects() = default;
+  // At once when the pool holds an instance of the path, else once the template has loaded.
+  virtual void LoadEffect(const std::string& path, Arrived arrived);
+  virtual void DeleteEffect(const std::string& path, engine::GameObject* instance);
+};
+
+// The dungeon gears a scene tap can hit: the gear component on the collider's own object. The
+// gameplay installs it; the default knows no gear.
+class IControlGears {
+ public:
+  virtual ~IControlGears() = default;
+  // Clicks the gear on `go`; false when it carries none.
+  virtual bool Click(engine::GameObject& go) {
+    (void)go;
+    return false;
+  }
+};
+
 class ControlPorts {
  public:
   static IControlCamera& Camera();
@@ -105,4 +131,8 @@ class ControlPorts {
   static void SetBirdFly(IBirdFlyRecorder* s);
   static IControlSkillActions& SkillActions();
   static void SetSkillActions(IControlSkillActions* s);
+  static IControlEffects& Effects();
+  static void SetEffects(IControlEffects* s);
+  static IControlGears& Gears();
+  static void SetGears(IControlGears* s);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "control/ClickData.h"
 #include "control/ControlPorts.h"
@@ -75,8 +76,17 @@ void MainPlayerController::Awake() {
   // The selection ring, level-up, water and healing effects; what they do once loaded belongs to
   // the selection and the player's effects.
   if (ResourceManager* resources = ResourceManager::Instance.get()) {
-    for (const char* path : {kSelectEffect, kLevelUpEffect, kWaterEffect, kHpEffect})
-      resources->Load(path, false, engine::Variant(), AsyncLoadCallBack([](engine::Variant, engine::Object*) {}));
+    using Loaded = void (MainPlayerController::*)(engine::Variant, engine::Object*);
+    const engine::Ref<MainPlayerController> self(this);
+    const std::pair<const char*, Loaded> loads[] = {{kSelectEffect, &MainPlayerController::OnLoadSelectEffect},
+                                                    {kLevelUpEffect, &MainPlayerController::OnLoadLevelUpEffect},
+                                                    {kWaterEffect, &MainPlayerController::OnLoadWaterEffect},
+                                                    {kHpEffect, &MainPlayerController::OnLoadHpEffect}};
+    for (const auto& [path, loaded] : loads)
+      resources->Load(path, false, engine::Variant(),
+                      AsyncLoadCallBack([self, loaded](engine::Variant obj, engine::Object* res) {
+                        if (MainPlayerController* c = self.get()) (c->*loaded)(std::move(obj), res);
+                      }));
   }
 
   MainPlayerFindPathController = gameObject()->AddComponent<::MainPlayerFindPathController>();
@@ -91,13 +101,6 @@ void MainPlayerController::Awake() {
   if (camera.Exists()) camera.SetLookTarget(RoleObject.get());
 
   CreateAudioListenter();
-}
-
-void MainPlayerController::OnDestroy() {
-  IsDestroy = true;
-  if (playerAudioListener) playerAudioListener->Release();
-  playerAudioListener.reset();
-  if (Instance.get() == this) Instance.reset();
 }
 
 ::RoleObject* MainPlayerController::InstanceRole() {
@@ -146,12 +149,6 @@ void MainPlayerController::OnCannotMove() {
   if (AnimationControllerBase* anim = RoleObject->AnimController()) anim->StopMove();
 }
 
-void MainPlayerController::OnDead() {
-  // The healing glow goes off with the player's death.
-  if (HpEffect) HpEffect->SetActive(false);
-  isHpEffectActive = false;
-}
-
 // --- the audio listener ---
 
 void MainPlayerController::CreateAudioListenter() {
@@ -185,7 +182,12 @@ void MainPlayerController::Update() {
       UpdateMoveEvent();
       UpdateMoveForces();
     }
+    UpdateSelectTarget();
     if (RoleObject->Dead) return;
+    UpdateLevelEffect();
+    UpdateWaterEffect();
+    UpdateHpEffect();
+    UpdateDynamicEffect();
     UpdateAudioListenterDir();
   } catch (const std::exception& e) {
     LogManager::LogError(std::string("MainPlayerController: ") + e.what());

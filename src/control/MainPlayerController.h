@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "control/MoveForceManager.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Services.h"
+#include "engine/core/Variant.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -113,19 +115,50 @@ class MainPlayerController : public engine::Behaviour {
   std::shared_ptr<lua::Function> ClickRoleFunction;
   engine::Ref<::RoleObject> SelectTarget;
   bool IsManualSelect = false;
+  float updateSelectTime = kLowest;
   engine::Ref<engine::GameObject> SelectEffect;
   engine::Color SelectFriendColor{0, 0.227f, 0.388f, 0.5f};
   engine::Color SelectEnemyColor{0.278f, 0, 0, 0.5f};
+  float SelectTime = kLargest;
+  bool SelectEnemy = false;
+  std::vector<engine::Ref<::RoleObject>> selectList;
+  std::vector<float> selectLengthList;
+  float lastChangeSelectTime = kLowest;
+  int32_t selectIndex = 0;
   engine::Ref<engine::GameObject> LevelUpEffect;
+  float levelUpTime = kLowest;
   engine::Ref<engine::GameObject> WaterEffect;
+  float waterEffectTime = 0;
+  float waterHeight = 0;
   bool isInWater = false;
+  bool isWaterEffectActive = true;
   engine::Ref<engine::GameObject> HpEffect;
   bool isHpEffectActive = true;
+  float hpEffectTime = 0;
+  engine::Ref<engine::GameObject> TargetEffect;
+  Vector2 mTarget{0, 0};
+  Vector2 mCurTarget{0, 0};
+  Vector2 mSaveAngle{0, 0};
+  bool mbShowTargetEffect = false;
+  float mCheckLen = 20;
+  float mReCheckLen = 10;
+  float lastSearchTime = 0;
   bool relaxEnable = true;
   std::array<engine::RaycastHit, 1> Hit1{};
   std::array<engine::RaycastHit, 1> Hit2{};
   std::shared_ptr<RoleBusMove> m_BusMove;
   std::unique_ptr<IPlayerListener> playerAudioListener;
+  // A timed effect attached with `PlayEffect`.
+  struct EffectObject {
+    int32_t id = 0;
+    std::string path;
+    float fTime = 0;
+    float fStart = 0;
+    engine::Ref<engine::GameObject> mObject;
+  };
+  std::vector<EffectObject> effectlist;
+  engine::Ref<engine::GameObject> ownSideBattleEffect;
+  engine::Ref<engine::GameObject> enemySideBattleEffect;
 
   // --- gates ---
   bool CanMove() const;
@@ -145,8 +178,35 @@ class MainPlayerController : public engine::Behaviour {
   void SetServerMove(bool s) { ServerMove = s; }
   void LockFishing() { isLockFishing = true; }
   void ReleaseLockFishing() { isLockFishing = false; }
-  void OnDead();
   bool IsRoleInWater() const { return isInWater; }
+
+  // --- target selection (MainPlayerSelection.cpp) ---
+  void Select(uint32_t id, bool manual);
+  void Select(::RoleObject* target, bool manual);
+  void ChangeSelect();
+  void SetSelectEffectPlay(bool enemy);
+  void ownSideFlagChange(::RoleObject* target, bool state);
+  void enemySideFlagChange(::RoleObject* target, bool state);
+  void OnLoadOwnBattleEffect(engine::Variant obj, engine::Object* res);
+  void OnLoadEnemyBattleEffect(engine::Variant obj, engine::Object* res);
+  void OnLoadSelectEffect(engine::Variant obj, engine::Object* res);
+  // The nearest selectable enemy within 40 units, selected as not manual; nothing calls it.
+  void AutoSelect();
+  // The scene tap at a screen point (pixels from the bottom left): the role and the gear on the
+  // first collider of the Player, Monster or Npc layers under it.
+  void ClickScene(Vector2 screen);
+
+  // --- the player's own effects (MainPlayerEffects.cpp) ---
+  void LevelUp();
+  void OnDead();
+  void PlayEffect(const std::string& path, float fDeleteTime);
+  void OnLoadLevelUpEffect(engine::Variant obj, engine::Object* res);
+  void OnLoadWaterEffect(engine::Variant obj, engine::Object* res);
+  void OnLoadHpEffect(engine::Variant obj, engine::Object* res);
+  // A drop landed: the splash shows when the feet are in water.
+  void CheckDropWaterEffect();
+  // Switches the emission of every active particle system under `go`.
+  static void SetEffectActive(engine::GameObject* go, bool active);
 
   // --- the audio listener ---
   void CreateAudioListenter();
@@ -196,12 +256,22 @@ class MainPlayerController : public engine::Behaviour {
   // The current engine's counts.
   static Counts& RunCounts();
   Counts& counts = RunCounts();
+  // The selection's figures for the run summary: taps on roles, targets selected and the last
+  // one, presses of the switch button.
+  struct SelectionCounts {
+    int32_t taps = 0, selected = 0, cycles = 0;
+    uint32_t last = 0;
+  };
+  SelectionCounts selectionCounts;
 
   MainPlayerController();
   ~MainPlayerController() override;
   void Awake() override;
   void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
+  void OnApplicationFocus(bool focus) override;
 
  private:
   friend struct MainPlayerControllerPeer;
@@ -211,6 +281,30 @@ class MainPlayerController : public engine::Behaviour {
   void UpdateMoveEvent();
   void UpdateBusSpeedcutMove();
   void UpdateMoveForces();
+
+  // Selection (MainPlayerSelection.cpp).
+  void UpdateSelectTarget();
+  void SetSelectEffectLoop();
+  void ChangeSelectListBegin();
+  void ChangeSelectListNext();
+  // Puts a loaded flag asset into `flag`, inactive on the effect layer.
+  void LoadBattleFlag(engine::Ref<engine::GameObject>& flag, engine::Object* res);
+  static void FlagChange(engine::GameObject* flag, ::RoleObject* target, bool state);
+
+  // The player's effects (MainPlayerEffects.cpp).
+  void UpdateLevelEffect();
+  void UpdateWaterEffect();
+  void UpdateHpEffect();
+  void UpdateDynamicEffect();
+  void OnLoadEffect(EffectObject record, engine::GameObject* instance);
+  // Instantiates a loaded effect under the player on the effect layer; null when the asset is
+  // missing or the controller has gone.
+  engine::GameObject* AttachEffect(engine::Object* res);
+  // The water ray: the surface height, or none when the ray hits no water; `inDepth` tells
+  // whether the feet are in it.
+  bool WaterTest(float& surface, bool& inDepth);
+  // Gives every timed effect back to the pool.
+  void ReleaseTimedEffects();
 
   // The reports (MainPlayerReports.cpp).
   void SendMove(Vector3 pos, int32_t type, bool time);

@@ -40,9 +40,21 @@ void ReflectMainPlayerController() {
       .Method("SetServerMove", &C::SetServerMove)
       .Method("LockFishing", &C::LockFishing)
       .Method("ReleaseLockFishing", &C::ReleaseLockFishing)
+      .Method("Select", [](C& c, uint32_t id, bool manual) { c.Select(id, manual); })
+      .Method("Select", [](C& c, RoleObject* target, bool manual) { c.Select(target, manual); })
+      .Method("ownSideFlagChange", &C::ownSideFlagChange)
+      .Method("enemySideFlagChange", &C::enemySideFlagChange)
+      .Method("SetSelectEffectPlay", &C::SetSelectEffectPlay)
+      .Method("ChangeSelect", &C::ChangeSelect)
+      .Method("LevelUp", &C::LevelUp)
       .Method("OnDead", &C::OnDead)
+      .Method("PlayEffect", &C::PlayEffect)
       .Method("IsRoleInWater", &C::IsRoleInWater)
       .Method("CreateAudioListenter", &C::CreateAudioListenter)
       .Method("UpdateAudioListenterDir", &C::UpdateAudioListenterDir)
-      .Method("AudioListenterEnable", &C::AudioListenterEnable);
+      .Method("AudioListenterEnable", &C::AudioListenterEnable)
+      .Method("OnLoadOwnBattleEffect",
+              [](C& c, const engine::Variant& obj, engine::Object* res) { c.OnLoadOwnBattleEffect(obj, res); })
+      .Method("OnLoadEnemyBattleEffect",
+              [](C& c, const engine::Variant& obj, engine::Object* res) { c.OnLoadEnemyBattleEffect(obj, res); });
 }

@@ -168,7 +168,10 @@ void MainPlayerController::CheckDrop(Vector3 pos) {
   Vector3 normal = kUp;
   float h = 0;
   Map().GetHeightAndNormal(pos, h, normal);
-  if (PreDrop(h, Vector3::Dot(normal, kUp), pos, normal, false)) RoleObject->OnEndDrop();
+  if (PreDrop(h, Vector3::Dot(normal, kUp), pos, normal, false)) {
+    CheckDropWaterEffect();
+    RoleObject->OnEndDrop();
+  }
 }
 
 bool MainPlayerController::PreDrop(float h, float anglecos, Vector3 pos, Vector3 normal, bool move) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "control/ControlPorts.h"
 #include "core/ConfigTableFactory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -12,7 +13,6 @@
 #include "gameplay/FishingConfig.h"
 #include "gameplay/FishingData.h"
 #include "gameplay/GameNotification.h"
-#include "gameplay/GameplayPending.h"
 #include "gameplay/ProximityChecks.h"
 #include "gameplay/TaskActionConfig.h"
 #include "gameplay/TaskActionManager.h"
@@ -33,8 +33,15 @@ class GameplayServices : public ISceneQuestAreas,
                          public IFishingDataReader,
                          public IGatherFlags,
                          public IBoxStarEffect,
-                         public ISceneGears {
+                         public ISceneGears,
+                         public IControlGears {
  public:
+  bool Click(engine::GameObject& go) override {
+    auto* gear = go.GetComponent<GearObject>();
+    if (!gear) return false;
+    gear->Click();
+    return true;
+  }
   void AddGear(engine::GameObject& go, int32_t gearId) override {
     auto* gear = go.GetComponent<GearObject>();
     if (!gear) gear = go.AddComponent<GearObject>();
@@ -94,7 +101,7 @@ void InstallServices(engine::Engine& engine) {
   UiPorts::SetManagerComponent("GameNotification", [](engine::GameObject& go) {
     if (!go.GetComponent<GameNotification>()) go.AddComponent<GameNotification>();
   });
-  engine.hooks.postLate.push_back([] { GameplayPending::GearClicks().Step(); });
+  ControlPorts::SetGears(&services);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class HudServices : public IRoleHeadNames,
   void SetHideVisible(engine::Component& c, bool show) override { Display(c).SetHideVisible(show); }
   void SetRangeVisible(engine::Component& c, bool show) override { Display(c).SetRangeVisible(show); }
   void SetShowName(engine::Component& c, bool show) override { Display(c).SetShowName(show); }
+  void ForceSetShowName(engine::Component& c, bool show) override { Display(c).ForceSetShowName(show); }
   void SetShowNameText(engine::Component& c, bool show) override { Display(c).SetShowNameText(show); }
   void SetShowGatherFlag(engine::Component& c, int32_t kind) override { Display(c).SetShowGatherFlag(kind); }
   void SetTimer(engine::Component& c, float seconds) override { Display(c).SetTimer(seconds); }

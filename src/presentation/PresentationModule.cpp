@@ -2,6 +2,7 @@
 
 #include "animation/AnimationPorts.h"
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "control/ControlModule.h"
@@ -96,6 +97,17 @@ T& AddOnce(engine::GameObject& go) {
   return c ? *c : *go.AddComponent<T>();
 }
 
+// Lends an instance of the effect at `path` from the pool to `arrived` (null when none came);
+// false when there is no pool.
+bool LendFromPool(const std::string& path, const std::function<void(engine::GameObject*)>& arrived) {
+  EffectManager* pool = EffectManager::Instance.get();
+  if (!pool) return false;
+  pool->LoadEffect(path, engine::Variant(), AsyncLoadCallBack([arrived](engine::Variant, engine::Object* asset) {
+                     if (arrived) arrived(dynamic_cast<engine::GameObject*>(asset));
+                   }));
+  return true;
+}
+
 // The player's own listener behind the controller's port.
 class PlayerListener final : public IPlayerListener {
  public:
@@ -170,11 +182,7 @@ class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRol
   }
   void SetEffectActive(engine::GameObject* go, bool active) override { EffectManager::SetEffectActive(go, active); }
   void LoadEffect(const std::string& path, Arrived arrived) override {
-    EffectManager* pool = Pool();
-    if (!pool) return ISceneEffects::LoadEffect(path, std::move(arrived));
-    pool->LoadEffect(path, engine::Variant(), AsyncLoadCallBack([arrived](engine::Variant, engine::Object* asset) {
-                       if (arrived) arrived(dynamic_cast<engine::GameObject*>(asset));
-                     }));
+    if (!LendFromPool(path, arrived)) ISceneEffects::LoadEffect(path, std::move(arrived));
   }
 
   engine::Component* AddStealthTrail(RoleObject& role, float lrDis) override {
@@ -224,15 +232,22 @@ class EffectPorts final : public ISceneEffects, public IRoleEffects, public IRol
 class AnimationEffects final : public IAnimationEffects {
  public:
   void LoadEffect(const std::string& path, Arrived arrived) override {
-    EffectManager* pool = EffectManager::Instance.get();
-    if (!pool) return IAnimationEffects::LoadEffect(path, std::move(arrived));
-    pool->LoadEffect(path, engine::Variant(), AsyncLoadCallBack([arrived](engine::Variant, engine::Object* asset) {
-                       if (arrived) arrived(dynamic_cast<engine::GameObject*>(asset));
-                     }));
+    if (!LendFromPool(path, arrived)) IAnimationEffects::LoadEffect(path, std::move(arrived));
   }
   void DeleteEffect(const std::string& path, engine::GameObject* effect) override {
     if (EffectManager* pool = EffectManager::Instance.get()) pool->DeleteEffect(path, effect);
     else IAnimationEffects::DeleteEffect(path, effect);
+  }
+};
+
+// The effect pool as the main player's timed effects borrow from it.
+class ControlEffects final : public IControlEffects {
+ public:
+  void LoadEffect(const std::string& path, Arrived arrived) override {
+    if (!LendFromPool(path, arrived)) IControlEffects::LoadEffect(path, std::move(arrived));
+  }
+  void DeleteEffect(const std::string& path, engine::GameObject* instance) override {
+    if (EffectManager* pool = EffectManager::Instance.get()) pool->DeleteEffect(path, instance);
   }
 };
 
@@ -450,6 +465,7 @@ void InstallServices(engine::Engine& engine) {
   AnimationPorts::SetEffects(&engine.services.Get<AnimationEffects>());
   InstallSettingsPorts(engine);
   ControlPorts::SetCamera(&engine.services.Get<ControlCamera>());
+  ControlPorts::SetEffects(&engine.services.Get<ControlEffects>());
 }
 
 }  // namespace

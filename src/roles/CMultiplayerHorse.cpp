@@ -156,7 +156,7 @@ void CMultiplayerHorse::GetOnHorse(RoleObject* passenger, const std::string& str
   }
   if (role && !role->IsMainPlayer && role->UserId != 0 && RolesPorts::SceneQueries().MainPlayerSelectId() == role->UserId)
     if (RoleObject* main = RolesPorts::SceneQueries().MainPlayer(); main && main->MainPlayerController)
-      RolesPending::Control().ClearSelect(*main->MainPlayerController);
+      RolesPorts::MainPlayer().ClearSelect(*main->MainPlayerController);
 }
 
 void CMultiplayerHorse::OnJumpUpEnd() {

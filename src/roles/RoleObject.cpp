@@ -268,12 +268,11 @@ void RoleObject::ClearLandHorseData() {
 }
 
 void RoleObject::RoleCleanUp() {
-  // The shared selection marker outlives the role it marks.
-  if (engine::Component* main = MainPlayerController.get())
-    if (engine::GameObject* marker = RolesPending::Control().SelectionMarkerOn(*main, UserId)) {
-      marker->transform()->SetParent(nullptr);
-      marker->SetActive(false);
-    }
+  // The main player's shared selection marker outlives the role it marks.
+  if (engine::GameObject* marker = RolesPorts::MainPlayer().SelectionMarkerOn(UserId)) {
+    marker->transform()->SetParent(nullptr);
+    marker->SetActive(false);
+  }
   DestroyGuardB();
   ReleaseRoleRes();
   DestroyControllers();
@@ -305,15 +304,17 @@ void RoleObject::ReleaseRoleRes() {
 }
 
 void RoleObject::DestroyControllers() {
+  // The main player's controller goes before the role's children: it gives its pooled effects back.
+  if (MainPlayerController) {
+    if (auto* paths = GetComponent<MainPlayerFindPathController>()) engine::Object::DestroyImmediate(paths);
+    engine::Object::DestroyImmediate(MainPlayerController.get());
+    MainPlayerController = nullptr;
+  }
   if (RootTransform) {
     const std::vector<engine::Transform*> children = RootTransform->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) engine::Object::DestroyImmediate((*it)->gameObject());
   }
-  // The main player's auto-move goes with the main player's controller.
-  if (MainPlayerController)
-    if (auto* paths = GetComponent<MainPlayerFindPathController>()) engine::Object::DestroyImmediate(paths);
-  for (engine::Ref<engine::Component>* c :
-       {&MainPlayerController, &PlayerController, &MonsterController, &AnimationController, &AnimationScript}) {
+  for (engine::Ref<engine::Component>* c : {&PlayerController, &MonsterController, &AnimationController, &AnimationScript}) {
     if (*c) engine::Object::DestroyImmediate(c->get());
     *c = nullptr;
   }

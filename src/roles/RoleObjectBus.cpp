@@ -85,7 +85,7 @@ void RoleObject::GetOnBus(RoleObject* bus, int32_t seatid, bool playanim) {
     OnJumpEnd();
   }
   if (IsMainPlayer && MainPlayerController) {
-    IRoleControl& control = RolesPending::Control();
+    IMainPlayerRole& control = RolesPorts::MainPlayer();
     if (control.SelectTarget(*MainPlayerController) == bus) control.ClearSelect(*MainPlayerController);
   }
 }

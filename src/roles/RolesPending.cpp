@@ -56,9 +56,6 @@ std::string Number(const char* name, double v) {
 
 }  // namespace
 
-engine::GameObject* IRoleControl::SelectionMarkerOn(engine::Component&, uint32_t) { return nullptr; }
-RoleObject* IRoleControl::SelectTarget(engine::Component&) { return nullptr; }
-void IRoleControl::ClearSelect(engine::Component& c) { Record(c, "Select(null)"); }
 std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
 
 void IRoleSkills::ShowRoleRing(RoleObject& role, float radius, float, const std::string& mat, float time) {
@@ -73,6 +70,7 @@ engine::Component* IRoleHeadNames::Create(engine::GameObject& holder, RoleObject
 void IRoleHeadNames::SetHideVisible(engine::Component& c, bool v) { Record(c, Flag("SetHideVisible", v)); }
 void IRoleHeadNames::SetRangeVisible(engine::Component& c, bool v) { Record(c, Flag("SetRangeVisible", v)); }
 void IRoleHeadNames::SetShowName(engine::Component& c, bool v) { Record(c, Flag("SetShowName", v)); }
+void IRoleHeadNames::ForceSetShowName(engine::Component& c, bool v) { Record(c, Flag("ForceSetShowName", v)); }
 void IRoleHeadNames::SetShowNameText(engine::Component& c, bool v) { Record(c, Flag("SetShowNameText", v)); }
 void IRoleHeadNames::SetShowGatherFlag(engine::Component& c, int32_t kind) { Record(c, Number("SetShowGatherFlag", kind)); }
 void IRoleHeadNames::SetTimer(engine::Component& c, float seconds) { Record(c, Number("SetTimer", seconds)); }

@@ -45,18 +45,11 @@ class PendingRolePart : public engine::Behaviour {
   int32_t IndexOf(const std::string& call) const;
 };
 
-// Pending control (MainPlayerController, CBusMove): the main player's selected target and its
-// selection marker, and the vehicle mover `CBusMove`. The stand-in selects nothing and makes a
-// mover that is never in operation mode.
+// Pending control (CBusMove): the vehicle mover `CBusMove`. The stand-in makes a mover that is
+// never in operation mode.
 class IRoleControl {
  public:
   virtual ~IRoleControl() = default;
-  // The selection marker of the main player's target when that target is the role `userId`.
-  virtual engine::GameObject* SelectionMarkerOn(engine::Component& mainPlayerController, uint32_t userId);
-  // The main player's selected target, or null; the stand-in selects nothing.
-  virtual RoleObject* SelectTarget(engine::Component& mainPlayerController);
-  // Clears the main player's selection (`Select` with no target, not manual).
-  virtual void ClearSelect(engine::Component& mainPlayerController);
   virtual std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role);
 };
 

@@ -123,6 +123,7 @@ void IMainPlayerRole::OnCannotMove(engine::Component& c) { RecordOn(c, "OnCannot
 void IMainPlayerRole::OnDead(engine::Component& c) { RecordOn(c, "OnDead"); }
 void IMainPlayerRole::StopTeleport(engine::Component& c) { RecordOn(c, "StopTeleport"); }
 void IMainPlayerRole::StopMove(engine::Component& c) { RecordOn(c, "StopMove"); }
+void IMainPlayerRole::ClearSelect(engine::Component& c) { RecordOn(c, "Select(null)"); }
 void IMainPlayerRole::SetFlyHeight(engine::Component& c, float height) {
   RecordOn(c, "FlyHeight(" + engine::FormatGeneral(height) + ")");
 }

@@ -152,6 +152,8 @@ class IRoleHeadNames {
   virtual void SetHideVisible(engine::Component& headName, bool show);
   virtual void SetRangeVisible(engine::Component& headName, bool show);
   virtual void SetShowName(engine::Component& headName, bool show);
+  // Forces the name line on or off (the main player's target shows its name).
+  virtual void ForceSetShowName(engine::Component& headName, bool show);
   virtual void SetShowNameText(engine::Component& headName, bool show);
   virtual void SetShowGatherFlag(engine::Component& headName, int32_t kind);
   virtual void SetTimer(engine::Component& headName, float seconds);
@@ -432,9 +434,10 @@ class IRolePresentation {
 
 // The main-player controller as the role reaches it: made when the role becomes the main player,
 // told when the player cannot move and dies, that its teleport arrived or it is to stop, the
-// mount's flying height, and asked whether the player stands in water and may play idle actions.
-// Character control installs it; the default adds a part that records each call by name (with
-// the walk map's auto-move, as the controller adds it), never in water, relax allowed.
+// mount's flying height, asked whether the player stands in water and may play idle actions, and
+// the main player's selection. Character control installs it; the default adds a part that
+// records each call by name (with the walk map's auto-move, as the controller adds it), never in
+// water, relax allowed, and selects nothing.
 class IMainPlayerRole {
  public:
   virtual ~IMainPlayerRole() = default;
@@ -452,6 +455,18 @@ class IMainPlayerRole {
     (void)controller;
     return true;
   }
+  // The selection ring of the main player's controller when its target is the role `userId`.
+  virtual engine::GameObject* SelectionMarkerOn(uint32_t userId) {
+    (void)userId;
+    return nullptr;
+  }
+  // The controller's selected target, or null.
+  virtual RoleObject* SelectTarget(engine::Component& controller) {
+    (void)controller;
+    return nullptr;
+  }
+  // Clears the controller's selection (`Select` with no target, not manual).
+  virtual void ClearSelect(engine::Component& controller);
 };
 
 // The replay controllers of other players and of monsters and NPCs, and the server events they

@@ -1,11 +1,11 @@
-// Rings around roles, the dungeon-teleport report, gather flags and gears with the scene-click ray.
+// Rings around roles, the dungeon-teleport report, gather flags and gears under the main player's
+// scene taps.
 #include <gtest/gtest.h>
 
 #include "core/ConstDefine.h"
 #include "engine/camera/Camera.h"
 #include "engine/input/InputFeed.h"
 #include "engine/physics/Collider.h"
-#include "gameplay/GameplayPending.h"
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/ProximityChecks.h"
 #include "hud/HudPorts.h"
@@ -140,7 +140,6 @@ class GearClickTest : public ProximityChecksTest {
 TEST_F(GearClickTest, AGearIsClickableOnlyWhileItsColliderIsOn) {
   EXPECT_EQ(gear->gameObject()->layer(), ConstDefine::Layer::Monster);
   EXPECT_FALSE(box->enabled()) << "a gear starts in a state other than 1";
-  EXPECT_FALSE(IGearClickRay::ClickAt(OnScreen()));
   Tap(OnScreen(), 1);
   EXPECT_EQ(TakeCalls(), "") << "state 0 or 2: the ray passes through";
 

@@ -23,7 +23,7 @@ using H = CMultiplayerHorse;
 namespace {
 
 // Control that selects a role and records the selection's clearing.
-class SelectingControl : public IRoleControl {
+class SelectingControl : public IMainPlayerRole {
  public:
   int32_t cleared = 0;
   void ClearSelect(engine::Component&) override { ++cleared; }
@@ -52,7 +52,7 @@ class CMultiplayerHorseTest : public RoleWorld {
     RoleWorld::SetUp();
     scene.exists = false;  // no visibility tick: the roles stay shown as the tests set them
     RolesPorts::SetCamera(&camera3);
-    RolesPending::SetControl(&control);
+    RolesPorts::SetMainPlayer(&control);
     RolesPorts::SetSettings(&settings);
     engine::GameObject* bone = engine::GameObject::Create("horse_bone");
     engine::GameObject* bip = engine::GameObject::Create("Bip001");
@@ -84,7 +84,7 @@ class CMultiplayerHorseTest : public RoleWorld {
     master->IsRideHorse = true;
   }
   void TearDown() override {
-    RolesPending::SetControl(nullptr);
+    RolesPorts::SetMainPlayer(nullptr);
     RolesPorts::SetSettings(nullptr);
     RoleWorld::TearDown();
   }

@@ -16,7 +16,7 @@ using Camera = PendingBusSeatTab::CameraType;
 namespace {
 
 // A main-player controller that has the test's target selected.
-class SelectingControl : public IRoleControl {
+class SelectingControl : public IMainPlayerRole {
  public:
   RoleObject* target = nullptr;
   RoleObject* SelectTarget(engine::Component&) override { return target; }
@@ -227,13 +227,13 @@ TEST_F(RoleObjectBusTest, TheMainPlayersSeatViewIsHandedBackWithOrWithoutTheJump
 
 TEST_F(RoleObjectBusTest, TheMainPlayerBoardingItsSelectedTargetClearsTheSelection) {
   SelectingControl control;
-  RolesPending::SetControl(&control);
+  RolesPorts::SetMainPlayer(&control);
   RoleObject* bus = Vehicle(Vector3(10, 1, 0));
   RoleObject* main = Rider(Vector3(0, 0, 0), true);
   control.target = bus;
   Board(main, bus, 4);
   EXPECT_EQ(PartOf(main->MainPlayerController.get())->Count("Select(null)"), 1);
-  RolesPending::SetControl(nullptr);
+  RolesPorts::SetMainPlayer(nullptr);
 }
 
 TEST_F(RoleObjectBusTest, SeatAndTypeRowsAreReadFromTheRunsTables) {

@@ -274,14 +274,12 @@ TEST_F(RoleObjectTest, AFailingStepIsLoggedWithItsTextAndSkipsOnlyTheRestOfThatR
 }
 
 TEST_F(RoleObjectTest, TheCleanUpLeavesTheSharedSelectionMarkerAliveDetachedAndInactive) {
-  struct Selecting : IRoleControl {
+  struct Selecting : IMainPlayerRole {
     engine::GameObject* marker = nullptr;
     uint32_t target = 0;
-    engine::GameObject* SelectionMarkerOn(engine::Component&, uint32_t id) override {
-      return id == target ? marker : nullptr;
-    }
+    engine::GameObject* SelectionMarkerOn(uint32_t id) override { return id == target ? marker : nullptr; }
   } control;
-  RolesPending::SetControl(&control);
+  RolesPorts::SetMainPlayer(&control);
   RoleObject* ro = RoleObject::CreatePlayer("hero.txt", 0, nullptr, true);
   ro->UserId = 31;
   control.target = 31;
@@ -292,7 +290,7 @@ TEST_F(RoleObjectTest, TheCleanUpLeavesTheSharedSelectionMarkerAliveDetachedAndI
   ASSERT_TRUE(marker);
   EXPECT_FALSE(marker->transform()->parent());
   EXPECT_FALSE(marker->activeSelf());
-  RolesPending::SetControl(nullptr);
+  RolesPorts::SetMainPlayer(nullptr);
 }
 
 TEST_F(RoleObjectTest, ScriptsFindATransformByNameOnARoleAndOnTheClass) {
