@@ -10,13 +10,18 @@
 // server walks (a move every 0.1 s, queues of 5 to 20 records) against 300 plain roles stepped
 // by the same walk over the same height queries ("replay/direct"). BM_LateFlush: a move more than
 // a second late flushing a queue of 200 records against playing the same records' effects
-// directly ("flush/direct"). Each pair of forms runs in alternating batches on the same engine
-// state; the allocations of a steady frame are reported per iteration.
+// directly ("flush/direct"). BM_ChangeSelect: a press of the switch button that starts a new
+// list over 100 candidates (the scripts' list of decimal ids parsed, the registry looked up, the
+// range and view-cone tests, the stable bubble sort, the selection of the nearest) against
+// filtering the same roles with the same tests and `std::stable_sort` ("press/filter", with the
+// microseconds of a press in "us/press"). Each pair of forms runs in alternating batches on the
+// same engine state; the allocations of a steady frame are reported per iteration.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "BenchScriptSource.h"
@@ -29,9 +34,12 @@
 #include "core/ConfigBase.h"
 #include "core/ConstDefine.h"
 #include "core/CorePorts.h"
+#include "core/LuaClient.h"
 #include "core/LuaManager.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Transform.h"
 #include "engine/sys/DateTime.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Mesh.h"
@@ -191,6 +199,9 @@ function GameData.MoveReq() reports = reports + 1 end
 function GameData.ForceMoveReq() reports = reports + 1 end
 function GameData.SpeedDown() end
 function OnMapRideMsgChange() end
+targets = {}
+function GameData.FindAllTarget() return targets end
+function GameData.SelectTarget() end
 function Main() end
 )";
 
@@ -518,6 +529,80 @@ void BM_LateFlush(benchmark::State& state) {
   state.counters["allocs/flush"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, flushes));
 }
 BENCHMARK(BM_LateFlush);
+// 100 candidates around the player at (20, 0, 20) under a camera looking along +z: some behind,
+// some beyond the range, most in view; every fifth one at the distance of the one before it.
+void BM_ChangeSelect(benchmark::State& state) {
+  using engine::Vector3;
+  PlayerWorld world;
+  world.main->transform()->set_position(Vector3(20, 0, 20));
+  engine::GameObject* camObject = engine::GameObject::Create("Main Camera");
+  camObject->set_tag("MainCamera");
+  camObject->transform()->set_position(Vector3(20, 4, 16));
+  engine::Camera* camera = camObject->AddComponent<engine::Camera>();
+  camera->set_fieldOfView(60);
+  std::vector<RoleObject*> roles;
+  std::string list = "targets = {";
+  for (int i = 0; i < 100; ++i) {
+    auto* role = engine::GameObject::Create("candidate")->AddComponent<RoleObject>();
+    role->UserId = static_cast<uint32_t>(5000 + i);
+    role->CanClick = true;
+    const float dist = i % 5 == 4 ? 2.0f + 0.35f * static_cast<float>(i - 1) : 2.0f + 0.35f * static_cast<float>(i);
+    const float angle = static_cast<float>((i * 47) % 360) * engine::Mathf::Deg2Rad;
+    role->transform()->set_position(Vector3(20 + dist * std::sin(angle), 0, 20 + dist * std::cos(angle)));
+    world.scene->allRole.Add(role->UserId, engine::Ref<RoleObject>(role));
+    roles.push_back(role);
+    list += "'" + std::to_string(role->UserId) + "',";
+  }
+  LuaClient::Instance->luaState->DoString(list + "}");
+  MainPlayerController& control = *world.control;
+  control.SelectTargetFunction = LuaClient::Instance->GetFunction("GameData.SelectTarget");
+
+  // The same tests on the same roles, sorted by the library.
+  struct Candidate {
+    RoleObject* role;
+    float dist;
+  };
+  std::vector<Candidate> kept;
+  kept.reserve(roles.size());
+  auto filter = [&] {
+    kept.clear();
+    const float cone = std::cos(camera->fieldOfView() * 0.5f * camera->aspect() * engine::Mathf::Deg2Rad);
+    const Vector3 eye = camera->transform()->position();
+    Vector3 forward = camera->transform()->forward();
+    forward.y = 0;
+    forward = forward.normalized();
+    const Vector3 me = world.main->transform()->position();
+    for (RoleObject* role : roles) {
+      if (!role->CanClick || role->Dead || role->Disappear) continue;
+      const Vector3 at = role->transform()->position();
+      const float dx = at.x - me.x, dz = at.z - me.z;
+      const float dist = std::sqrt(dx * dx + dz * dz);
+      Vector3 to = at - eye;
+      to.y = 0;
+      if (dist < 30 && (dist < 5 || Vector3::Dot(to.normalized(), forward) > cone)) kept.push_back({role, dist});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
+    return kept.empty() ? 0u : kept.front().role->UserId;
+  };
+  bench::Clock::duration form{}, plain{};
+  int64_t presses = 0;
+  const int64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    bench::TimeBatch(form, 16, [&] {
+      control.SelectTarget = nullptr;
+      control.lastChangeSelectTime = MainPlayerController::kLowest;
+      control.ChangeSelect();
+      return control.selectList.size();
+    });
+    presses += 16;
+    bench::TimeBatch(plain, 16, filter);
+  }
+  state.counters["press/filter"] = bench::Ratio(form, plain);
+  state.counters["us/press"] = std::chrono::duration<double, std::micro>(form).count() / static_cast<double>(presses);
+  state.counters["kept"] = static_cast<double>(control.selectList.size());
+  bench::ReportAllocsPerIteration(state, before);
+}
+BENCHMARK(BM_ChangeSelect);
 
 }  // namespace
 
