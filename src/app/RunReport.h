@@ -241,6 +241,9 @@ struct RunReport {
   // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ..., vehicle
   // boarded <b> left <l>".
   std::string battleReport;
+  // The sample world's selection, its last line: "selection: taps on roles <n>, targets selected
+  // <k>, last <uid>, cycles <c>".
+  std::string selectionReport;
   // The map dressing of the run, once a map was dressed: "area map: changes <old> -> <new>, ...;
   // music started <m>; doors changed <d>, gears changed <g>; particle systems stopped <p>".
   std::string areaMapReport;

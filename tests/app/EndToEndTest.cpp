@@ -191,6 +191,26 @@ class EndToEndTest : public ::testing::Test {
     serverLog = ReadText(dir / "server.log");
     return true;
   }
+  // One fixed-clock run (seed 1, 28 s) of the field's combat input (sample/input/combat.input)
+  // against a game server on the fixed clock's start date: the client's output and, once the server
+  // stopped, its log and the client's. False when the server did not start.
+  bool CombatInputRun(std::string& out, std::string& serverLog, std::string& clientLog) {
+    ClearDataInEnglish();
+    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
+    std::string gameLine;
+    if (!server->ReadLine(gameLine)) {
+      ADD_FAILURE() << ReadText(dir / "server.log");
+      return false;
+    }
+    std::ofstream(dir / "taps.txt") << ReadText(fs::path(MM_SOURCE_DIR) / "sample" / "input" / "combat.input");
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "28", "--input", (dir / "taps.txt").string()}, out), 0)
+        << Diagnosis(out);
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    serverLog = ReadText(dir / "server.log");
+    clientLog = ReadText(dir / "client.log");
+    return true;
+  }
   void StopServer() {
     server->Signal(SIGTERM);
     server->Wait();
@@ -1575,14 +1595,14 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(status, 0) << Diagnosis(out);
   const std::string serverLog = ReadText(dir / "server.log");
-  ASSERT_NE(serverLog.find("roles: 11 created (4 players, 5 monsters, an NPC, a teleport), 1 removed, burst 250, "
+  ASSERT_NE(serverLog.find("roles: 12 created (4 players, 6 monsters, an NPC, a teleport), 1 removed, burst 250, "
                            "125 walking"),
             std::string::npos) << Diagnosis(out);
   EXPECT_NE(out.find("mmoclient: scene: map 1001 entered by day, loading screen closed after "), std::string::npos)
       << Diagnosis(out);
-  // What the server sent, as the registries hold it: the main player and three players, five
+  // What the server sent, as the registries hold it: the main player and three players, six
   // monsters and the burst's 250, the NPC and the teleport.
-  EXPECT_NE(out.find("mmoclient: scene: roles added 4 players, 255 monsters, 1 NPCs, 1 teleports; removed 1 players; "
+  EXPECT_NE(out.find("mmoclient: scene: roles added 4 players, 256 monsters, 1 NPCs, 1 teleports; removed 1 players; "
                      "registry 261 roles, 1 teleports"),
             std::string::npos) << Diagnosis(out);
   // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue
@@ -2295,20 +2315,10 @@ TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSe
 // actions play their animation, shake, sound and damage events, and every damage the server sent
 // reaches "OnBattleDamage" exactly once. Two fixed-clock runs print the same summary lines.
 TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
-  const std::string taps = ReadText(fs::path(MM_SOURCE_DIR) / "sample" / "input" / "combat.input");
   std::vector<std::string> summaries;
   for (int run = 0; run < 2; ++run) {
-    ClearDataInEnglish();
-    StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
-    std::string gameLine;
-    ASSERT_TRUE(server->ReadLine(gameLine)) << ReadText(dir / "server.log");
-    std::ofstream(dir / "taps.txt") << taps;
-    std::string out;
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "28", "--input", (dir / "taps.txt").string()}, out), 0)
-        << Diagnosis(out);
-    server->Signal(SIGTERM);
-    EXPECT_EQ(server->Wait(), 0);
-    const std::string serverLog = ReadText(dir / "server.log"), clientLog = ReadText(dir / "client.log");
+    std::string out, serverLog, clientLog;
+    ASSERT_TRUE(CombatInputRun(out, serverLog, clientLog));
     EXPECT_NE(serverLog.find(" skill uses (2 asked for)"), std::string::npos) << Diagnosis(out);
     const std::optional<std::string> damages = SentDamageList(serverLog);
     ASSERT_TRUE(damages.has_value()) << Diagnosis(out);
@@ -2373,10 +2383,10 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
     EXPECT_NE(log.find("[sample] input: the j key's callback\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(log.find("[sample] input: space long press begins\n"), std::string::npos) << Diagnosis(out);
     EXPECT_NE(log.find("[sample] input: space long press ends\n"), std::string::npos) << Diagnosis(out);
-    // The battle panel's skill buttons are pressed on the panel, not the field.
+    // The battle panel's skill and switch buttons are pressed on the panel, not the field.
     buttons = 0;
-    for (std::size_t at = log.find("[sample] combat: skill 30"); at != std::string::npos; at = log.find("[sample] combat: skill 30", at + 1))
-      ++buttons;
+    for (const char* press : {"[sample] combat: skill 30", "[sample] input: the switch button\n"})
+      for (std::size_t at = log.find(press); at != std::string::npos; at = log.find(press, at + 1)) ++buttons;
     return SummaryLine(out, "mmoclient: input: ");
   };
   const std::string first = run(), second = run();
@@ -2396,6 +2406,36 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
   EXPECT_EQ(keys, 1);
   EXPECT_EQ(longPresses, 1);
   EXPECT_EQ(first, second);
+}
+
+// The main player's target in the sample world: the combat input taps the training monster
+// north of the house, which the scripts select by hand and report to sample-server, then presses
+// the battle panel's switch button twice, which steps the target through the monsters in view.
+// Two fixed-clock runs without the crowd print the same selection line.
+TEST_F(EndToEndTest, ATapSelectsTheTrainingMonsterAndTheSwitchButtonStepsThroughTheMonstersInView) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog, clientLog;
+    ASSERT_TRUE(CombatInputRun(out, serverLog, clientLog));
+    const std::size_t at = serverLog.find("; selection: ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    const std::string selection = serverLog.substr(at, serverLog.find_first_of(";\n", at + 2) - at);
+    EXPECT_NE(selection.find("20106"), std::string::npos) << "the training monster: " << selection;
+    EXPECT_NE(clientLog.find("[sample] selection: taps on roles 1, "), std::string::npos) << Diagnosis(out);
+    lines.push_back(SummaryLine(out, "mmoclient: selection: "));
+    ASSERT_FALSE(lines.back().empty()) << Diagnosis(out);
+    int tapped = 0, selected = 0, cycles = 0;
+    unsigned last = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "mmoclient: selection: taps on roles %d, targets selected %d, last %u, cycles %d",
+                          &tapped, &selected, &last, &cycles),
+              4)
+        << lines.back();
+    EXPECT_EQ(tapped, 1);
+    EXPECT_EQ(cycles, 2);
+    EXPECT_GE(selected, 3) << "the tap's and at least the switch presses' targets";
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
 }
 
 // The head-up pop-ups of the sample world: the toasts after the login (the fourth of the same loot

@@ -25,12 +25,13 @@ struct SampleRole {
   int x, y;
 };
 
-// The map's roles around the house of field map 1001.
+// The map's roles around the house of field map 1001; the last monster, the training dummy,
+// stands still north of the house, in view of the main camera.
 constexpr SampleRole kMapRoles[] = {
     {0, 20001, 30001, 6, 6},   {0, 20002, 30002, 14, 22}, {0, 20003, 30003, 30, 8},
     {2, 20101, 101, 20, 20},   {2, 20102, 101, 24, 4},    {2, 20103, 102, 4, 26},
     {2, 20104, 102, 28, 28},   {2, 20105, 103, 18, 12},   {1, 20201, 201, 7, 2},
-    {4, 20301, 7, 26, 16},     {0, 20004, 30004, 6, 6},
+    {4, 20301, 7, 26, 16},     {0, 20004, 30004, 6, 6},   {2, 20106, 104, 18, 3},
 };
 
 // The walkers: two players and two monsters, each walking its loop of four legs twice, a leg an
@@ -268,6 +269,9 @@ void SampleGame::Serve(int fd, int connection) {
         // The main player's move reports: the position is the 3rd to 5th field of a walk report
         // ("type|time|x|y|z") and the 4th to 6th of a force report ("type|time|speed|x|y|z|dir|ismove").
         NoteMainPlayerReport(id == kForceMoveReqId, body);
+        if (!end.empty() && !SendAll(fd, end)) close = true;
+      } else if (id == kSelectId) {
+        NoteSelection(body);
         if (!end.empty() && !SendAll(fd, end)) close = true;
       } else if (id == kChatId) {
         // The chat channel of the sample: every line comes back to the room, its sender included.
@@ -542,6 +546,23 @@ std::string SampleGame::MotionReport() const {
          " force reports, last at (" + lastReported_ + ")";
 }
 
+void SampleGame::NoteSelection(const std::string& body) {
+  const std::string uid = body.substr(0, body.find('|'));
+  const bool id = !uid.empty() && uid.size() <= 10 && uid.find_first_not_of("0123456789") == std::string::npos;
+  std::lock_guard lock(mutex_);
+  ++selections_;
+  if (id && std::find(selected_.begin(), selected_.end(), uid) == selected_.end()) selected_.push_back(uid);
+}
+
+std::string SampleGame::SelectionReport() const {
+  std::lock_guard lock(mutex_);
+  if (selections_ == 0) return {};
+  std::string list;
+  for (const std::string& uid : selected_) list += (list.empty() ? "" : ", ") + uid;
+  return "; selection: " + std::to_string(selections_) + " reported, targets selected " +
+         (list.empty() ? std::string("none") : list);
+}
+
 std::string SampleGame::VehicleReport() const {
   std::lock_guard lock(mutex_);
   if (boardings_ == 0) return {};
@@ -551,10 +572,10 @@ std::string SampleGame::VehicleReport() const {
 std::string SampleGame::Report() const {
   return "game port " + std::to_string(port_) + ": " + std::to_string(connections_.load()) + " connections, " +
          std::to_string(logins_.load()) + " logins, " + std::to_string(heartbeats_.load()) + " heartbeats answered" +
-         (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (4 players, 5 monsters, an NPC, a teleport), " +
+         (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (4 players, 6 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
                          ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + ReplayReport() +
-                         MovesReport() + VehicleReport() + MotionReport()
+                         MovesReport() + VehicleReport() + MotionReport() + SelectionReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
          (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());

@@ -17,8 +17,9 @@
 // (int16 id, int32 whole length, body; little-endian). Protocol ids:
 //   1 login (body: "<account>|<client ms>") -> 2 "<player id>|<map id>", then 51 the server's ms
 //   3 heartbeat (body: "<client ms>")       -> 4 the server's ms
-//   56 the client entered its map -> ten 54 role creates: three players, five monsters, an NPC
-//                                   and a dungeon teleport; at the second heartbeat after it a 55
+//   56 the client entered its map -> eleven 54 role creates: three players, six monsters (the
+//                                   last a training dummy that stands still), an NPC and a
+//                                   dungeon teleport; at the second heartbeat after it a 55
 //                                   removes the first player, at the third the crowd's burst of
 //                                   monster creates follows in one write, with a 57 walk for
 //                                   every second one of them
@@ -55,6 +56,7 @@ class SampleGame {
   static constexpr std::int16_t kAnswerEndId = 32767;
   static constexpr std::int16_t kChatId = 71;
   static constexpr std::int16_t kSkillRequestId = 84;
+  static constexpr std::int16_t kSelectId = 83;
 
   explicit SampleGame(std::string fault, int crowd = 0, ServerClock clock = {});
   ~SampleGame();
@@ -71,7 +73,9 @@ class SampleGame {
   // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
   // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ...", once the main player was
   // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once a chat line came
-  // "; chat lines echoed: <n>"; once the field's door was opened "; doors opened: <n>"
+  // "; chat lines echoed: <n>"; once the field's door was opened "; doors opened: <n>"; once the
+  // client reported a target "; selection: <n> reported, targets selected <uid>, ..." (each
+  // target once, in the order first reported; clearings are counted, not listed)
   std::string Report() const;
 
  private:
@@ -104,6 +108,9 @@ class SampleGame {
   // The main player's move reports: how many, and the position of the last.
   void NoteMainPlayerReport(bool force, const std::string& body);
   std::string MotionReport() const;
+  // The main player's selection reports (id 83: "<unique id>|<client ms>").
+  void NoteSelection(const std::string& body);
+  std::string SelectionReport() const;
 
   std::string fault_;
   ServerClock clock_;
@@ -133,6 +140,8 @@ class SampleGame {
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::map<int, int> hitPoints_;  // the hit points the server's damages left each role
   int skillRequests_ = 0;
+  int selections_ = 0;
+  std::vector<std::string> selected_;
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
   int replayRecords_ = 0, lateBursts_ = 0;
   std::map<int, std::pair<int, int>> replayLast_;  // each showcase role's last point
