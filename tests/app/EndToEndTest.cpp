@@ -2409,7 +2409,7 @@ TEST_F(EndToEndTest, TheFieldsStickDoubleTapAndKeysReachTheInputModelAndFixedClo
 }
 
 // The main player's target in the sample world: the combat input taps the training monster
-// north of the house, which the scripts select by hand and report to sample-server, then presses
+// south of the sample vehicle, which the scripts select by hand and report to sample-server, then presses
 // the battle panel's switch button twice, which steps the target through the monsters in view.
 // Two fixed-clock runs without the crowd print the same selection line.
 TEST_F(EndToEndTest, ATapSelectsTheTrainingMonsterAndTheSwitchButtonStepsThroughTheMonstersInView) {

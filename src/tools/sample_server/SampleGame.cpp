@@ -26,7 +26,7 @@ struct SampleRole {
 };
 
 // The map's roles around the house of field map 1001; the last monster, the training dummy,
-// stands still north of the house, in view of the main camera.
+// stands still south of where the sample vehicle waits, in view of the follow camera.
 constexpr SampleRole kMapRoles[] = {
     {0, 20001, 30001, 6, 6},   {0, 20002, 30002, 14, 22}, {0, 20003, 30003, 30, 8},
     {2, 20101, 101, 20, 20},   {2, 20102, 101, 24, 4},    {2, 20103, 102, 4, 26},
