@@ -378,6 +378,13 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   EXPECT_NE(game.Report().find("; main player: 1 move reports, 1 force reports, last at (4.500, 0.000, 6.250)"),
             std::string::npos)
       << game.Report();
+  // The selections: each target listed once, clearings and unreadable ones counted only.
+  for (const char* body : {"20106|3000", "-1|3100", "20106|3200", "20101|3300", "x|3400"}) {
+    c.Send(SampleGame::kSelectId, body);
+    EXPECT_EQ(c.Next(), end + "83") << body;
+  }
+  EXPECT_NE(game.Report().find("; selection: 5 reported, targets selected 20106, 20101"), std::string::npos)
+      << game.Report();
   game.Stop();
 }
 
