@@ -256,13 +256,6 @@ class MainPlayerController : public engine::Behaviour {
   // The current engine's counts.
   static Counts& RunCounts();
   Counts& counts = RunCounts();
-  // The selection's figures for the run summary: taps on roles, targets selected and the last
-  // one, presses of the switch button.
-  struct SelectionCounts {
-    int32_t taps = 0, selected = 0, cycles = 0;
-    uint32_t last = 0;
-  };
-  SelectionCounts selectionCounts;
 
   MainPlayerController();
   ~MainPlayerController() override;

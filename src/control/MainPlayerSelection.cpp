@@ -102,8 +102,6 @@ void MainPlayerController::Select(::RoleObject* target, bool manual) {
     SetSelectId(target->UserId);
     if (!SelectTargetFunction) throw std::runtime_error("the scripts define no GameData.SelectTarget");
     SelectTargetFunction->CallR<void>(target->UserId, static_cast<int32_t>(target->GetTabId()));
-    ++selectionCounts.selected;
-    selectionCounts.last = target->UserId;
     return;
   }
   if (ring) {
@@ -164,7 +162,6 @@ void MainPlayerController::ClickScene(Vector2 screen) {
   if (engine::Transform* parent = hit->transform()->parent()) {
     if (::RoleObject* role = parent->gameObject()->GetComponent<::RoleObject>()) {
       if (!ClickRoleFunction) throw std::runtime_error("the scripts define no OnClickRoleObj");
-      ++selectionCounts.taps;
       ClickRoleFunction->CallR<void>(static_cast<int32_t>(role->GetTabId()), role->UserId);
     }
   }
@@ -179,7 +176,6 @@ void MainPlayerController::ChangeSelect() {
   if (now > lastChangeSelectTime + kCycleWindow) ChangeSelectListBegin();
   else ChangeSelectListNext();
   lastChangeSelectTime = now;
-  ++selectionCounts.cycles;
 }
 
 void MainPlayerController::ChangeSelectListBegin() {
