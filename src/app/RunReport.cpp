@@ -1,6 +1,7 @@
 #include "app/RunReport.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/SkillRangeManager.h"
+#include "skills/UIDamageLabelMgr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -480,6 +481,11 @@ std::string RunReport::Summary() const {
   if (skillRanges > 0 || groundWarnings > 0 || roleRings > 0)
     s += "mmoclient: skill ranges: " + std::to_string(skillRanges) + " added; warnings: " + std::to_string(groundWarnings) +
          " on the ground, " + std::to_string(roleRings) + " around roles\n";
+  if (labelsSingle + labelsDouble > 0 || skillRanges > 0)
+    s += "mmoclient: damage labels: shown " + std::to_string(labelsSingle + labelsDouble) + " (single " +
+         std::to_string(labelsSingle) + ", double " + std::to_string(labelsDouble) + "), ranges entered " +
+         std::to_string(rangesEntered) + " left " + std::to_string(rangesLeft) + " removed " +
+         std::to_string(rangesRemoved) + "\n";
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
@@ -824,9 +830,15 @@ void NoteMounts(RunReport& report) {
   }
 }
 
-// The skill ranges added, and what the skill managers' stand-ins were asked to show.
+// The skill ranges and damage labels, and what the skill managers' stand-ins were asked to show.
 void NoteSkillShapes(RunReport& report) {
-  report.skillRanges = static_cast<long>(SkillRangeStats::Current().added);
+  const SkillRangeStats& ranges = SkillRangeStats::Current();
+  report.skillRanges = static_cast<long>(ranges.added);
+  report.rangesEntered = static_cast<long>(ranges.entered);
+  report.rangesLeft = static_cast<long>(ranges.left);
+  report.rangesRemoved = static_cast<long>(ranges.removed);
+  report.labelsSingle = static_cast<long>(UIDamageLabelStats::Current().single);
+  report.labelsDouble = static_cast<long>(UIDamageLabelStats::Current().doubled);
   report.groundWarnings = static_cast<long>(ScenePending::SkillWarnings().warnings.size());
   report.roleRings = static_cast<long>(RolesPending::Skills().rings.size());
 }

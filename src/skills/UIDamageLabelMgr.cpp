@@ -36,6 +36,8 @@ void CountDown(UIDamageLabel& label, float dt, bool withDelay) {
 
 }  // namespace
 
+UIDamageLabelStats& UIDamageLabelStats::Current() { return engine::Services::Current().Get<UIDamageLabelStats>(); }
+
 std::shared_ptr<UIDamageLabelMgr> UIDamageLabelMgr::Instance() {
   std::shared_ptr<UIDamageLabelMgr>& instance = InstanceSlot.value();
   if (!instance) instance = std::make_shared<UIDamageLabelMgr>();
@@ -81,10 +83,14 @@ engine::GameObject* UIDamageLabelMgr::GetFree(LabelList& list, float delayTime, 
 }
 
 engine::GameObject* UIDamageLabelMgr::GetFreeSingleLabel(float delayTime, float visableTime) {
-  return GetFree(mSingleDamageLabelList, delayTime, visableTime);
+  engine::GameObject* label = GetFree(mSingleDamageLabelList, delayTime, visableTime);
+  if (label) ++UIDamageLabelStats::Current().single;
+  return label;
 }
 engine::GameObject* UIDamageLabelMgr::GetFreeDoubleLabel(float delayTime, float visableTime) {
-  return GetFree(mDoubleDamageLabelList, delayTime, visableTime);
+  engine::GameObject* label = GetFree(mDoubleDamageLabelList, delayTime, visableTime);
+  if (label) ++UIDamageLabelStats::Current().doubled;
+  return label;
 }
 
 engine::GameObject* UIDamageLabelMgr::GetFreeExpLabel(float visableTime) {
@@ -93,10 +99,12 @@ engine::GameObject* UIDamageLabelMgr::GetFreeExpLabel(float visableTime) {
     if (label.visableTime > 0) continue;
     SetShown(label.obj, true);
     label.visableTime = visableTime;
+    if (label.obj.get()) ++UIDamageLabelStats::Current().exp;
     return label.obj.get();
   }
   UIDamageLabel& first = mExpLabelList->front();
   first.visableTime = visableTime;
+  if (first.obj.get()) ++UIDamageLabelStats::Current().exp;
   return first.obj.get();
 }
 

@@ -22,6 +22,12 @@ struct UIDamageLabel {
   float delayShowTime = 0;
 };
 
+// The run's counts of the labels handed out, by pool.
+struct UIDamageLabelStats {
+  int64_t single = 0, doubled = 0, exp = 0;
+  static UIDamageLabelStats& Current();
+};
+
 // Three pools of floating labels the scripts fill in themselves: single and double damage numbers
 // and experience numbers. Each pool is made once from a cached template and hands its labels out
 // again once their visible time is over; with every label in use the first is taken over. The

@@ -2122,9 +2122,9 @@ TEST_F(EndToEndTest, TheCutsceneDropsTheConnectionPlaysBehindTheBlackAndEntersTh
 // The server's combat: a monster bites the main player and a player casts on a monster, each
 // with its skill use, hit and shown damage, and the bite's buff hurts once more; a player boards
 // the sample vehicle and jumps off. Every damage the server sent reaches "OnBattleDamage"
-// exactly once, and two fixed-clock runs print the same summary.
+// exactly once and takes one pooled label, and two fixed-clock runs print the same summary.
 TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockRunsAgree) {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines, labelLines;
   for (int run = 0; run < 2; ++run) {
     std::string out, serverLog;
     ASSERT_TRUE(FixedClockRunWithServer(out, serverLog));
@@ -2165,9 +2165,17 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
     const long casts = std::stol(battle.substr(passedAt + passedText.size()));
     EXPECT_GT(casts, 0) << battle;
     EXPECT_EQ(skills, 4 + casts) << lines.back();
+    // One pooled label per damage: the main player's two hurts from the double pool.
+    labelLines.push_back(SummaryLine(out, "mmoclient: damage labels: "));
+    EXPECT_EQ(labelLines.back().rfind("mmoclient: damage labels: shown " + std::to_string(calls) +
+                                          " (single 1, double 2), ranges entered ",
+                                      0),
+              0u)
+        << labelLines.back();
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
   }
   EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_EQ(labelLines[0], labelLines[1]);
 }
 
 // The developer path recorder on the main player's walk: the sample scripts put it on the main
