@@ -1,6 +1,7 @@
 #include "app/RunReport.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/SkillRangeManager.h"
+#include "skills/SkillWarningManager.h"
 #include "skills/UIDamageLabelMgr.h"
 
 #include <algorithm>
@@ -830,7 +831,7 @@ void NoteMounts(RunReport& report) {
   }
 }
 
-// The skill ranges and damage labels, and what the skill managers' stand-ins were asked to show.
+// The skill ranges and damage labels, and the warnings the warning manager made.
 void NoteSkillShapes(RunReport& report) {
   const SkillRangeStats& ranges = SkillRangeStats::Current();
   report.skillRanges = static_cast<long>(ranges.added);
@@ -839,8 +840,9 @@ void NoteSkillShapes(RunReport& report) {
   report.rangesRemoved = static_cast<long>(ranges.removed);
   report.labelsSingle = static_cast<long>(UIDamageLabelStats::Current().single);
   report.labelsDouble = static_cast<long>(UIDamageLabelStats::Current().doubled);
-  report.groundWarnings = static_cast<long>(ScenePending::SkillWarnings().warnings.size());
-  report.roleRings = static_cast<long>(RolesPending::Skills().rings.size());
+  const SkillWarningManager::Activity& warnings = SkillWarningManager::Record.value();
+  report.groundWarnings = static_cast<long>(warnings.ground);
+  report.roleRings = static_cast<long>(warnings.roleRings);
 }
 
 // The main player's auto-move, and whether the main player stands at the end of its last path.

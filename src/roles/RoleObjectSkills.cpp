@@ -309,7 +309,7 @@ void RoleObject::OnBuffChange(int32_t buffUniqueID, int32_t buffID, RoleObject* 
       ActionPlayer->BuffCountChange(tab->ID, count);
     }
     if (lastcount == 0 && row->Warning)
-      RolesPending::Skills().ShowRoleRing(*this, row->WarningRadius, 0, row->WarningMat, static_cast<float>(time - ServerNow()));
+      RolesPorts::SkillWarnings().ShowRoleRing(*this, row->WarningRadius, 0, row->WarningMat, static_cast<float>(time - ServerNow()));
   }
   if (buffID == kFastSpeedBuff && IsPlayer) FastSpeedMode = count > 0;
 }

@@ -58,10 +58,6 @@ std::string Number(const char* name, double v) {
 
 std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
 
-void IRoleSkills::ShowRoleRing(RoleObject& role, float radius, float, const std::string& mat, float time) {
-  rings.push_back(std::to_string(role.UserId) + ":" + engine::FormatGeneral(radius) + ":" + mat + ":" +
-                  engine::FormatGeneral(time));
-}
 engine::Component* IRoleHeadNames::Create(engine::GameObject& holder, RoleObject&) {
   PendingRolePart* part = AddPart(holder, "HeadName");
   part->Record("Create");
@@ -139,7 +135,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IRoleControl> control;
-  engine::ServiceSlot<IRoleSkills> skills;
   engine::ServiceSlot<IRoleVehicles> vehicles;
 };
 
@@ -148,8 +143,6 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 }  // namespace
 
 IRoleControl& RolesPending::Control() { return Pending().control.get(); }
-IRoleSkills& RolesPending::Skills() { return Pending().skills.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
-void RolesPending::SetSkills(IRoleSkills* s) { Pending().skills.set(s); }
 IRoleVehicles& RolesPending::Vehicles() { return Pending().vehicles.get(); }
 void RolesPending::SetVehicles(IRoleVehicles* s) { Pending().vehicles.set(s); }

@@ -83,17 +83,6 @@ class RoleBusMove {
   int64_t Frames = 0;
 };
 
-// Pending skills (SkillWarningManager): the role rings of buff warnings
-// (`SkillWarningManager.ShowRoleRing`). The stand-in records each ring in `rings`.
-class IRoleSkills {
- public:
-  virtual ~IRoleSkills() = default;
-  virtual void ShowRoleRing(RoleObject& role, float radius, float empty, const std::string& mat, float time);
-
-  // The rings shown, as "<user id>:<radius>:<mat>:<seconds>".
-  std::vector<std::string> rings;
-};
-
 // Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",
 // "Config/bus_seat.txt", loaded as generic rows today). The stand-in answers the rows a test puts
 // in `types` and `seats`, else reads the generic rows of the run's tables by their column titles,
@@ -123,10 +112,8 @@ class IRoleVehicles {
 class RolesPending {
  public:
   static IRoleControl& Control();
-  static IRoleSkills& Skills();
   static IRoleVehicles& Vehicles();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetControl(IRoleControl* s);
-  static void SetSkills(IRoleSkills* s);
   static void SetVehicles(IRoleVehicles* s);
 };

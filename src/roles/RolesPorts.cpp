@@ -251,6 +251,12 @@ void IRoleSettings::KeepRotation(engine::GameObject& go) {
 
 const RolePlatformSetting& IRoleSettings::GetCurPlatformSetting() { return setting; }
 
+IRoleSkillWarnings& RolesPorts::SkillWarnings() {
+  return engine::Services::Current().Get<engine::ServiceSlot<IRoleSkillWarnings>>().get();
+}
+void RolesPorts::SetSkillWarnings(IRoleSkillWarnings* s) {
+  engine::Services::Current().Get<engine::ServiceSlot<IRoleSkillWarnings>>().set(s);
+}
 IRoleSettings& RolesPorts::Settings() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get(); }
 void RolesPorts::SetSettings(IRoleSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s); }
 

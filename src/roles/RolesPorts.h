@@ -515,6 +515,17 @@ class IRoleReplay {
                               int32_t type, RoleObject* target, double time);
 };
 
+// The role rings of buff warnings (`SkillWarningManager.ShowRoleRing`): a ring from radius
+// `empty` to `radius` kept on the ground under the role for `time` seconds, drawn with the
+// material at `mat`. The skills install it; the default shows nothing.
+class IRoleSkillWarnings {
+ public:
+  virtual ~IRoleSkillWarnings() = default;
+  virtual void ShowRoleRing(RoleObject& role, float radius, float empty, const std::string& mat, float time) {
+    (void)role, (void)radius, (void)empty, (void)mat, (void)time;
+  }
+};
+
 class RolesPorts {
  public:
   static IRolePresentation& Presentation();
@@ -548,4 +559,6 @@ class RolesPorts {
   static void SetSkillRows(IRoleSkillRows* s);
   static IRoleReplay& Replay();
   static void SetReplay(IRoleReplay* s);
+  static IRoleSkillWarnings& SkillWarnings();
+  static void SetSkillWarnings(IRoleSkillWarnings* s);
 };

@@ -42,7 +42,7 @@ void SceneManager::Awake() {
   RoleResManager::AddTo(go);
   ScenePorts::Settings().AddComponents(go);
   ScenePorts::Effects().AddTo(go);
-  ScenePending::SkillWarnings().AddComponents(go);
+  ScenePorts::SkillWarnings().AddComponents(go);
   ScenePending::WeaponSkills().AddComponents(go);
   ScenePorts::TaskActions().AddComponents(go);
   ScenePorts::Control().AddComponents(go);

@@ -115,7 +115,7 @@ void SceneManager::ShowSkillWarning(uint32_t id, const std::optional<std::vector
   if (!caster || !target) return;
   const Vector3 c = caster->transform()->position();
   const Vector2 a(c.x, c.z);
-  ISceneSkillWarnings& warnings = ScenePending::SkillWarnings();
+  ISceneSkillWarnings& warnings = ScenePorts::SkillWarnings();
   std::size_t skipped = 0;
   for (std::size_t i = 0; i < target->size(); ++i) {
     if (i >= x.size() || i >= y.size()) {
@@ -126,7 +126,7 @@ void SceneManager::ShowSkillWarning(uint32_t id, const std::optional<std::vector
     switch (rangeType) {
       case Ring:
         if (RoleObject* ro = Live(allRole, (*target)[i]))
-          RolesPending::Skills().ShowRoleRing(*ro, param2, param1, warningMat, timeValue);
+          RolesPorts::SkillWarnings().ShowRoleRing(*ro, param2, param1, warningMat, timeValue);
         break;
       case Sector:
         warnings.ShowSector(a, Towards(a, point), param2, 0, param1, warningMat, timeValue);

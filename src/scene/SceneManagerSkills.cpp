@@ -58,7 +58,7 @@ std::vector<RoleObject*> SceneManager::RegisteredOnce(const std::vector<uint32_t
 void SceneManager::ShowSkillWarning(const SkillTab& skill, int32_t skillId, Vector2 from, Vector2 to) {
   const std::vector<float> none;
   const std::vector<float>& p = skill.RangeParam ? *skill.RangeParam : none;
-  ISceneSkillWarnings& warnings = ScenePending::SkillWarnings();
+  ISceneSkillWarnings& warnings = ScenePorts::SkillWarnings();
   const std::size_t needed = skill.RangeType == Ring || skill.RangeType == Sector ? 2 : skill.RangeType == Rect ? 3 : 0;
   if (needed == 0) return;
   if (p.size() < needed) {

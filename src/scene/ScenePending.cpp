@@ -30,34 +30,6 @@ std::string Point(engine::Vector2 p) { return engine::FormatGeneral(p.x) + "," +
 
 }  // namespace
 
-// The ground warnings.
-
-ISceneSkillWarnings& ScenePending::SkillWarnings() { return SlotOf<ISceneSkillWarnings>().get(); }
-void ScenePending::SetSkillWarnings(ISceneSkillWarnings* s) { SlotOf<ISceneSkillWarnings>().set(s); }
-
-void ISceneSkillWarnings::AddComponents(engine::GameObject& go) {
-  (void)go;
-  ScenePending::Note("SkillWarningManager");
-}
-void ISceneSkillWarnings::ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time) {
-  warnings.push_back("ring " + Point(pos) + " " + engine::FormatGeneral(radius) + " " + engine::FormatGeneral(empty) + " " +
-                     mat + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillWarningManager.ShowRing");
-}
-void ISceneSkillWarnings::ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
-                                     const std::string& mat, float time) {
-  warnings.push_back("sector " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(radius) + " " +
-                     engine::FormatGeneral(empty) + " " + engine::FormatGeneral(angle) + " " + mat + " " +
-                     engine::FormatGeneral(time));
-  ScenePending::Note("SkillWarningManager.ShowSector");
-}
-void ISceneSkillWarnings::ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height,
-                                   const std::string& mat, float time) {
-  warnings.push_back("rect " + Point(pos) + " " + Point(forward) + " " + engine::FormatGeneral(width) + " " +
-                     engine::FormatGeneral(height) + " " + mat + " " + engine::FormatGeneral(time));
-  ScenePending::Note("SkillWarningManager.ShowRect");
-}
-
 // The weapon and area skills.
 
 ISceneWeaponSkills& ScenePending::WeaponSkills() { return SlotOf<ISceneWeaponSkills>().get(); }

@@ -26,23 +26,6 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending skills (SkillWarningManager): the ground warnings of dangerous skills and the warning
-// manager the scene manager adds to its object; the stand-in keeps each warning in `warnings`
-// ("ring <x>,<z> <radius> <empty> <mat> <seconds>", "sector ...", "rect ...").
-class ISceneSkillWarnings {
- public:
-  virtual ~ISceneSkillWarnings() = default;
-  virtual void AddComponents(engine::GameObject& go);
-  virtual void ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time);
-  // A sector with its apex at `pos` facing `forward`, of `angle` degrees.
-  virtual void ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
-                          const std::string& mat, float time);
-  // A rectangle centred at `pos`, `height` along `forward` and `width` across.
-  virtual void ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
-                        float time);
-  std::vector<std::string> warnings;
-};
-
 // Pending skills (ClientSkillManager, ClientSkillActionManager, ClientAoeSkillManager): the weapon
 // and area skill managers the scene manager adds to its object, the stages of vehicle weapon skills
 // and the client hit tests of server-announced area skills.
@@ -69,9 +52,6 @@ class ISceneWeaponSkills {
 class ScenePending {
  public:
   // Not owned: each installer keeps its object alive while it is installed.
-  static ISceneSkillWarnings& SkillWarnings();
-  static void SetSkillWarnings(ISceneSkillWarnings* s);
-
   static ISceneWeaponSkills& WeaponSkills();
   static void SetWeaponSkills(ISceneWeaponSkills* s);
 

@@ -20,6 +20,7 @@ struct Slots {
   engine::ServiceSlot<ISceneRingCheckers> ringCheckers;
   engine::ServiceSlot<ISceneImageEffect> imageEffect;
   engine::ServiceSlot<ISceneGears> gears;
+  engine::ServiceSlot<ISceneSkillWarnings> skillWarnings;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneMovies> movies;
   engine::ServiceSlot<ISceneControl> control;
@@ -45,6 +46,8 @@ ISceneQuestAreas& ScenePorts::QuestAreas() { return Ports().questAreas.get(); }
 void ScenePorts::SetQuestAreas(ISceneQuestAreas* s) { Ports().questAreas.set(s); }
 ISceneRingCheckers& ScenePorts::RingCheckers() { return Ports().ringCheckers.get(); }
 void ScenePorts::SetRingCheckers(ISceneRingCheckers* s) { Ports().ringCheckers.set(s); }
+ISceneSkillWarnings& ScenePorts::SkillWarnings() { return Ports().skillWarnings.get(); }
+void ScenePorts::SetSkillWarnings(ISceneSkillWarnings* s) { Ports().skillWarnings.set(s); }
 ISceneTaskActions& ScenePorts::TaskActions() { return Ports().taskActions.get(); }
 void ScenePorts::SetTaskActions(ISceneTaskActions* s) { Ports().taskActions.set(s); }
 ISceneMovies& ScenePorts::Movies() { return Ports().movies.get(); }

@@ -207,6 +207,28 @@ class IScenePathMesh {
   virtual void Build(engine::Component& pathMesh) { (void)pathMesh; }
 };
 
+// The ground warnings of dangerous skills (`SkillWarningManager`), whose manager is added to the
+// scene manager's object with it: rectangles, rings and sectors on the ground for `time` seconds,
+// drawn with the material at `mat`. The skills install it; the default shows nothing.
+class ISceneSkillWarnings {
+ public:
+  virtual ~ISceneSkillWarnings() = default;
+  virtual void AddComponents(engine::GameObject& go) { (void)go; }
+  virtual void ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time) {
+    (void)pos, (void)radius, (void)empty, (void)mat, (void)time;
+  }
+  // A sector with its apex at `pos` facing `forward`, opening `angle` degrees to each side.
+  virtual void ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
+                          const std::string& mat, float time) {
+    (void)pos, (void)forward, (void)radius, (void)empty, (void)angle, (void)mat, (void)time;
+  }
+  // A rectangle centred at `pos`, `height` along `forward` and `width` across.
+  virtual void ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
+                        float time) {
+    (void)pos, (void)forward, (void)width, (void)height, (void)mat, (void)time;
+  }
+};
+
 // The task-action sequences (`TaskActionManager`), added to the scene manager's object with it.
 // The gameplay installs it; the default adds nothing.
 class ISceneTaskActions {
@@ -330,6 +352,8 @@ class ScenePorts {
   static ISceneControl& Control();
   static void SetControl(ISceneControl* s);
   static void SetEffects(ISceneEffects* s);
+  static ISceneSkillWarnings& SkillWarnings();
+  static void SetSkillWarnings(ISceneSkillWarnings* s);
   static ISceneTaskActions& TaskActions();
   static void SetTaskActions(ISceneTaskActions* s);
   static ISceneMovies& Movies();

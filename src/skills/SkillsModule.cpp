@@ -17,6 +17,7 @@
 #include "skills/SkillDistanceCheckers.h"
 #include "skills/SkillRangeManager.h"
 #include "skills/UIDamageLabelMgr.h"
+#include "skills/SkillWarningManager.h"
 #include "ui/UiSkillPorts.h"
 #include "widgets/WidgetsPorts.h"
 #include "engine/core/Reflect.h"
@@ -25,6 +26,7 @@ namespace {
 
 void RegisterTypes() {
   engine::Reflect<SkillActionPlayer>();
+  engine::Reflect<SkillWarningManager>();
   ConfigTableFactory::SetTable("SkillActionConfig", [] { return NewConfigInstance<SkillActionConfig>(); });
   ConfigTableFactory::SetTable("SkillConfig", [] { return NewConfigInstance<SkillConfig>(); });
   ReflectSkillDistanceCheckers();
@@ -152,7 +154,33 @@ class PreviewSkills final : public IPreviewSkills {
   }
 };
 
+// The ground warnings and role rings, drawn by the warning manager on the scene manager's object.
+class SkillWarnings final : public ISceneSkillWarnings, public IRoleSkillWarnings {
+ public:
+  void AddComponents(engine::GameObject& go) override {
+    if (!go.GetComponent<SkillWarningManager>()) go.AddComponent<SkillWarningManager>();
+  }
+  void ShowRing(engine::Vector2 pos, float radius, float empty, const std::string& mat, float time) override {
+    if (SkillWarningManager* m = SkillWarningManager::Instance.get()) m->ShowRing(pos, radius, empty, mat, time);
+  }
+  void ShowSector(engine::Vector2 pos, engine::Vector2 forward, float radius, float empty, float angle,
+                  const std::string& mat, float time) override {
+    if (SkillWarningManager* m = SkillWarningManager::Instance.get())
+      m->ShowSector(pos, forward, radius, empty, angle, mat, time);
+  }
+  void ShowRect(engine::Vector2 pos, engine::Vector2 forward, float width, float height, const std::string& mat,
+                float time) override {
+    if (SkillWarningManager* m = SkillWarningManager::Instance.get()) m->ShowRect(pos, forward, width, height, mat, time);
+  }
+  void ShowRoleRing(RoleObject& role, float radius, float empty, const std::string& mat, float time) override {
+    if (SkillWarningManager* m = SkillWarningManager::Instance.get()) m->ShowRoleRing(&role, radius, empty, mat, time);
+  }
+};
+
 void InstallServices(engine::Engine& engine) {
+  SkillWarnings& warnings = engine.services.Get<SkillWarnings>();
+  ScenePorts::SetSkillWarnings(&warnings);
+  RolesPorts::SetSkillWarnings(&warnings);
   RolesPorts::SetSkillActions(&engine.services.Get<RoleSkillActions>());
   RolesPorts::SetSkillRows(&engine.services.Get<RoleSkillRows>());
   ScenePorts::SetDamageLabels(&engine.services.Get<SceneDamageLabels>());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/NumberFormat.h"
 #include "RoleTestWorld.h"
 #include "core/CorePorts.h"
 #include "core/HostTestSupport.h"
@@ -31,10 +32,20 @@ constexpr int32_t kSkillCastTarget = 8, kSkillHit = 4, kBuffBegin = 6, kBuffBegi
 // tests read, skill rows the tests set, action rows 1 (plain), 2 (shows damage at its hit),
 // 3 (a chain with fire-ball speed 30) and 9 (the buff action), and the buffs 500 (warning ring
 // and link actions 7 and 8) and 600 (no warning).
+// The role rings asked for: "<user id>:<radius>:<mat>:<seconds>".
+struct RecordedRings : IRoleSkillWarnings {
+  void ShowRoleRing(RoleObject& role, float radius, float, const std::string& mat, float time) override {
+    rings.push_back(std::to_string(role.UserId) + ":" + engine::FormatGeneral(radius) + ":" + mat + ":" +
+                    engine::FormatGeneral(time));
+  }
+  std::vector<std::string> rings;
+};
+
 class RoleObjectSkillsTest : public RoleWorld {
  protected:
   void SetUp() override {
     RoleWorld::SetUp();
+    RolesPorts::SetSkillWarnings(&shownRings);
     scene.exists = false;
     net = std::make_shared<NetWorkManager>(
         NetWorkManager::Clocks{[this] { return ticks.load(); }, [] { return 1.0f / 50; }});
@@ -63,6 +74,7 @@ class RoleObjectSkillsTest : public RoleWorld {
     BuffConfig::Instance.value() = buffs;
   }
   void TearDown() override {
+    RolesPorts::SetSkillWarnings(nullptr);
     NetWorkManager::set_Instance(nullptr);
     RoleWorld::TearDown();
   }
@@ -113,6 +125,7 @@ class RoleObjectSkillsTest : public RoleWorld {
   coretest::FakeResources lua;
   engine::GameObject* hostObject = nullptr;
   LuaManager* host = nullptr;
+  RecordedRings shownRings;
 };
 
 }  // namespace
@@ -260,10 +273,10 @@ TEST_F(RoleObjectSkillsTest, ANewWarningBuffRingsForItsRemainingTimeAndARestackO
   RoleObject* att = Mob(Vector3(0, 0, 5), 8);
   const double end = ServerNow() + 6;
   ro->OnBuffChange(11, 500, att, 0, 1, end);
-  EXPECT_EQ(RolesPending::Skills().rings, (std::vector<std::string>{"7:2.5:ring.mat:6"}));
+  EXPECT_EQ(shownRings.rings, (std::vector<std::string>{"7:2.5:ring.mat:6"}));
   EXPECT_EQ(Plays(ro), (std::vector<std::string>{"9@6>7", "9@26>8"}));
   ro->OnBuffChange(11, 500, att, 1, 2, end);
-  EXPECT_EQ(RolesPending::Skills().rings.size(), 1u);
+  EXPECT_EQ(shownRings.rings.size(), 1u);
   EXPECT_EQ(Plays(ro).size(), 2u);
   EXPECT_EQ(RecordingActionPlayer::Of(ro->ActionPlayer).Counts, (std::vector<std::string>{"9:1", "9:2"}));
   ro->OnBuffChange(11, 500, att, 2, 0, end);  // ended: the begin timings stop and the end plays

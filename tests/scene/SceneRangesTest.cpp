@@ -98,7 +98,7 @@ TEST_F(SceneRangesTest, ShortListsAndShortSizesSkipTheirShapeAndAreLoggedOncePer
 
   errors.clear();
   sm->ShowSkillWarning(20, std::vector<uint32_t>{30, 31}, {1}, {}, 3, 1, 10, 4, "w.mat");
-  EXPECT_TRUE(ScenePending::SkillWarnings().warnings.empty());
+  EXPECT_TRUE(shownWarnings.warnings.empty());
   EXPECT_TRUE(HasError("ShowSkillWarning"));
 }
 
@@ -107,14 +107,14 @@ TEST_F(SceneRangesTest, WarningsCentreRectanglesHalfAUnitPastTheirWidthAndRingOn
   AddMonster(30, 7, 5, 5);
   sm->ShowSkillWarning(20, std::vector<uint32_t>{30}, {0}, {20}, 3, 1.5f, 10, 4, "w.mat");
   // Centre 4.5 ahead and 10 long: from 0.5 behind the caster to 9.5 in front.
-  EXPECT_EQ(ScenePending::SkillWarnings().warnings, (std::vector<std::string>{"rect 0,4.5 0,1 4 10 w.mat 1.5"}));
+  EXPECT_EQ(shownWarnings.warnings, (std::vector<std::string>{"rect 0,4.5 0,1 4 10 w.mat 1.5"}));
 
-  ScenePending::SkillWarnings().warnings.clear();
+  shownWarnings.warnings.clear();
   sm->ShowSkillWarning(20, std::vector<uint32_t>{30}, {0}, {-2}, 2, 1, 60, 7, "s.mat");
-  EXPECT_EQ(ScenePending::SkillWarnings().warnings, (std::vector<std::string>{"sector 0,0 0,-1 7 0 60 s.mat 1"}));
-  RolesPending::Skills().rings.clear();
+  EXPECT_EQ(shownWarnings.warnings, (std::vector<std::string>{"sector 0,0 0,-1 7 0 60 s.mat 1"}));
+  shownWarnings.rings.clear();
   sm->ShowSkillWarning(20, std::vector<uint32_t>{99, 30}, {0, 0}, {0, 0}, 1, 3, 1, 5, "r.mat");
-  EXPECT_EQ(RolesPending::Skills().rings, (std::vector<std::string>{"30:5:r.mat:3"}));
+  EXPECT_EQ(shownWarnings.rings, (std::vector<std::string>{"30:5:r.mat:3"}));
 }
 
 TEST_F(SceneRangesTest, BuffRingsWatchOtherRolesOnlyAndStopKeepsTheChecker) {

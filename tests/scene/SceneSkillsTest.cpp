@@ -49,7 +49,7 @@ class SceneSkillsTest : public SceneTest {
     RolesPorts::SkillRows().rows[id] = row;
     return row;
   }
-  std::vector<std::string>& Warnings() { return ScenePending::SkillWarnings().warnings; }
+  std::vector<std::string>& Warnings() { return shownWarnings.warnings; }
   static std::vector<std::string> Plays(RoleObject* ro) {
     std::vector<std::string> out;
     for (const RecordingActionPlayer::PlayedAction& a : RecordingActionPlayer::Of(ro->ActionPlayer).Played)

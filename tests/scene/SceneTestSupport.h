@@ -21,8 +21,11 @@
 #include "engine/core/ArgTraits.h"
 #include "roles/MonsterConfig.h"
 #include "roles/RoleObject.h"
+#include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
+#include "engine/text/NumberFormat.h"
 #include "scene/ScenePending.h"
+#include "scene/ScenePorts.h"
 #include "ui/UITools.h"
 #include "ui/UiTestSupport.h"
 #include "walkmap/BattleMapFixture.h"
@@ -32,6 +35,30 @@ namespace scenetest {
 using engine::Vector2;
 using engine::Vector3;
 
+// The ground warnings and role rings the scene manager and the roles ask for, as text:
+// "ring <x>,<z> <radius> <empty> <mat> <seconds>", "sector ...", "rect ..." and
+// "<user id>:<radius>:<mat>:<seconds>".
+struct RecordedWarnings : ISceneSkillWarnings, IRoleSkillWarnings {
+  static std::string N(float v) { return engine::FormatGeneral(v); }
+  static std::string P(Vector2 p) { return N(p.x) + "," + N(p.y); }
+  void ShowRing(Vector2 pos, float radius, float empty, const std::string& mat, float time) override {
+    warnings.push_back("ring " + P(pos) + " " + N(radius) + " " + N(empty) + " " + mat + " " + N(time));
+  }
+  void ShowSector(Vector2 pos, Vector2 forward, float radius, float empty, float angle, const std::string& mat,
+                  float time) override {
+    warnings.push_back("sector " + P(pos) + " " + P(forward) + " " + N(radius) + " " + N(empty) + " " + N(angle) + " " +
+                       mat + " " + N(time));
+  }
+  void ShowRect(Vector2 pos, Vector2 forward, float width, float height, const std::string& mat, float time) override {
+    warnings.push_back("rect " + P(pos) + " " + P(forward) + " " + N(width) + " " + N(height) + " " + mat + " " + N(time));
+  }
+  void ShowRoleRing(RoleObject& role, float radius, float, const std::string& mat, float time) override {
+    rings.push_back(std::to_string(role.UserId) + ":" + N(radius) + ":" + mat + ":" + N(time));
+  }
+  std::vector<std::string> warnings;
+  std::vector<std::string> rings;
+};
+
 class SceneTest : public uitest::UiTest {
  protected:
   void SetUp() override {
@@ -39,6 +66,8 @@ class SceneTest : public uitest::UiTest {
     net = std::make_shared<NetWorkManager>(
         NetWorkManager::Clocks{[this] { return ticks.load(); }, [] { return 1.0f / 30; }});
     NetWorkManager::set_Instance(net);
+    ScenePorts::SetSkillWarnings(&shownWarnings);
+    RolesPorts::SetSkillWarnings(&shownWarnings);
     NewConfigInstance<MonsterConfig>();
     host->luaState->DoString(R"(
       scene_calls = {}
@@ -61,6 +90,8 @@ class SceneTest : public uitest::UiTest {
     sm = sceneObject->AddComponent<SceneManager>();
   }
   void TearDown() override {
+    ScenePorts::SetSkillWarnings(nullptr);
+    RolesPorts::SetSkillWarnings(nullptr);
     NetWorkManager::set_Instance(nullptr);
     net.reset();
     uitest::UiTest::TearDown();
@@ -119,6 +150,7 @@ class SceneTest : public uitest::UiTest {
   engine::MeshCollider* ground = nullptr;
   engine::GameObject* sceneObject = nullptr;
   SceneManager* sm = nullptr;
+  RecordedWarnings shownWarnings;
 };
 
 }  // namespace scenetest
