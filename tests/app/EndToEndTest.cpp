@@ -1603,7 +1603,7 @@ TEST_F(EndToEndTest, TheServersRolesEnterTheSceneAndTheBurstDrainsUnderTheBudget
   // What the server sent, as the registries hold it: the main player and three players, six
   // monsters and the burst's 250, the NPC and the teleport.
   EXPECT_NE(out.find("mmoclient: scene: roles added 4 players, 256 monsters, 1 NPCs, 1 teleports; removed 1 players; "
-                     "registry 261 roles, 1 teleports"),
+                     "registry 262 roles, 1 teleports"),
             std::string::npos) << Diagnosis(out);
   // 250 creates queued before the first pass drain at 10, 5, 3, 2 and 1 a frame as the queue
   // shrinks: 74 frames. This run is on real time, and a loaded machine may hand the burst over

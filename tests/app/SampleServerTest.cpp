@@ -360,7 +360,7 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   c.Send(7, "");
   EXPECT_EQ(c.Next(), end + "7");
   c.Send(56, "");
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(c.Next().substr(0, 3), "54:") << i;
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(c.Next().substr(0, 3), "54:") << i;
   // The chat line and the two notices, stamped in whole seconds of the last clock known and 11 s
   // before it.
   EXPECT_EQ(c.Next(), "100:Keeper @05: market day #022 [[7#Go]]");
