@@ -241,6 +241,8 @@ TEST(SystemSettingTest, ASceneSetUpAppliesTreesLightsCameraAndWatchdogAndGrassCo
   // A fresh image-effect controller with the stored switches, the screen grab beside it.
   ImageEffectController* effects = ImageEffectController::Instance.get();
   ASSERT_NE(effects, nullptr);
+  // Kept as a reference: a freed controller's address may come back for the next one.
+  const engine::Ref<ImageEffectController> first = ImageEffectController::Instance.value();
   EXPECT_EQ(effects->gameObject(), map.camera->gameObject());
   EXPECT_TRUE(effects->DofActive() && !effects->GodRayActive() && !effects->HdrActive());
   ASSERT_NE(Distortion::Instance.get(), nullptr);
@@ -261,7 +263,7 @@ TEST(SystemSettingTest, ASceneSetUpAppliesTreesLightsCameraAndWatchdogAndGrassCo
   SystemSetting::InitScene();
   player.Step(0.1);
   EXPECT_TRUE(next.trees[1] && next.Batched(1));
-  EXPECT_NE(ImageEffectController::Instance.get(), effects);
+  EXPECT_FALSE(ImageEffectController::Instance.value() == first) << "a fresh controller";
   EXPECT_FALSE(next.monsterLight->activeSelf());
 }
 
