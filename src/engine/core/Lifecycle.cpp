@@ -12,6 +12,7 @@ namespace engine {
 
 namespace {
 constexpr uint32_t kPhaseBits[Lifecycle::kPhaseCount] = {kFixedUpdate, kUpdate, kLateUpdate, kOnGUI};
+constexpr std::size_t kFetchAhead = 6;
 bool EntryLess(int order, int32_t id, int order2, int32_t id2) {
   return order != order2 ? order < order2 : id < id2;
 }
@@ -132,8 +133,11 @@ void Lifecycle::RunEntries(const CallbackList& list, const char* name, Callback 
   // and the started ones are called as listed. Starts happen between phases only.
   const uint64_t deactivations = deactivations_;
   std::size_t i = 0;
-  for (; i < list.started.size() && deactivations_ == deactivations; ++i) {
+  const std::size_t count = list.started.size();
+  for (; i < count && deactivations_ == deactivations; ++i) {
     Behaviour* b = list.started[i].behaviour;
+    // Long lists outgrow the caches: the behaviour a few calls ahead is fetched meanwhile.
+    if (i + kFetchAhead < count) __builtin_prefetch(list.started[i + kFetchAhead].behaviour);
     Call(b, name, [b, &callback] { callback(*b); });
   }
   if (deactivations_ == deactivations) return;
