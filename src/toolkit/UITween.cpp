@@ -31,7 +31,7 @@ float BounceLogic(float val) {
 }
 }  // namespace
 
-float UITween::amountPerDelta() const {
+float UITween::AmountPerDeltaSlow() const {
   if (duration <= 0) return amountPerDelta_ < 0 ? -1000.0f : 1000.0f;
   if (duration != durationOfReciprocal_) {
     durationOfReciprocal_ = duration;
@@ -54,7 +54,7 @@ float UITween::Ease(Method method, float val) {
   return val;
 }
 
-float UITween::Eased(float factor) const {
+float UITween::EasedSlow(float factor) const {
   const float val = Ease(method, engine::Mathf::Clamp01(factor));
   return animationCurve.length() > 0 ? animationCurve.Evaluate(val) : val;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Mathf.h"
 #include "toolkit/UICallbackList.h"
 
 namespace toolkit {
@@ -28,7 +29,11 @@ class UITween : public engine::Behaviour {
 
   float tweenFactor() const { return factor_; }
   void set_tweenFactor(float f);
-  float amountPerDelta() const;
+  float amountPerDelta() const {
+    if (duration > 0 && duration == durationOfReciprocal_)  // the per-frame case, kept inline
+      return amountPerDelta_ < 0 ? -reciprocalDuration_ : reciprocalDuration_;
+    return AmountPerDeltaSlow();
+  }
   Direction direction() const { return amountPerDelta() < 0 ? Direction::Reverse : Direction::Forward; }
 
   void Play(bool forward = true);
@@ -56,7 +61,11 @@ class UITween : public engine::Behaviour {
   virtual void OnUpdate(float factor, bool isFinished) = 0;
   void BeginInternal(float duration);
   // The factor clamped, eased and run through the curve: what Sample hands to OnUpdate.
-  float Eased(float factor) const;
+  float Eased(float factor) const {
+    if (method == Method::Linear && animationCurve.length() == 0)  // most tweens: the factor as it is
+      return engine::Mathf::Clamp01(factor);
+    return EasedSlow(factor);
+  }
   // The object's transform, which stays its own for the tween's whole life: looked up once.
   engine::Transform* tweenedTransform() const {
     if (!transform_) transform_ = transform();
@@ -64,6 +73,9 @@ class UITween : public engine::Behaviour {
   }
 
  private:
+  float AmountPerDeltaSlow() const;
+  float EasedSlow(float factor) const;
+
   float factor_ = 0;
   float amountPerDelta_ = 1000;  // only its sign counts: the amount comes from `duration`
   // 1 / duration, for the duration it was taken of (scripts may change `duration` at any time).
