@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "lua/Guard.h"
 #include "lua/Marshal.h"
@@ -28,6 +29,24 @@ struct PbError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A field as encode and decode walk it, its descriptor's answers taken once per message type.
+struct FieldPlan {
+  enum class Shape : uint8_t { Single, Repeated, Map };
+  const gp::FieldDescriptor* field;
+  gp::FieldDescriptor::CppType type;
+  Shape shape;
+  // A single field without presence (proto3, outside a oneof) of a kind whose value alone says
+  // whether it is set: integers, enums, booleans and strings are set when not zero or empty.
+  bool setWhenNotZero;
+  const gp::FieldDescriptor* mapKey;  // map fields only
+  const gp::FieldDescriptor* mapValue;
+};
+
+struct TypePlan {
+  std::vector<FieldPlan> fields;  // in declaration order
+  bool walksInNumberOrder;        // WalksInNumberOrder
+};
+
 struct PbContext {
   std::unique_ptr<gp::DescriptorPool> pool = std::make_unique<gp::DescriptorPool>();
   std::unique_ptr<gp::DynamicMessageFactory> factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
@@ -38,8 +57,11 @@ struct PbContext {
   bool arenaBlockBusy = false;
   // By message type: whether a message of it can lack a required field (MayLackRequired).
   std::unordered_map<const gp::Descriptor*, bool> mayLackRequired;
+  // The field plans of the message types met so far (TypePlan), reached from their names tables.
+  std::vector<std::unique_ptr<TypePlan>> plans;
   void Clear() {
     mayLackRequired.clear();
+    plans.clear();
     factory.reset();  // prototypes refer to the pool's descriptors
     pool = std::make_unique<gp::DescriptorPool>();
     factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
@@ -163,7 +185,7 @@ int EnumAt(lua_State* L, Core& c, const gp::FieldDescriptor* f, int idx) {
   return static_cast<int>(IntegerAt(L, c, idx, f, INT32_MIN, INT32_MAX));
 }
 
-void Fill(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, int depth);
+void Fill(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Message& msg, int depth);
 
 // Whether the set fields of a message of this type can be found by walking its fields in
 // declaration order: they are declared in number order (the order a message lists its set fields
@@ -175,10 +197,33 @@ bool WalksInNumberOrder(const gp::Descriptor* d) {
   return true;
 }
 
-// The field names of a message type as Lua strings, by field index + 1, and at 0 whether
-// WalksInNumberOrder holds: a table per type kept in the context's environment (`cache`), so a
-// name is pushed without hashing its text again. Pushes the table and returns its index.
-int PushNames(lua_State* L, int cache, const gp::Descriptor* d) {
+std::unique_ptr<TypePlan> PlanOf(const gp::Descriptor* d) {
+  auto plan = std::make_unique<TypePlan>();
+  plan->walksInNumberOrder = WalksInNumberOrder(d);
+  plan->fields.reserve(static_cast<std::size_t>(d->field_count()));
+  for (int i = 0; i < d->field_count(); ++i) {
+    const gp::FieldDescriptor* f = d->field(i);
+    FieldPlan p{f, f->cpp_type(), FieldPlan::Shape::Single, false, nullptr, nullptr};
+    if (f->is_map()) {
+      p.shape = FieldPlan::Shape::Map;
+      p.mapKey = f->message_type()->map_key();
+      p.mapValue = f->message_type()->map_value();
+    } else if (f->is_repeated()) {
+      p.shape = FieldPlan::Shape::Repeated;
+    } else if (!f->has_presence()) {
+      // Floats and doubles keep the library's own answer (it tells -0 from 0 by its bits).
+      p.setWhenNotZero = p.type != gp::FieldDescriptor::CPPTYPE_FLOAT && p.type != gp::FieldDescriptor::CPPTYPE_DOUBLE;
+    }
+    plan->fields.push_back(p);
+  }
+  return plan;
+}
+
+// The field names of a message type as Lua strings, by field index + 1, and at 0 the type's plan
+// (a light userdata the context owns): a table per type kept in the context's environment
+// (`cache`), so a name is pushed without hashing its text again. Pushes the table, returns its
+// index and sets `plan`.
+int PushNames(lua_State* L, PbContext& ctx, int cache, const gp::Descriptor* d, const TypePlan*& plan) {
   void* key = const_cast<gp::Descriptor*>(d);
   lua_pushlightuserdata(L, key);
   lua_rawget(L, cache);
@@ -190,20 +235,25 @@ int PushNames(lua_State* L, int cache, const gp::Descriptor* d) {
       lua_pushlstring(L, name.data(), name.size());
       lua_rawseti(L, -2, i + 1);
     }
-    lua_pushboolean(L, WalksInNumberOrder(d));
+    ctx.plans.push_back(PlanOf(d));
+    lua_pushlightuserdata(L, ctx.plans.back().get());
     lua_rawseti(L, -2, 0);
     lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, cache);
   }
-  return lua_gettop(L);
+  const int names = lua_gettop(L);
+  lua_rawgeti(L, names, 0);
+  plan = static_cast<const TypePlan*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return names;
 }
 
 // Sets (or adds, for repeated fields) one value from the Lua value at idx.
-void SetValue(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, const gp::FieldDescriptor* f, int depth) {
+void SetValue(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Message& msg, const gp::FieldDescriptor* f,
+              gp::FieldDescriptor::CppType type, bool rep, int depth) {
   const gp::Reflection* r = msg.GetReflection();
-  bool rep = f->is_repeated();
-  switch (f->cpp_type()) {
+  switch (type) {
     case gp::FieldDescriptor::CPPTYPE_INT32: {
       auto v = static_cast<int32_t>(IntegerAt(L, c, idx, f, INT32_MIN, INT32_MAX));
       rep ? r->AddInt32(&msg, f, v) : r->SetInt32(&msg, f, v);
@@ -253,60 +303,60 @@ void SetValue(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, const
     case gp::FieldDescriptor::CPPTYPE_MESSAGE: {
       if (lua_type(L, idx) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected a table, got " + luaL_typename(L, idx));
       gp::Message* sub = rep ? r->AddMessage(&msg, f) : r->MutableMessage(&msg, f);
-      Fill(L, c, cache, idx, *sub, depth + 1);
+      Fill(L, ctx, c, cache, idx, *sub, depth + 1);
       break;
     }
   }
 }
 
-void Fill(lua_State* L, Core& c, int cache, int idx, gp::Message& msg, int depth) {
+void Fill(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Message& msg, int depth) {
   if (depth > kMaxDepth) throw PbError("message nesting is too deep (a table cycle?)");
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
-  const gp::Descriptor* d = msg.GetDescriptor();
   const gp::Reflection* r = msg.GetReflection();
-  const int names = PushNames(L, cache, d);
-  for (int i = 0; i < d->field_count(); ++i) {
-    const gp::FieldDescriptor* f = d->field(i);
-    lua_rawgeti(L, names, i + 1);
+  const TypePlan* plan = nullptr;
+  const int names = PushNames(L, ctx, cache, msg.GetDescriptor(), plan);
+  for (std::size_t i = 0; i < plan->fields.size(); ++i) {
+    const FieldPlan& p = plan->fields[i];
+    const gp::FieldDescriptor* f = p.field;
+    lua_rawgeti(L, names, static_cast<int>(i) + 1);
     lua_rawget(L, idx);
     int v = lua_gettop(L);
     if (lua_isnil(L, v)) {
       lua_pop(L, 1);
       continue;
     }
-    if (f->is_map()) {
+    if (p.shape == FieldPlan::Shape::Map) {
       if (lua_type(L, v) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected a table for a map");
-      const gp::FieldDescriptor* kf = f->message_type()->map_key();
-      const gp::FieldDescriptor* vf = f->message_type()->map_value();
       lua_pushnil(L);
       while (lua_next(L, v) != 0) {
         gp::Message* entry = r->AddMessage(&msg, f);
-        SetValue(L, c, cache, lua_gettop(L) - 1, *entry, kf, depth + 1);
-        SetValue(L, c, cache, lua_gettop(L), *entry, vf, depth + 1);
+        SetValue(L, ctx, c, cache, lua_gettop(L) - 1, *entry, p.mapKey, p.mapKey->cpp_type(), false, depth + 1);
+        SetValue(L, ctx, c, cache, lua_gettop(L), *entry, p.mapValue, p.mapValue->cpp_type(), false, depth + 1);
         lua_pop(L, 1);
       }
-    } else if (f->is_repeated()) {
+    } else if (p.shape == FieldPlan::Shape::Repeated) {
       if (lua_type(L, v) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected an array");
       int n = static_cast<int>(lua_objlen(L, v));
       for (int k = 1; k <= n; ++k) {
         lua_rawgeti(L, v, k);
-        SetValue(L, c, cache, lua_gettop(L), msg, f, depth);
+        SetValue(L, ctx, c, cache, lua_gettop(L), msg, f, p.type, true, depth);
         lua_pop(L, 1);
       }
     } else {
-      SetValue(L, c, cache, v, msg, f, depth);
+      SetValue(L, ctx, c, cache, v, msg, f, p.type, false, depth);
     }
     lua_pop(L, 1);
   }
   lua_pop(L, 1);  // the names
 }
 
-void PushMessage(lua_State* L, Core& c, int cache, const gp::Message& msg, int depth);
+void PushMessage(lua_State* L, PbContext& ctx, Core& c, int cache, const gp::Message& msg, int depth);
 
-void PushValue(lua_State* L, Core& c, int cache, const gp::Message& msg, const gp::FieldDescriptor* f, int index, int depth) {
+void PushValue(lua_State* L, PbContext& ctx, Core& c, int cache, const gp::Message& msg, const gp::FieldDescriptor* f,
+               gp::FieldDescriptor::CppType type, int index, int depth) {
   const gp::Reflection* r = msg.GetReflection();
   bool rep = index >= 0;
-  switch (f->cpp_type()) {
+  switch (type) {
     case gp::FieldDescriptor::CPPTYPE_INT32: lua_pushnumber(L, rep ? r->GetRepeatedInt32(msg, f, index) : r->GetInt32(msg, f)); break;
     case gp::FieldDescriptor::CPPTYPE_UINT32: lua_pushnumber(L, rep ? r->GetRepeatedUInt32(msg, f, index) : r->GetUInt32(msg, f)); break;
     case gp::FieldDescriptor::CPPTYPE_INT64: PushInt64(L, c, rep ? r->GetRepeatedInt64(msg, f, index) : r->GetInt64(msg, f)); break;
@@ -323,61 +373,132 @@ void PushValue(lua_State* L, Core& c, int cache, const gp::Message& msg, const g
       break;
     }
     case gp::FieldDescriptor::CPPTYPE_MESSAGE:
-      PushMessage(L, c, cache, rep ? r->GetRepeatedMessage(msg, f, index) : r->GetMessage(msg, f), depth + 1);
+      PushMessage(L, ctx, c, cache, rep ? r->GetRepeatedMessage(msg, f, index) : r->GetMessage(msg, f), depth + 1);
       break;
   }
 }
 
-void PushMessage(lua_State* L, Core& c, int cache, const gp::Message& msg, int depth) {
+// A single 32-bit integer, enum or boolean field as a Lua number: read once by the walk, which
+// needs it to tell whether the field is set, and pushed from there.
+bool ReadsAsNumber(const FieldPlan& p) {
+  switch (p.type) {
+    case gp::FieldDescriptor::CPPTYPE_INT32:
+    case gp::FieldDescriptor::CPPTYPE_UINT32:
+    case gp::FieldDescriptor::CPPTYPE_ENUM:
+    case gp::FieldDescriptor::CPPTYPE_BOOL: return p.setWhenNotZero;
+    default: return false;
+  }
+}
+
+lua_Number NumberOf(const gp::Reflection* r, const gp::Message& msg, const FieldPlan& p) {
+  switch (p.type) {
+    case gp::FieldDescriptor::CPPTYPE_INT32: return r->GetInt32(msg, p.field);
+    case gp::FieldDescriptor::CPPTYPE_UINT32: return r->GetUInt32(msg, p.field);
+    case gp::FieldDescriptor::CPPTYPE_ENUM: return r->GetEnumValue(msg, p.field);
+    default: return r->GetBool(msg, p.field) ? 1 : 0;
+  }
+}
+
+// Whether a single field without presence holds a value other than zero or empty.
+bool HoldsNonZero(const gp::Reflection* r, const gp::Message& msg, const FieldPlan& p) {
+  switch (p.type) {
+    case gp::FieldDescriptor::CPPTYPE_INT32: return r->GetInt32(msg, p.field) != 0;
+    case gp::FieldDescriptor::CPPTYPE_INT64: return r->GetInt64(msg, p.field) != 0;
+    case gp::FieldDescriptor::CPPTYPE_UINT32: return r->GetUInt32(msg, p.field) != 0;
+    case gp::FieldDescriptor::CPPTYPE_UINT64: return r->GetUInt64(msg, p.field) != 0;
+    case gp::FieldDescriptor::CPPTYPE_BOOL: return r->GetBool(msg, p.field);
+    case gp::FieldDescriptor::CPPTYPE_ENUM: return r->GetEnumValue(msg, p.field) != 0;
+    default: return r->HasField(msg, p.field);
+  }
+}
+
+void PushMessage(lua_State* L, PbContext& ctx, Core& c, int cache, const gp::Message& msg, int depth) {
   if (depth > kMaxDepth) throw PbError("message nesting is too deep");
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
   const gp::Reflection* r = msg.GetReflection();
-  const gp::Descriptor* d = msg.GetDescriptor();
-  const int names = PushNames(L, cache, d);
-  lua_rawgeti(L, names, 0);
-  const bool walk = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
+  const TypePlan* plan = nullptr;
+  const int names = PushNames(L, ctx, cache, msg.GetDescriptor(), plan);
   // The set fields in number order: found by a walk over the declared ones where that gives the
   // same list and they are few, else listed by the message (which allocates and sorts).
-  constexpr int kWalked = 64;
-  const gp::FieldDescriptor* walked[kWalked];
+  constexpr std::size_t kWalked = 64;
+  // A field the walk had to read to tell it is set is pushed from what it read.
+  struct Walked {
+    enum class Held : uint8_t { Nothing, Number, Text };
+    const FieldPlan* plan;
+    Held held;
+    lua_Number value;
+    const std::string* text;  // the message's own string
+  };
+  Walked walked[kWalked];
   std::vector<const gp::FieldDescriptor*> listed;
   int count = 0;
-  if (walk && d->field_count() <= kWalked) {
-    for (int i = 0; i < d->field_count(); ++i) {
-      const gp::FieldDescriptor* f = d->field(i);
-      if (f->is_repeated() ? r->FieldSize(msg, f) > 0 : r->HasField(msg, f)) walked[count++] = f;
+  if (plan->walksInNumberOrder && plan->fields.size() <= kWalked) {
+    std::string scratch;
+    for (const FieldPlan& p : plan->fields) {
+      if (ReadsAsNumber(p)) {
+        if (const lua_Number v = NumberOf(r, msg, p); v != 0) walked[count++] = {&p, Walked::Held::Number, v, nullptr};
+        continue;
+      }
+      if (p.setWhenNotZero && p.type == gp::FieldDescriptor::CPPTYPE_STRING) {
+        const std::string& text = r->GetStringReference(msg, p.field, &scratch);
+        if (text.empty()) continue;
+        if (&text != &scratch) walked[count++] = {&p, Walked::Held::Text, 0, &text};
+        else walked[count++] = {&p, Walked::Held::Nothing, 0, nullptr};  // a copy: read again when pushed
+        continue;
+      }
+      const bool set = p.shape != FieldPlan::Shape::Single ? r->FieldSize(msg, p.field) > 0
+                       : p.setWhenNotZero                  ? HoldsNonZero(r, msg, p)
+                                                           : r->HasField(msg, p.field);
+      if (set) walked[count++] = {&p, Walked::Held::Nothing, 0, nullptr};
     }
   } else {
     r->ListFields(msg, &listed);
     count = static_cast<int>(listed.size());
   }
-  const gp::FieldDescriptor* const* fields = listed.empty() ? walked : listed.data();
   lua_createtable(L, 0, count);
   for (int i = 0; i < count; ++i) {
-    const gp::FieldDescriptor* f = fields[i];
+    const gp::FieldDescriptor* f;
+    const FieldPlan* p = nullptr;
+    if (listed.empty()) {
+      const Walked& w = walked[i];
+      p = w.plan;
+      f = p->field;
+      if (w.held != Walked::Held::Nothing) {
+        lua_rawgeti(L, names, f->index() + 1);
+        if (w.held == Walked::Held::Text) lua_pushlstring(L, w.text->data(), w.text->size());
+        else if (p->type == gp::FieldDescriptor::CPPTYPE_BOOL) lua_pushboolean(L, 1);
+        else lua_pushnumber(L, w.value);
+        lua_rawset(L, -3);
+        continue;
+      }
+    } else {
+      f = listed[static_cast<std::size_t>(i)];
+      if (!f->is_extension()) p = &plan->fields[static_cast<std::size_t>(f->index())];
+    }
+    const bool map = p ? p->shape == FieldPlan::Shape::Map : f->is_map();
+    const gp::FieldDescriptor::CppType type = p ? p->type : f->cpp_type();
     // The key first, so the value lands where rawset takes it.
-    if (f->is_extension()) lua_pushlstring(L, f->name().data(), f->name().size());
+    if (!p) lua_pushlstring(L, f->name().data(), f->name().size());
     else lua_rawgeti(L, names, f->index() + 1);
-    if (f->is_map()) {
+    if (map) {
       const gp::FieldDescriptor* kf = f->message_type()->map_key();
       const gp::FieldDescriptor* vf = f->message_type()->map_value();
       lua_newtable(L);
-      for (int i = 0, n = r->FieldSize(msg, f); i < n; ++i) {
-        const gp::Message& entry = r->GetRepeatedMessage(msg, f, i);
-        PushValue(L, c, cache, entry, kf, -1, depth + 1);
-        PushValue(L, c, cache, entry, vf, -1, depth + 1);
+      for (int e = 0, n = r->FieldSize(msg, f); e < n; ++e) {
+        const gp::Message& entry = r->GetRepeatedMessage(msg, f, e);
+        PushValue(L, ctx, c, cache, entry, kf, kf->cpp_type(), -1, depth + 1);
+        PushValue(L, ctx, c, cache, entry, vf, vf->cpp_type(), -1, depth + 1);
         lua_rawset(L, -3);
       }
     } else if (f->is_repeated()) {
       int n = r->FieldSize(msg, f);
       lua_createtable(L, n, 0);
-      for (int i = 0; i < n; ++i) {
-        PushValue(L, c, cache, msg, f, i, depth);
-        lua_rawseti(L, -2, i + 1);
+      for (int e = 0; e < n; ++e) {
+        PushValue(L, ctx, c, cache, msg, f, type, e, depth);
+        lua_rawseti(L, -2, e + 1);
       }
     } else {
-      PushValue(L, c, cache, msg, f, -1, depth);
+      PushValue(L, ctx, c, cache, msg, f, type, -1, depth);
     }
     lua_rawset(L, -3);
   }
@@ -426,7 +547,7 @@ int Encode(lua_State* L) {
     lua_getfenv(L, lua_upvalueindex(1));
     const int cache = lua_gettop(L);
     try {
-      Fill(L, c, cache, 2, *msg, 0);
+      Fill(L, ctx, c, cache, 2, *msg, 0);
     } catch (const PbError& e) {
       return ReturnFailure(L, top, std::string("pb.encode: ") + e.what());
     }
@@ -459,7 +580,7 @@ int Decode(lua_State* L) {
     lua_getfenv(L, lua_upvalueindex(1));
     const int cache = lua_gettop(L);
     try {
-      PushMessage(L, c, cache, *msg, 0);
+      PushMessage(L, ctx, c, cache, *msg, 0);
     } catch (const PbError& e) {
       return ReturnFailure(L, top, std::string("pb.decode: ") + e.what());
     }

@@ -201,6 +201,63 @@ TEST_F(ModulesTest, PbEncodesAndDecodesADescriptorSetBuiltHere) {
                    " local n = 0 for k in pairs(b) do n = n + 1 end return n == 2 and b.name == 'Bo' and b.level == 3 end)()"));
 }
 
+// Zeros a message leaves out come back as absent fields; a zero a field's presence keeps (a oneof
+// member, a proto3 optional, a proto2 field) comes back as zero.
+TEST_F(ModulesTest, PbDecodeTellsZerosFromSetFieldsByEachFieldsPresence) {
+  namespace gp = google::protobuf;
+  gp::FileDescriptorSet set;
+  auto add = [](gp::DescriptorProto* m, const char* name, int number, gp::FieldDescriptorProto::Type type) {
+    auto* fd = m->add_field();
+    fd->set_name(name);
+    fd->set_number(number);
+    fd->set_type(type);
+    fd->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+    return fd;
+  };
+  gp::FileDescriptorProto* three = set.add_file();
+  three->set_name("mix3.proto");
+  three->set_package("mix");
+  three->set_syntax("proto3");
+  gp::DescriptorProto* mix = three->add_message_type();
+  mix->set_name("Three");
+  add(mix, "n", 1, gp::FieldDescriptorProto::TYPE_INT32);
+  add(mix, "u", 2, gp::FieldDescriptorProto::TYPE_UINT32);
+  add(mix, "on", 3, gp::FieldDescriptorProto::TYPE_BOOL);
+  add(mix, "s", 4, gp::FieldDescriptorProto::TYPE_STRING);
+  add(mix, "d", 5, gp::FieldDescriptorProto::TYPE_DOUBLE);
+  add(mix, "big", 6, gp::FieldDescriptorProto::TYPE_INT64);
+  mix->add_oneof_decl()->set_name("pick");
+  add(mix, "pickN", 7, gp::FieldDescriptorProto::TYPE_INT32)->set_oneof_index(0);
+  mix->add_oneof_decl()->set_name("_opt");
+  auto* opt = add(mix, "opt", 8, gp::FieldDescriptorProto::TYPE_BOOL);
+  opt->set_oneof_index(1);
+  opt->set_proto3_optional(true);
+  gp::FileDescriptorProto* two = set.add_file();
+  two->set_name("mix2.proto");
+  two->set_package("mix");
+  add(two->add_message_type(), "n", 1, gp::FieldDescriptorProto::TYPE_INT32);
+  two->mutable_message_type(0)->set_name("Two");
+  const std::string bytes = set.SerializeAsString();
+  const engine::Variant arg(engine::Bytes(bytes.begin(), bytes.end()));
+  state->DoString("function Load(s) return pb.load(s) end");
+  auto r = state->CallFunction("Load", std::span<const engine::Variant>(&arg, 1));
+  ASSERT_TRUE(r && (*r)[0].ToBool());
+  state->DoString(R"(
+    function Back(t, v) local b = pb.decode(t, pb.encode(t, v)) local n = 0 for _ in pairs(b) do n = n + 1 end return b, n end
+  )");
+  const struct {
+    const char* check;
+  } cases[] = {
+      {"select(2, Back('mix.Three', { n = 0, u = 0, on = false, s = '', d = 0, big = 0 })) == 0"},
+      {"(function() local b, n = Back('mix.Three', { n = -3, u = 4, on = true, s = 'x', d = 0.5, big = 5 })"
+       " return n == 6 and b.n == -3 and b.u == 4 and b.on == true and b.s == 'x' and b.d == 0.5 and b.big == 5 end)()"},
+      {"(function() local b, n = Back('mix.Three', { pickN = 0, opt = false }) return n == 2 and b.pickN == 0 and b.opt == false end)()"},
+      {"(function() local b, n = Back('mix.Two', { n = 0 }) return n == 1 and b.n == 0 end)()"},
+      {"select(2, Back('mix.Two', {})) == 0"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(True(c.check)) << c.check;
+}
+
 // A proto2 message with a required field, held directly, in a repeated field and in a type that
 // refers to itself: encode refuses a table that leaves it out anywhere, and takes one that sets it.
 TEST_F(ModulesTest, PbRefusesAMessageThatLacksARequiredField) {
