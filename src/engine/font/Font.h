@@ -53,11 +53,16 @@ class Font : public Object {
   // False when the texture holds no glyph for that key: never requested, missing from the
   // face, or dropped by a rebuild.
   bool GetCharacterInfo(char32_t ch, CharacterInfo& info, int size = 0, FontStyle style = FontStyle::Normal) const {
-    if (size < 0 || size > kMaxGlyphSize || static_cast<unsigned>(style) > 3u) return false;
-    const Glyph* g = FindGlyph(KeyOf(ch, ResolveSize(size), style));
-    if (!g) return false;
-    info = g->info;
+    const CharacterInfo* found = FindCharacterInfo(ch, size, style);
+    if (!found) return false;
+    info = *found;
     return true;
+  }
+  // The same glyph's entry in place, or null: valid until the next request or rebuild.
+  const CharacterInfo* FindCharacterInfo(char32_t ch, int size = 0, FontStyle style = FontStyle::Normal) const {
+    if (size < 0 || size > kMaxGlyphSize || static_cast<unsigned>(style) > 3u) return nullptr;
+    const Glyph* g = FindGlyph(KeyOf(ch, ResolveSize(size), style));
+    return g ? &g->info : nullptr;
   }
 
   // Raised, with the font, each time a font texture is rebuilt; inside the request.
