@@ -26,7 +26,10 @@ thread_local TextPrinter::SymbolState t_state;
 std::span<const char32_t> Decode(std::string_view text) {
   t_chars.clear();
   std::size_t pos = 0;
-  while (pos < text.size()) t_chars.push_back(engine::DecodeUtf8(text, pos));
+  while (pos < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    t_chars.push_back(lead < 0x80 ? (++pos, char32_t{lead}) : engine::DecodeUtf8(text, pos));
+  }
   return {t_chars.data(), t_chars.size()};
 }
 
@@ -74,6 +77,60 @@ float AlignOffset(float lineWidth) {
   }
 }
 
+// The dynamic font's baseline below the line's top at the settings' size (0 for a bitmap font).
+float DynamicBaseline() {
+  const auto& s = TextPrinter::settings;
+  if (s.bitmapFont || !s.dynamicFont) return 0;
+  return -static_cast<float>(s.dynamicFont->face().Ascent(s.fontSize));
+}
+
+// The glyph of `ch` in the settings' font; `baseline` is DynamicBaseline(), taken once per pass.
+bool GlyphOf(char32_t ch, TextPrinter::Glyph& out, FontStyle style, float baseline) {
+  const auto& settings = TextPrinter::settings;
+  const float scale = settings.fontScale;
+  if (UIFont* bf = settings.bitmapFont) {
+    const BMGlyph* g = bf->GetGlyph(ch);
+    if (!g) return false;
+    const float k = scale * static_cast<float>(settings.fontSize) / static_cast<float>(std::max(bf->defaultSize, 1));
+    out.x0 = static_cast<float>(g->offsetX) * k;
+    out.x1 = static_cast<float>(g->offsetX + g->width) * k;
+    out.y1 = -static_cast<float>(g->offsetY) * k;
+    out.y0 = -static_cast<float>(g->offsetY + g->height) * k;
+    out.advance = static_cast<float>(g->advance) * k;
+    int ox = 0, oy = 0;
+    bf->SpriteOrigin(ox, oy);
+    const float tw = static_cast<float>(std::max(bf->texWidth, 1)), th = static_cast<float>(std::max(bf->texHeight, 1));
+    float u0 = static_cast<float>(ox + g->x) / tw, u1 = static_cast<float>(ox + g->x + g->width) / tw;
+    float v1 = 1 - static_cast<float>(oy + g->y) / th, v0 = 1 - static_cast<float>(oy + g->y + g->height) / th;
+    out.uv[0] = {u0, v0};
+    out.uv[1] = {u0, v1};
+    out.uv[2] = {u1, v1};
+    out.uv[3] = {u1, v0};
+    return true;
+  }
+  engine::Font* f = settings.dynamicFont;
+  if (!f) return false;
+  const engine::CharacterInfo* found = f->FindCharacterInfo(ch, settings.fontSize, style);
+  if (!found) return false;
+  const engine::CharacterInfo& info = *found;
+  out.x0 = static_cast<float>(info.minX) * scale;
+  out.x1 = static_cast<float>(info.maxX) * scale;
+  out.y0 = (baseline + static_cast<float>(info.minY)) * scale;
+  out.y1 = (baseline + static_cast<float>(info.maxY)) * scale;
+  out.advance = static_cast<float>(info.advance) * scale;
+  out.uv[0] = info.uvBottomLeft;
+  out.uv[1] = info.uvTopLeft;
+  out.uv[2] = info.uvTopRight;
+  out.uv[3] = info.uvBottomRight;
+  return true;
+}
+
+// Appends one code point as UTF-8; most text is ASCII.
+void AppendChar(std::string& out, char32_t ch) {
+  if (ch < 0x80) out.push_back(static_cast<char>(ch));
+  else engine::AppendUtf8(out, ch);
+}
+
 // Walks the text's printed characters line by line: fn(index, ch, glyph, x, lineTop, state)
 // for every character with a glyph, endLine(lineIndex, width, firstVert) at each line's end.
 template <class OnGlyph, class OnLineEnd>
@@ -86,8 +143,8 @@ void Layout(std::span<const char32_t> chars, OnGlyph&& fn, OnLineEnd&& endLine) 
   float x = 0, y = 0;
   bool any = false;
   int line = 0;
-  char32_t prev = 0;
   TextPrinter::Glyph g;
+  const float baseline = DynamicBaseline();
   for (std::size_t i = 0; i < chars.size();) {
     char32_t ch = chars[i];
     if (ch == '\n') {
@@ -95,7 +152,6 @@ void Layout(std::span<const char32_t> chars, OnGlyph&& fn, OnLineEnd&& endLine) 
       x = 0;
       y -= lh;
       any = false;
-      prev = 0;
       ++i;
       continue;
     }
@@ -110,7 +166,7 @@ void Layout(std::span<const char32_t> chars, OnGlyph&& fn, OnLineEnd&& endLine) 
         continue;
       }
     }
-    if (!TextPrinter::GetGlyph(ch, prev, g, StyleOf(st.bold, st.italic, s.fontStyle))) {
+    if (!GlyphOf(ch, g, StyleOf(st.bold, st.italic, s.fontStyle), baseline)) {
       ++i;
       continue;
     }
@@ -125,7 +181,6 @@ void Layout(std::span<const char32_t> chars, OnGlyph&& fn, OnLineEnd&& endLine) 
     fn(static_cast<int>(i), ch, g, x, y, st);
     x += g.advance + sx;
     any = true;
-    prev = ch;
     ++i;
   }
   endLine(line, any ? x - sx : 0.0f);
@@ -149,9 +204,23 @@ bool TextPrinter::ParseSymbol(std::span<const char32_t> s, std::size_t& index, S
     index = i + 3;
     return true;
   }
+  // Colours first: the most common codes, and no other code has a hex digit where their ']' is.
+  if (HexRun(s, i + 1, 6) && i + 7 < s.size() && s[i + 7] == ']') {
+    if (st) {
+      Color c{HexByte(s, i + 1), HexByte(s, i + 3), HexByte(s, i + 5), st->colors.back().a};
+      st->colors.push_back(c);
+    }
+    index = i + 8;
+    return true;
+  }
+  if (HexRun(s, i + 1, 8) && i + 9 < s.size() && s[i + 9] == ']') {
+    if (st) st->colors.push_back(Color{HexByte(s, i + 1), HexByte(s, i + 3), HexByte(s, i + 5), HexByte(s, i + 7)});
+    index = i + 10;
+    return true;
+  }
   struct Flag {
-    const char* on;
-    const char* off;
+    std::string_view on;
+    std::string_view off;
     bool SymbolState::*field;
   };
   static const Flag kFlags[] = {{"[b]", "[/b]", &SymbolState::bold},
@@ -196,19 +265,6 @@ bool TextPrinter::ParseSymbol(std::span<const char32_t> s, std::size_t& index, S
   }
   if (Matches(s, i, "[/url]")) {
     index = i + 6;
-    return true;
-  }
-  if (HexRun(s, i + 1, 6) && i + 7 < s.size() && s[i + 7] == ']') {
-    if (st) {
-      Color c{HexByte(s, i + 1), HexByte(s, i + 3), HexByte(s, i + 5), st->colors.back().a};
-      st->colors.push_back(c);
-    }
-    index = i + 8;
-    return true;
-  }
-  if (HexRun(s, i + 1, 8) && i + 9 < s.size() && s[i + 9] == ']') {
-    if (st) st->colors.push_back(Color{HexByte(s, i + 1), HexByte(s, i + 3), HexByte(s, i + 5), HexByte(s, i + 7)});
-    index = i + 10;
     return true;
   }
   return false;
@@ -288,42 +344,7 @@ void TextPrinter::Prepare(std::string_view text) {
 }
 
 bool TextPrinter::GetGlyph(char32_t ch, char32_t, Glyph& out, FontStyle style) {
-  const float scale = settings.fontScale;
-  if (UIFont* bf = settings.bitmapFont) {
-    const BMGlyph* g = bf->GetGlyph(ch);
-    if (!g) return false;
-    const float k = scale * static_cast<float>(settings.fontSize) / static_cast<float>(std::max(bf->defaultSize, 1));
-    out.x0 = static_cast<float>(g->offsetX) * k;
-    out.x1 = static_cast<float>(g->offsetX + g->width) * k;
-    out.y1 = -static_cast<float>(g->offsetY) * k;
-    out.y0 = -static_cast<float>(g->offsetY + g->height) * k;
-    out.advance = static_cast<float>(g->advance) * k;
-    int ox = 0, oy = 0;
-    bf->SpriteOrigin(ox, oy);
-    const float tw = static_cast<float>(std::max(bf->texWidth, 1)), th = static_cast<float>(std::max(bf->texHeight, 1));
-    float u0 = static_cast<float>(ox + g->x) / tw, u1 = static_cast<float>(ox + g->x + g->width) / tw;
-    float v1 = 1 - static_cast<float>(oy + g->y) / th, v0 = 1 - static_cast<float>(oy + g->y + g->height) / th;
-    out.uv[0] = {u0, v0};
-    out.uv[1] = {u0, v1};
-    out.uv[2] = {u1, v1};
-    out.uv[3] = {u1, v0};
-    return true;
-  }
-  engine::Font* f = settings.dynamicFont;
-  if (!f) return false;
-  engine::CharacterInfo info;
-  if (!f->GetCharacterInfo(ch, info, settings.fontSize, style)) return false;
-  const float baseline = -static_cast<float>(f->face().Ascent(settings.fontSize));
-  out.x0 = static_cast<float>(info.minX) * scale;
-  out.x1 = static_cast<float>(info.maxX) * scale;
-  out.y0 = (baseline + static_cast<float>(info.minY)) * scale;
-  out.y1 = (baseline + static_cast<float>(info.maxY)) * scale;
-  out.advance = static_cast<float>(info.advance) * scale;
-  out.uv[0] = info.uvBottomLeft;
-  out.uv[1] = info.uvTopLeft;
-  out.uv[2] = info.uvTopRight;
-  out.uv[3] = info.uvBottomRight;
-  return true;
+  return GlyphOf(ch, out, style, DynamicBaseline());
 }
 
 Vector2 TextPrinter::CalculatePrintedSize(std::string_view text) {
@@ -364,9 +385,12 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
   std::size_t lastSpace = std::string::npos;  // byte offset of that space in `final`
   int lines = 1;
   bool fits = true;
-  char32_t prev = 0;
   bool prevCJK = false;
   Glyph g;
+  const float baseline = DynamicBaseline();
+  // lround(width) > rectWidth, for the widths a line can have: rounding half away from zero
+  // passes the width exactly when it reaches half a pixel past the rectangle.
+  const double overflowAt = static_cast<double>(s.rectWidth) + 0.5;
 
   auto lineWidth = [&](float adv, int n) { return n > 0 ? adv + sx * static_cast<float>(n - 1) : 0.0f; };
   auto newLine = [&]() -> bool {
@@ -382,7 +406,6 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
     lineAdv = sinceAdv = 0;
     lineCount = sinceCount = 0;
     lastSpace = std::string::npos;
-    prev = 0;
     prevCJK = false;
     return true;
   };
@@ -400,19 +423,19 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
     if (s.encoding && ch == '[') {
       std::size_t j = i;
       if (ParseSymbol(chars, j, &st)) {
-        for (std::size_t k = i; k < j; ++k) engine::AppendUtf8(final, chars[k]);
+        for (std::size_t k = i; k < j; ++k) AppendChar(final, chars[k]);
         i = j;
         continue;
       }
     }
-    if (!GetGlyph(ch, prev, g, StyleOf(st.bold, st.italic, s.fontStyle))) {
-      engine::AppendUtf8(final, ch);
+    if (!GlyphOf(ch, g, StyleOf(st.bold, st.italic, s.fontStyle), baseline)) {
+      AppendChar(final, ch);
       ++i;
       continue;
     }
     const bool cjk = IsBreakableCJK(ch);
     const float after = lineWidth(lineAdv + g.advance, lineCount + 1);
-    if (!noWrap && lineCount > 0 && std::lround(after) > s.rectWidth) {
+    if (!noWrap && lineCount > 0 && static_cast<double>(after) >= overflowAt) {
       if (ch == ' ') {
         // The space that overflows ends the line.
         if (!breakLine()) {
@@ -440,7 +463,7 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
       sinceCount = lineCount;
       lastSpace = std::string::npos;
     }
-    engine::AppendUtf8(final, ch);
+    AppendChar(final, ch);
     lineAdv += g.advance;
     ++lineCount;
     if (ch == ' ') {
@@ -451,7 +474,6 @@ bool TextPrinter::WrapText(std::string_view text, std::string& final, bool, bool
       sinceAdv += g.advance;
       ++sinceCount;
     }
-    prev = ch;
     prevCJK = cjk;
     ++i;
   }

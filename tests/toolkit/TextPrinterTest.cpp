@@ -129,6 +129,21 @@ TEST_F(TextPrinterTestLabel, WrapCases) {
   }
 }
 
+// A line's width is rounded to whole pixels before it is held against the rectangle: half a
+// pixel past it wraps, less does not.
+TEST_F(TextPrinterTestLabel, WrapRoundsTheLineWidthToWholePixels) {
+  const struct {
+    float spacingX;
+    const char* wrapped;
+  } cases[] = {{0.4f, "ab"}, {0.5f, "a\nb"}, {-0.5f, "ab"}};
+  for (const auto& c : cases) {
+    UsePrinter(22, c.spacingX);  // "ab" is 22 pixels and one spacing wide
+    std::string wrapped;
+    EXPECT_TRUE(TextPrinter::WrapText("ab", wrapped));
+    EXPECT_EQ(wrapped, c.wrapped) << c.spacingX;
+  }
+}
+
 TEST_F(TextPrinterTestLabel, NoWrapKeepsOneLinePerExplicitBreak) {
   UILabel* l = MakeLabel("", 30);
   l->noWrap = true;
