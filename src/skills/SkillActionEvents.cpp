@@ -52,7 +52,10 @@ std::unique_ptr<SkillActionEvent> MakeSkillActionEvent(SkillAction& action, cons
     case T::ModelScale: return Make<SkillActionEventScale>(action, tab);
     case T::ModelTranslate: return Make<SkillActionEventMove>(action, tab);
     case T::ModelBindBone: return Make<SkillActionEventBindBone>(action, tab);
-    // The effect, fire-ball effect, line, role effect and UI effect events are not built yet.
+    case T::PlayEffect: return Make<SkillActionEventPlayEffect>(action, tab);
+    case T::PlayRoleEffect: return Make<SkillActionEventPlayRoleEffect>(action, tab);
+    case T::PlayUIEffect: return Make<SkillActionEventPlayUIEffect>(action, tab);
+    // The fire-ball effect and line events are not built yet.
     default: return nullptr;
   }
 }

@@ -14,6 +14,8 @@ class Object;
 class Transform;
 }  // namespace engine
 
+class BaseObjectTab;
+
 // The event object of a row event's type, made for its action; null for a type that makes none.
 std::unique_ptr<SkillActionEvent> MakeSkillActionEvent(SkillAction& action, const SkillActionEventTab& tab);
 
@@ -160,6 +162,70 @@ class SkillActionEventBindBone : public SkillActionEvent {
   void OnStart() override;
   void Update() override;
   void OnEnd() override;
+};
+
+// ---- effect events ----
+
+// The gates and counts the effect, fire-ball and line events share.
+struct SkillEffectGates {
+  // "random" "a/b", as the sound events read it.
+  static bool RandomAllows(const SkillActionEvent& event);
+  // "friend" plays only against a friend, "enemy" only against an enemy.
+  static bool SideAllows(const SkillActionEvent& event);
+  // Below the live skill effect cap of the player's setting.
+  static bool BelowCap();
+  // Shows "h" under high effect quality and "l" under low, when the instance has both.
+  static void ApplyQuality(engine::GameObject& instance);
+  // The counts and layer of an accepted instance: a live effect unless forced, a grab effect with
+  // "grab", the blend layer with "blend", else the effect layer and a bloom effect; `Uncount`
+  // takes back exactly these.
+  static void Count(const SkillActionEvent& event, engine::GameObject& instance, bool forced);
+  static void Uncount(const SkillActionEvent& event, bool forced);
+};
+
+// A pooled effect instance at the action's point, at the attacker facing it, or on the target
+// (placed once or bound to a bone) for as long as the action lasts. An instance the event does not
+// keep (delivered after its end, or refused by the role checks) goes back to the pool at once.
+class SkillActionEventPlayEffect : public SkillActionEvent {
+ public:
+  using SkillActionEvent::SkillActionEvent;
+  ~SkillActionEventPlayEffect() override;
+  engine::Ref<engine::GameObject> go;
+  bool isLoad = false, isLoadEnd = false, isEnd = false, isRide = false, forceLoad = false;
+  void OnStart() override;
+  void Update() override;
+  void OnEnd() override;
+  void BuffCountChange(int32_t count) override;
+  void BindEffect();
+
+ private:
+  void OnEffectLoad(engine::GameObject* obj);
+  void OnEffectPositionHitLoad(engine::GameObject* obj);
+  void Accept(engine::GameObject& obj);
+  void Refuse(engine::GameObject* obj);
+  void PlaceAtAnchor(engine::GameObject& obj, RoleObject& target);
+  static void Return(const std::string& path, engine::GameObject* obj);
+  bool HasPlace() const { return Has("position") || Has("dirposition") || Has("worldpos"); }
+  bool delivered_ = false;  // the pool answered the request
+  bool given_ = false;      // the delivered instance went back before the end
+  std::shared_ptr<SkillActionEventPlayEffect*> self_ = std::make_shared<SkillActionEventPlayEffect*>(this);
+};
+
+// An extra model described like a role on a bone of the attacker for the action.
+class SkillActionEventPlayRoleEffect : public SkillActionEvent {
+ public:
+  using SkillActionEvent::SkillActionEvent;
+  std::shared_ptr<BaseObjectTab> RoleTab;
+  void OnStart() override;
+  void OnEnd() override;
+};
+
+// Asks the scripts for a screen effect ("ShowUIEffect").
+class SkillActionEventPlayUIEffect : public SkillActionEvent {
+ public:
+  using SkillActionEvent::SkillActionEvent;
+  int32_t iResID = 0;
+  void OnStart() override;
 };
 
 // ---- audio events ----
