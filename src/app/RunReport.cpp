@@ -486,7 +486,7 @@ std::string RunReport::Summary() const {
     s += "mmoclient: damage labels: shown " + std::to_string(labelsSingle + labelsDouble) + " (single " +
          std::to_string(labelsSingle) + ", double " + std::to_string(labelsDouble) + "), ranges entered " +
          std::to_string(rangesEntered) + " left " + std::to_string(rangesLeft) + " removed " +
-         std::to_string(rangesRemoved) + "\n";
+         std::to_string(rangesRemoved) + ", monsters dead " + std::to_string(monstersDead) + "\n";
   if (!scrollReport.empty()) s += "mmoclient: " + scrollReport + "\n";
   if (!dragDropReport.empty()) s += "mmoclient: " + dragDropReport + "\n";
   if (!tooltipReport.empty()) s += "mmoclient: " + tooltipReport + "\n";
@@ -831,7 +831,8 @@ void NoteMounts(RunReport& report) {
   }
 }
 
-// The skill ranges and damage labels, and the warnings the warning manager made.
+// The skill ranges and damage labels, the warnings the warning manager made, and the monsters
+// lying dead in the map.
 void NoteSkillShapes(RunReport& report) {
   const SkillRangeStats& ranges = SkillRangeStats::Current();
   report.skillRanges = static_cast<long>(ranges.added);
@@ -843,6 +844,13 @@ void NoteSkillShapes(RunReport& report) {
   const SkillWarningManager::Activity& warnings = SkillWarningManager::Record.value();
   report.groundWarnings = static_cast<long>(warnings.ground);
   report.roleRings = static_cast<long>(warnings.roleRings);
+  report.monstersDead = 0;
+  const RoleObjectPool* pool = RoleObjectPool::Instance.get();
+  if (!pool) return;
+  for (const RoleObjectPool::Entry& e : pool->RolePool) {
+    const auto* ro = e.inUse ? dynamic_cast<const RoleObject*>(e.role.get()) : nullptr;
+    if (ro && ro->NpcType == ConstDefine::NpcType::Monster && ro->Dead && !ro->Disappear) ++report.monstersDead;
+  }
 }
 
 // The main player's auto-move, and whether the main player stands at the end of its last path.

@@ -157,8 +157,9 @@ struct RunReport {
   // role rings the skill managers were asked for.
   std::string fishingReport;
   long skillRanges = 0, groundWarnings = 0, roleRings = 0;
-  // The damage labels handed out by pool, and what the skill ranges reported.
-  long labelsSingle = 0, labelsDouble = 0, rangesEntered = 0, rangesLeft = 0, rangesRemoved = 0;
+  // The damage labels handed out by pool, what the skill ranges reported, and the monsters lying
+  // dead in the map.
+  long labelsSingle = 0, labelsDouble = 0, rangesEntered = 0, rangesLeft = 0, rangesRemoved = 0, monstersDead = 0;
   // The main player's auto-move: the paths it announced toward a new end point, the points of the
   // last, and whether the main player stands at that path's end.
   struct AutoMove {

@@ -2157,14 +2157,14 @@ TEST_F(EndToEndTest, EveryDamageTheServerSentReachesTheScriptsOnceAndFixedClockR
               std::string::npos) << lines.back();
     long skills = 0;
     ASSERT_EQ(std::sscanf(lines.back().c_str(), "mmoclient: combat: skills played %ld,", &skills), 1) << lines.back();
-    // Each use on its caster and on its target, and the main player's attack at each skill check
-    // of the battle round that passed.
+    // Each use on its caster and on its target (the bite, the bolt and the training monster's
+    // ring), and the main player's attack at each skill check of the battle round that passed.
     const std::string battle = SummaryLine(out, "mmoclient: battle: "), passedText = "skill checks passed ";
     const std::size_t passedAt = battle.find(passedText);
     ASSERT_NE(passedAt, std::string::npos) << battle;
     const long casts = std::stol(battle.substr(passedAt + passedText.size()));
     EXPECT_GT(casts, 0) << battle;
-    EXPECT_EQ(skills, 4 + casts) << lines.back();
+    EXPECT_EQ(skills, 6 + casts) << lines.back();
     // One pooled label per damage: the main player's two hurts from the double pool.
     labelLines.push_back(SummaryLine(out, "mmoclient: damage labels: "));
     EXPECT_EQ(labelLines.back().rfind("mmoclient: damage labels: shown " + std::to_string(calls) +
@@ -2321,7 +2321,10 @@ TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSe
 // The battle panel's skill buttons, pressed by the combat input: each asks sample-server for the
 // main player's skill on the selected target, whose use, hit and hit points come back; the skill
 // actions play their animation, shake, sound and damage events, and every damage the server sent
-// reaches "OnBattleDamage" exactly once. Two fixed-clock runs print the same summary lines.
+// reaches "OnBattleDamage" exactly once and takes one pooled label. The two skills kill their
+// target, which the client reports dead once. The training monster's ring lands where the main
+// player was reported last, which the player hears it step into and out of before the ring goes.
+// Two fixed-clock runs print the same summary lines.
 TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
   std::vector<std::string> summaries;
   for (int run = 0; run < 2; ++run) {
@@ -2350,6 +2353,25 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
       }
     }
     EXPECT_EQ(own, 2u) << list;
+    const std::string labels = SummaryLine(out, "mmoclient: damage labels: ");
+    EXPECT_EQ(labels.rfind("mmoclient: damage labels: shown " + std::to_string(calls) + " (", 0), 0u) << labels;
+    // The buttons' target, killed by the second skill.
+    const std::size_t killedAt = serverLog.find("; killed: ");
+    ASSERT_NE(killedAt, std::string::npos) << serverLog;
+    const std::string killed = serverLog.substr(killedAt + 10, serverLog.find_first_of(";\n", killedAt + 10) - killedAt - 10);
+    EXPECT_NE(list.find("10001>" + killed + " "), std::string::npos) << "a target of the buttons: " << list;
+    const auto times = [&](const std::string& line) {
+      std::size_t n = 0;
+      for (std::size_t at = clientLog.find(line); at != std::string::npos; at = clientLog.find(line, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(times("[sample] combat: monster " + killed + " dead\n"), 1u) << Diagnosis(out);
+    EXPECT_EQ(times("[sample] combat: monster "), 1u) << Diagnosis(out);
+    EXPECT_NE(labels.find(", monsters dead 1"), std::string::npos) << labels;
+    EXPECT_NE(serverLog.find("; training monster: ring casts 1"), std::string::npos) << serverLog;
+    for (const char* report : {"entered the range of skill 305\n", "left the range of skill 305\n",
+                               "the ranges of skill 305 went\n"})
+      EXPECT_EQ(times(std::string("[sample] combat: ") + report), 1u) << report << Diagnosis(out);
     const std::string actions = SummaryLine(out, "mmoclient: skill actions: ");
     long started = 0, ended = 0, shown = 0, sounds = 0, refused = 0;
     const std::size_t counts = actions.find(" by timing, ");
@@ -2362,7 +2384,7 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
     EXPECT_GE(shown, 4) << "the two bites' and bolts' hits and the buttons' two, each through its damage event";
     EXPECT_GE(sounds, 2) << "the buttons' use sounds: " << actions;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: "));
+    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels);
   }
   EXPECT_EQ(summaries[0], summaries[1]);
 }
@@ -2544,7 +2566,8 @@ TEST_F(EndToEndTest, TheMainPlayerFishesRunsAndSavesAScreenshotAndATreasurePictu
     const std::string voices = SummaryLine(out, "mmoclient: role voices: ");
     EXPECT_EQ(voices, "mmoclient: role voices: relax 2, footsteps 4");
     const std::string shapes = SummaryLine(out, "mmoclient: skill ranges: ");
-    EXPECT_NE(shapes.find("skill ranges: 2 added; warnings: "), std::string::npos) << shapes;
+    // The fishing round's two ranges and the training monster's ring.
+    EXPECT_NE(shapes.find("skill ranges: 3 added; warnings: "), std::string::npos) << shapes;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
     lines.push_back(line + "\n" + voices + "\n" + shapes);
   }

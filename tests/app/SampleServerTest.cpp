@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -385,6 +386,35 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   }
   EXPECT_NE(game.Report().find("; selection: 5 reported, targets selected 20106, 20101"), std::string::npos)
       << game.Report();
+  // The frames of one answer, up to its end frame.
+  auto answer = [&](std::int16_t id, const std::string& body) {
+    c.Send(id, body);
+    std::vector<std::string> frames;
+    for (std::string f = c.Next(); f != end + std::to_string(id) && f != "closed"; f = c.Next()) frames.push_back(f);
+    return frames;
+  };
+  auto skillUses = [](const std::vector<std::string>& frames) {
+    std::vector<std::string> uses;
+    for (const std::string& f : frames)
+      if (f.rfind("64:", 0) == 0) uses.push_back(f);
+    return uses;
+  };
+  // The first heartbeat answer after a report has the training monster cast its ring where the
+  // main player was reported last; the next answers do not.
+  EXPECT_EQ(skillUses(answer(3, "4000")),
+            std::vector<std::string>{"64:20106|10001|4.500|6.250|305|3011|1|" + std::to_string((kStart + 4000) / 1000) +
+                                     ".000"});
+  EXPECT_TRUE(skillUses(answer(3, "5000")).empty());
+  // The skill buttons' damages kill a monster at 100 hit points: its 0 comes with its death, once;
+  // a dead target is not hit again.
+  const std::vector<std::string> first = answer(SampleGame::kSkillRequestId, "303|20102|6000");
+  EXPECT_EQ(first.back(), "68:20102|60");
+  const std::vector<std::string> second = answer(SampleGame::kSkillRequestId, "304|20102|6100");
+  ASSERT_GE(second.size(), 2u);
+  EXPECT_EQ(second[second.size() - 2], "68:20102|0");
+  EXPECT_EQ(second.back(), std::to_string(SampleGame::kAliveId) + ":20102|2");
+  EXPECT_TRUE(answer(SampleGame::kSkillRequestId, "303|20102|6200").empty());
+  EXPECT_NE(game.Report().find("; training monster: ring casts 1; killed: 20102"), std::string::npos) << game.Report();
   game.Stop();
 }
 

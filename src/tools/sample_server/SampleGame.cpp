@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -182,6 +184,8 @@ void SampleGame::Serve(int fd, int connection) {
   int answers = 0;  // heartbeats answered on this connection
   int beatsSinceEntered = -1;  // -1: the client has not entered its map on this connection
   std::int64_t lastClientMs = 0;  // the client's clock as its last request carried it
+  std::optional<std::pair<double, double>> reportedGround;  // the main player's last reported ground point
+  bool ringCast = false;  // the training monster cast its ring on this connection
   // The server's time for a request whose client clock is `text`; a fixed clock reads the last
   // one known when the request carries none.
   auto serverMs = [&](std::string_view text) {
@@ -243,6 +247,10 @@ void SampleGame::Serve(int fd, int connection) {
         if (beatsSinceEntered >= 1) answer += Combat(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered >= 1) answer += Vehicle(beatsSinceEntered);
         if (beatsSinceEntered >= 1) answer += Replay(beatsSinceEntered, std::stoll(nowMs));
+        if (beatsSinceEntered >= 1 && reportedGround && !ringCast) {
+          answer += TrainingCast(*reportedGround, std::stoll(nowMs));
+          ringCast = true;
+        }
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
           ++removed_;
@@ -268,7 +276,7 @@ void SampleGame::Serve(int fd, int connection) {
       } else if (id == kMoveReqId || id == kForceMoveReqId) {
         // The main player's move reports: the position is the 3rd to 5th field of a walk report
         // ("type|time|x|y|z") and the 4th to 6th of a force report ("type|time|speed|x|y|z|dir|ismove").
-        NoteMainPlayerReport(id == kForceMoveReqId, body);
+        if (auto ground = NoteMainPlayerReport(id == kForceMoveReqId, body)) reportedGround = ground;
         if (!end.empty() && !SendAll(fd, end)) close = true;
       } else if (id == kSelectId) {
         NoteSelection(body);
@@ -468,6 +476,9 @@ std::string SampleGame::SkillRequest(std::string_view body, std::int64_t nowMs) 
     int skill, action, damage;
   };
   constexpr ButtonSkill kSkills[] = {{303, 3031, 40}, {304, 3032, 60}};
+  // A monster the buttons hit starts with the hit points of both skills; at 0 it dies (alive
+  // type 2).
+  constexpr int kMonsterHitPoints = 100, kDead = 2;
   int skill = 0, target = 0;
   if (std::sscanf(std::string(body).c_str(), "%d|%d|", &skill, &target) != 2) return {};
   const ButtonSkill* row = nullptr;
@@ -480,18 +491,46 @@ std::string SampleGame::SkillRequest(std::string_view body, std::int64_t nowMs) 
   const std::string at(stamp), main = std::to_string(kPlayerId), on = std::to_string(target);
   std::lock_guard lock(mutex_);
   ++skillRequests_;
+  auto hp = hitPoints_.try_emplace(target, kMonsterHitPoints).first;
+  if (hp->second == 0) return {};  // the target is dead: nothing to hit
   std::string frames = Frame(64, main + "|" + on + "|0|0|" + std::to_string(row->skill) + "|" +
                                      std::to_string(row->action) + "|1|" + at);
   frames += Frame(65, main + "|" + std::to_string(row->skill) + "|" + std::to_string(row->action) + "|" + on +
                           "|0|0|1|-" + std::to_string(row->damage) + "|" + at);
-  auto hp = hitPoints_.try_emplace(target, 800).first;
   hp->second = std::max(0, hp->second - row->damage);
   frames += Frame(68, on + "|" + std::to_string(hp->second));
+  if (hp->second == 0) {
+    frames += Frame(kAliveId, on + "|" + std::to_string(kDead));
+    killed_.push_back(target);
+  }
   ++skillUses_;
   ++hits_;
   ++hpChanges_;
   damages_.push_back(main + ">" + on + " -" + std::to_string(row->damage));
   return frames;
+}
+
+std::string SampleGame::TrainingCast(std::pair<double, double> ground, std::int64_t nowMs) {
+  // The training dummy's ring skill, presented by the monsters' attack row.
+  constexpr int kCaster = 20106, kRingSkill = 305, kAction = 3011, kCastTypeUse = 1;
+  std::lock_guard lock(mutex_);
+  char body[128];
+  std::snprintf(body, sizeof body, "%d|%d|%.3f|%.3f|%d|%d|%d|%lld.%03lld", kCaster, kPlayerId, ground.first,
+                ground.second, kRingSkill, kAction, kCastTypeUse, static_cast<long long>(nowMs / 1000),
+                static_cast<long long>(nowMs % 1000));
+  ++trainingCasts_;
+  ++skillUses_;
+  return Frame(64, body);
+}
+
+std::string SampleGame::TrainingReport() const {
+  std::lock_guard lock(mutex_);
+  std::string s;
+  if (trainingCasts_ > 0) s += "; training monster: ring casts " + std::to_string(trainingCasts_);
+  std::string list;
+  for (int uid : killed_) list += (list.empty() ? "" : ", ") + std::to_string(uid);
+  if (!list.empty()) s += "; killed: " + list;
+  return s;
 }
 
 std::string SampleGame::Vehicle(int beat) {
@@ -526,7 +565,7 @@ std::string SampleGame::MovesReport() const {
          std::to_string(rides_) + " rides" + (last.empty() ? std::string() : "; last legs: " + last);
 }
 
-void SampleGame::NoteMainPlayerReport(bool force, const std::string& body) {
+std::optional<std::pair<double, double>> SampleGame::NoteMainPlayerReport(bool force, const std::string& body) {
   std::vector<std::string> fields;
   std::size_t from = 0;
   for (std::size_t bar; (bar = body.find('|', from)) != std::string::npos; from = bar + 1)
@@ -535,8 +574,15 @@ void SampleGame::NoteMainPlayerReport(bool force, const std::string& body) {
   const std::size_t first = force ? 3 : 2;
   std::lock_guard lock(mutex_);
   ++(force ? forceReports_ : moveReports_);
-  if (fields.size() < first + 3) return;  // not a report of this game: counted, the position kept
+  if (fields.size() < first + 3) return {};  // not a report of this game: counted, the position kept
   lastReported_ = fields[first] + ", " + fields[first + 1] + ", " + fields[first + 2];
+  char* xEnd = nullptr;
+  char* zEnd = nullptr;
+  const double x = std::strtod(fields[first].c_str(), &xEnd), z = std::strtod(fields[first + 2].c_str(), &zEnd);
+  if (xEnd == fields[first].c_str() || *xEnd != '\0' || zEnd == fields[first + 2].c_str() || *zEnd != '\0' ||
+      !std::isfinite(x) || !std::isfinite(z))
+    return {};
+  return std::pair(x, z);
 }
 
 std::string SampleGame::MotionReport() const {
@@ -575,7 +621,7 @@ std::string SampleGame::Report() const {
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (4 players, 6 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
                          ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + ReplayReport() +
-                         MovesReport() + VehicleReport() + MotionReport() + SelectionReport()
+                         MovesReport() + VehicleReport() + MotionReport() + SelectionReport() + TrainingReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
          (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());

@@ -35,7 +35,10 @@
 //      63 body: "<unique id>|<mount description>|<1 ride, 0 get off>"; 68 body: "<unique id>|<hp>",
 //      the role's hit points after the damages of the same answer; 69 body: "<unique id>|<vehicle
 //      unique id>|<vehicle row>|<seat>|<x>|<y>|<1 boards, 0 leaves>", the main player boards the
-//      sample vehicle in one answer and leaves it at (x, y) in a later one; 70 body: "<door id>|<1 open,
+//      sample vehicle in one answer and leaves it at (x, y) in a later one; 95 body: "<unique
+//      id>|2", a monster the main player's skills (84) took to 0 hit points (100 to start) died;
+//      the first heartbeat answer after a main player's report carries the training dummy's ring
+//      skill (64, skill 305) at the reported ground point; 70 body: "<door id>|<1 open,
 //      else closed>", the field's door 5 opened in the answer to the "entered" message
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
@@ -57,6 +60,7 @@ class SampleGame {
   static constexpr std::int16_t kChatId = 71;
   static constexpr std::int16_t kSkillRequestId = 84;
   static constexpr std::int16_t kSelectId = 83;
+  static constexpr std::int16_t kAliveId = 95;
 
   explicit SampleGame(std::string fault, int crowd = 0, ServerClock clock = {});
   ~SampleGame();
@@ -72,7 +76,9 @@ class SampleGame {
   // removed, burst <b>, <w> walking", then once combat was sent "; combat: <u> skill uses, <h>
   // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
   // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ...", once the main player was
-  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once a chat line came
+  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once the training
+  // monster cast its ring "; training monster: ring casts <n>"; once a monster died "; killed:
+  // <uid>, ..."; once a chat line came
   // "; chat lines echoed: <n>"; once the field's door was opened "; doors opened: <n>"; once the
   // client reported a target "; selection: <n> reported, targets selected <uid>, ..." (each
   // target once, in the order first reported; clearings are counted, not listed)
@@ -101,12 +107,17 @@ class SampleGame {
   // skill use (64) and hit (65) on the target at server time `nowMs`, and the hit points it
   // leaves the target (68); the damage is recorded. Empty for a request it cannot read.
   std::string SkillRequest(std::string_view body, std::int64_t nowMs);
+  // The training monster's ring skill (64) at the main player's reported ground point, stamped at
+  // `nowMs`: the first heartbeat answer of a connection after its main player reported one.
+  std::string TrainingCast(std::pair<double, double> ground, std::int64_t nowMs);
+  std::string TrainingReport() const;
   // The frame of the main player's boarding or leaving of the sample vehicle (69) that answer
   // `beat` after the map was entered carries, if any.
   std::string Vehicle(int beat);
   std::string VehicleReport() const;
-  // The main player's move reports: how many, and the position of the last.
-  void NoteMainPlayerReport(bool force, const std::string& body);
+  // The main player's move reports: how many, and the position of the last; the report's ground
+  // point (x, z), none when its position does not read.
+  std::optional<std::pair<double, double>> NoteMainPlayerReport(bool force, const std::string& body);
   std::string MotionReport() const;
   // The main player's selection reports (id 83: "<unique id>|<client ms>").
   void NoteSelection(const std::string& body);
@@ -139,6 +150,8 @@ class SampleGame {
   std::string lastReported_;
   std::vector<std::string> damages_;  // "<attacker>><target> <value>", in the order sent
   std::map<int, int> hitPoints_;  // the hit points the server's damages left each role
+  std::vector<int> killed_;  // the roles the main player's skills killed, in the order they died
+  int trainingCasts_ = 0;
   int skillRequests_ = 0;
   int selections_ = 0;
   std::vector<std::string> selected_;
