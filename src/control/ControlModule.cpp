@@ -1,5 +1,6 @@
 #include "control/ControlModule.h"
 
+#include "control/BusConfig.h"
 #include "control/ClickData.h"
 #include "control/InputProjector.h"
 #include "control/Joystick.h"
@@ -290,6 +291,23 @@ class WidgetMainPlayerServices : public IWidgetMainPlayer {
   }
 };
 
+// The vehicle tables as the roles, the scene manager and the auto-flight read them.
+class VehicleTableServices : public IRoleVehicles, public IBusWayLines {
+ public:
+  std::shared_ptr<BusTab> GetBusTab(int32_t id) override {
+    const std::shared_ptr<BusConfig>& table = BusConfig::Instance;
+    return table ? table->GetTab(id) : nullptr;
+  }
+  std::shared_ptr<BusSeatTab> GetSeatTab(int32_t id) override {
+    const std::shared_ptr<BusSeatConfig>& table = BusSeatConfig::Instance;
+    return table ? table->GetTab(id) : nullptr;
+  }
+  std::shared_ptr<BusWayClientTab> GetTab(int32_t id) override {
+    const std::shared_ptr<BusWayClientConfig>& table = BusWayClientConfig::Instance;
+    return table ? table->GetTab(id) : nullptr;
+  }
+};
+
 void RegisterTypes() {
   ReflectClickData();
   ReflectQZUIInput();
@@ -300,6 +318,9 @@ void RegisterTypes() {
   ReflectReplayControllers();
   ReflectSegChecker();
   ConfigTableFactory::SetTable("MoveForceConfig", [] { return NewConfigInstance<MoveForceConfig>(); });
+  ConfigTableFactory::SetTable("BusConfig", [] { return NewConfigInstance<BusConfig>(); });
+  ConfigTableFactory::SetTable("BusSeatConfig", [] { return NewConfigInstance<BusSeatConfig>(); });
+  ConfigTableFactory::SetTable("BusWayClientConfig", [] { return NewConfigInstance<BusWayClientConfig>(); });
 }
 
 void InstallServices(engine::Engine& engine) {
@@ -312,6 +333,9 @@ void InstallServices(engine::Engine& engine) {
   RolesPorts::SetReplay(&engine.services.Get<RoleReplayServices>());
   WalkMapPorts::SetControl(&engine.services.Get<AutoMoveControlServices>());
   WidgetsPorts::SetMainPlayer(&engine.services.Get<WidgetMainPlayerServices>());
+  VehicleTableServices& tables = engine.services.Get<VehicleTableServices>();
+  RolesPorts::SetVehicles(&tables);
+  WalkMapPorts::SetBusWays(&tables);
 }
 
 }  // namespace

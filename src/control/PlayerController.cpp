@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "roles/RoleObject.h"
+#include "roles/BusTab.h"
 #include "roles/RolesPending.h"
 
 using engine::Vector2;
@@ -215,8 +216,8 @@ void PlayerController::OnGetOnBus(::RoleObject* bus, int32_t seatid, bool playan
 // A first-person seat shows the vehicle's view: the rider's own pending moves no longer apply.
 void PlayerController::ClearBusMoveData() {
   if (!RoleObject) return;
-  const auto seat = std::dynamic_pointer_cast<PendingBusSeatTab>(RoleObject->BusSeatTab);
-  if (seat && seat->ViewType == PendingBusSeatTab::CameraType::FirstPerson) ClearMoveData();
+  const auto seat = std::dynamic_pointer_cast<BusSeatTab>(RoleObject->BusSeatTab);
+  if (seat && seat->ViewType == BusSeatTab::CameraType::FirstPerson) ClearMoveData();
 }
 
 void PlayerController::OnUseChainSkill(int32_t action, const replay::Targets& targets) {

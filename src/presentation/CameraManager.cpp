@@ -21,6 +21,7 @@
 #include "presentation/PresentationPending.h"
 #include "presentation/PresentationPorts.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/BusTab.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 
@@ -220,7 +221,8 @@ void CameraManager::CameraPressMove() {
 void CameraManager::SetBusLockCameraState(bool bState) {
   RoleObject* main = MainPlayer();
   RoleObject* bus = main ? main->BusRole.get() : nullptr;
-  if (bus && PresentationPending::VehicleRows().SeatLocksCamera(*main)) m_IsLockCamera = bState;
+  const auto seat = main ? std::dynamic_pointer_cast<BusSeatTab>(main->BusSeatTab) : nullptr;
+  if (bus && seat && seat->IsLockCamera()) m_IsLockCamera = bState;
 }
 
 void CameraManager::Set3DCameraAngle(bool bForce3DAngle) {
@@ -252,7 +254,7 @@ void CameraManager::VehicleReAim() {
   if (now <= m_fUpdateTime || !m_IsLockCamera) return;
   RoleObject* main = MainPlayer();
   if (!main || !main->BusRole || main->CurBusState != RoleObject::BusState::Sit || !main->BusTab()) return;
-  if (PresentationPending::VehicleRows().OperationPattern(*main) == 1) return;
+  if (const auto type = std::dynamic_pointer_cast<BusTab>(main->BusTab()); type && type->IsOpenOperationMode()) return;
   SetCameraLockPlayerDirect(false, main->transform()->eulerAngles().y, 0.2f);
   m_fUpdateTime = now + std::fabs(CameraAutoTime) + m_fCameraRotateCheckTime;
 }

@@ -30,6 +30,7 @@
 #include "presentation/SystemSetting.h"
 #include "resource/ResourceManager.h"
 #include "roles/BaseObjectTab.h"
+#include "roles/BusTab.h"
 #include "roles/RoleObject.h"
 #include "walkmap/BattleMapSupport.h"
 
@@ -44,8 +45,7 @@ constexpr float kBombRayLength = 1500;
 constexpr float kBitPlaneSeconds = 5;
 constexpr const char* kClipName = "play";
 
-// The seat's water check (`BusSeatTab.ECheckWater`).
-enum class WaterCheck : int32_t { TypeDefault = 0, TypeWater = 1, TypeOther = 2 };
+using WaterCheck = BusSeatTab::ECheckWater;
 
 void DestroyNow(engine::Ref<engine::GameObject>& ref) {
   if (engine::GameObject* go = ref.get()) engine::Object::DestroyImmediate(go);
@@ -238,9 +238,9 @@ void CameraManager::AimingStep() {
     const Vector3 p = main->transform()->position();
     const float ground = Vector2(p.x - BombPosition.x, p.z - BombPosition.z).magnitude();
     FireBullet = ground < BombRange ? 1 : 2;
-    if (const std::optional<int32_t> check = PresentationPending::VehicleRows().SeatWaterCheck(*main)) {
+    if (const auto seat = std::dynamic_pointer_cast<BusSeatTab>(main->BusSeatTab)) {
       const bool onWater = best->collider()->gameObject()->layer() == ConstDefine::Layer::Water;
-      switch (static_cast<WaterCheck>(*check)) {
+      switch (seat->ECheckWarter()) {
         case WaterCheck::TypeOther:
           if (onWater) FireBullet = 3;
           break;

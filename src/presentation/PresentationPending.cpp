@@ -11,7 +11,6 @@ namespace {
 
 struct Slots {
   engine::ServiceSlot<IPresentationInput> input;
-  engine::ServiceSlot<IVehicleCameraRows> vehicleRows;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -32,17 +31,5 @@ IPresentationInput::SceneTouch IPresentationInput::InputData() {
 
 float IPresentationInput::DeltaScale() { return QZUIInput::Instance()->DeltaScale; }
 
-bool IVehicleCameraRows::SeatLocksCamera(const RoleObject& role) {
-  (void)role;
-  return false;
-}
-
-int32_t IVehicleCameraRows::OperationPattern(const RoleObject& role) {
-  (void)role;
-  return 0;
-}
-
-IVehicleCameraRows& PresentationPending::VehicleRows() { return Pending().vehicleRows.get(); }
-void PresentationPending::SetVehicleRows(IVehicleCameraRows* s) { Pending().vehicleRows.set(s); }
 IPresentationInput& PresentationPending::Input() { return Pending().input.get(); }
 void PresentationPending::SetInput(IPresentationInput* s) { Pending().input.set(s); }

@@ -40,27 +40,9 @@ class IPresentationInput {
   virtual float DeltaScale();
 };
 
-// Pending roles (BusTab, BusSeatTab): the vehicle rows' camera flags: the seat's `m_IsLockCamera`
-// (the seat keeps the camera behind the player) and the vehicle's `m_IsOpenOperationPattern`, and
-// the seat's water check for the aiming circle (`m_ECheckWarter`: TypeDefault 0, TypeWater 1,
-// TypeOther 2; nothing without a seat description). The stand-in answers no lock, pattern 0 and
-// no seat description.
-class IVehicleCameraRows {
- public:
-  virtual ~IVehicleCameraRows() = default;
-  virtual bool SeatLocksCamera(const RoleObject& role);
-  virtual int32_t OperationPattern(const RoleObject& role);
-  virtual std::optional<int32_t> SeatWaterCheck(const RoleObject& role) {
-    (void)role;
-    return std::nullopt;
-  }
-};
-
 class PresentationPending {
  public:
   static IPresentationInput& Input();
-  static IVehicleCameraRows& VehicleRows();
-  static void SetVehicleRows(IVehicleCameraRows* s);
 
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetInput(IPresentationInput* s);

@@ -1,6 +1,6 @@
+#include "roles/BusTab.h"
 #include "roles/CMultiplayerHorse.h"
 #include "roles/RoleObject.h"
-#include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
 
 // The role as the main player's auto-move sees it.
@@ -11,9 +11,9 @@ bool RoleObject::OwnMountJumping() const {
 }
 
 std::optional<bool> RoleObject::SeatPlaysJumpAnimation() const {
-  const auto* seat = dynamic_cast<const PendingBusSeatTab*>(BusSeatTab.get());
+  const auto* seat = dynamic_cast<const ::BusSeatTab*>(BusSeatTab.get());
   if (!seat) return std::nullopt;
-  return seat->IsPlayJumpAnimation;
+  return seat->IsPlayJumpAnimation();
 }
 
 bool RoleObject::HasSkillRow(int32_t skill) { return RolesPorts::SkillRows().GetSkillTab(skill) != nullptr; }

@@ -14,16 +14,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "roles/BusTab.h"
 #include "roles/RoleObject.h"
-#include "roles/RolesPending.h"
 #include "walkmap/MainPlayerFindPathController.h"
+#include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
 
 using engine::Quaternion;
 using engine::Vector3;
-using CameraType = PendingBusSeatTab::CameraType;
+using CameraType = ::BusSeatTab::CameraType;
 
 namespace {
 
@@ -32,8 +33,8 @@ constexpr const char* kFirstPersonPanel = "UIFirstPerson";
 
 float Now() { return engine::Time::time(); }
 
-std::shared_ptr<PendingBusSeatTab> SeatOf(const RoleObject& rider) {
-  return std::dynamic_pointer_cast<PendingBusSeatTab>(rider.BusSeatTab);
+std::shared_ptr<::BusSeatTab> SeatOf(const RoleObject& rider) {
+  return std::dynamic_pointer_cast<::BusSeatTab>(rider.BusSeatTab);
 }
 
 // The height along a jump arc that rises J above its start and ends H above it, at t in [0, 1].
@@ -65,7 +66,7 @@ bool RoleObject::IsSameBus() const {
 // --- Getting on ------------------------------------------------------------------------------
 
 void RoleObject::GetOnBus(RoleObject* bus, int32_t seatid, bool playanim) {
-  std::shared_ptr<PendingBusSeatTab> seat = RolesPending::Vehicles().GetSeatTab(seatid);
+  std::shared_ptr<::BusSeatTab> seat = RolesPorts::Vehicles().GetSeatTab(seatid);
   if (!seat || !bus) return;
   m_bBusSeatFindFirst = playanim;
   BusSeatTab = seat;
@@ -73,7 +74,7 @@ void RoleObject::GetOnBus(RoleObject* bus, int32_t seatid, bool playanim) {
   BusSeatBone = seat->SeatBone;
   BusCameraBone = seat->CameraBone;
   BusAnim = seat->Anim;
-  const bool jump = seat->IsPlayJumpAnimation && (IsMainPlayer || IsInScreen);
+  const bool jump = seat->IsPlayJumpAnimation() && (IsMainPlayer || IsInScreen);
   HandleGetOnBus.Invoke(UserId);
   if (jump) {
     CurBusState = BusState::Jump;
@@ -99,8 +100,8 @@ void RoleObject::OnJumpEnd() {
   bus->CurBusState = BusState::Sit;
   StopAllAnim();
   if (AnimationControllerBase* controller = AnimController()) controller->RideHorse(BusAnim);
-  const auto type = std::dynamic_pointer_cast<PendingBusTab>(m_BusTab);
-  const bool serverMode = type ? type->BusMode == static_cast<int32_t>(BusMode::Server) : CurBusMode == BusMode::Server;
+  const auto type = std::dynamic_pointer_cast<::BusTab>(m_BusTab);
+  const bool serverMode = type ? type->BusMode() == static_cast<int32_t>(BusMode::Server) : CurBusMode == BusMode::Server;
   if (BusMainControll && !serverMode) {
     transform()->set_position(bus->transform()->position());
     transform()->set_rotation(bus->transform()->rotation());
@@ -108,7 +109,7 @@ void RoleObject::OnJumpEnd() {
   }
   if (!IsMainPlayer) return;
   IRolePresentation& camera = RolesPorts::Presentation();
-  const std::shared_ptr<PendingBusSeatTab> seat = SeatOf(*this);
+  const std::shared_ptr<::BusSeatTab> seat = SeatOf(*this);
   const CameraType view = seat ? seat->ViewType : CameraType::None;
   if (view == CameraType::FirstPerson) {
     camera.SaveCurrentData();
@@ -214,7 +215,7 @@ void RoleObject::OnDownEnd() {
 }
 
 void RoleObject::ClearBusData() {
-  const std::shared_ptr<PendingBusSeatTab> seat = SeatOf(*this);
+  const std::shared_ptr<::BusSeatTab> seat = SeatOf(*this);
   if (seat && seat->ViewType == CameraType::FirstPerson && IsMainPlayer) RolesPorts::Presentation().UseSaveData();
   CurBusState = BusState::None;
   if (RoleObject* bus = BusRole.get()) {
@@ -234,8 +235,8 @@ void RoleObject::ClearBusData() {
 // --- Queue vehicles --------------------------------------------------------------------------
 
 void RoleObject::SetBusSeaterState(bool bState) {
-  const auto type = std::dynamic_pointer_cast<PendingBusTab>(m_BusTab);
-  if (!type || !type->IsQueue) return;
+  const auto type = std::dynamic_pointer_cast<::BusTab>(m_BusTab);
+  if (!type || !type->IsQueue()) return;
   if (!bState && !ShowHide) {
     ShowHide = true;
     RefreshMeshShowHide(true);
@@ -261,8 +262,8 @@ void RoleObject::UpdateOnBus() {
   if (CurBusState != BusState::Sit) return;
   RoleObject* bus = BusRole.get();
   if (!bus) return;
-  const auto type = std::dynamic_pointer_cast<PendingBusTab>(m_BusTab);
-  const bool serverMode = type ? type->BusMode == static_cast<int32_t>(BusMode::Server) : CurBusMode == BusMode::Server;
+  const auto type = std::dynamic_pointer_cast<::BusTab>(m_BusTab);
+  const bool serverMode = type ? type->BusMode() == static_cast<int32_t>(BusMode::Server) : CurBusMode == BusMode::Server;
   if (BusMainControll && !serverMode) {
     bus->transform()->set_position(transform()->position());
     bus->transform()->set_rotation(transform()->rotation());

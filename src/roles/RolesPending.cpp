@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/GenericConfig.h"
 #include "core/LogManager.h"
 #include "core/LuaClient.h"
 #include "engine/core/ArgTraits.h"
@@ -17,8 +16,6 @@
 #include "engine/core/Services.h"
 #include "engine/core/Transform.h"
 #include "engine/text/NumberFormat.h"
-#include "engine/text/NumberParse.h"
-#include "engine/text/StringUtil.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/MainPlayerFindPathController.h"
 
@@ -84,58 +81,8 @@ engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.tran
 
 namespace {
 
-bool CellBool(std::string_view cell) { return cell == "1" || engine::ToLowerInvariant(cell) == "true"; }
-float CellFloat(std::string_view cell) {
-  float v = 0;
-  return engine::TryParseFloat(cell, v) ? v : 0;
-}
-
-}  // namespace
-
-std::shared_ptr<PendingBusTab> IRoleVehicles::GetBusTab(int32_t id) {
-  if (auto it = types.find(id); it != types.end()) return it->second;
-  auto table = GenericConfig::Find("BusConfig");
-  std::shared_ptr<GenericTab> row = table ? table->GetTab(id) : nullptr;
-  if (!row) return nullptr;
-  auto tab = std::make_shared<PendingBusTab>();
-  tab->Id = id;
-  uint8_t mode = 0;
-  if (engine::TryParseByte(row->Cell("control_type"), mode)) tab->BusMode = mode;
-  tab->IsQueue = CellBool(row->Cell("is_queue"));
-  types[id] = tab;
-  return tab;
-}
-
-std::shared_ptr<PendingBusSeatTab> IRoleVehicles::GetSeatTab(int32_t id) {
-  if (auto it = seats.find(id); it != seats.end()) return it->second;
-  auto table = GenericConfig::Find("BusSeatConfig");
-  std::shared_ptr<GenericTab> row = table ? table->GetTab(id) : nullptr;
-  if (!row) return nullptr;
-  auto tab = std::make_shared<PendingBusSeatTab>();
-  tab->Id = id;
-  int32_t camera = 0;
-  if (engine::TryParseInt32(row->Cell("camera_type"), camera) && camera >= 0 && camera <= 2)
-    tab->ViewType = static_cast<PendingBusSeatTab::CameraType>(camera);
-  tab->BombRadius = CellFloat(row->Cell("bomb_radius"));
-  tab->BombRange = CellFloat(row->Cell("bomb_range"));
-  tab->YawMax = CellFloat(row->Cell("camera_yaw"));
-  tab->PitchMax = CellFloat(row->Cell("camera_pitch"));
-  tab->CameraBone = row->Cell("camera_bone");
-  tab->SeatBone = row->Cell("seat_bone");
-  tab->Anim = row->Cell("anim");
-  tab->CameraModel = row->Cell("camera_model");
-  const std::vector<std::string> at = engine::Split(row->Cell("camera_model_position"), '|', false);
-  if (at.size() >= 3) tab->CameraModelPosition = engine::Vector3(CellFloat(at[0]), CellFloat(at[1]), CellFloat(at[2]));
-  tab->IsPlayJumpAnimation = !CellBool(row->Cell("is_getonbus_soon"));
-  seats[id] = tab;
-  return tab;
-}
-
-namespace {
-
 struct Slots {
   engine::ServiceSlot<IRoleControl> control;
-  engine::ServiceSlot<IRoleVehicles> vehicles;
 };
 
 Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
@@ -144,5 +91,3 @@ Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
 
 IRoleControl& RolesPending::Control() { return Pending().control.get(); }
 void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }
-IRoleVehicles& RolesPending::Vehicles() { return Pending().vehicles.get(); }
-void RolesPending::SetVehicles(IRoleVehicles* s) { Pending().vehicles.set(s); }

@@ -83,37 +83,9 @@ class RoleBusMove {
   int64_t Frames = 0;
 };
 
-// Pending control (BusConfig, BusSeatConfig): the vehicle type and seat tables ("Config/bus.txt",
-// "Config/bus_seat.txt", loaded as generic rows today). The stand-in answers the rows a test puts
-// in `types` and `seats`, else reads the generic rows of the run's tables by their column titles,
-// once per id.
-struct PendingBusTab : TabBase {
-  // `RoleObject::BusMode`: Ground 0, Fly 1, FlyClientAuto 2, Server 3.
-  int32_t BusMode = 0;
-  bool IsQueue = false;
-};
-struct PendingBusSeatTab : TabBase {
-  enum class CameraType : int32_t { None = 0, FirstPerson = 1, TypeBomb = 2 };
-  CameraType ViewType = CameraType::None;
-  float BombRadius = 0, BombRange = 0, YawMax = 0, PitchMax = 0;
-  std::string CameraBone, SeatBone, Anim, CameraModel;
-  engine::Vector3 CameraModelPosition{0, 0, 0};
-  bool IsPlayJumpAnimation = false;
-};
-class IRoleVehicles {
- public:
-  virtual ~IRoleVehicles() = default;
-  virtual std::shared_ptr<PendingBusTab> GetBusTab(int32_t id);
-  virtual std::shared_ptr<PendingBusSeatTab> GetSeatTab(int32_t id);
-  std::unordered_map<int32_t, std::shared_ptr<PendingBusTab>> types;
-  std::unordered_map<int32_t, std::shared_ptr<PendingBusSeatTab>> seats;
-};
-
 class RolesPending {
  public:
   static IRoleControl& Control();
-  static IRoleVehicles& Vehicles();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetControl(IRoleControl* s);
-  static void SetVehicles(IRoleVehicles* s);
 };

@@ -257,6 +257,8 @@ IRoleSkillWarnings& RolesPorts::SkillWarnings() {
 void RolesPorts::SetSkillWarnings(IRoleSkillWarnings* s) {
   engine::Services::Current().Get<engine::ServiceSlot<IRoleSkillWarnings>>().set(s);
 }
+IRoleVehicles& RolesPorts::Vehicles() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleVehicles>>().get(); }
+void RolesPorts::SetVehicles(IRoleVehicles* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleVehicles>>().set(s); }
 IRoleSettings& RolesPorts::Settings() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get(); }
 void RolesPorts::SetSettings(IRoleSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s); }
 

@@ -22,6 +22,8 @@ class Component;
 class GameObject;
 }  // namespace engine
 class BaseObjectTab;
+class BusSeatTab;
+class BusTab;
 class RoleObject;
 class SkillTab;
 
@@ -526,8 +528,28 @@ class IRoleSkillWarnings {
   }
 };
 
+// The vehicle type and seat rows by id (`BusConfig.GetTab`, `BusSeatConfig.GetTab`), which
+// character control installs. The default answers the rows a test puts in `types` and `seats`,
+// else none.
+class IRoleVehicles {
+ public:
+  virtual ~IRoleVehicles() = default;
+  virtual std::shared_ptr<BusTab> GetBusTab(int32_t id) {
+    auto it = types.find(id);
+    return it == types.end() ? nullptr : it->second;
+  }
+  virtual std::shared_ptr<BusSeatTab> GetSeatTab(int32_t id) {
+    auto it = seats.find(id);
+    return it == seats.end() ? nullptr : it->second;
+  }
+  std::unordered_map<int32_t, std::shared_ptr<BusTab>> types;
+  std::unordered_map<int32_t, std::shared_ptr<BusSeatTab>> seats;
+};
+
 class RolesPorts {
  public:
+  static IRoleVehicles& Vehicles();
+  static void SetVehicles(IRoleVehicles* s);
   static IRolePresentation& Presentation();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetPresentation(IRolePresentation* s);

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "roles/MonsterTab.h"
 #include "roles/RoleObject.h"
+#include "roles/BusTab.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
 #include "scene/SceneManager.h"
@@ -45,7 +46,7 @@ void SceneManager::GetOnBus(uint32_t player, uint32_t bus, bool maincontroll, in
   RoleObject* ro = Live(allPlayers, player);
   RoleObject* vehicle = Live(allMonsters, bus);
   if (!ro || !vehicle) return;
-  const std::shared_ptr<PendingBusTab> tab = RolesPending::Vehicles().GetBusTab(busID);
+  const std::shared_ptr<BusTab> tab = RolesPorts::Vehicles().GetBusTab(busID);
   ro->BusMainControll = maincontroll;
   vehicle->set_BusTab(tab);
   ro->set_BusTab(tab);
@@ -58,7 +59,7 @@ void SceneManager::GetOnBus(uint32_t player, uint32_t bus, bool maincontroll, in
     RolesPorts::Replay().AddGetOnBus(*ro->PlayerController, vehicle, seatid, anim, BusSeconds(time));
   }
   if (tab) {
-    ro->CurBusMode = static_cast<RoleObject::BusMode>(tab->BusMode);
+    ro->CurBusMode = static_cast<RoleObject::BusMode>(tab->BusMode());
     vehicle->CurBusMode = ro->CurBusMode;
   }
   if (maincontroll) vehicle->BusController = ro;

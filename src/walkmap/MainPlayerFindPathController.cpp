@@ -13,7 +13,6 @@
 #include "walkmap/AutoMoveLua.h"
 #include "walkmap/AutoMoveRole.h"
 #include "walkmap/BattleMapSupport.h"
-#include "walkmap/WalkMapPending.h"
 #include "walkmap/WalkMapPorts.h"
 
 using engine::Vector2;

@@ -16,7 +16,7 @@
 #include "engine/physics/RaycastHit.h"
 
 class AutoMoveRole;
-struct PendingBusWayClientTab;
+class BusWayClientTab;
 
 // The main player's auto-move: each frame it hands the main-player controller one world direction
 // toward a clicked point, a skill target, a dead body, along a walk or flight path, or along a
@@ -109,7 +109,7 @@ class MainPlayerFindPathController : public engine::Behaviour {
   bool m_bReFindFly = false;
   float lastCheckPositionTime = kLowest;
   Vector2 lastCheckedPosition{0, 0};
-  std::shared_ptr<PendingBusWayClientTab> autoFlyTab;
+  std::shared_ptr<BusWayClientTab> autoFlyTab;
   int32_t autoFlyIndex = 0;
   float lastSendEndAutoFlyTime = kLowest;
   float lastCheckRideHorseTime = kLowest;

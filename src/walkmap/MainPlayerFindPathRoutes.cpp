@@ -12,7 +12,8 @@
 #include "walkmap/AutoMoveRole.h"
 #include "walkmap/BattleMapSupport.h"
 #include "walkmap/MainPlayerFindPathController.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/BusWayClientTab.h"
+#include "walkmap/WalkMapPorts.h"
 #include "walkmap/WalkMapPorts.h"
 
 using engine::Vector2;
@@ -220,7 +221,7 @@ void MainPlayerFindPathController::UpdateFlyJoinFindPathState() {
 // --- automatic flight --------------------------------------------------------------------------
 
 void MainPlayerFindPathController::BeginAutoFly(int32_t id) {
-  autoFlyTab = WalkMapPending::BusWays().GetTab(id);
+  autoFlyTab = WalkMapPorts::BusWays().GetTab(id);
   // A way line needs a first leg: a line of fewer than two points has nowhere to fly.
   if (!autoFlyTab || autoFlyTab->Points.size() < 2) return;
   AutoMoveRole* role = Role();
@@ -260,16 +261,16 @@ void MainPlayerFindPathController::SetStartRotation() {
 
 void MainPlayerFindPathController::StepAutoFly(AutoMoveRole& role) {
   if (role.CurrentSeatState() != AutoMoveRole::SeatState::Sit || !autoFlyTab) return;
-  PendingBusWayClientTab& line = *autoFlyTab;
+  BusWayClientTab& line = *autoFlyTab;
   const int32_t count = static_cast<int32_t>(line.Points.size());
   const Vector3 q = PositionOf(role);
   // Loop indices outside the line fly without the loop.
-  const bool loop = line.FlyLoop && 0 <= line.LoopStartIndex && line.LoopStartIndex < line.LoopEndIndex &&
-                    line.LoopEndIndex <= count - 1;
-  if (line.FlyLoop && !loop && std::find(badLoops_.begin(), badLoops_.end(), line.Id) == badLoops_.end()) {
+  const bool loop = line.FlyLoop() && 0 <= line.LoopStartIndex() && line.LoopStartIndex() < line.LoopEndIndex() &&
+                    line.LoopEndIndex() <= count - 1;
+  if (line.FlyLoop() && !loop && std::find(badLoops_.begin(), badLoops_.end(), line.Id) == badLoops_.end()) {
     badLoops_.push_back(line.Id);
-    LogManager::LogError("way line " + std::to_string(line.Id) + ": loop " + std::to_string(line.LoopStartIndex) +
-                         " to " + std::to_string(line.LoopEndIndex) + " lies outside its " + std::to_string(count) +
+    LogManager::LogError("way line " + std::to_string(line.Id) + ": loop " + std::to_string(line.LoopStartIndex()) +
+                         " to " + std::to_string(line.LoopEndIndex()) + " lies outside its " + std::to_string(count) +
                          " points, flown without the loop");
   }
   if (autoFlyIndex < count - 1) {
@@ -277,7 +278,7 @@ void MainPlayerFindPathController::StepAutoFly(AutoMoveRole& role) {
     const float step = role.MoveSpeed() * engine::Time::deltaTime();
     if ((q - t).sqrMagnitude() < step * step) {
       ++autoFlyIndex;
-      if (loop && autoFlyIndex == line.LoopEndIndex) autoFlyIndex = line.LoopStartIndex;
+      if (loop && autoFlyIndex == line.LoopEndIndex()) autoFlyIndex = line.LoopStartIndex();
     }
     if (autoFlyIndex < count - 1) Press((line.Points[static_cast<std::size_t>(autoFlyIndex + 1)] - q).normalized());
     return;
@@ -289,8 +290,8 @@ void MainPlayerFindPathController::StepAutoFly(AutoMoveRole& role) {
 }
 
 void MainPlayerFindPathController::SetFlyLoopState(int32_t FlyLineID, bool bState) {
-  if (std::shared_ptr<PendingBusWayClientTab> row = WalkMapPending::BusWays().GetTab(FlyLineID)) row->FlyLoop = bState;
-  if (autoFlyTab && autoFlyTab->Id == FlyLineID) autoFlyTab->FlyLoop = bState;
+  if (std::shared_ptr<BusWayClientTab> row = WalkMapPorts::BusWays().GetTab(FlyLineID)) row->set_FlyLoop(bState);
+  if (autoFlyTab && autoFlyTab->Id == FlyLineID) autoFlyTab->set_FlyLoop(bState);
 }
 
 void MainPlayerFindPathController::StopAutoFly() {

@@ -17,6 +17,7 @@ struct Slots {
   engine::ServiceSlot<IFishingDataReader> fishing;
   engine::ServiceSlot<IAutoMovePresentation> presentation;
   engine::ServiceSlot<IAutoMoveControl> control;
+  engine::ServiceSlot<IBusWayLines> busWays;
 };
 
 Slots& Ports() { return engine::Services::Current().Get<Slots>(); }
@@ -32,6 +33,8 @@ void WalkMapPorts::SetPresentation(IAutoMovePresentation* s) { Ports().presentat
 
 IAutoMoveControl& WalkMapPorts::Control() { return Ports().control.get(); }
 void WalkMapPorts::SetControl(IAutoMoveControl* s) { Ports().control.set(s); }
+IBusWayLines& WalkMapPorts::BusWays() { return Ports().busWays.get(); }
+void WalkMapPorts::SetBusWays(IBusWayLines* s) { Ports().busWays.set(s); }
 
 void IAutoMoveControl::StepFrame(MainPlayerFindPathController& paths) { paths.OnUpdate(); }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Vector2.h"
@@ -12,6 +13,7 @@
 #include "engine/math/Vector3.h"
 
 class AutoMoveRole;
+class BusWayClientTab;
 class MainPlayerFindPathController;
 namespace engine {
 class Component;
@@ -95,8 +97,22 @@ class IAutoMoveControl {
   std::vector<uint32_t> Selections;
 };
 
+// The client-flown vehicle routes by id (`BusWayClientConfig.GetTab`), which character control
+// installs. The default answers the rows a test puts in `rows`, else none.
+class IBusWayLines {
+ public:
+  virtual ~IBusWayLines() = default;
+  virtual std::shared_ptr<BusWayClientTab> GetTab(int32_t id) {
+    auto it = rows.find(id);
+    return it == rows.end() ? nullptr : it->second;
+  }
+  std::unordered_map<int32_t, std::shared_ptr<BusWayClientTab>> rows;
+};
+
 class WalkMapPorts {
  public:
+  static IBusWayLines& BusWays();
+  static void SetBusWays(IBusWayLines* s);
   static IMainPlayerLookup& MainPlayer();
   static IFishingDataReader& FishingData();
   static IAutoMovePresentation& Presentation();

@@ -8,7 +8,9 @@
 
 #include "control/ReplayWorld.h"
 #include "engine/math/Quaternion.h"
+#include "roles/BusTab.h"
 #include "roles/RolesPending.h"
+#include "roles/RolesPorts.h"
 
 using controltest::ReplayTest;
 using engine::Vector2;
@@ -335,13 +337,15 @@ TEST_F(PlayerHandlersTest, AWeaponStageReplayNamesItsTargetOrZero) {
 
 TEST_F(PlayerHandlersTest, AFirstPersonSeatDropsThePendingMovesAndAnotherSeatKeepsThem) {
   RoleObject* bus = Monster(20, Vector3(12, 0, 10));
-  for (auto [seatid, view] : {std::pair{1, PendingBusSeatTab::CameraType::FirstPerson},
-                              std::pair{2, PendingBusSeatTab::CameraType::None}}) {
-    auto seat = std::make_shared<PendingBusSeatTab>();
+  IRoleVehicles vehicles;
+  for (auto [seatid, view] : {std::pair{1, BusSeatTab::CameraType::FirstPerson},
+                              std::pair{2, BusSeatTab::CameraType::None}}) {
+    auto seat = std::make_shared<BusSeatTab>();
     seat->Id = seatid;
     seat->ViewType = view;
-    RolesPending::Vehicles().seats[seatid] = seat;
+    vehicles.seats[seatid] = seat;
   }
+  RolesPorts::SetVehicles(&vehicles);
   for (int seatid : {2, 1}) {
     c->AddMove(Vector3(50, 0, 10), 1, DueStamp());
     c->AddGetOnBus(bus, seatid, false, DueStamp());
@@ -349,5 +353,5 @@ TEST_F(PlayerHandlersTest, AFirstPersonSeatDropsThePendingMovesAndAnotherSeatKee
     EXPECT_EQ(c->MoveTypeList.empty(), seatid == 1) << seatid;
     c->ClearMoveData();
   }
-  RolesPending::Vehicles().seats.clear();
+  RolesPorts::SetVehicles(nullptr);
 }

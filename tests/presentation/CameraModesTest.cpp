@@ -17,6 +17,7 @@
 #include "engine/render/Projector.h"
 #include "presentation/CameraManager.h"
 #include "presentation/PresentationPending.h"
+#include "roles/BusTab.h"
 #include "scene/AreaMapManager.h"
 
 namespace {
@@ -34,12 +35,6 @@ class ClipEventRecorder : public engine::Behaviour {
   };
   void CameraEventFunc(int32_t frame) { events.push_back({frame, engine::Time::time()}); }
   std::vector<Event> events;
-};
-
-// Vehicle rows with a seat water check.
-struct SeatRows : IVehicleCameraRows {
-  std::optional<int32_t> water;
-  std::optional<int32_t> SeatWaterCheck(const RoleObject&) override { return water; }
 };
 
 class CameraModesTest : public camtest::CameraTest {
@@ -230,11 +225,12 @@ class AimingTest : public CameraModesTest {
     Single(CameraManager::kScreenEffect, b.ToText());
     Index({"1\t" + std::string(CameraManager::kScreenEffect) + "\t" +
            resource_path::WithBytesExtension(engine::ToLowerInvariant(CameraManager::kScreenEffect))});
-    PresentationPending::SetVehicleRows(&rows);
   }
-  void TearDown() override {
-    PresentationPending::SetVehicleRows(nullptr);
-    CameraModesTest::TearDown();
+  // The main player's seat with that water check.
+  void SeatWater(BusSeatTab::ECheckWater check) {
+    auto seat = std::make_shared<BusSeatTab>();
+    seat->m_ECheckWarter = check;
+    main->BusSeatTab = seat;
   }
   // The circle as loaded, with a material that takes the aim colour.
   CameraManager* Aim(float radius, float range) {
@@ -263,7 +259,6 @@ class AimingTest : public CameraModesTest {
     cam->BombProjectorGo->transform()->set_position(Vector3::zero());
   }
 
-  SeatRows rows;
   engine::Material* material = nullptr;
 };
 
@@ -303,17 +298,17 @@ TEST_F(AimingTest, ASeatsWaterCheckRefusesTheWrongSurface) {
   engine::GameObject* water = Wall(Vector3(0, 0.5f, 0), Vector3(2000, 0.2f, 2000));
   water->set_layer(ConstDefine::Layer::Water);
   CameraManager* cam = Aim(4, 1000);
-  rows.water = 2;  // TypeOther: no water
+  SeatWater(BusSeatTab::ECheckWater::TypeOther);
   Frame();
   EXPECT_EQ(cam->FireBullet, 3);
   EXPECT_FLOAT_EQ(Colour(), 1.5f);
-  rows.water = 1;  // TypeWater: water only
+  SeatWater(BusSeatTab::ECheckWater::TypeWater);
   Frame();
   EXPECT_EQ(cam->FireBullet, 1);
   engine::Object::DestroyImmediate(water);
   Frame();
   EXPECT_EQ(cam->FireBullet, 3);
-  rows.water = 0;  // TypeDefault: any surface, and the circle shows
+  SeatWater(BusSeatTab::ECheckWater::TypeDefault);  // any surface, and the circle shows
   cam->SetBombCircleState(false);
   Frame();
   EXPECT_EQ(cam->FireBullet, 1);

@@ -6,12 +6,12 @@
 
 #include "RoleTestWorld.h"
 #include "animation/AnimationControllerBase.h"
-#include "core/GenericConfig.h"
+#include "roles/BusTab.h"
 #include "engine/core/Transform.h"
 
 using engine::Vector3;
 using namespace roletest;
-using Camera = PendingBusSeatTab::CameraType;
+using Camera = BusSeatTab::CameraType;
 
 namespace {
 
@@ -31,7 +31,7 @@ class RoleObjectBusTest : public RoleWorld {
     RoleWorld::SetUp();
     scene.exists = false;
     config.roles["hero.txt"]->BodyRadius = Vector3(1, 2, 1);
-    IRoleVehicles& vehicles = RolesPending::Vehicles();
+    IRoleVehicles& vehicles = RolesPorts::Vehicles();
     vehicles.seats[1] = Seat(Camera::None, true);
     vehicles.seats[2] = Seat(Camera::TypeBomb, true);
     vehicles.seats[2]->CameraBone = "Bip001";
@@ -41,16 +41,16 @@ class RoleObjectBusTest : public RoleWorld {
     vehicles.seats[3]->CameraBone = "Bip001";
     vehicles.seats[3]->CameraModel = "gun.txt";
     vehicles.seats[4] = Seat(Camera::None, false);
-    vehicles.types[1] = std::make_shared<PendingBusTab>();
-    vehicles.types[2] = std::make_shared<PendingBusTab>();
-    vehicles.types[2]->IsQueue = true;
+    vehicles.types[1] = std::make_shared<BusTab>();
+    vehicles.types[2] = std::make_shared<BusTab>();
+    vehicles.types[2]->m_IsQueue = true;
   }
-  static std::shared_ptr<PendingBusSeatTab> Seat(Camera view, bool jump) {
-    auto seat = std::make_shared<PendingBusSeatTab>();
+  static std::shared_ptr<BusSeatTab> Seat(Camera view, bool jump) {
+    auto seat = std::make_shared<BusSeatTab>();
     seat->ViewType = view;
     seat->SeatBone = "chest";
     seat->Anim = "ridestand";
-    seat->IsPlayJumpAnimation = jump;
+    seat->m_IsPlayJumpAnimation = jump;
     return seat;
   }
   RoleObject* Rider(Vector3 at, bool mainPlayer = false) {
@@ -66,7 +66,7 @@ class RoleObjectBusTest : public RoleWorld {
     RoleObject* bus = Monster(at);
     LoadNow(bus);
     bus->UserId = ++ids;
-    bus->set_BusTab(RolesPending::Vehicles().GetBusTab(type));
+    bus->set_BusTab(RolesPorts::Vehicles().GetBusTab(type));
     return bus;
   }
   // What the scene manager's boarding entry does around the role's own step.
@@ -207,7 +207,7 @@ TEST_F(RoleObjectBusTest, TheMainPlayersSeatViewIsHandedBackWithOrWithoutTheJump
     SCOPED_TRACE("seat " + std::to_string(c.seat) + (c.playanim ? " with the jump-off" : " at once"));
     RoleObject* bus = Vehicle(Vector3(10, 1, 0));
     RoleObject* main = Rider(Vector3(0, 0, 0), true);
-    RolesPending::Vehicles().seats[c.seat]->IsPlayJumpAnimation = false;
+    RolesPorts::Vehicles().seats[c.seat]->m_IsPlayJumpAnimation = false;
     presentation.cameraCalls.clear();
     Board(main, bus, c.seat);
     EXPECT_EQ(presentation.cameraCalls, c.boarded);
@@ -234,32 +234,4 @@ TEST_F(RoleObjectBusTest, TheMainPlayerBoardingItsSelectedTargetClearsTheSelecti
   Board(main, bus, 4);
   EXPECT_EQ(PartOf(main->MainPlayerController.get())->Count("Select(null)"), 1);
   RolesPorts::SetMainPlayer(nullptr);
-}
-
-TEST_F(RoleObjectBusTest, SeatAndTypeRowsAreReadFromTheRunsTables) {
-  RolesPending::Vehicles().seats.clear();
-  RolesPending::Vehicles().types.clear();
-  std::shared_ptr<GenericConfig> seats = GenericConfig::New("BusSeatConfig");
-  seats->LoadConfig(
-      "ID\tcamera_type\tbomb_radius\tbomb_range\tcamera_bone\tseat_bone\tanim\tcamera_model_position\tis_getonbus_soon\r\n"
-      "1\t2\t3.5\t20\tcam\tseat\tride\t1|2|3\t1\r\n"
-      "2\t1\t\t\t\tseat\t\t1|2\t\r\n");
-  std::shared_ptr<GenericConfig> types = GenericConfig::New("BusConfig");
-  types->LoadConfig("ID\tcontrol_type\tis_queue\r\n5\t3\t1\r\n6\tx\t0\r\n");
-  std::shared_ptr<PendingBusSeatTab> bomb = RolesPending::Vehicles().GetSeatTab(1);
-  ASSERT_NE(bomb, nullptr);
-  EXPECT_EQ(bomb->ViewType, Camera::TypeBomb);
-  EXPECT_FLOAT_EQ(bomb->BombRadius, 3.5f);
-  EXPECT_EQ(bomb->CameraBone, "cam");
-  EXPECT_EQ(bomb->CameraModelPosition, Vector3(1, 2, 3));
-  EXPECT_FALSE(bomb->IsPlayJumpAnimation);  // boards at once
-  std::shared_ptr<PendingBusSeatTab> first = RolesPending::Vehicles().GetSeatTab(2);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->CameraModelPosition, Vector3(0, 0, 0));  // two values leave the origin
-  EXPECT_TRUE(first->IsPlayJumpAnimation);
-  EXPECT_EQ(RolesPending::Vehicles().GetSeatTab(3), nullptr);
-  EXPECT_EQ(RolesPending::Vehicles().GetBusTab(5)->BusMode, 3);
-  EXPECT_TRUE(RolesPending::Vehicles().GetBusTab(5)->IsQueue);
-  EXPECT_EQ(RolesPending::Vehicles().GetBusTab(6)->BusMode, 0);
-  GenericConfig::ForgetAll();
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "walkmap/MainPlayerFindPathController.h"
-#include "walkmap/WalkMapPending.h"
+#include "roles/BusTab.h"
+#include "walkmap/BusWayClientTab.h"
+#include "walkmap/WalkMapPorts.h"
 
 #include <algorithm>
 
@@ -51,17 +53,17 @@ class SceneTravelTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     ScenePorts::SetCamera(&camera);
-    auto seat = std::make_shared<PendingBusSeatTab>();
+    auto seat = std::make_shared<BusSeatTab>();
     seat->SeatBone = "seat";
-    RolesPending::Vehicles().seats[1] = seat;
-    auto flying = std::make_shared<PendingBusTab>();
-    flying->BusMode = 1;
-    RolesPending::Vehicles().types[7] = flying;
+    RolesPorts::Vehicles().seats[1] = seat;
+    auto flying = std::make_shared<BusTab>();
+    flying->m_iBusMode = 1;
+    RolesPorts::Vehicles().types[7] = flying;
   }
   void TearDown() override {
     ScenePorts::SetCamera(nullptr);
-    RolesPending::Vehicles().seats.clear();
-    RolesPending::Vehicles().types.clear();
+    RolesPorts::Vehicles().seats.clear();
+    RolesPorts::Vehicles().types.clear();
     SceneTest::TearDown();
   }
   std::string CanMoveTo(float x, float y) {
@@ -93,8 +95,8 @@ TEST_F(SceneTravelTest, TheMainPlayerBoardsAtOnceWithTheCameraAndOnlyOnce) {
 
   sm->GetOnBus(1, 50, true, 7, 1, 123000, true);
   EXPECT_EQ(main->BusRole.get(), bus);
-  EXPECT_EQ(main->BusTab(), RolesPending::Vehicles().types[7]);
-  EXPECT_EQ(bus->BusTab(), RolesPending::Vehicles().types[7]);
+  EXPECT_EQ(main->BusTab(), RolesPorts::Vehicles().types[7]);
+  EXPECT_EQ(bus->BusTab(), RolesPorts::Vehicles().types[7]);
   EXPECT_EQ(main->CurBusMode, RoleObject::BusMode::Fly);
   EXPECT_EQ(bus->CurBusMode, RoleObject::BusMode::Fly);
   EXPECT_TRUE(main->BusMainControll);
@@ -261,10 +263,10 @@ TEST_F(SceneTravelTest, CanMoveToAsksTheCurrentWalkMap) {
 TEST_F(SceneTravelTest, AutoFlightGoesToThePathController) {
   Lua("SceneManager.Instance:BeginBusAutoFly(12)");  // no main player, no auto-move: nothing
   RoleObject* main = MainPlayerAt(Vector3(5, 0, 5));
-  auto line = std::make_shared<PendingBusWayClientTab>();
+  auto line = std::make_shared<BusWayClientTab>();
   line->Id = 12;
   line->Points = {Vector3(5, 10, 5), Vector3(20, 10, 5)};
-  WalkMapPending::BusWays().rows[12] = {{}, line, false};
+  WalkMapPorts::BusWays().rows[12] = line;
   Lua("SceneManager.Instance:BeginBusAutoFly(12)");
   MainPlayerFindPathController* paths = MainPlayerFindPathController::Instance.get();
   ASSERT_NE(paths, nullptr);

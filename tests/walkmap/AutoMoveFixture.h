@@ -23,7 +23,7 @@
 #include "walkmap/AutoMoveRole.h"
 #include "walkmap/BattleMapFixture.h"
 #include "walkmap/MainPlayerFindPathController.h"
-#include "walkmap/WalkMapPending.h"
+#include "walkmap/BusWayClientTab.h"
 #include "walkmap/WalkMapPorts.h"
 
 namespace walktest {

@@ -49,13 +49,13 @@ class MainPlayerFindPathRoutesTest : public AutoMoveTest {
     box->size = size;
   }
   // A way line along x at height 10 from x = 5 in steps of 5, with its loop indices.
-  std::shared_ptr<PendingBusWayClientTab> WayLine(int id, int points, int loopStart, int loopEnd) {
-    auto tab = std::make_shared<PendingBusWayClientTab>();
+  std::shared_ptr<BusWayClientTab> WayLine(int id, int points, int loopStart, int loopEnd) {
+    auto tab = std::make_shared<BusWayClientTab>();
     tab->Id = id;
     for (int k = 0; k < points; ++k) tab->Points.emplace_back(5.0f + 5 * k, 10, 20);
-    tab->LoopStartIndex = loopStart;
-    tab->LoopEndIndex = loopEnd;
-    WalkMapPending::BusWays().rows[id] = {{}, tab, false};
+    tab->m_iLoopStartIndex = loopStart;
+    tab->m_iLoopEndIndex = loopEnd;
+    WalkMapPorts::BusWays().rows[id] = tab;
     return tab;
   }
   const Vector2 end{30, 35};
