@@ -29,7 +29,7 @@ struct PbError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A field as encode and decode walk it, its descriptor's answers taken once per message type.
+// A field as decode walks it, its descriptor's answers taken once per message type.
 struct FieldPlan {
   enum class Shape : uint8_t { Single, Repeated, Map };
   const gp::FieldDescriptor* field;
@@ -38,8 +38,6 @@ struct FieldPlan {
   // A single field without presence (proto3, outside a oneof) of a kind whose value alone says
   // whether it is set: integers, enums, booleans and strings are set when not zero or empty.
   bool setWhenNotZero;
-  const gp::FieldDescriptor* mapKey;  // map fields only
-  const gp::FieldDescriptor* mapValue;
 };
 
 struct TypePlan {
@@ -203,11 +201,9 @@ std::unique_ptr<TypePlan> PlanOf(const gp::Descriptor* d) {
   plan->fields.reserve(static_cast<std::size_t>(d->field_count()));
   for (int i = 0; i < d->field_count(); ++i) {
     const gp::FieldDescriptor* f = d->field(i);
-    FieldPlan p{f, f->cpp_type(), FieldPlan::Shape::Single, false, nullptr, nullptr};
+    FieldPlan p{f, f->cpp_type(), FieldPlan::Shape::Single, false};
     if (f->is_map()) {
       p.shape = FieldPlan::Shape::Map;
-      p.mapKey = f->message_type()->map_key();
-      p.mapValue = f->message_type()->map_value();
     } else if (f->is_repeated()) {
       p.shape = FieldPlan::Shape::Repeated;
     } else if (!f->has_presence()) {
@@ -222,8 +218,8 @@ std::unique_ptr<TypePlan> PlanOf(const gp::Descriptor* d) {
 // The field names of a message type as Lua strings, by field index + 1, and at 0 the type's plan
 // (a light userdata the context owns): a table per type kept in the context's environment
 // (`cache`), so a name is pushed without hashing its text again. Pushes the table, returns its
-// index and sets `plan`.
-int PushNames(lua_State* L, PbContext& ctx, int cache, const gp::Descriptor* d, const TypePlan*& plan) {
+// index and sets `plan` where asked.
+int PushNames(lua_State* L, PbContext& ctx, int cache, const gp::Descriptor* d, const TypePlan** plan = nullptr) {
   void* key = const_cast<gp::Descriptor*>(d);
   lua_pushlightuserdata(L, key);
   lua_rawget(L, cache);
@@ -243,17 +239,19 @@ int PushNames(lua_State* L, PbContext& ctx, int cache, const gp::Descriptor* d, 
     lua_rawset(L, cache);
   }
   const int names = lua_gettop(L);
-  lua_rawgeti(L, names, 0);
-  plan = static_cast<const TypePlan*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
+  if (plan) {
+    lua_rawgeti(L, names, 0);
+    *plan = static_cast<const TypePlan*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+  }
   return names;
 }
 
 // Sets (or adds, for repeated fields) one value from the Lua value at idx.
-void SetValue(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Message& msg, const gp::FieldDescriptor* f,
-              gp::FieldDescriptor::CppType type, bool rep, int depth) {
+void SetValue(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Message& msg, const gp::FieldDescriptor* f, int depth) {
   const gp::Reflection* r = msg.GetReflection();
-  switch (type) {
+  bool rep = f->is_repeated();
+  switch (f->cpp_type()) {
     case gp::FieldDescriptor::CPPTYPE_INT32: {
       auto v = static_cast<int32_t>(IntegerAt(L, c, idx, f, INT32_MIN, INT32_MAX));
       rep ? r->AddInt32(&msg, f, v) : r->SetInt32(&msg, f, v);
@@ -312,38 +310,39 @@ void SetValue(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Mes
 void Fill(lua_State* L, PbContext& ctx, Core& c, int cache, int idx, gp::Message& msg, int depth) {
   if (depth > kMaxDepth) throw PbError("message nesting is too deep (a table cycle?)");
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
+  const gp::Descriptor* d = msg.GetDescriptor();
   const gp::Reflection* r = msg.GetReflection();
-  const TypePlan* plan = nullptr;
-  const int names = PushNames(L, ctx, cache, msg.GetDescriptor(), plan);
-  for (std::size_t i = 0; i < plan->fields.size(); ++i) {
-    const FieldPlan& p = plan->fields[i];
-    const gp::FieldDescriptor* f = p.field;
-    lua_rawgeti(L, names, static_cast<int>(i) + 1);
+  const int names = PushNames(L, ctx, cache, d);
+  for (int i = 0; i < d->field_count(); ++i) {
+    const gp::FieldDescriptor* f = d->field(i);
+    lua_rawgeti(L, names, i + 1);
     lua_rawget(L, idx);
     int v = lua_gettop(L);
     if (lua_isnil(L, v)) {
       lua_pop(L, 1);
       continue;
     }
-    if (p.shape == FieldPlan::Shape::Map) {
+    if (f->is_map()) {
       if (lua_type(L, v) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected a table for a map");
+      const gp::FieldDescriptor* kf = f->message_type()->map_key();
+      const gp::FieldDescriptor* vf = f->message_type()->map_value();
       lua_pushnil(L);
       while (lua_next(L, v) != 0) {
         gp::Message* entry = r->AddMessage(&msg, f);
-        SetValue(L, ctx, c, cache, lua_gettop(L) - 1, *entry, p.mapKey, p.mapKey->cpp_type(), false, depth + 1);
-        SetValue(L, ctx, c, cache, lua_gettop(L), *entry, p.mapValue, p.mapValue->cpp_type(), false, depth + 1);
+        SetValue(L, ctx, c, cache, lua_gettop(L) - 1, *entry, kf, depth + 1);
+        SetValue(L, ctx, c, cache, lua_gettop(L), *entry, vf, depth + 1);
         lua_pop(L, 1);
       }
-    } else if (p.shape == FieldPlan::Shape::Repeated) {
+    } else if (f->is_repeated()) {
       if (lua_type(L, v) != LUA_TTABLE) throw PbError(FieldLabel(f) + ": expected an array");
       int n = static_cast<int>(lua_objlen(L, v));
       for (int k = 1; k <= n; ++k) {
         lua_rawgeti(L, v, k);
-        SetValue(L, ctx, c, cache, lua_gettop(L), msg, f, p.type, true, depth);
+        SetValue(L, ctx, c, cache, lua_gettop(L), msg, f, depth);
         lua_pop(L, 1);
       }
     } else {
-      SetValue(L, ctx, c, cache, v, msg, f, p.type, false, depth);
+      SetValue(L, ctx, c, cache, v, msg, f, depth);
     }
     lua_pop(L, 1);
   }
@@ -417,7 +416,7 @@ void PushMessage(lua_State* L, PbContext& ctx, Core& c, int cache, const gp::Mes
   if (!lua_checkstack(L, 8)) throw PbError("out of Lua stack");
   const gp::Reflection* r = msg.GetReflection();
   const TypePlan* plan = nullptr;
-  const int names = PushNames(L, ctx, cache, msg.GetDescriptor(), plan);
+  const int names = PushNames(L, ctx, cache, msg.GetDescriptor(), &plan);
   // The set fields in number order: found by a walk over the declared ones where that gives the
   // same list and they are few, else listed by the message (which allocates and sorts).
   constexpr std::size_t kWalked = 64;
