@@ -43,7 +43,6 @@
 #include "engine/core/Transform.h"
 #include "hud/HeadName.h"
 #include "hud/HudModule.h"
-#include "hud/HudPending.h"
 #include "hud/UIArrowPromptMgr.h"
 #include "hud/VerticalMsgManager.h"
 #include "toolkit/UIWidget.h"

@@ -71,7 +71,6 @@
 #include "engine/audio/AudioSource.h"
 #include "presentation/SoundManager.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "gameplay/TaskActionManager.h"
 #include "presentation/CutScenePlayController.h"

@@ -17,7 +17,6 @@
 #include "roles/ModelObject.h"
 #include "roles/RolesPending.h"
 #include "roles/RolesPorts.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -13,7 +13,6 @@
 #include "ui/DialogReflect.h"
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -4,7 +4,6 @@
 #include "toolkit/UISprite.h"
 #include "ui/DialogReflect.h"
 #include "ui/UiModule.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -24,7 +24,6 @@
 #include "ui/UIDialogTab.h"
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

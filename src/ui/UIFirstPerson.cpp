@@ -15,7 +15,6 @@
 #include "toolkit/UILabel.h"
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "ui/UIManager.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UIPanelConfig.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

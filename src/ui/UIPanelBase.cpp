@@ -18,7 +18,6 @@
 #include "ui/UITools.h"
 #include "ui/UiModule.h"
 #include "ui/UiInputPorts.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

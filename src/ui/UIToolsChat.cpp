@@ -22,7 +22,6 @@
 #include "toolkit/UISpriteAnimation.h"
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -21,7 +21,6 @@
 #include "toolkit/UISprite.h"
 #include "toolkit/UIWidget.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -20,7 +20,6 @@
 #include "toolkit/UITexture.h"
 #include "ui/UITools.h"
 #include "ui/UiMessageArguments.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiSkillPorts.h"
 #include "ui/UiWidgetPorts.h"

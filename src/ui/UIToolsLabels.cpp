@@ -19,7 +19,6 @@
 #include "toolkit/UILabel.h"
 #include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

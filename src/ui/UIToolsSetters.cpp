@@ -22,7 +22,6 @@
 #include "toolkit/UITypewriter.h"
 #include "toolkit/UIWidget.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -17,7 +17,6 @@
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
 #include "ui/UiMessageArguments.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

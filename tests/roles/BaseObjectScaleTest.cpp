@@ -7,7 +7,6 @@
 #include "engine/core/Time.h"
 #include "roles/CTweenMoveRotation.h"
 #include "toolkit/Tweens.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -12,7 +12,6 @@
 #include "toolkit/UIProgressBar.h"
 #include "toolkit/UITexture.h"
 #include "ui/LanguageConfig.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -18,7 +18,6 @@
 #include "ui/UIDialogTab.h"
 #include "ui/UISetDefLanguage.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "resource/ResourcePorts.h"
 #include "ui/UiWidgetPorts.h"

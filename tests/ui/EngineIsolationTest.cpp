@@ -12,7 +12,6 @@
 #include "ui/LanguageConfig.h"
 #include "ui/UIManager.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include "ui/LanguageConfig.h"
 #include "ui/LanguageManager.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "ui/UINetConnectPanel.h"
 #include "ui/LanguageConfig.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UITools.h"
 #include "resource/ResourcePorts.h"

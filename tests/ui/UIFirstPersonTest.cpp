@@ -4,7 +4,6 @@
 #include "UiTestSupport.h"
 #include "toolkit/UILabel.h"
 #include "ui/UIFirstPerson.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 
 namespace {

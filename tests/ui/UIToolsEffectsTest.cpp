@@ -13,7 +13,6 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UISprite.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiWidgetPorts.h"
 

@@ -11,7 +11,6 @@
 #include "engine/web/LoopbackServer.h"
 #include "toolkit/UITexture.h"
 #include "ui/UITools.h"
-#include "ui/UiPending.h"
 #include "ui/UiPorts.h"
 #include "ui/UiSkillPorts.h"
 

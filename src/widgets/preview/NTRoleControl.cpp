@@ -13,7 +13,6 @@
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "toolkit/UITexture.h"
-#include "widgets/WidgetsPending.h"
 #include "widgets/WidgetsPorts.h"
 
 void NTRoleControl::InitShowGameObject(engine::GameObject* camera, engine::GameObject* parent,

@@ -11,7 +11,6 @@
 #include "engine/java/JavaObject.h"
 #include "toolkit/UIInput.h"
 #include "ui/UITools.h"
-#include "widgets/WidgetsPending.h"
 
 ChatViewAdaptMobileKeyBoard* ChatViewAdaptMobileKeyBoard::Create(engine::Transform* attachRoot,
                                                                  toolkit::UIInput* inputField) {

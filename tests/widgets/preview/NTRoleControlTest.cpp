@@ -10,7 +10,6 @@
 #include "engine/render/RenderTexture.h"
 #include "scene/SceneTestSupport.h"
 #include "toolkit/UITexture.h"
-#include "widgets/WidgetsPending.h"
 #include "widgets/WidgetsPorts.h"
 #include "widgets/preview/NTRoleControl.h"
 

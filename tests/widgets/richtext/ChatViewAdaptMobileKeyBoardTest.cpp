@@ -11,7 +11,6 @@
 #include "engine/java/JavaEnvironment.h"
 #include "toolkit/UIInput.h"
 #include "ui/UITools.h"
-#include "widgets/WidgetsPending.h"
 #include "widgets/richtext/ChatViewAdaptMobileKeyBoard.h"
 
 namespace {

@@ -1,1 +1,0 @@
-#include "hud/HudPending.h"
