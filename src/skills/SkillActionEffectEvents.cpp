@@ -62,11 +62,11 @@ void SkillEffectGates::ApplyQuality(engine::GameObject& instance) {
   low->gameObject()->SetActive(!good);
 }
 
-void SkillEffectGates::Count(const SkillActionEvent& event, engine::GameObject& instance, bool forced) {
+void SkillEffectGates::Count(const SkillActionEventArguments& args, engine::GameObject& instance, bool forced,
+                             bool grab) {
   EffectManager* pool = EffectManager::Instance.get();
-  const SkillActionEventArguments& args = event.EventTab->EventArgumentTabs;
   if (pool && !forced) pool->AddEffect();
-  if (pool && args.Has("grab")) pool->AddGrabEffect();
+  if (pool && grab && args.Has("grab")) pool->AddGrabEffect();
   if (args.Has("blend")) {
     SkillActionEvent::SetLayer(&instance, ConstDefine::Layer::EffectBlend);
   } else {
@@ -75,18 +75,41 @@ void SkillEffectGates::Count(const SkillActionEvent& event, engine::GameObject& 
   }
 }
 
-void SkillEffectGates::Uncount(const SkillActionEvent& event, bool forced) {
+void SkillEffectGates::Uncount(const SkillActionEventArguments& args, bool forced, bool grab) {
   EffectManager* pool = EffectManager::Instance.get();
   if (!pool) return;
-  const SkillActionEventArguments& args = event.EventTab->EventArgumentTabs;
   if (!forced) pool->RemoveEffect();
   if (!args.Has("blend")) pool->RemoveBloomEffect();
-  if (args.Has("grab")) pool->RemoveGrabEffect();
+  if (grab && args.Has("grab")) pool->RemoveGrabEffect();
+}
+
+void SkillEffectGates::Request(const std::string& path, std::function<void(engine::GameObject*)> deliver) {
+  EffectManager* pool = EffectManager::Instance.get();
+  if (!pool) return;
+  ++SkillActionStats::Current().effectsRequested;
+  pool->LoadEffect(path, engine::Variant(),
+                   AsyncLoadCallBack([deliver = std::move(deliver)](engine::Variant, engine::Object* asset) {
+                     deliver(dynamic_cast<engine::GameObject*>(asset));
+                   }));
+}
+
+void SkillEffectGates::Request(const std::string& path, const std::shared_ptr<void>& alive,
+                               std::function<void(engine::GameObject*)> deliver) {
+  Request(path, [path, alive = std::weak_ptr<void>(alive), deliver = std::move(deliver)](engine::GameObject* obj) {
+    if (alive.expired()) GiveBack(path, obj);
+    else deliver(obj);
+  });
+}
+
+void SkillEffectGates::GiveBack(const std::string& path, engine::GameObject* instance) {
+  EffectManager* pool = EffectManager::Instance.get();
+  if (!pool) return;
+  ++SkillActionStats::Current().effectsReturned;
+  // The pool hides the instance as it takes it back.
+  pool->DeleteEffect(path, instance);
 }
 
 // ---- PlayEffect ----
-
-SkillActionEventPlayEffect::~SkillActionEventPlayEffect() { *self_ = nullptr; }
 
 void SkillActionEventPlayEffect::OnStart() {
   IsStart = true;
@@ -100,50 +123,34 @@ void SkillActionEventPlayEffect::OnStart() {
   }
   if (!forceLoad && !SkillEffectGates::BelowCap()) return;
   if (!SkillEffectGates::SideAllows(*this)) return;
-  EffectManager* pool = EffectManager::Instance.get();
-  if (!pool) return;
+  if (!EffectManager::Instance.get()) return;
   isLoad = true;
-  // The delivery may come inside the request or frames later, after this event is gone: then it
-  // goes straight back to the pool.
-  std::weak_ptr<SkillActionEventPlayEffect*> self = self_;
-  const std::string path = EventTab->ResPath;
-  pool->LoadEffect(path, engine::Variant(),
-                   AsyncLoadCallBack([self, path, clientTarget](engine::Variant, engine::Object* asset) {
-                     auto* obj = dynamic_cast<engine::GameObject*>(asset);
-                     const std::shared_ptr<SkillActionEventPlayEffect*> alive = self.lock();
-                     SkillActionEventPlayEffect* event = alive ? *alive : nullptr;
-                     if (!event) {
-                       Return(path, obj);
-                       return;
-                     }
-                     event->delivered_ = true;
-                     if (clientTarget) event->OnEffectPositionHitLoad(obj);
-                     else event->OnEffectLoad(obj);
-                   }));
-}
-
-void SkillActionEventPlayEffect::Return(const std::string& path, engine::GameObject* obj) {
-  if (EffectManager* pool = EffectManager::Instance.get()) pool->DeleteEffect(path, obj);
+  SkillEffectGates::Request(EventTab->ResPath, alive_, [this, clientTarget](engine::GameObject* obj) {
+    loan_.delivered = true;
+    if (clientTarget) OnEffectPositionHitLoad(obj);
+    else OnEffectLoad(obj);
+  });
 }
 
 void SkillActionEventPlayEffect::Refuse(engine::GameObject* obj) {
   // A null delivery leaves the use to the end; an instance not kept goes back at once.
   if (!obj) return;
-  given_ = true;
-  Return(EventTab->ResPath, obj);
+  loan_.given = true;
+  SkillEffectGates::GiveBack(EventTab->ResPath, obj);
 }
 
 void SkillActionEventPlayEffect::Accept(engine::GameObject& obj) {
   go = &obj;
   isLoadEnd = true;
   SkillEffectGates::ApplyQuality(obj);
-  SkillEffectGates::Count(*this, obj, forceLoad);
+  ++SkillActionStats::Current().effectsShown;
+  SkillEffectGates::Count(EventTab->EventArgumentTabs, obj, forceLoad, true);
   BuffCountChange(parentAction->BuffCount);
 }
 
 void SkillActionEventPlayEffect::OnEffectLoad(engine::GameObject* obj) {
   if (!obj || isEnd) {
-    if (isEnd) Return(EventTab->ResPath, obj);
+    if (isEnd) SkillEffectGates::GiveBack(EventTab->ResPath, obj);
     return;
   }
   RoleObject* att = Attacker();
@@ -278,7 +285,7 @@ void SkillActionEventPlayEffect::Update() {
 
 void SkillActionEventPlayEffect::OnEffectPositionHitLoad(engine::GameObject* obj) {
   if (!obj || isEnd) {
-    if (isEnd) Return(EventTab->ResPath, obj);
+    if (isEnd) SkillEffectGates::GiveBack(EventTab->ResPath, obj);
     return;
   }
   if (!Present(Attacker())) {
@@ -294,8 +301,8 @@ void SkillActionEventPlayEffect::OnEnd() {
   if (isEnd) return;
   isEnd = true;
   // A load still in flight gives its use back when it arrives (see OnStart).
-  if (isLoad && delivered_ && !given_) Return(EventTab->ResPath, go.get());
-  if (isLoadEnd) SkillEffectGates::Uncount(*this, forceLoad);
+  if (isLoad && loan_.Owed()) SkillEffectGates::GiveBack(EventTab->ResPath, go.get());
+  if (isLoadEnd) SkillEffectGates::Uncount(EventTab->EventArgumentTabs, forceLoad, true);
 }
 
 // ---- PlayRoleEffect ----

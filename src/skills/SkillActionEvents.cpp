@@ -55,7 +55,8 @@ std::unique_ptr<SkillActionEvent> MakeSkillActionEvent(SkillAction& action, cons
     case T::PlayEffect: return Make<SkillActionEventPlayEffect>(action, tab);
     case T::PlayRoleEffect: return Make<SkillActionEventPlayRoleEffect>(action, tab);
     case T::PlayUIEffect: return Make<SkillActionEventPlayUIEffect>(action, tab);
-    // The fire-ball effect and line events are not built yet.
+    case T::PlayFireBallEffect: return Make<SkillActionEventPlayFireBallEffect>(action, tab);
+    case T::Line: return Make<SkillActionEventPlayLineEffect>(action, tab);
     default: return nullptr;
   }
 }

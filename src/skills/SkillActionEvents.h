@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
@@ -10,11 +12,13 @@
 namespace engine {
 class AudioClip;
 class GameObject;
+class LineRenderer;
 class Object;
 class Transform;
 }  // namespace engine
 
 class BaseObjectTab;
+class SkillActionEventArguments;
 
 // The event object of a row event's type, made for its action; null for a type that makes none.
 std::unique_ptr<SkillActionEvent> MakeSkillActionEvent(SkillAction& action, const SkillActionEventTab& tab);
@@ -177,10 +181,28 @@ struct SkillEffectGates {
   // Shows "h" under high effect quality and "l" under low, when the instance has both.
   static void ApplyQuality(engine::GameObject& instance);
   // The counts and layer of an accepted instance: a live effect unless forced, a grab effect with
-  // "grab", the blend layer with "blend", else the effect layer and a bloom effect; `Uncount`
-  // takes back exactly these.
-  static void Count(const SkillActionEvent& event, engine::GameObject& instance, bool forced);
-  static void Uncount(const SkillActionEvent& event, bool forced);
+  // "grab" (where the event reads it), the blend layer with "blend", else the effect layer and a
+  // bloom effect; `Uncount` takes back exactly these.
+  static void Count(const SkillActionEventArguments& args, engine::GameObject& instance, bool forced, bool grab);
+  static void Uncount(const SkillActionEventArguments& args, bool forced, bool grab);
+  // Asks the pool for an instance of `path`; `deliver` gets it (or null) inside the request or in
+  // a later frame. With `alive`, an instance that comes once it has expired goes straight back to
+  // the pool, as does the use of a delivery that brought none.
+  static void Request(const std::string& path, std::function<void(engine::GameObject*)> deliver);
+  static void Request(const std::string& path, const std::shared_ptr<void>& alive,
+                      std::function<void(engine::GameObject*)> deliver);
+  // Hides the instance and gives it back to the pool, or with null the use of a delivery that
+  // brought nothing.
+  static void GiveBack(const std::string& path, engine::GameObject* instance);
+};
+
+// An event's share of its one pool request: whether the pool answered, and whether the delivered
+// instance already went back before the end.
+struct SkillEffectLoan {
+  bool delivered = false;
+  bool given = false;
+  // The end still has the use to give back.
+  bool Owed() const { return delivered && !given; }
 };
 
 // A pooled effect instance at the action's point, at the attacker facing it, or on the target
@@ -189,7 +211,6 @@ struct SkillEffectGates {
 class SkillActionEventPlayEffect : public SkillActionEvent {
  public:
   using SkillActionEvent::SkillActionEvent;
-  ~SkillActionEventPlayEffect() override;
   engine::Ref<engine::GameObject> go;
   bool isLoad = false, isLoadEnd = false, isEnd = false, isRide = false, forceLoad = false;
   void OnStart() override;
@@ -204,11 +225,48 @@ class SkillActionEventPlayEffect : public SkillActionEvent {
   void Accept(engine::GameObject& obj);
   void Refuse(engine::GameObject* obj);
   void PlaceAtAnchor(engine::GameObject& obj, RoleObject& target);
-  static void Return(const std::string& path, engine::GameObject* obj);
   bool HasPlace() const { return Has("position") || Has("dirposition") || Has("worldpos"); }
-  bool delivered_ = false;  // the pool answered the request
-  bool given_ = false;      // the delivered instance went back before the end
-  std::shared_ptr<SkillActionEventPlayEffect*> self_ = std::make_shared<SkillActionEventPlayEffect*>(this);
+  SkillEffectLoan loan_;
+  // Expires with the event, so that a late delivery goes back to the pool.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+};
+
+// A pooled effect flown from the attacker to the target (or the action's point, or back) by a
+// projectile that plays the action's hit where it lands. The projectile outlives the action: the
+// launch keeps what it needs of the event, and the instance belongs to the projectile and the pool.
+class SkillActionEventPlayFireBallEffect : public SkillActionEvent {
+ public:
+  using SkillActionEvent::SkillActionEvent;
+  bool forceLoad = false;
+  int32_t LoadCount = -1;
+  void OnStart() override;
+};
+
+// Line renderers of a pooled instance stretched from a bone of the attacker to a bone of the
+// target (or to the action's point) for as long as the action lasts; hidden while either role has
+// no skeleton and rebuilt when it returns; ended as soon as the target's role object stands for
+// another role.
+class SkillActionEventPlayLineEffect : public SkillActionEvent {
+ public:
+  using SkillActionEvent::SkillActionEvent;
+  engine::Ref<engine::GameObject> go;
+  bool isLoad = false, isLoadEnd = false, isEnd = false, forceLoad = false;
+  int32_t LoadCount = -1;
+  bool isShow = false;
+  // Collected at the first build and reused by every rebuild.
+  std::vector<engine::Ref<engine::LineRenderer>> m_LineRender;
+  void OnStart() override;
+  void Update() override;
+  void OnEnd() override;
+  void BuildLine();
+  // Shows or hides the object and all its descendants.
+  static void SetObjectActive(engine::GameObject* go, bool bstate);
+
+ private:
+  void OnEffectLoad(engine::GameObject* obj);
+  bool linesCollected_ = false;
+  SkillEffectLoan loan_;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 // An extra model described like a role on a bone of the attacker for the action.

@@ -27,6 +27,9 @@ class SkillActionTab;
 struct SkillActionStats {
   std::array<int64_t, kSkillActionTimingCount> played{};
   int64_t eventsStarted = 0, eventsEnded = 0, damageShown = 0, soundsStarted = 0, soundsRefused = 0;
+  // Effect instances the effect, fire-ball and line events asked of the pool, accepted (placed,
+  // launched or drawn), and gave back (with the projectiles' own returns once they land).
+  int64_t effectsRequested = 0, effectsShown = 0, effectsReturned = 0, fireBallsLaunched = 0;
   static SkillActionStats& Current();
 };
 
