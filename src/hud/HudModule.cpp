@@ -69,6 +69,10 @@ class HudServices : public IRoleHeadNames,
     Display(c).ShowBubbleTextEmotion(text, seconds);
   }
   engine::Vector3 GetRootPos(engine::Component& c) override { return Display(c).GetRootPos(); }
+  engine::Transform* DkEnergyObj(engine::Component& c) override {
+    engine::GameObject* bar = Display(c).DkEnergy.obj.get();
+    return bar ? bar->transform() : nullptr;
+  }
 
   void ShowBubbleTextEmotion(engine::Component* c, const std::string& text, float seconds) override {
     if (HeadName* d = Display(c)) d->ShowBubbleTextEmotion(text, seconds);

@@ -138,7 +138,8 @@ void FireBall::Hit() {
 
 void FireBall::End() {
   ended_ = true;
-  if (!NoHit && isTargetPosition) DestroyTargetNode();
+  // The marker of a ground target goes with every flight, one without a hit too.
+  if (isTargetPosition) DestroyTargetNode();
   engine::GameObject* instance = gameObject();
   instance->SetActive(false);
   EffectManager* pool = EffectManager::Instance.get();

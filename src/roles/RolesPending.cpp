@@ -78,6 +78,7 @@ void IRoleHeadNames::ShowBubbleTextEmotion(engine::Component& c, const std::stri
   Record(c, "ShowBubbleTextEmotion(" + text + "," + engine::FormatGeneral(seconds) + ")");
 }
 engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
+engine::Transform* IRoleHeadNames::DkEnergyObj(engine::Component&) { return nullptr; }
 
 namespace {
 

@@ -170,6 +170,9 @@ class IRoleHeadNames {
   virtual void ShowBubbleTextEmotion(engine::Component& headName, const std::string& text, float seconds);
   // The world position of the display's root.
   virtual engine::Vector3 GetRootPos(engine::Component& headName);
+  // The display's energy-bar object, which effects bound to the bar follow; none while the display
+  // has no bar (the default has none).
+  virtual engine::Transform* DkEnergyObj(engine::Component& headName);
 };
 
 // The effect pool's switch of an effect object's visible parts (`EffectManager.SetEffectActive`):

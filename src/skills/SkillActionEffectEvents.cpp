@@ -228,7 +228,9 @@ void SkillActionEventPlayEffect::BindEffect() {
   const SkillActionEventArgumentTab* ridebone = Arg("ridebone");
   const SkillActionEventArgumentTab* bone = Arg("bone");
   if (Has("dkenergy")) {
-    // The head display's energy bar is not reachable from here yet: the parent stays.
+    // The energy bar of the target's head display; without one the parent stays.
+    engine::Component* head = target->HeadNameObj.get();
+    if (engine::Transform* bar = head ? RolesPorts::HeadNames().DkEnergyObj(*head) : nullptr) t->SetParent(bar, false);
   } else {
     if (target->IsRideHorse && ridebone) parent = target->FindBone(ridebone->Text);
     else if (bone) parent = target->FindBone(bone->Text);

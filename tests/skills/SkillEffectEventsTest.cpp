@@ -327,4 +327,29 @@ TEST_F(SkillEffectEventsTest, ABoundEffectMovesToTheRideBoneWhenItsTargetMountsA
   EXPECT_EQ(fx->transform()->parent(), rest);
 }
 
+TEST_F(SkillEffectEventsTest, AnEffectOnTheEnergyBarHangsOnTheHeadDisplaysBarAndStaysPutWithoutOne) {
+  // A head display whose bar the test holds.
+  struct Bars : IRoleHeadNames {
+    engine::Transform* bar = nullptr;
+    engine::Transform* DkEnergyObj(engine::Component&) override { return bar; }
+  } bars;
+  RolesPorts::SetHeadNames(&bars);
+  GameObject* head = GameObject::Create("HeadName");
+  target->HeadNameObj = head->transform();
+  Warm(kHit);
+  Rows(ActionRow(1, 1, {Event(kPlayEffect, Time::SkillHit, kHit, 0, {{"bind", "", ""}, {"dkenergy", "", ""}})}));
+  bars.bar = GameObject::Create("combo")->transform();
+  SkillAction* onBar = Play(1, Time::SkillHit, target);
+  PlayerOf(att).Update();
+  ASSERT_NE(Accepted(onBar), nullptr);
+  EXPECT_EQ(Accepted(onBar)->transform()->parent(), bars.bar);
+  PlayerOf(att).StopAllAction();
+  bars.bar = nullptr;
+  SkillAction* none = Play(1, Time::SkillHit, target);
+  PlayerOf(att).Update();
+  ASSERT_NE(Accepted(none), nullptr);
+  EXPECT_EQ(Accepted(none)->transform()->parent(), nullptr) << "the parent stays as the pool left it";
+  RolesPorts::SetHeadNames(nullptr);
+}
+
 }  // namespace

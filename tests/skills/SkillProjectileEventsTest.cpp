@@ -163,13 +163,13 @@ TEST_F(SkillProjectileEventsTest, TheChannelIndexAndTheGatesChooseWhichTicksLaun
   EXPECT_EQ(effects->GetEffectCount(), 0);
 }
 
-TEST_F(SkillProjectileEventsTest, AFireBallToAPointDestroysItsMarkerWhenItEnds) {
+TEST_F(SkillProjectileEventsTest, AFireBallToAPointDestroysItsMarkerWhenItEndsWithOrWithoutAHit) {
   Warm(kBall);
   Rows(ActionRow(1, 0.1f, {Event(kFireBall, Time::SkillUse, kBall, 0, {{"position", "", ""}, {"flytime", "", "0.2"}})}) +
        ActionRow(2, 0.1f,
                  {Event(kFireBall, Time::SkillUse, kBall, 0,
                         {{"position", "", ""}, {"flytime", "", "0.2"}, {"nohit", "", ""}, {"stay", "", "0.1"}})}));
-  for (int row : {1}) {
+  for (int row : {1, 2}) {
     const int64_t hits = Hits(att);
     PlayerOf(att).PlayAction(table->GetTab(row), Time::SkillUse, nullptr, {5, 0, 5}, 0, 0, true);
     PlayerOf(att).Update();
