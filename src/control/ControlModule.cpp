@@ -1,6 +1,7 @@
 #include "control/ControlModule.h"
 
 #include "control/BusConfig.h"
+#include "control/CBusMove.h"
 #include "control/ClickData.h"
 #include "control/InputProjector.h"
 #include "control/Joystick.h"
@@ -291,6 +292,12 @@ class WidgetMainPlayerServices : public IWidgetMainPlayer {
   }
 };
 
+// Every role's vehicle mover.
+class RoleMoverServices : public IRoleControl {
+ public:
+  std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role) override { return std::make_shared<CBusMove>(role); }
+};
+
 // The vehicle tables as the roles, the scene manager and the auto-flight read them.
 class VehicleTableServices : public IRoleVehicles, public IBusWayLines {
  public:
@@ -335,6 +342,7 @@ void InstallServices(engine::Engine& engine) {
   WidgetsPorts::SetMainPlayer(&engine.services.Get<WidgetMainPlayerServices>());
   VehicleTableServices& tables = engine.services.Get<VehicleTableServices>();
   RolesPorts::SetVehicles(&tables);
+  RolesPorts::SetControl(&engine.services.Get<RoleMoverServices>());
   WalkMapPorts::SetBusWays(&tables);
 }
 

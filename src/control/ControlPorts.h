@@ -63,6 +63,15 @@ class IControlCamera {
   virtual bool cameraAutoFollow() { return false; }
   // The follow camera turns with the main player's path (`CameraManager.SetAutoPathRotate`).
   virtual void SetAutoPathRotate(bool on) { (void)on; }
+  // The follow camera's pitch (`CameraAngleX`), yaw (`CameraAngleY`) and distance
+  // (`CameraDistance`), which a driven vehicle pulls and swings; without a camera they read 0 and
+  // setting them does nothing.
+  virtual float CameraAngleX() { return 0; }
+  virtual void set_CameraAngleX(float v) { (void)v; }
+  virtual float CameraAngleY() { return 0; }
+  virtual void set_CameraAngleY(float v) { (void)v; }
+  virtual float CameraDistance() { return 0; }
+  virtual void set_CameraDistance(float v) { (void)v; }
 };
 
 // The skill presentation table as the replay controllers read it: the fire-ball speed of an

@@ -157,6 +157,16 @@ class ControlCamera final : public IControlCamera {
   void SetAutoPathRotate(bool on) override {
     if (Camera()) Camera()->SetAutoPathRotate(on);
   }
+  float CameraAngleX() override { return Camera() ? Camera()->CameraAngleX : 0; }
+  void set_CameraAngleX(float v) override {
+    if (Camera()) Camera()->CameraAngleX = v;
+  }
+  float CameraAngleY() override { return Camera() ? Camera()->CameraAngleY : 0; }
+  void set_CameraAngleY(float v) override {
+    if (Camera()) Camera()->CameraAngleY = v;
+  }
+  float CameraDistance() override { return CameraManager::Shared.value().CameraDistance; }
+  void set_CameraDistance(float v) override { CameraManager::Shared.value().CameraDistance = v; }
 
  private:
   static CameraManager* Camera() { return CameraManager::Instance.get(); }

@@ -58,7 +58,7 @@ void RoleObject::RoleCreate() {
   BaseObject::Awake();
   m_TargetRotation = engine::Quaternion::LookRotation(RootTransform ? RootTransform->forward() : Vector3(0, 0, 1));
   ActionPlayer = RolesPorts::SkillActions().MakeActionPlayer(*this);
-  BusMove = RolesPending::Control().MakeBusMove(*this);
+  BusMove = RolesPorts::Control().MakeBusMove(*this);
 }
 
 void RoleObject::Update() {

@@ -53,8 +53,6 @@ std::string Number(const char* name, double v) {
 
 }  // namespace
 
-std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
-
 engine::Component* IRoleHeadNames::Create(engine::GameObject& holder, RoleObject&) {
   PendingRolePart* part = AddPart(holder, "HeadName");
   part->Record("Create");
@@ -79,16 +77,3 @@ void IRoleHeadNames::ShowBubbleTextEmotion(engine::Component& c, const std::stri
 }
 engine::Vector3 IRoleHeadNames::GetRootPos(engine::Component& c) { return c.transform()->position(); }
 engine::Transform* IRoleHeadNames::DkEnergyObj(engine::Component&) { return nullptr; }
-
-namespace {
-
-struct Slots {
-  engine::ServiceSlot<IRoleControl> control;
-};
-
-Slots& Pending() { return engine::Services::Current().Get<Slots>(); }
-
-}  // namespace
-
-IRoleControl& RolesPending::Control() { return Pending().control.get(); }
-void RolesPending::SetControl(IRoleControl* s) { Pending().control.set(s); }

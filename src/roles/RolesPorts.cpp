@@ -259,6 +259,9 @@ void RolesPorts::SetSkillWarnings(IRoleSkillWarnings* s) {
 }
 IRoleVehicles& RolesPorts::Vehicles() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleVehicles>>().get(); }
 void RolesPorts::SetVehicles(IRoleVehicles* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleVehicles>>().set(s); }
+std::shared_ptr<RoleBusMove> IRoleControl::MakeBusMove(RoleObject&) { return std::make_shared<RoleBusMove>(); }
+IRoleControl& RolesPorts::Control() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleControl>>().get(); }
+void RolesPorts::SetControl(IRoleControl* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleControl>>().set(s); }
 IRoleSettings& RolesPorts::Settings() { return engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().get(); }
 void RolesPorts::SetSettings(IRoleSettings* s) { engine::Services::Current().Get<engine::ServiceSlot<IRoleSettings>>().set(s); }
 

@@ -531,6 +531,45 @@ class IRoleSkillWarnings {
   }
 };
 
+// The vehicle mover of one role (`CBusMove`): the driver's stick on a freely driven vehicle and
+// the replay of other riders. The default, for a run without character control, is never in
+// operation mode and counts what it is given.
+class RoleBusMove {
+  MM_SHARED(RoleBusMove)
+ public:
+  virtual ~RoleBusMove() = default;
+  virtual bool IsOpenOperationMode() { return false; }
+  virtual void AddMove(engine::Vector3 pos, int32_t type, double time) {
+    (void)pos, (void)type, (void)time;
+    ++Moves;
+  }
+  virtual void DealWithMoveSpeed(float speed, double time, int32_t type, float maxForward) {
+    (void)speed, (void)time, (void)type, (void)maxForward;
+    ++SpeedChanges;
+  }
+  // The mover's frame step (driving input and the replay of vehicle moves); the default counts it.
+  virtual void UpdateBusMove() { ++Frames; }
+  // The main player's vehicle speed step, run by its controller each frame; the default has no
+  // vehicle speed.
+  virtual void UpdateCurrentSpeed(engine::Component& mainPlayerController) { (void)mainPlayerController; }
+  // Whether the main player's move step may go on this frame; false sets no step. With
+  // `normalMove` false the vehicle has set `target` itself. The default lets every step go on.
+  virtual bool GetMovePosition(engine::Vector3 press, engine::Vector3 dir, engine::Vector3& target, bool& normalMove) {
+    (void)press, (void)dir, (void)target, (void)normalMove;
+    return true;
+  }
+  int32_t Moves = 0, SpeedChanges = 0;
+  int64_t Frames = 0;
+};
+
+// What character control gives every role when it is made: its vehicle mover. Character control
+// installs it; the default makes a default mover.
+class IRoleControl {
+ public:
+  virtual ~IRoleControl() = default;
+  virtual std::shared_ptr<RoleBusMove> MakeBusMove(RoleObject& role);
+};
+
 // The vehicle type and seat rows by id (`BusConfig.GetTab`, `BusSeatConfig.GetTab`), which
 // character control installs. The default answers the rows a test puts in `types` and `seats`,
 // else none.
@@ -553,6 +592,8 @@ class RolesPorts {
  public:
   static IRoleVehicles& Vehicles();
   static void SetVehicles(IRoleVehicles* s);
+  static IRoleControl& Control();
+  static void SetControl(IRoleControl* s);
   static IRolePresentation& Presentation();
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetPresentation(IRolePresentation* s);
