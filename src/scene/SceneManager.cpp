@@ -44,6 +44,7 @@ void SceneManager::Awake() {
   ScenePorts::Effects().AddTo(go);
   ScenePorts::SkillWarnings().AddComponents(go);
   ScenePending::WeaponSkills().AddComponents(go);
+  ScenePorts::AoeSkills().AddComponents(go);
   ScenePorts::TaskActions().AddComponents(go);
   ScenePorts::Control().AddComponents(go);
   lastCallSysTickTime = engine::Time::time();

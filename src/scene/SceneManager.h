@@ -515,8 +515,9 @@ class SceneManager : public engine::Behaviour {
   // A stage of the weapon of vehicle `att`; type 10000 turns its turret to heading `x1`.
   void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, float time, float x1, float y1,
                              float z1, float x2, float y2, float z2);
-  // `time` is the area skill's start on the server clock.
-  void OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32_t seed, uint32_t att, float x1, float y1, float x2,
+  // `time` is the area skill's start on the server clock, in seconds; the offset from the server's
+  // now is taken in double precision, which a float of a server clock past a few days loses.
+  void OnClientAoeSkill(uint32_t uid, int32_t id, double time, uint32_t seed, uint32_t att, float x1, float y1, float x2,
                         float y2, uint32_t role1, uint32_t role2, uint32_t param);
   void RemoveClientAoeSkill(uint32_t uid);
   void LoadRoleRes(int32_t id, const std::string& path, bool forceload, engine::Variant obj, AsyncLoadCallBack callback);

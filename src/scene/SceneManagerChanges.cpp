@@ -182,7 +182,7 @@ void SceneManager::ClearSceneData(bool mainplayer) {
   PreLoadRole = nullptr;
   PreLoadTransformRole = nullptr;
   ScenePorts::Effects().ClearEffect();
-  ScenePending::WeaponSkills().RemoveAllAoeSkill();
+  ScenePorts::AoeSkills().RemoveAllSkill();
   ScenePorts::Control().RemoveAllForce();
   if (mainplayer) {
     if (RoleResManager* res = RoleResManager::Instance.get()) res->ChangeScene();

@@ -176,16 +176,16 @@ void SceneManager::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t a
   RolesPorts::Replay().AddClientSkill(*driver->PlayerController, p1, p2, skill, type, aim, time);
 }
 
-void SceneManager::OnClientAoeSkill(uint32_t uid, int32_t id, float time, uint32_t seed, uint32_t att, float x1,
+void SceneManager::OnClientAoeSkill(uint32_t uid, int32_t id, double time, uint32_t seed, uint32_t att, float x1,
                                     float y1, float x2, float y2, uint32_t role1, uint32_t role2, uint32_t param) {
   const std::shared_ptr<NetWorkManager>& net = NetWorkManager::Instance();
-  const float serverNow = net ? static_cast<float>(net->SeverTime()) : 0.0f;
-  // The server's start moved onto the local clock, in single precision as the hit tests keep it.
-  const float start = engine::Time::time() + (time - serverNow);
-  ScenePending::WeaponSkills().AddAoeSkill(uid, id, att, start, seed, Vector2(x1, y1), Vector2(x2, y2), role1, role2, param);
+  const double serverNow = net ? net->SeverTime() : 0.0;
+  // The server's start moved onto the local clock.
+  const float start = static_cast<float>(static_cast<double>(engine::Time::time()) + (time - serverNow));
+  ScenePorts::AoeSkills().AddSkill(uid, id, att, start, seed, Vector2(x1, y1), Vector2(x2, y2), role1, role2, param);
 }
 
-void SceneManager::RemoveClientAoeSkill(uint32_t uid) { ScenePending::WeaponSkills().RemoveAoeSkill(uid); }
+void SceneManager::RemoveClientAoeSkill(uint32_t uid) { ScenePorts::AoeSkills().RemoveSkill(uid); }
 
 void SceneManager::LoadRoleRes(int32_t id, const std::string& path, bool forceload, engine::Variant obj,
                                AsyncLoadCallBack callback) {

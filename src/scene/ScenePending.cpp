@@ -26,8 +26,6 @@ engine::ServiceSlot<I>& SlotOf() {
   return engine::Services::Current().Get<engine::ServiceSlot<I>>();
 }
 
-std::string Point(engine::Vector2 p) { return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y); }
-
 }  // namespace
 
 // The weapon and area skills.
@@ -46,23 +44,6 @@ void ISceneWeaponSkills::PlayClientSkillAction(int32_t skill, int32_t type, uint
                    (target ? std::to_string(target->UserId) : std::string("none")));
   ScenePending::Note("ClientSkillActionManager.PlayAction");
 }
-void ISceneWeaponSkills::AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed,
-                                     engine::Vector2 p1, engine::Vector2 p2, uint32_t role1, uint32_t role2,
-                                     uint32_t param) {
-  aoeSkills.push_back(std::to_string(uid) + " " + std::to_string(id) + " " + std::to_string(att) + " " +
-                      engine::FormatGeneral(start) + " " + std::to_string(seed) + " " + Point(p1) + " " + Point(p2) +
-                      " " + std::to_string(role1) + " " + std::to_string(role2) + " " + std::to_string(param));
-  ScenePending::Note("ClientAoeSkillManager.AddSkill");
-}
-void ISceneWeaponSkills::RemoveAoeSkill(uint32_t uid) {
-  aoeRemoved.push_back(uid);
-  ScenePending::Note("ClientAoeSkillManager.RemoveSkill");
-}
-void ISceneWeaponSkills::RemoveAllAoeSkill() { ScenePending::Note("ClientAoeSkillManager.RemoveAllSkill"); }
-
-
-
-
 void ISceneCamera::Set3DCameraAngle(bool force3DAngle) {
   ScenePending::Note(force3DAngle ? "CameraManager.Set3DCameraAngle true" : "CameraManager.Set3DCameraAngle false");
 }

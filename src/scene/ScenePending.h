@@ -26,9 +26,8 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending skills (ClientSkillManager, ClientSkillActionManager, ClientAoeSkillManager): the weapon
-// and area skill managers the scene manager adds to its object, the stages of vehicle weapon skills
-// and the client hit tests of server-announced area skills.
+// Pending skills (ClientSkillManager, ClientSkillActionManager): the weapon skill managers the
+// scene manager adds to its object and the stages of vehicle weapon skills.
 class ISceneWeaponSkills {
  public:
   virtual ~ISceneWeaponSkills() = default;
@@ -37,16 +36,7 @@ class ISceneWeaponSkills {
   // ("<skill> <type> <att> <target>").
   virtual void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target, engine::Vector3 p1,
                                      engine::Vector3 p2);
-  // A server-announced area skill's client hit test (`ClientAoeSkillManager.AddSkill`, `RemoveSkill`),
-  // kept in `aoeSkills` ("<uid> <id> <att> <start> <seed> ...") and `aoeRemoved`.
-  virtual void AddAoeSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 p1,
-                           engine::Vector2 p2, uint32_t role1, uint32_t role2, uint32_t param);
-  virtual void RemoveAoeSkill(uint32_t uid);
-  // The end of every client area skill at a scene clear.
-  virtual void RemoveAllAoeSkill();
   std::vector<std::string> stages;
-  std::vector<std::string> aoeSkills;
-  std::vector<uint32_t> aoeRemoved;
 };
 
 class ScenePending {

@@ -21,6 +21,7 @@ struct Slots {
   engine::ServiceSlot<ISceneImageEffect> imageEffect;
   engine::ServiceSlot<ISceneGears> gears;
   engine::ServiceSlot<ISceneSkillWarnings> skillWarnings;
+  engine::ServiceSlot<ISceneAoeSkills> aoeSkills;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneMovies> movies;
   engine::ServiceSlot<ISceneControl> control;
@@ -48,6 +49,8 @@ ISceneRingCheckers& ScenePorts::RingCheckers() { return Ports().ringCheckers.get
 void ScenePorts::SetRingCheckers(ISceneRingCheckers* s) { Ports().ringCheckers.set(s); }
 ISceneSkillWarnings& ScenePorts::SkillWarnings() { return Ports().skillWarnings.get(); }
 void ScenePorts::SetSkillWarnings(ISceneSkillWarnings* s) { Ports().skillWarnings.set(s); }
+ISceneAoeSkills& ScenePorts::AoeSkills() { return Ports().aoeSkills.get(); }
+void ScenePorts::SetAoeSkills(ISceneAoeSkills* s) { Ports().aoeSkills.set(s); }
 ISceneTaskActions& ScenePorts::TaskActions() { return Ports().taskActions.get(); }
 void ScenePorts::SetTaskActions(ISceneTaskActions* s) { Ports().taskActions.set(s); }
 ISceneMovies& ScenePorts::Movies() { return Ports().movies.get(); }

@@ -229,6 +229,23 @@ class ISceneSkillWarnings {
   }
 };
 
+// The client hit tests of server-announced area skills (`ClientAoeSkillManager`), whose manager is
+// added to the scene manager's object with it: a skill started at `start` seconds of local game
+// time with its two ground points (x, z), one skill ended, and every skill ended at a scene clear.
+// The skills install it; the default runs no area skill.
+class ISceneAoeSkills {
+ public:
+  virtual ~ISceneAoeSkills() = default;
+  virtual void AddComponents(engine::GameObject& go) { (void)go; }
+  virtual void AddSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 pos,
+                        engine::Vector2 target, uint32_t role1, uint32_t role2, uint32_t param) {
+    (void)uid, (void)id, (void)att, (void)start, (void)seed, (void)pos, (void)target, (void)role1, (void)role2,
+        (void)param;
+  }
+  virtual void RemoveSkill(uint32_t uid) { (void)uid; }
+  virtual void RemoveAllSkill() {}
+};
+
 // The task-action sequences (`TaskActionManager`), added to the scene manager's object with it.
 // The gameplay installs it; the default adds nothing.
 class ISceneTaskActions {
@@ -354,6 +371,8 @@ class ScenePorts {
   static void SetEffects(ISceneEffects* s);
   static ISceneSkillWarnings& SkillWarnings();
   static void SetSkillWarnings(ISceneSkillWarnings* s);
+  static ISceneAoeSkills& AoeSkills();
+  static void SetAoeSkills(ISceneAoeSkills* s);
   static ISceneTaskActions& TaskActions();
   static void SetTaskActions(ISceneTaskActions* s);
   static ISceneMovies& Movies();

@@ -10,6 +10,8 @@
 #include "roles/RoleObject.h"
 #include "roles/RolesPorts.h"
 #include "scene/ScenePorts.h"
+#include "skills/ClientAoeSkillConfig.h"
+#include "skills/ClientAoeSkillManager.h"
 #include "skills/SkillActionConfig.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/BuffFly.h"
@@ -27,6 +29,8 @@ namespace {
 void RegisterTypes() {
   engine::Reflect<SkillActionPlayer>();
   engine::Reflect<SkillWarningManager>();
+  ReflectClientAoeSkillManager();
+  ConfigTableFactory::SetTable("ClientAoeSkillConfig", [] { return NewConfigInstance<ClientAoeSkillConfig>(); });
   ConfigTableFactory::SetTable("SkillActionConfig", [] { return NewConfigInstance<SkillActionConfig>(); });
   ConfigTableFactory::SetTable("SkillConfig", [] { return NewConfigInstance<SkillConfig>(); });
   ReflectSkillDistanceCheckers();
@@ -177,9 +181,29 @@ class SkillWarnings final : public ISceneSkillWarnings, public IRoleSkillWarning
   }
 };
 
+// The server-announced area skills, run by their manager on the scene manager's object.
+class SceneAoeSkills final : public ISceneAoeSkills {
+ public:
+  void AddComponents(engine::GameObject& go) override {
+    if (!go.GetComponent<ClientAoeSkillManager>()) go.AddComponent<ClientAoeSkillManager>();
+  }
+  void AddSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, engine::Vector2 pos,
+                engine::Vector2 target, uint32_t role1, uint32_t role2, uint32_t param) override {
+    if (ClientAoeSkillManager* m = ClientAoeSkillManager::Instance.get())
+      m->AddSkill(uid, id, att, start, seed, pos, target, role1, role2, param);
+  }
+  void RemoveSkill(uint32_t uid) override {
+    if (ClientAoeSkillManager* m = ClientAoeSkillManager::Instance.get()) m->RemoveSkill(uid);
+  }
+  void RemoveAllSkill() override {
+    if (ClientAoeSkillManager* m = ClientAoeSkillManager::Instance.get()) m->RemoveAllSkill();
+  }
+};
+
 void InstallServices(engine::Engine& engine) {
   SkillWarnings& warnings = engine.services.Get<SkillWarnings>();
   ScenePorts::SetSkillWarnings(&warnings);
+  ScenePorts::SetAoeSkills(&engine.services.Get<SceneAoeSkills>());
   RolesPorts::SetSkillWarnings(&warnings);
   RolesPorts::SetSkillActions(&engine.services.Get<RoleSkillActions>());
   RolesPorts::SetSkillRows(&engine.services.Get<RoleSkillRows>());

@@ -131,15 +131,31 @@ TEST_F(SceneRangesTest, BuffRingsWatchOtherRolesOnlyAndStopKeepsTheChecker) {
 }
 
 TEST_F(SceneRangesTest, AreaSkillsStartOnTheLocalClockAndPathPointsHeadToTheirNext) {
+  struct AoeSkills : ISceneAoeSkills {
+    void AddSkill(uint32_t uid, int32_t id, uint32_t att, float start, uint32_t seed, Vector2 pos, Vector2 target,
+                  uint32_t role1, uint32_t role2, uint32_t param) override {
+      added.push_back(std::to_string(uid) + " " + std::to_string(id) + " " + std::to_string(att) + " " +
+                      std::to_string(seed) + " " + P(pos) + " " + P(target) + " " + std::to_string(role1) + " " +
+                      std::to_string(role2) + " " + std::to_string(param));
+      starts.push_back(start);
+    }
+    void RemoveSkill(uint32_t uid) override { removed.push_back(uid); }
+    static std::string P(Vector2 p) { return engine::FormatGeneral(p.x) + "," + engine::FormatGeneral(p.y); }
+    std::vector<std::string> added;
+    std::vector<float> starts;
+    std::vector<uint32_t> removed;
+  } aoe;
+  ScenePorts::SetAoeSkills(&aoe);
   Seconds(3);
+  // A server clock of some 97 days: a float of it is a whole second coarse.
+  net->set_SeverTime(8400000250.0);
   const double server = net->SeverTime();
-  const float serverTime = static_cast<float>(server) + 2.5f;
-  sm->OnClientAoeSkill(11, 3, serverTime, 77, 20, 1, 2, 3, 4, 0, 0, 5);
-  const float start = engine::Time::time() + (serverTime - static_cast<float>(server));
-  ASSERT_EQ(ScenePending::WeaponSkills().aoeSkills.size(), 1u);
-  EXPECT_EQ(ScenePending::WeaponSkills().aoeSkills[0], "11 3 20 " + engine::FormatGeneral(start) + " 77 1,2 3,4 0 0 5");
+  sm->OnClientAoeSkill(11, 3, server + 0.5, 77, 20, 1, 2, 3, 4, 0, 0, 5);
+  ASSERT_EQ(aoe.added, std::vector<std::string>{"11 3 20 77 1,2 3,4 0 0 5"});
+  EXPECT_NEAR(aoe.starts[0], engine::Time::time() + 0.5f, 1e-4f) << "half a second after now";
   sm->RemoveClientAoeSkill(11);
-  EXPECT_EQ(ScenePending::WeaponSkills().aoeRemoved, std::vector<uint32_t>{11});
+  EXPECT_EQ(aoe.removed, std::vector<uint32_t>{11});
+  ScenePorts::SetAoeSkills(nullptr);
 
   // The guide arrows through the presentation's path-mesh port: one component on its own object.
   struct Paths : IScenePathMesh {
