@@ -11,7 +11,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
-#include "presentation/EffectManager.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "skills/ClientAoeSkillConfig.h"
@@ -193,13 +192,7 @@ ClientAoeSkillBase::ClientAoeSkillBase(std::shared_ptr<ClientAoeSkillTab> tab, u
   LastDamageTime = engine::Time::time() - Tab->DamageTime;
 }
 
-ClientAoeSkillBase::~ClientAoeSkillBase() {
-  // A delivery still on its way finds no skill and gives its instance back.
-  if (request_) {
-    request_->owner = nullptr;
-    request_->ended = true;
-  }
-}
+ClientAoeSkillBase::~ClientAoeSkillBase() = default;
 
 float ClientAoeSkillBase::EndTime() const { return StartTime + Tab->Time; }
 
@@ -260,36 +253,16 @@ void ClientAoeSkillBase::SetLayer(engine::GameObject* go, int32_t layer) { Skill
 void ClientAoeSkillBase::LoadEffect() {
   if (IsLoad) return;
   IsLoad = true;
-  EffectManager* pool = EffectManager::Instance.get();
-  if (!pool) return;
-  auto request = std::make_shared<EffectRequest>();
-  request->owner = this;
-  request_ = request;
-  const std::string path = Tab->EffectPath;
-  pool->LoadEffect(path, engine::Variant(), AsyncLoadCallBack([request, path](engine::Variant, engine::Object* asset) {
-                     request->delivered = true;
-                     auto* go = dynamic_cast<engine::GameObject*>(asset);
-                     ClientAoeSkillBase* skill = request->ended ? nullptr : request->owner;
-                     if (!skill) {
-                       // The skill ended while its effect was loading: the use goes back now.
-                       if (go) go->SetActive(false);
-                       if (EffectManager* p = EffectManager::Instance.get()) p->DeleteEffect(path, go);
-                       return;
-                     }
-                     if (!go) return;
-                     skill->Effect = go;
-                     SetLayer(go, ConstDefine::Layer::EffectBlend);
-                     skill->OnLoadEffect();
-                   }));
+  effect_.Load(Tab->EffectPath, [this](engine::GameObject* go) {
+    Effect = go;
+    SetLayer(go, ConstDefine::Layer::EffectBlend);
+    OnLoadEffect();
+  });
 }
 
 void ClientAoeSkillBase::OnEnd() {
   IsEnd = true;
-  if (!request_ || request_->ended) return;
-  request_->ended = true;
-  // The pool counts a use when it delivers; one not delivered yet is given back by its delivery.
-  if (!request_->delivered) return;
-  if (EffectManager* pool = EffectManager::Instance.get()) pool->DeleteEffect(Tab->EffectPath, Effect.get());
+  effect_.GiveBack();
   Effect = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/text/SlotDictionary.h"
+#include "skills/PooledEffect.h"
 
 namespace engine {
 class GameObject;
@@ -156,13 +157,7 @@ class ClientAoeSkillManager::ClientAoeSkillBase {
   static engine::Vector3 GroundUnder(engine::Vector2 p);
 
  private:
-  // What the pool's delivery needs to know of its skill, which may have gone meanwhile.
-  struct EffectRequest {
-    ClientAoeSkillBase* owner = nullptr;
-    bool delivered = false;
-    bool ended = false;
-  };
-  std::shared_ptr<EffectRequest> request_;
+  PooledEffect effect_;
 };
 
 void ReflectClientAoeSkillManager();
