@@ -10,6 +10,7 @@ struct Slots {
   engine::ServiceSlot<IControlCamera> camera;
   engine::ServiceSlot<IBirdFlyRecorder> birdFly;
   engine::ServiceSlot<IControlSkillActions> skillActions;
+  engine::ServiceSlot<IWeaponStageReplay> weaponStages;
   engine::ServiceSlot<IControlEffects> effects;
   engine::ServiceSlot<IControlGears> gears;
 };
@@ -22,6 +23,8 @@ IControlCamera& ControlPorts::Camera() { return Ports().camera.get(); }
 void ControlPorts::SetCamera(IControlCamera* s) { Ports().camera.set(s); }
 IBirdFlyRecorder& ControlPorts::BirdFly() { return Ports().birdFly.get(); }
 void ControlPorts::SetBirdFly(IBirdFlyRecorder* s) { Ports().birdFly.set(s); }
+IWeaponStageReplay& ControlPorts::WeaponStages() { return Ports().weaponStages.get(); }
+void ControlPorts::SetWeaponStages(IWeaponStageReplay* s) { Ports().weaponStages.set(s); }
 IControlSkillActions& ControlPorts::SkillActions() { return Ports().skillActions.get(); }
 void ControlPorts::SetSkillActions(IControlSkillActions* s) { Ports().skillActions.set(s); }
 IControlEffects& ControlPorts::Effects() { return Ports().effects.get(); }

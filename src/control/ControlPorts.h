@@ -74,6 +74,21 @@ class IControlCamera {
   virtual void set_CameraDistance(float v) { (void)v; }
 };
 
+// The replay of another player's vehicle weapon stage (`ClientSkillActionManager.PlayAction`). The
+// skills library installs it; the default records each stage as
+// "PlayAction(<skill>,<type>,<attacker id>,<target id>)".
+class IWeaponStageReplay {
+ public:
+  virtual ~IWeaponStageReplay() = default;
+  virtual void PlayAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, engine::Vector3 pos1,
+                          engine::Vector3 pos2) {
+    (void)pos1, (void)pos2;
+    Calls.push_back("PlayAction(" + std::to_string(skill) + "," + std::to_string(type) + "," + std::to_string(att) +
+                    "," + std::to_string(target) + ")");
+  }
+  std::vector<std::string> Calls;
+};
+
 // The skill presentation table as the replay controllers read it: the fire-ball speed of an
 // action's row, which times each chain hop. The skills library installs it; the default knows the
 // speeds a test puts in `speeds`.
@@ -138,6 +153,8 @@ class ControlPorts {
   // Not owned: the installer keeps the object alive while it is installed.
   static void SetCamera(IControlCamera* s);
   static void SetBirdFly(IBirdFlyRecorder* s);
+  static IWeaponStageReplay& WeaponStages();
+  static void SetWeaponStages(IWeaponStageReplay* s);
   static IControlSkillActions& SkillActions();
   static void SetSkillActions(IControlSkillActions* s);
   static IControlEffects& Effects();

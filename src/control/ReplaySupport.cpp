@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "control/ControlPending.h"
 #include "control/ControlPorts.h"
 #include "core/LogManager.h"
 #include "engine/core/Transform.h"
@@ -110,7 +109,7 @@ void PlayLinkSkill(int32_t action, const Targets& targets) {
 }
 
 void PlayClientSkill(RoleObject& role, int32_t skill, int32_t type, RoleObject* target, Vector3 pos1, Vector3 pos2) {
-  ControlPending::WeaponStages().PlayAction(skill, type, role.UserId, target ? target->UserId : 0, pos1, pos2);
+  ControlPorts::WeaponStages().PlayAction(skill, type, role.UserId, target ? target->UserId : 0, pos1, pos2);
 }
 
 engine::Routine SequenceExecuteChainSkill(engine::Ref<RoleObject> caster, int32_t action, Targets targets,

@@ -43,7 +43,7 @@ void SceneManager::Awake() {
   ScenePorts::Settings().AddComponents(go);
   ScenePorts::Effects().AddTo(go);
   ScenePorts::SkillWarnings().AddComponents(go);
-  ScenePending::WeaponSkills().AddComponents(go);
+  ScenePorts::WeaponSkills().AddComponents(go);
   ScenePorts::AoeSkills().AddComponents(go);
   ScenePorts::TaskActions().AddComponents(go);
   ScenePorts::Control().AddComponents(go);

@@ -170,7 +170,7 @@ void SceneManager::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t a
   const Vector3 p1(x1, y1, z1), p2(x2, y2, z2);
   RoleObject* driver = vehicle->BusController.get();
   if (vehicle->IsSameBus() || !driver || !driver->PlayerController) {
-    ScenePending::WeaponSkills().PlayClientSkillAction(skill, type, att, aim, p1, p2);
+    ScenePorts::WeaponSkills().PlayClientSkillAction(skill, type, att, aim, p1, p2);
     return;
   }
   RolesPorts::Replay().AddClientSkill(*driver->PlayerController, p1, p2, skill, type, aim, time);

@@ -28,22 +28,6 @@ engine::ServiceSlot<I>& SlotOf() {
 
 }  // namespace
 
-// The weapon and area skills.
-
-ISceneWeaponSkills& ScenePending::WeaponSkills() { return SlotOf<ISceneWeaponSkills>().get(); }
-void ScenePending::SetWeaponSkills(ISceneWeaponSkills* s) { SlotOf<ISceneWeaponSkills>().set(s); }
-
-void ISceneWeaponSkills::AddComponents(engine::GameObject& go) {
-  (void)go;
-  ScenePending::Note("ClientSkillManagers");
-}
-void ISceneWeaponSkills::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target,
-                                               engine::Vector3 p1, engine::Vector3 p2) {
-  (void)p1, (void)p2;
-  stages.push_back(std::to_string(skill) + " " + std::to_string(type) + " " + std::to_string(att) + " " +
-                   (target ? std::to_string(target->UserId) : std::string("none")));
-  ScenePending::Note("ClientSkillActionManager.PlayAction");
-}
 void ISceneCamera::Set3DCameraAngle(bool force3DAngle) {
   ScenePending::Note(force3DAngle ? "CameraManager.Set3DCameraAngle true" : "CameraManager.Set3DCameraAngle false");
 }

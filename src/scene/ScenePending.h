@@ -26,25 +26,8 @@ class RoleObject;
 // call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
 // for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
 
-// Pending skills (ClientSkillManager, ClientSkillActionManager): the weapon skill managers the
-// scene manager adds to its object and the stages of vehicle weapon skills.
-class ISceneWeaponSkills {
- public:
-  virtual ~ISceneWeaponSkills() = default;
-  virtual void AddComponents(engine::GameObject& go);
-  // A vehicle weapon stage played now (`ClientSkillActionManager.PlayAction`), kept in `stages`
-  // ("<skill> <type> <att> <target>").
-  virtual void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target, engine::Vector3 p1,
-                                     engine::Vector3 p2);
-  std::vector<std::string> stages;
-};
-
 class ScenePending {
  public:
-  // Not owned: each installer keeps its object alive while it is installed.
-  static ISceneWeaponSkills& WeaponSkills();
-  static void SetWeaponSkills(ISceneWeaponSkills* s);
-
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
   static std::vector<std::string>& Calls();
   static void Note(std::string_view call);

@@ -22,6 +22,7 @@ struct Slots {
   engine::ServiceSlot<ISceneGears> gears;
   engine::ServiceSlot<ISceneSkillWarnings> skillWarnings;
   engine::ServiceSlot<ISceneAoeSkills> aoeSkills;
+  engine::ServiceSlot<ISceneWeaponSkills> weaponSkills;
   engine::ServiceSlot<ISceneTaskActions> taskActions;
   engine::ServiceSlot<ISceneMovies> movies;
   engine::ServiceSlot<ISceneControl> control;
@@ -49,6 +50,14 @@ ISceneRingCheckers& ScenePorts::RingCheckers() { return Ports().ringCheckers.get
 void ScenePorts::SetRingCheckers(ISceneRingCheckers* s) { Ports().ringCheckers.set(s); }
 ISceneSkillWarnings& ScenePorts::SkillWarnings() { return Ports().skillWarnings.get(); }
 void ScenePorts::SetSkillWarnings(ISceneSkillWarnings* s) { Ports().skillWarnings.set(s); }
+ISceneWeaponSkills& ScenePorts::WeaponSkills() { return Ports().weaponSkills.get(); }
+void ScenePorts::SetWeaponSkills(ISceneWeaponSkills* s) { Ports().weaponSkills.set(s); }
+void ISceneWeaponSkills::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target,
+                                               engine::Vector3 p1, engine::Vector3 p2) {
+  (void)p1, (void)p2;
+  stages.push_back(std::to_string(skill) + " " + std::to_string(type) + " " + std::to_string(att) + " " +
+                   (target ? std::to_string(target->UserId) : std::string("none")));
+}
 ISceneAoeSkills& ScenePorts::AoeSkills() { return Ports().aoeSkills.get(); }
 void ScenePorts::SetAoeSkills(ISceneAoeSkills* s) { Ports().aoeSkills.set(s); }
 ISceneTaskActions& ScenePorts::TaskActions() { return Ports().taskActions.get(); }

@@ -229,6 +229,20 @@ class ISceneSkillWarnings {
   }
 };
 
+// The vehicle weapon skills (`ClientSkillManager`, `ClientSkillActionManager`), whose managers are
+// added to the scene manager's object with it, and a weapon stage of another player played now.
+// The skills install it; the default adds nothing and records each stage.
+class ISceneWeaponSkills {
+ public:
+  virtual ~ISceneWeaponSkills() = default;
+  virtual void AddComponents(engine::GameObject& go) { (void)go; }
+  // A vehicle weapon stage played now (`ClientSkillActionManager.PlayAction`), kept in `stages`
+  // ("<skill> <type> <att> <target>").
+  virtual void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target, engine::Vector3 p1,
+                                     engine::Vector3 p2);
+  std::vector<std::string> stages;
+};
+
 // The client hit tests of server-announced area skills (`ClientAoeSkillManager`), whose manager is
 // added to the scene manager's object with it: a skill started at `start` seconds of local game
 // time with its two ground points (x, z), one skill ended, and every skill ended at a scene clear.
@@ -371,6 +385,8 @@ class ScenePorts {
   static void SetEffects(ISceneEffects* s);
   static ISceneSkillWarnings& SkillWarnings();
   static void SetSkillWarnings(ISceneSkillWarnings* s);
+  static ISceneWeaponSkills& WeaponSkills();
+  static void SetWeaponSkills(ISceneWeaponSkills* s);
   static ISceneAoeSkills& AoeSkills();
   static void SetAoeSkills(ISceneAoeSkills* s);
   static ISceneTaskActions& TaskActions();

@@ -12,6 +12,9 @@
 #include "scene/ScenePorts.h"
 #include "skills/ClientAoeSkillConfig.h"
 #include "skills/ClientAoeSkillManager.h"
+#include "skills/ClientSkillActionManager.h"
+#include "skills/ClientSkillConfig.h"
+#include "skills/ClientSkillManager.h"
 #include "skills/SkillActionConfig.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/BuffFly.h"
@@ -30,6 +33,10 @@ void RegisterTypes() {
   engine::Reflect<SkillActionPlayer>();
   engine::Reflect<SkillWarningManager>();
   ReflectClientAoeSkillManager();
+  ReflectClientSkillManager();
+  ReflectClientSkillActionManager();
+  ConfigTableFactory::SetTable("ClientSkillConfig", [] { return NewConfigInstance<ClientSkillConfig>(); });
+  ConfigTableFactory::SetTable("RandomEventConstConfig", [] { return NewConfigInstance<RandomEventConstConfig>(); });
   ConfigTableFactory::SetTable("ClientAoeSkillConfig", [] { return NewConfigInstance<ClientAoeSkillConfig>(); });
   ConfigTableFactory::SetTable("SkillActionConfig", [] { return NewConfigInstance<SkillActionConfig>(); });
   ConfigTableFactory::SetTable("SkillConfig", [] { return NewConfigInstance<SkillConfig>(); });
@@ -200,10 +207,32 @@ class SceneAoeSkills final : public ISceneAoeSkills {
   }
 };
 
+// The vehicle weapon skills and their stages, on the scene manager's object; other players'
+// stages from the scene manager and from the replay of a vehicle driver's queue.
+class WeaponSkills final : public ISceneWeaponSkills, public IWeaponStageReplay {
+ public:
+  void AddComponents(engine::GameObject& go) override {
+    if (!go.GetComponent<ClientSkillManager>()) go.AddComponent<ClientSkillManager>();
+    if (!go.GetComponent<ClientSkillActionManager>()) go.AddComponent<ClientSkillActionManager>();
+  }
+  void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, RoleObject* target, engine::Vector3 p1,
+                             engine::Vector3 p2) override {
+    PlayAction(skill, type, att, target ? target->UserId : 0, p1, p2);
+  }
+  void PlayAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, engine::Vector3 pos1,
+                  engine::Vector3 pos2) override {
+    if (ClientSkillActionManager* m = ClientSkillActionManager::Instance.get())
+      m->PlayAction(skill, type, att, target, pos1, pos2);
+  }
+};
+
 void InstallServices(engine::Engine& engine) {
   SkillWarnings& warnings = engine.services.Get<SkillWarnings>();
   ScenePorts::SetSkillWarnings(&warnings);
   ScenePorts::SetAoeSkills(&engine.services.Get<SceneAoeSkills>());
+  WeaponSkills& weapons = engine.services.Get<WeaponSkills>();
+  ScenePorts::SetWeaponSkills(&weapons);
+  ControlPorts::SetWeaponStages(&weapons);
   RolesPorts::SetSkillWarnings(&warnings);
   RolesPorts::SetSkillActions(&engine.services.Get<RoleSkillActions>());
   RolesPorts::SetSkillRows(&engine.services.Get<RoleSkillRows>());

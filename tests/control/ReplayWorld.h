@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "control/ControlPending.h"
 #include "control/ControlPorts.h"
 #include "control/ControlTestWorld.h"
 #include "control/MonsterController.h"
@@ -30,12 +29,12 @@ class ReplayTest : public ControlTest {
     w.FillCells();
     ASSERT_TRUE(BattleMapSupport::Instance()->CurSceneData->LoadData(w.Bytes()));
     ControlPorts::SetSkillActions(&fireBalls);
-    ControlPending::SetWeaponStages(&stages);
+    ControlPorts::SetWeaponStages(&stages);
     host->luaState->DoString("landings = 0 function PlayerEndDrop(id, fromHorse) landings = landings + 1 end");
   }
   void TearDown() override {
     ControlPorts::SetSkillActions(nullptr);
-    ControlPending::SetWeaponStages(nullptr);
+    ControlPorts::SetWeaponStages(nullptr);
     ControlTest::TearDown();
   }
 

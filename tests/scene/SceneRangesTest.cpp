@@ -199,10 +199,10 @@ TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesP
   const Vector3 euler = bus->TargetRotation().eulerAngles();
   EXPECT_NEAR(euler.x, 10, 1e-3f);
   EXPECT_NEAR(euler.y, 45, 1e-3f);
-  EXPECT_TRUE(ScenePending::WeaponSkills().stages.empty());
+  EXPECT_TRUE(ScenePorts::WeaponSkills().stages.empty());
 
   sm->PlayClientSkillAction(2, 1, 40, 0, 0, 1, 2, 3, 4, 5, 6);  // the main player aboard: at once
-  EXPECT_EQ(ScenePending::WeaponSkills().stages, (std::vector<std::string>{"2 1 40 none"}));
+  EXPECT_EQ(ScenePorts::WeaponSkills().stages, (std::vector<std::string>{"2 1 40 none"}));
 
   // Another player drives: its replay controller takes the stage.
   main->BusRole = nullptr;
@@ -210,7 +210,7 @@ TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesP
   ASSERT_TRUE(driver && driver->PlayerController);
   bus->BusController = driver;
   sm->PlayClientSkillAction(3, 2, 40, 0, 9, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(ScenePending::WeaponSkills().stages.size(), 1u);
+  EXPECT_EQ(ScenePorts::WeaponSkills().stages.size(), 1u);
   auto* part = dynamic_cast<PendingRolePart*>(driver->PlayerController.get());
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->Count("AddClientSkill(3,2)"), 1);
