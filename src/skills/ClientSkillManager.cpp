@@ -18,7 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "net/NetWorkManager.h"
 #include "presentation/CameraManager.h"
-#include "roles/RolesPending.h"
+#include "roles/BusTab.h"
 #include "roles/RoleObject.h"
 #include "scene/SceneManager.h"
 #include "skills/ClientSkillActionManager.h"
@@ -109,7 +109,7 @@ Base::ClientSkillBase(std::shared_ptr<ClientSkillTab> tab) : StartTime(engine::T
 bool Base::Waiting() const { return engine::Time::time() - StartTime < Tab->AnimTime; }
 
 bool Base::SeatRadius(float& radius) const {
-  const auto* seat = dynamic_cast<const PendingBusSeatTab*>(CurrentBusSeatTab.get());
+  const auto* seat = dynamic_cast<const BusSeatTab*>(CurrentBusSeatTab.get());
   if (!seat) return false;
   radius = seat->BombRadius;
   return true;

@@ -93,19 +93,19 @@ class MarkCheck {
     std::vector<MarkProblem> problems;
     for (const auto& entry : fs::recursive_directory_iterator(src_)) {
       if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+      ++sources_;
       std::ifstream in(entry.path());
       std::vector<std::string> lines;
       for (std::string text; std::getline(in, text);) lines.push_back(text);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!lines[i].starts_with("// Pending ") || lines[i].starts_with("// Pending stand-ins")) continue;
-        ++marks_;
         if (std::string why = Check(lines, i); !why.empty())
           problems.push_back({entry.path().string(), static_cast<int>(i + 1), std::move(why)});
       }
     }
     return problems;
   }
-  int marks() const { return marks_; }
+  int sources() const { return sources_; }
 
  private:
   // Empty when the mark at lines[first] is in the form and still waits for something.
@@ -167,14 +167,15 @@ class MarkCheck {
   }
 
   fs::path src_;
-  int marks_ = 0;
+  int sources_ = 0;
   std::map<std::string, std::set<std::string>> defined_;
 };
 
 TEST(StaleStandInTest, EveryPendingStandInIsInTheFormAndStillWaits) {
   MarkCheck check(fs::path(MM_SOURCE_DIR) / "src");
   const std::vector<MarkProblem> problems = check.Run();
-  EXPECT_GT(check.marks(), 0) << "no pending stand-ins found below src";
+  // Every stand-in may be gone; the walk itself must have found the sources.
+  EXPECT_GT(check.sources(), 100) << "the sources below src were not found";
   for (const MarkProblem& p : problems) ADD_FAILURE() << p.file << ":" << p.line << ": " << p.why;
 }
 

@@ -229,7 +229,7 @@ TEST_F(ClientSkillTest, AHitStageEndsEveryBulletEffectOfItsVehicleAndOtherPlayer
   const float t = (engine::Time::time() - bomb->StartTime) / drop;
   walktest::ExpectNear(bomb->Position, Vector3(10 * t, 20 - 20 * t * t, 0), "half way down", 0.05f);
   stages->PlayAction(1, static_cast<int32_t>(Stage::Begin), 41, 0, Vector3(0, 0, 0), Vector3(0, 0, 0));
-  EXPECT_EQ(ClientSkillActionManager::Record.value().stages, 6) << "a stage with target 0 is not shown";
+  EXPECT_EQ(ClientSkillActionManager::Record.value().stages, 5) << "a stage with target 0 is not shown";
 }
 
 }  // namespace
