@@ -17,8 +17,8 @@ class Component;
 class GameObject;
 }  // namespace engine
 
-// Pending stand-ins of the presentation: services of subsystems not built yet. Each engine holds
-// one slot per stand-in; tests install fakes, null puts the stand-in back.
+// The presentation's seams over the services it reads. Each engine holds one slot per seam; tests
+// install fakes, null puts the default back.
 
 // The touch input model's scene record and pinch (QZUIInput.SceneData, DeltaScale), as the
 // follow camera and the star chest read them, and its general pointer record (InputData) that

@@ -20,12 +20,9 @@ class GameObject;
 
 class RoleObject;
 
-// Pending stand-ins of the scene manager: services of subsystems not built yet. Each names what
-// it waits for ("Pending <subsystem> (<Class>, ...):") and goes when those classes land in
-// src/<subsystem>, which then installs the real service. Until then each stand-in does nothing and notes the call by name in the engine's
-// call record (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked
-// for. Each engine holds one slot per stand-in; tests install fakes, null puts the stand-in back.
-
+// The scene manager's call record. Where no higher module has installed the real service of a
+// scene port, the port's default does nothing and notes the call by name here
+// (`ScenePending::Calls()`), so a run and its tests see what the scene manager asked for.
 class ScenePending {
  public:
   // The calls the stand-ins received, in order ("EffectManager.ClearEffect", ...).
