@@ -120,7 +120,8 @@ Vector3 LineRenderer::GetPosition(int index) const {
   return positions_[static_cast<std::size_t>(index)];
 }
 
-void LineRenderer::SetPositions(std::vector<Vector3> ps) { positions_ = std::move(ps); }
+// Assigning keeps the held points' storage, so a line redrawn each frame with as many points allocates nothing.
+void LineRenderer::SetPositions(const std::vector<Vector3>& ps) { positions_.assign(ps.begin(), ps.end()); }
 
 Bounds LineRenderer::bounds() const {
   if (positions_.empty()) return Renderer::bounds();

@@ -123,7 +123,7 @@ class LineRenderer : public Renderer {
   // Out-of-range indices are reported and ignored.
   void SetPosition(int index, const Vector3& p);
   Vector3 GetPosition(int index) const;
-  void SetPositions(std::vector<Vector3> ps);
+  void SetPositions(const std::vector<Vector3>& ps);
   const std::vector<Vector3>& positions() const { return positions_; }
 
   bool useWorldSpace = true;
