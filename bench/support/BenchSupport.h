@@ -12,6 +12,8 @@ namespace bench {
 
 // operator new calls of the program so far.
 int64_t AllocationCount();
+// Bytes asked for by those calls.
+int64_t AllocatedBytes();
 
 // Sets counter `name` to the allocations since `before`, per iteration.
 void ReportAllocsPerIteration(benchmark::State& state, int64_t before, const char* name = "allocs/iter");
