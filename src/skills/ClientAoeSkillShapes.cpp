@@ -265,12 +265,11 @@ void Manager::ClientAoeSkillBulletBarrage::Show(std::size_t i, bool show) {
   if (engine::GameObject* copy = EffectList[i].get()) copy->SetActive(show);
 }
 
-void Manager::ClientAoeSkillBulletBarrage::Move(std::size_t i, float step) {
+void Manager::ClientAoeSkillBulletBarrage::Move(std::size_t i, float step, BattleMapSupport* map) {
   const Vector2 pos = EffectPos[i];
   const Vector2 dir = EffectDir[i];
   const Vector2 end = pos + dir * step;
   Vector2 contact, normal;
-  const std::shared_ptr<BattleMapSupport>& map = BattleMapSupport::Instance();
   if (!map || !map->MoveNormal(pos, end, Tab->Argu2, contact, normal)) {
     EffectPos[i] = end;
     return;
@@ -297,8 +296,9 @@ bool Manager::ClientAoeSkillBulletBarrage::OnUpdate() {
   RoleObject* player = MainPlayer();
   if (!player) return true;
   const float step = engine::Time::deltaTime() * Tab->Speed;
+  BattleMapSupport* map = BattleMapSupport::Instance().get();
   for (std::size_t i = 0; i < EffectPos.size(); ++i)
-    if (EffectActive[i]) Move(i, step);
+    if (EffectActive[i]) Move(i, step, map);
   for (std::size_t i = 0; i < EffectPos.size(); ++i) Draw(i);
   const Vector2 p = GroundPoint(player->transform()->position());
   for (std::size_t i = 0; i < EffectPos.size(); ++i) {
@@ -443,7 +443,7 @@ bool Manager::ClientAoeSkillSpaceRect::OnUpdate() {
   if (const std::optional<bool> outside = OutsideWindow(now)) return *outside;
   LoadEffect();
   const Vector2 c = StartPosition + StartDirection * ((now - StartTime) * Tab->Speed);
-  PlaceAt(EffectParent.get(), GroundUnder(c));
+  if (engine::GameObject* parent = EffectParent.get()) PlaceAt(parent, GroundUnder(c));
   RoleObject* player = MainPlayer();
   if (Tab->Count == 0 || !player || !DamageReady(now)) return false;
   if (HitsWall(GroundPoint(player->transform()->position()), c)) ReportHit(now);

@@ -16,6 +16,7 @@ class GameObject;
 class LineRenderer;
 class Transform;
 }  // namespace engine
+class BattleMapSupport;
 
 // The nine shapes of client area skills. Ground points and directions are (x, z); P is the main
 // player's ground point. The arguments by shape:
@@ -123,7 +124,8 @@ class ClientAoeSkillManager::ClientAoeSkillBulletBarrage : public ClientAoeSkill
   void OnEnd() override;
 
  private:
-  void Move(std::size_t i, float step);
+  // One bullet's step of `step` along its direction; `map` gives the walls (none: no walls).
+  void Move(std::size_t i, float step, BattleMapSupport* map);
   void Draw(std::size_t i);
   void Show(std::size_t i, bool show);
 };
