@@ -14,8 +14,13 @@
 // list over 100 candidates (the scripts' list of decimal ids parsed, the registry looked up, the
 // range and view-cone tests, the stable bubble sort, the selection of the nearest) against
 // filtering the same roles with the same tests and `std::stable_sort` ("press/filter", with the
-// microseconds of a press in "us/press"). Each pair of forms runs in alternating batches on the
-// same engine state; the allocations of a steady frame are reported per iteration.
+// microseconds of a press in "us/press"). BM_DriverFrame: the main player's step driving a freely
+// operated vehicle (the stick's zone, the speed, the blocking box cast into the 32-hit buffer, the
+// heading, the camera swing and the throttled speed report) against the same box cast from the
+// same poses ("frame/cast"). BM_RiderReplay: 100 other players riding vehicles replayed from their
+// points and speed messages against 100 plain transforms stepped along the same circles
+// ("replay/direct"). Each pair of forms runs in alternating batches on the same engine state; the
+// allocations of a steady frame are reported per iteration.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,7 +31,10 @@
 
 #include "BenchScriptSource.h"
 #include "BenchSupport.h"
+#include "control/BusConfig.h"
+#include "control/CBusMove.h"
 #include "control/ControlPorts.h"
+#include "control/Joystick.h"
 #include "control/MainPlayerController.h"
 #include "control/PlayerController.h"
 #include "control/MoveForceConfig.h"
@@ -603,6 +611,305 @@ void BM_ChangeSelect(benchmark::State& state) {
   bench::ReportAllocsPerIteration(state, before);
 }
 BENCHMARK(BM_ChangeSelect);
+
+
+// --- vehicles ---
+
+constexpr float kVehicleFrame = 1.0f / 30;
+
+// Vehicle type 1 steers freely: turns at 90 degrees a second, reverses at half speed, speeds up in
+// 2 s and brakes in 4 s, with a start-up and a braking camera pull (cooldown 5 s). Seat 1 boards
+// at once.
+constexpr const char* kBusRows =
+    "ID\tcontrol_type\tis_open_operation_pattern\trotate_max_speed\topen_rotate_min_move_speed\t"
+    "back_off_speed_cut_ratio\tspeedup_time\tspeedcut_time\tspeedup_camera_argument\tspeedcut_camera_argument\targu\r\n"
+    "1\t0\t1\t90\t0\t50\t2\t4\t2|3|6|0.2|0.2|0.2|5\t2|3|6|0.2|0.2|0.2|5\t10|40|2\r\n";
+constexpr const char* kSeatRows = "ID\tseat_bone\tis_getonbus_soon\r\n1\t\t1\r\n";
+
+// The speed reports the scripts counted.
+double ReportCount() { return LuaClient::Instance->luaState->DoString("return bus_reports")[0].ToDouble(); }
+
+void LoadVehicleTables() {
+  NewConfigInstance<BusConfig>()->LoadConfig(kBusRows);
+  NewConfigInstance<BusSeatConfig>()->LoadConfig(kSeatRows);
+}
+
+// Seats `rider` on `vehicle` as its driver, as the scene manager's boarding does.
+void Board(RoleObject& rider, RoleObject& vehicle) {
+  const std::shared_ptr<BusTab> tab = BusConfig::Instance->GetTab(1);
+  rider.BusMainControll = true;
+  vehicle.set_BusTab(tab);
+  rider.set_BusTab(tab);
+  rider.GetOnBus(&vehicle, 1, false);
+  rider.CurBusMode = static_cast<RoleObject::BusMode>(tab->BusMode());
+  vehicle.CurBusMode = rider.CurBusMode;
+  vehicle.BusController = &rider;
+  vehicle.BusSeater.emplace_back(&rider);
+}
+
+// The follow camera with the angles and distance a driven vehicle swings and pulls.
+class VehicleCamera : public FlatCamera {
+ public:
+  float CameraAngleX() override { return pitch; }
+  void set_CameraAngleX(float v) override { pitch = v; }
+  float CameraAngleY() override { return yaw; }
+  void set_CameraAngleY(float v) override { yaw = v; }
+  float CameraDistance() override { return distance; }
+  void set_CameraDistance(float v) override { distance = v; }
+  float pitch = 10, yaw = 0, distance = 10;
+};
+
+// The main player driving vehicle type 1 (speed 10) from (25, 0, 25) with the stick held, among
+// 24 posts on the building layer in a ring of radius 24 that the vehicle never reaches; the
+// scripts count the speed reports.
+struct DriverWorld {
+  using Vector3 = engine::Vector3;
+  static constexpr int kPosts = 24;
+  DriverWorld() {
+    LoadVehicleTables();
+    ControlPorts::SetCamera(&camera);
+    world.scene->SendMoveDataSpaceTime = 0.3f;
+    for (int i = 0; i < kPosts; ++i) {
+      const float a = static_cast<float>(i) * 6.2831853f / kPosts;
+      engine::GameObject* post = engine::GameObject::Create("post");
+      post->set_layer(ConstDefine::Layer::TerrainBuilding);
+      post->transform()->set_position(kCentre + Vector3(24 * std::cos(a), 4, 24 * std::sin(a)));
+      post->AddComponent<engine::BoxCollider>()->size = Vector3(1, 8, 1);
+    }
+    LuaClient::Instance->luaState->DoString(
+        "bus_reports = 0 function GameData.BusMoveReq(time, speed, word, max) bus_reports = bus_reports + 1 end");
+    vehicle = engine::GameObject::Create("vehicle")->AddComponent<RoleObject>();
+    vehicle->RoleSpeed = 10;
+    vehicle->transform()->set_position(kCentre);
+    Board(*world.main, *vehicle);
+    mover = dynamic_cast<CBusMove*>(world.main->BusMove.get());
+    mover->m_MoveReqFunction = LuaClient::Instance->GetFunction("GameData.BusMoveReq");
+    engine::GameObject* stick = engine::GameObject::Create("joystick");
+    base = engine::GameObject::Create("base");
+    knob = engine::GameObject::Create("knob");
+    Joystick* joystick = stick->AddComponent<Joystick>();
+    joystick->mBottom = base;
+    joystick->mTop = knob;
+    engine::TimeState& time = world.engine.time;
+    time.deltaTime = time.unscaledDeltaTime = kVehicleFrame;
+  }
+  ~DriverWorld() { ControlPorts::SetCamera(nullptr); }
+  engine::Transform& Rider() { return *world.main->transform(); }
+  // The knob at `offset` UI units from the base.
+  void Hold(engine::Vector2 offset) { knob->transform()->set_localPosition(Vector3(offset.x, offset.y, 0)); }
+  // One frame: the clocks move on, the driver's step proposes the next position and the move
+  // step takes it.
+  float Frame() {
+    NetWorkManager& net = *NetWorkManager::Instance();
+    net.ServerFrameTime += kVehicleFrame;
+    net.ServerDeltaTimeLimit = kVehicleFrame;
+    world.engine.time.time += kVehicleFrame;
+    const Vector3 at = Rider().position();
+    const Vector3 knobAt = knob->transform()->localPosition();
+    Vector3 pos = at;
+    bool normal = true;
+    if (mover->GetMovePosition(knobAt.normalized(), Vector3(0, 0, 0), pos, normal) && pos != at) Rider().set_position(pos);
+    return mover->m_fCurrentSpeed;
+  }
+
+  static inline const Vector3 kCentre{25, 0, 25};
+  PlayerWorld world;
+  VehicleCamera camera;
+  RoleObject* vehicle = nullptr;
+  CBusMove* mover = nullptr;
+  engine::GameObject* base = nullptr;
+  engine::GameObject* knob = nullptr;
+};
+
+// Two seconds of driving a batch: 20 frames full forward, 20 forward and right, 20 eased to half
+// speed (the braking pull, once its cooldown allows), the vehicle put back at the centre between
+// batches. Against the same box cast from the rider's poses of the batch, each pose put on the
+// rider first as the move step does ("frame/cast").
+void BM_DriverFrame(benchmark::State& state) {
+  using engine::Vector2;
+  using engine::Vector3;
+  DriverWorld world;
+  engine::Transform& rider = world.Rider();
+  RoleObject& role = *world.world.main;
+  constexpr int kBatch = 60;
+  const Vector2 program[] = {Vector2(0, 35), Vector2(40, 40), Vector2(0, 15)};
+  struct Pose {
+    Vector3 position;
+    engine::Quaternion rotation;
+    float speed;
+  };
+  std::array<Pose, kBatch> poses{};
+  std::array<engine::RaycastHit, CBusMove::kHitCount> hits{};
+  const int mask = ConstDefine::LayerMask::Terrain | ConstDefine::LayerMask::TerrainBuilding;
+  auto drive = [&] {
+    for (int f = 0; f < kBatch; ++f) {
+      if (f % 20 == 0) world.Hold(program[f / 20]);
+      world.Frame();
+    }
+  };
+  for (int i = 0; i < 3; ++i) drive();
+  bench::Clock::duration form{}, plain{};
+  int64_t frames = 0, allocs = 0, blocked = 0;
+  double speeds = 0;
+  const double reportsBefore = ReportCount();
+  for (auto _ : state) {
+    rider.set_position(DriverWorld::kCentre);
+    int f = 0;
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(form, kBatch, [&] {
+      if (f % 20 == 0) world.Hold(program[f / 20]);
+      const float speed = world.Frame();
+      poses[static_cast<std::size_t>(f++)] = {rider.position(), rider.rotation(), speed};
+      speeds += speed;
+      return speed;
+    });
+    allocs += bench::AllocationCount() - before;
+    frames += kBatch;
+    f = 0;
+    bench::TimeBatch(plain, kBatch, [&] {
+      const Pose& p = poses[static_cast<std::size_t>(f++)];
+      rider.set_position(p.position);
+      const Vector3 along = rider.forward() * (p.speed < 0 ? -1.0f : 1.0f);
+      const Vector3 from = p.position + Vector3(0, 1.5f * role.BodyHeight(), 0);
+      const int n = engine::Physics::BoxCastNonAlloc(from, role.BodySize() * 0.5f, along, hits, p.rotation,
+                                                     std::fabs(p.speed) * kVehicleFrame + 0.5f, mask);
+      blocked += n > 0;
+      return n;
+    });
+  }
+  const double reports = ReportCount() - reportsBefore;
+  state.counters["frame/cast"] = bench::Ratio(form, plain);
+  state.counters["ns/frame"] = std::chrono::duration<double, std::nano>(form).count() / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, frames));
+  state.counters["reports/frame"] = reports / static_cast<double>(std::max<int64_t>(1, frames));
+  state.counters["speed"] = speeds / static_cast<double>(std::max<int64_t>(1, frames));
+  state.counters["blocked"] = static_cast<double>(blocked);
+}
+BENCHMARK(BM_DriverFrame);
+
+constexpr int kRiders = 100;
+
+// 100 other players each driving a vehicle of type 1 round a circle of radius 8 on the open walk
+// map (its east half stacked floors), heard every 0.1 s of server time (a point 1 unit on, stamped
+// 0.05 s before it arrives) with a speed message toward the circle's tangent every 0.3 s; beside
+// them 100 plain transforms on the same circles.
+struct RiderWorld {
+  using Vector3 = engine::Vector3;
+  RiderWorld() {
+    engine::RegisterModules({&ControlModule()});
+    NetWorkManager::set_Instance(std::make_shared<NetWorkManager>(
+        NetWorkManager::Clocks{[this] { return ticks; }, [] { return kVehicleFrame; }}));
+    Floor("ground", ConstDefine::Layer::Terrain, 0);
+    BattleMapSupport::Instance()->CurSceneData->LoadData(WalkMap());
+    engine::GameObject::Create("GameEnter")->AddComponent<SceneManager>();
+    LoadVehicleTables();
+    for (int i = 0; i < kRiders; ++i) {
+      homes.push_back(Vector3(10 + static_cast<float>(i % 10) * 3.5f, 0, 10 + static_cast<float>(i / 10) * 3.5f));
+      auto* rider = engine::GameObject::Create("rider")->AddComponent<RoleObject>();
+      rider->IsPlayer = true;
+      rider->UserId = static_cast<uint32_t>(100 + i);
+      rider->RoleSpeed = 5;
+      auto* vehicle = engine::GameObject::Create("vehicle")->AddComponent<RoleObject>();
+      vehicle->RoleSpeed = 10;
+      vehicle->transform()->set_position(Point(i, 0));
+      Board(*rider, *vehicle);
+      movers.push_back(dynamic_cast<CBusMove*>(rider->BusMove.get()));
+      engine::Transform* t = engine::GameObject::Create("plain")->transform();
+      t->set_position(Point(i, 0));
+      plain.push_back(t);
+    }
+    engine::TimeState& time = engine.time;
+    time.deltaTime = time.unscaledDeltaTime = kVehicleFrame;
+  }
+  ~RiderWorld() { NetWorkManager::set_Instance(nullptr); }
+  double Server() const { return NetWorkManager::Instance()->SeverTime(); }
+  // Rider i runs i legs ahead on its circle.
+  static float Angle(int i, int leg) { return static_cast<float>(leg + i) / 8; }
+  Vector3 Point(int i, int leg) const {
+    const float a = Angle(i, leg);
+    return homes[static_cast<std::size_t>(i)] + Vector3(8 * std::cos(a), 0, 8 * std::sin(a));
+  }
+  // The yaw of rider i's tangent after `leg` legs, degrees.
+  static float Heading(int i, int leg) {
+    const float a = Angle(i, leg);
+    const float yaw = std::atan2(-std::sin(a), std::cos(a)) * engine::Mathf::Rad2Deg;
+    return yaw < 0 ? yaw + 360 : yaw;
+  }
+  void Tick() {
+    ticks += engine::TimeSpan::TicksPerSecond / 30;
+    engine.time.time += kVehicleFrame;
+  }
+  // One frame: every third frame each rider hears its next point, every ninth its heading, then
+  // each rider's replay steps.
+  int ReplayFrame() {
+    Tick();
+    ++frame;
+    if (frame % 3 == 0) {
+      ++leg;
+      for (int i = 0; i < kRiders; ++i) movers[static_cast<std::size_t>(i)]->AddMove(Point(i, leg), 1, Server() - 0.05);
+    }
+    if (frame % 9 == 0) {
+      constexpr auto kCruise = static_cast<int32_t>(CBusMove::ESpeedState::TypeConstSpeedForword);
+      for (int i = 0; i < kRiders; ++i)
+        movers[static_cast<std::size_t>(i)]->DealWithMoveSpeed(10, Server(), BusSpeedWord::Make(kCruise, Heading(i, leg)), 10);
+    }
+    for (CBusMove* m : movers) m->UpdateBusMove();
+    return frame;
+  }
+  // The same circles stepped plainly: each transform a step toward its point on the ground and a
+  // tenth of the way round toward the tangent.
+  float DirectFrame() {
+    BattleMapSupport& map = *BattleMapSupport::Instance();
+    ++directFrame;
+    const int target = directFrame / 3 - 2;
+    const float step = 10 * 0.95f * kVehicleFrame;
+    float sum = 0;
+    for (int i = 0; i < kRiders; ++i) {
+      engine::Transform* t = plain[static_cast<std::size_t>(i)];
+      const Vector3 at = t->position();
+      Vector3 gap = Point(i, target) - at;
+      gap.y = 0;
+      const Vector3 next = gap.magnitude() <= step ? at + gap : at + gap.normalized() * step;
+      const Vector3 ground = map.GetHeight(next);
+      t->set_position(ground);
+      t->set_rotation(engine::Quaternion::Lerp(t->rotation(), engine::Quaternion::Euler(0, Heading(i, target), 0), 0.1f));
+      sum += ground.y;
+    }
+    return sum;
+  }
+
+  engine::Engine engine;
+  engine::Player player{engine};
+  std::int64_t ticks = engine::TimeSpan::TicksPerSecond * 1000;
+  std::vector<Vector3> homes;
+  std::vector<CBusMove*> movers;
+  std::vector<engine::Transform*> plain;
+  int frame = 0, directFrame = 0, leg = 0;
+};
+
+void BM_RiderReplay(benchmark::State& state) {
+  RiderWorld world;
+  for (int i = 0; i < 90; ++i) {
+    world.ReplayFrame();
+    world.DirectFrame();
+  }
+  bench::Clock::duration form{}, plain{};
+  int64_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    const int64_t before = bench::AllocationCount();
+    bench::TimeBatch(form, 30, [&] { return world.ReplayFrame(); });
+    allocs += bench::AllocationCount() - before;
+    frames += 30;
+    bench::TimeBatch(plain, 30, [&] { return world.DirectFrame(); });
+  }
+  std::size_t targets = 0;
+  for (CBusMove* m : world.movers) targets += m->m_MoveEndPositionList.size() + m->m_ActionDatas.size();
+  state.counters["replay/direct"] = bench::Ratio(form, plain);
+  state.counters["us/frame"] = std::chrono::duration<double, std::micro>(form).count() / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(1, frames));
+  state.counters["queued"] = static_cast<double>(targets) / kRiders;
+}
+BENCHMARK(BM_RiderReplay);
 
 }  // namespace
 

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "control/PlayerController.h"
+#include "control/RingQueue.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
@@ -102,10 +102,11 @@ class CBusMove : public RoleBusMove {
   float m_fMaxMoveSpeedForword = 10;
   float m_fMinMoveSpeedBack = 0;
   engine::Vector3 m_vecTargetEuler{0, 0, 0};
-  std::deque<PlayerController::ActionData> m_ActionDatas;
-  std::deque<int32_t> m_MoveTypeList;
-  std::deque<engine::Vector3> m_MoveEndPositionList;
-  std::deque<float> m_ListSpeed;
+  // The queue and the targets keep their room: a steady replay allocates nothing.
+  RingQueue<PlayerController::ActionData> m_ActionDatas;
+  RingQueue<int32_t> m_MoveTypeList;
+  RingQueue<engine::Vector3> m_MoveEndPositionList;
+  RingQueue<float> m_ListSpeed;
   float m_fAddSpeed = 1;
   float m_fDirectionSize = 10;
   float m_fCameraRotateRotio = 2;

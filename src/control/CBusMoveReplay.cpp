@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "control/CBusMove.h"
 #include "control/ReplaySupport.h"
@@ -69,7 +70,7 @@ void CBusMove::UpdateBusMove() {
 
 void CBusMove::UpdateInput() {
   if (m_ActionDatas.empty() || !(replay::ServerNow() > m_ActionDatas.front().StartTime + replay::ReplayDelay())) return;
-  const PlayerController::ActionData head = m_ActionDatas.front();
+  const PlayerController::ActionData head = std::move(m_ActionDatas.front());
   m_ActionDatas.pop_front();
   SetActionData(head);
 }
