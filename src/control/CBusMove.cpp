@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "control/ControlPorts.h"
@@ -128,9 +129,18 @@ const BusTab* CBusMove::Tab() const {
   return role ? dynamic_cast<const BusTab*>(role->BusTab().get()) : nullptr;
 }
 
-float CBusMove::RiderYaw() const {
+float CBusMove::RiderYaw() const { return RiderEuler().y; }
+
+Vector3 CBusMove::RiderEuler() const {
+  static_assert(sizeof(Quaternion) == 4 * sizeof(float), "a rotation is compared by its four floats");
   engine::Transform* t = Rider();
-  return t ? t->eulerAngles().y : 0;
+  if (!t) return Vector3(0, 0, 0);
+  const Quaternion q = t->rotation();
+  if (std::memcmp(&q, &eulerOf_, sizeof q) != 0) {
+    eulerOf_ = q;
+    euler_ = q.eulerAngles();
+  }
+  return euler_;
 }
 
 bool CBusMove::IsOpenOperationMode() {
@@ -255,7 +265,8 @@ bool CBusMove::GetMovePosition(Vector3 vecMoveDirection, Vector3 worldDir, Vecto
   (void)worldDir;
   RoleObject* role = Role();
   if (!role || !Rider() || !role->IsMainPlayer) return true;
-  if (Tab() && IsOpenOperationMode() && role->BusRole && role->BusMainControll) {
+  // Free operation needs the role's vehicle row.
+  if (IsOpenOperationMode() && role->BusRole && role->BusMainControll) {
     bNormalMove = false;
     bool move = true;
     SetMovePosition(vecMoveDirection, vecPos, move);
@@ -280,14 +291,14 @@ void CBusMove::SetMovePosition(Vector3 mPressDir, Vector3& pos, bool& bMove) {
   SetCurrentSpeed(zone);
   SetRotateChange(zone);
   SetCameraRotateY();
-  const BusTab* tab = Tab();
   switch (zone) {
     case Zone::TypeNone:
       bMove = false;
       return;
     case Zone::TypeRotateRight:
     case Zone::TypeRotateLeft:
-      if (tab && std::fabs(m_fCurrentSpeed) >= static_cast<float>(tab->m_OpenRotateMinMoveSpeed))
+      if (const BusTab* tab = Tab();
+          tab && std::fabs(m_fCurrentSpeed) >= static_cast<float>(tab->m_OpenRotateMinMoveSpeed))
         UpdateRotateMove(zone, euler.y, pos);
       else
         UpdateMove(pos);
@@ -578,7 +589,7 @@ void CBusMove::ApplyHeading() {
   RoleObject* role = Role();
   engine::Transform* rider = Rider();
   if (!role || !rider) return;
-  const Vector3 e = rider->eulerAngles();
+  const Vector3 e = RiderEuler();
   const Quaternion q = Quaternion::Euler(e.x, m_fAngle, e.z);
   rider->set_rotation(q);
   role->set_TargetRotation(q);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "control/PlayerController.h"
 #include "control/RingQueue.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -183,6 +185,9 @@ class CBusMove : public RoleBusMove {
   RoleObject* Role() const { return m_RoleObject.get(); }
   engine::Transform* Rider() const { return m_ObjectCurrentPlayer.get(); }
   float RiderYaw() const;
+  // The rider's Euler angles, worked out once for each rotation it takes: a driver's step reads
+  // them several times before it turns the rider.
+  engine::Vector3 RiderEuler() const;
   void ApplyHeading();
   void ResetDriving();
   void OnLoadEffect(const std::vector<std::string>& list, engine::GameObject* templ, bool speedup);
@@ -192,4 +197,7 @@ class CBusMove : public RoleBusMove {
   // Effect loads still to arrive carry the boarding they were made for.
   int32_t boarding_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The rotation `euler_` was worked out from (none at first).
+  mutable engine::Quaternion eulerOf_{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0};
+  mutable engine::Vector3 euler_{0, 0, 0};
 };

@@ -133,7 +133,7 @@ void CBusMove::UpdateRotate() {
   RoleObject* role = Role();
   engine::Transform* rider = Rider();
   if (!role || !rider) return;
-  const Vector3 e = rider->eulerAngles();
+  const Vector3 e = RiderEuler();
   const Quaternion q = Quaternion::Lerp(rider->rotation(), Quaternion::Euler(e.x, m_vecTargetEuler.y, e.z), kTurnShare);
   rider->set_rotation(q);
   role->set_TargetRotation(q);
@@ -148,7 +148,7 @@ void CBusMove::DealWithMoveSpeed(float speed, double time, int32_t iType, float 
   const BusTab* tab = Tab();
   if (!role || !tab || role->IsMainPlayer || !role->BusRole) return;
   m_fMinMoveSpeedBack = fMaxMoveSpeedForword * static_cast<float>(tab->m_BackOffSpeedcutRatio) * -0.01f;
-  const Vector3 e = Rider() ? Rider()->eulerAngles() : Vector3(0, 0, 0);
+  const Vector3 e = RiderEuler();
   m_vecTargetEuler = Vector3(e.x, BusSpeedWord::Yaw(iType), e.z);
 }
 
