@@ -235,6 +235,10 @@ class BaseObject : public engine::Behaviour {
   int32_t RoleId() const;
 
  private:
+  // What a play of clip `name` on `layer` comes to: nothing, a play at once, a load of the clip
+  // on demand, or a wait for the model's load (animation and death layers only).
+  enum class ClipPlan { Drop, PlayNow, Load, Wait };
+  ClipPlan PlanClip(const std::string& name, int32_t layer) const;
   bool Destroyed() const;
   void ReleaseBonePathForRestart();
   void DropUnfinishedLoad();

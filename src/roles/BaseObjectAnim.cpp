@@ -102,6 +102,17 @@ float BaseObject::GetAnimSpeed(const std::string& name) const {
 
 void BaseObject::PlayAnim(const std::string& name, float speed, int32_t layer, engine::WrapMode wrapmode, bool cross,
                           float fcrossTime) {
+  // Only a load that keeps its callback gets one built (a role's move plays its clip every frame).
+  switch (PlanClip(name, layer)) {
+    case ClipPlan::Drop:
+      return;
+    case ClipPlan::PlayNow:
+      PlayAnimWithoutLoad(name, speed, layer, wrapmode, cross, fcrossTime);
+      return;
+    case ClipPlan::Load:
+    case ClipPlan::Wait:
+      break;
+  }
   engine::Ref<BaseObject> self(this);
   LoadAnim(name, layer, [self, name, speed, layer, wrapmode, cross, fcrossTime] {
     if (BaseObject* b = self.get()) b->PlayAnimWithoutLoad(name, speed, layer, wrapmode, cross, fcrossTime);
@@ -161,16 +172,25 @@ std::string BaseObject::OnDemandClipPath(const std::string& name) const {
   return {};
 }
 
-void BaseObject::LoadAnim(const std::string& name, int32_t layer, Callback callback) {
-  if (Destroyed() || !RoleTab || Contains(unLoadAnimationLoading, name)) return;
+BaseObject::ClipPlan BaseObject::PlanClip(const std::string& name, int32_t layer) const {
+  if (Destroyed() || !RoleTab || Contains(unLoadAnimationLoading, name)) return ClipPlan::Drop;
   AnimationEx* player = AnimationPlayer();
   const bool covered = needLoadAnimation && RoleTab->AnimNameList &&
                        needLoadAnimation->size() >= RoleTab->AnimNameList->size();
-  if (player && IsLoading == LoadingType::Finish && covered) {
-    if (player->Item(name)) {
-      if (callback) callback();
-      return;
-    }
+  if (player && IsLoading == LoadingType::Finish && covered) return player->Item(name) ? ClipPlan::PlayNow : ClipPlan::Load;
+  const bool kept = layer == static_cast<int32_t>(RoleObjectAnimationLayer::Anim) ||
+                    layer == static_cast<int32_t>(RoleObjectAnimationLayer::Dead);
+  return kept ? ClipPlan::Wait : ClipPlan::Drop;
+}
+
+void BaseObject::LoadAnim(const std::string& name, int32_t layer, Callback callback) {
+  const ClipPlan plan = PlanClip(name, layer);
+  if (plan == ClipPlan::Drop) return;
+  if (plan == ClipPlan::PlayNow) {
+    if (callback) callback();
+    return;
+  }
+  if (plan == ClipPlan::Load) {
     LoadingAnim = name;
     const std::string path = OnDemandClipPath(name);
     if (path.empty()) return;
@@ -201,11 +221,9 @@ void BaseObject::LoadAnim(const std::string& name, int32_t layer, Callback callb
         }));
     return;
   }
-  if (layer == static_cast<int32_t>(RoleObjectAnimationLayer::Anim) ||
-      layer == static_cast<int32_t>(RoleObjectAnimationLayer::Dead)) {
-    LoadingRoleAnim = name;
-    LoadingAnimCallback = std::move(callback);
-  }
+  // Wait: the model is still loading; the latest animation or death clip plays once it is in.
+  LoadingRoleAnim = name;
+  LoadingAnimCallback = std::move(callback);
 }
 
 void BaseObject::LoadAnimRes(const std::string& name, Callback callback) {
