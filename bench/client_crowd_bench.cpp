@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -89,10 +90,8 @@ class World {
     double cpu = -1;
     const std::string summary = client.ReadAll();
     const int status = client.started() ? client.Wait(&cpu) : -1;
-    // Every role the server announced is in the registry: the main player, the map's ten less
-    // the one removed, and the crowd.
-    const std::string registry = "registry " + std::to_string(10 + crowd_) + " roles";
-    if (status != 0 || summary.find(registry) == std::string::npos) {
+    registry_ = RegistryCount(summary);
+    if (status != 0 || registry_ < crowd_) {
       error_ = "the run of " + std::to_string(frames) + " frames with a crowd of " + std::to_string(crowd_) +
                " ended with status " + std::to_string(status) + " before its roles were in:\n" + summary;
       return -1;
@@ -100,9 +99,23 @@ class World {
     return cpu;
   }
 
+  // The roles in the registry at the end of the last run (the summary's "registry N roles"), -1
+  // when the summary has none.
+  int registry() const { return registry_; }
+  int crowd() const { return crowd_; }
+  void Fail(std::string why) { error_ = std::move(why); }
+
  private:
   fs::path dir_;
+  static int RegistryCount(const std::string& summary) {
+    const std::string word = "registry ";
+    const std::size_t at = summary.find(word);
+    if (at == std::string::npos) return -1;
+    return std::atoi(summary.c_str() + at + word.size());
+  }
+
   int crowd_;
+  int registry_ = -1;
   std::unique_ptr<apptest::ChildProcess> server_;
   std::string error_;
 };
@@ -127,6 +140,10 @@ void BM_ClientFrameWithCrowdOverEmptyWorld(benchmark::State& state) {
     // Alternating, so that the machine's load falls on both worlds alike.
     const double emptyShort = empty.Run(kRolesIn), crowdShort = crowd.Run(kRolesIn);
     const double emptyLong = empty.Run(kRolesIn + kEmptyFrames), crowdLong = crowd.Run(kRolesIn + kCrowdFrames);
+    // Every role the server announced is in the registry: the empty world's and the crowd.
+    if (crowd.error().empty() && empty.error().empty() && crowd.registry() != empty.registry() + crowd.crowd())
+      crowd.Fail("the crowd's registry holds " + std::to_string(crowd.registry()) + " roles, not the empty world's " +
+                 std::to_string(empty.registry()) + " and " + std::to_string(crowd.crowd()));
     for (const World* w : {&crowd, &empty})
       if (!w->error().empty()) {
         state.SkipWithError(w->error().c_str());
