@@ -26,9 +26,12 @@ void BubbleReport::NoteFrame() {
     const HeadName* d = ref.get();
     const RoleObject* role = d ? d->roleObject.get() : nullptr;
     if (!role) continue;
+    // Most displays show no bubble and had none: nothing to note or forget.
+    const bool bubble = d->IsBubbleShowing();
+    if (!bubble && showing_.find(role->UserId) == showing_.end()) continue;
     // A running time bubble is told by its texts.
     if (const BubbleTime* timer = role->gameObject()->GetComponent<BubbleTime>(); timer && !timer->mStop) continue;
-    if (!d->IsBubbleShowing()) {
+    if (!bubble) {
       showing_.erase(role->UserId);
       continue;
     }
