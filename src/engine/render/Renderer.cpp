@@ -82,11 +82,25 @@ MeshFilter* MeshRenderer::filter() const {
   return found;
 }
 
+namespace {
+
+bool SameBounds(const Bounds& a, const Bounds& b) {
+  return a.center.x == b.center.x && a.center.y == b.center.y && a.center.z == b.center.z &&
+         a.extents.x == b.extents.x && a.extents.y == b.extents.y && a.extents.z == b.extents.z;
+}
+
+}  // namespace
+
 Bounds MeshRenderer::bounds() const {
   const MeshFilter* filter = this->filter();
-  const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+  Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
   if (!mesh) return Renderer::bounds();
-  return TransformBounds(transform()->localToWorldMatrix(), mesh->bounds());
+  const Transform* t = transform();
+  WorldBounds& w = worldBounds_;
+  if (w.made && w.transformVersion == t->version() && w.mesh == mesh && SameBounds(w.local, mesh->bounds()))
+    return w.world;
+  w = {mesh, mesh->bounds(), TransformBounds(t->localToWorldMatrix(), mesh->bounds()), t->version(), true};
+  return w.world;
 }
 
 Bounds SkinnedMeshRenderer::bounds() const {

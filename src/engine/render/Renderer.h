@@ -83,7 +83,17 @@ class MeshRenderer : public Renderer {
   MeshFilter* filter() const;
 
  private:
+  // The world bounds last made and what they were made from: the mesh, its bounds and the
+  // transform's version (bumped by every move of it or of a parent). The render step asks for
+  // each renderer's bounds once per camera pass.
+  struct WorldBounds {
+    Ref<Mesh> mesh;
+    Bounds local, world;
+    uint32_t transformVersion = 0;
+    bool made = false;
+  };
   mutable Ref<MeshFilter> filter_;
+  mutable WorldBounds worldBounds_;
 };
 
 class Transform;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -176,6 +178,38 @@ TEST(MeshAndRendererTest, MaterialIsInstancedOnFirstAccess) {
 
   r->set_sharedMaterial(shared);  // a new shared material is instanced afresh
   EXPECT_NE(r->material(), inst);
+}
+
+TEST(MeshAndRendererTest, ARenderersBoundsFollowEveryChangeTheyAreMadeFrom) {
+  Engine engine;
+  RegisterRenderTypes();
+  GameObject* holder = GameObject::Create("holder");
+  GameObject* cube = GameObject::CreatePrimitive(PrimitiveType::Cube);
+  cube->transform()->SetParent(holder->transform(), false);
+  auto* filter = cube->GetComponent<MeshFilter>();
+  auto* renderer = cube->GetComponent<MeshRenderer>();
+  EXPECT_EQ(renderer->bounds().center, Vector3(0, 0, 0));
+  EXPECT_EQ(renderer->bounds().size(), Vector3(1, 1, 1));  // asked again, unchanged
+  Mesh* flat = Triangle();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vector3 center, size;
+  } cases[] = {
+      {"the object moves", [&] { cube->transform()->set_position({1, 0, 0}); }, {1, 0, 0}, {1, 1, 1}},
+      {"its parent grows", [&] { holder->transform()->set_localScale({2, 2, 2}); }, {2, 0, 0}, {2, 2, 2}},
+      {"the filter takes another mesh", [&] { filter->set_sharedMesh(flat); }, {3, 1, 0}, {2, 2, 0}},
+      {"the mesh gets new vertices", [&] { flat->set_vertices({{0, 0, 0}, {0, 2, 0}, {2, 0, 0}}); },
+       {4, 2, 0}, {4, 4, 0}},
+      {"the mesh is given bounds", [&] { flat->set_bounds(Bounds({0, 0, 0}, {1, 1, 1})); }, {2, 0, 0}, {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const Bounds b = renderer->bounds();
+    EXPECT_EQ(b.center, c.center);
+    EXPECT_EQ(b.size(), c.size);
+  }
 }
 
 TEST(MeshAndRendererTest, PrimitivesCarryAMeshFilterAndARenderer) {
