@@ -315,7 +315,9 @@ void HeadName::LateUpdate() {
   const bool lines = IsHeadNameVisible();
   if (Root) SetActiveIfDiffers(Root->gameObject(), lines);
   if (TextObj) SetActiveIfDiffers(TextObj.get(), lines && ShowNameText);
-  if (BubbleRoot) SetActiveIfDiffers(BubbleRoot->gameObject(), IsBubbleVisible());
+  // A bubble that is not showing is hidden again by UpdateBubble below: it stays off rather
+  // than going on and off in every frame.
+  if (BubbleRoot) SetActiveIfDiffers(BubbleRoot->gameObject(), IsBubbleVisible() && IsBubbleShowing());
   if (TitleParent && !checkMainPlayer() && !IsTitleForce) {
     const bool want = ShowTitle && !Crowded();
     if (TitleParent->gameObject()->activeSelf() != want) TitleParent->gameObject()->SetActive(want);
@@ -370,13 +372,18 @@ void HeadName::UpdatePositionScale() {
   }
   // The anchor pulled r toward the camera.
   const Vector3 pulled = self->position() + d * (r / (r + m));
+  // Both roots hang under the display's own transform, so one inverse of it places both.
+  const engine::Matrix4x4 toLocal = self->worldToLocalMatrix();
+  const auto localOf = [&](const Transform* child) {
+    return child->parent() == self ? toLocal.MultiplyPoint3x4(pulled) : child->parent() ?
+                                     child->parent()->InverseTransformPoint(pulled) : pulled;
+  };
   if (Root) {
-    Root->set_position(pulled);
+    Root->set_localPosition(localOf(Root.get()));
     Root->set_localScale(Vector3(1, 1, 1) * (t * FovScale()));
   }
   if (BubbleRoot) {
-    BubbleRoot->set_position(pulled);
-    BubbleRoot->set_localPosition(BubbleRoot->localPosition() + Vector3(0, kBubbleRise, 0));
+    BubbleRoot->set_localPosition(localOf(BubbleRoot.get()) + Vector3(0, kBubbleRise, 0));
     BubbleRoot->set_localScale(Vector3(1, 1, 1) * (o * FovScale() * kBubbleScale));
   }
   if (GatherFlagType >= 1 && GatherFlagParent) {

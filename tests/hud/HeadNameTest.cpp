@@ -20,7 +20,35 @@ void ExpectNear(const Vector3& got, const Vector3& want) {
   EXPECT_NEAR(got.z, want.z, kEps);
 }
 
+// Counts the activations of the object it sits on.
+class ActivationCounter : public engine::Behaviour {
+  MM_OBJECT(ActivationCounter, engine::Behaviour)
+
+ public:
+  int enables = 0, disables = 0;
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+};
+
 }  // namespace
+
+TEST_F(HeadNameTest, ABubbleRootWithoutABubbleStaysOffFromFrameToFrame) {
+  CameraAt(10);
+  TestDisplay* d = Display();
+  d->SetRangeVisible(true);
+  engine::GameObject* part = engine::GameObject::Create("bubble part");
+  part->transform()->SetParent(d->BubbleRoot.get(), false);
+  auto* counter = part->AddComponent<ActivationCounter>();
+  Step(5);
+  EXPECT_FALSE(d->BubbleRoot->gameObject()->activeSelf());
+  EXPECT_EQ(counter->enables, 1);  // when it was added
+  EXPECT_EQ(counter->disables, 1);  // the first late step
+  d->bubbleEndTime = engine::Time::time() + 0.05f;  // a bubble for two more frames
+  Step(5);
+  EXPECT_FALSE(d->BubbleRoot->gameObject()->activeSelf());
+  EXPECT_EQ(counter->enables, 2);
+  EXPECT_EQ(counter->disables, 2);
+}
 
 TEST_F(HeadNameTest, CreateBuildsTheTreeAndRegistersUnderTheRole) {
   RoleObject* role = PlayerRole();
