@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRolesIn = 300;       // a burst of 1,000 is drained by frame 250
+constexpr int kRolesIn = 400;       // a burst of 1,000 is drained by frame 350
 constexpr int kCrowdFrames = 600;   // 20 s of game time
 constexpr int kEmptyFrames = 3000;  // 100 s
 
