@@ -29,6 +29,7 @@
 #include "resource/RoleResManager.h"
 #include "presentation/CameraManager.h"
 #include "presentation/EffectManager.h"
+#include "presentation/FireBall.h"
 #include "presentation/ImageEffectController.h"
 #include "presentation/ItemFlyEffectManager.h"
 #include "presentation/CameraShake.h"
@@ -421,6 +422,13 @@ std::string RunReport::Summary() const {
          ", damage shown " + std::to_string(skillActions.damageShown) + ", sounds started " +
          std::to_string(skillActions.soundsStarted) + " refused " + std::to_string(skillActions.soundsRefused) + "\n";
   }
+  if (skillEffects.requested > 0 || skillEffects.warnings > 0) {
+    const SkillEffects& e = skillEffects;
+    s += "mmoclient: skill effects: requested " + std::to_string(e.requested) + ", shown " + std::to_string(e.shown) +
+         ", returned " + std::to_string(e.returned) + ", live at end " + std::to_string(e.liveAtEnd) +
+         "; projectiles " + std::to_string(e.projectiles) + " hits " + std::to_string(e.hits) + "; warnings " +
+         std::to_string(e.warnings) + "\n";
+  }
   if (mounts.anyPet || mounts.seated > 0 || mounts.off > 0) {
     s += "mmoclient: pet: " + std::string(mounts.followed > 0 ? "followed" : "resting") + ", jumped " +
          std::to_string(mounts.jumped) + "; mount: seated " + std::to_string(mounts.seated) + ", off " +
@@ -809,6 +817,22 @@ void NoteSkillActions(RunReport& report) {
   report.skillActions.soundsRefused = stats.soundsRefused;
 }
 
+// The effect instances the skill events asked for and gave back, the projectiles' flights and the
+// ground warnings shown.
+void NoteSkillEffects(RunReport& report) {
+  RunReport::SkillEffects& e = report.skillEffects;
+  const SkillActionStats& stats = SkillActionStats::Current();
+  const FireBall::Flights& flights = FireBall::Record.value();
+  e.requested = static_cast<long>(stats.effectsRequested);
+  e.shown = static_cast<long>(stats.effectsShown);
+  e.returned = static_cast<long>(stats.effectsReturned + flights.returned);
+  const EffectManager* pool = EffectManager::Instance.get();
+  e.liveAtEnd = pool ? pool->effectCount : 0;
+  e.projectiles = static_cast<long>(stats.fireBallsLaunched);
+  e.hits = static_cast<long>(flights.hits);
+  e.warnings = static_cast<long>(SkillWarningManager::Record.value().shown);
+}
+
 // The guard pets in use and the seats of the multi-seat mounts.
 void NoteMounts(RunReport& report) {
   report.mounts = {};
@@ -1132,6 +1156,7 @@ void FinishReport(RunReport& report) {
   NoteMonsterRelax(report);
   NoteCombat(report);
   NoteSkillActions(report);
+  NoteSkillEffects(report);
   NoteMounts(report);
   NoteSkillShapes(report);
   NoteAutoMove(report);

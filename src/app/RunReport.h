@@ -147,6 +147,12 @@ struct RunReport {
     std::vector<std::pair<int, long>> playedByTiming;
     long eventsStarted = 0, eventsEnded = 0, damageShown = 0, soundsStarted = 0, soundsRefused = 0;
   } skillActions;
+  // The skill events' effect instances: asked of the pool, accepted, given back (the projectiles'
+  // own returns at their end included), and the live skill-effect count left at the end; the
+  // projectiles launched and the hits they played on arrival; the ground warnings shown.
+  struct SkillEffects {
+    long requested = 0, shown = 0, returned = 0, liveAtEnd = 0, projectiles = 0, hits = 0, warnings = 0;
+  } skillEffects;
   // The guard pets in use and the multi-seat mounts: whether a pet made a follow move, the pets'
   // jumps to their masters, and how often a rider was seated on and got off a mount's seat.
   struct Mounts {

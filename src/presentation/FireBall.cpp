@@ -132,6 +132,7 @@ void FireBall::Hit() {
   RoleObject* attacker = AttackRole.get();
   if (!Loading(attacker) || !attacker->ActionPlayer) return;
   PlayAction = true;
+  ++Record.value().hits;
   attacker->ActionPlayer->PlayAction(HitAction, RoleActionPlayer::FireBallHit, TargetRole.get(),
                                      transform()->position());
 }
@@ -152,6 +153,7 @@ void FireBall::End() {
   if (IsGrab) --pool->grabEffectCount;
   // The pool removes this component: nothing of it may be touched afterwards.
   const std::string path = LoadPath;
+  ++Record.value().returned;
   pool->DeleteEffect(path, instance);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Services.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "roles/RolesPending.h"
@@ -68,6 +69,14 @@ class FireBall : public EffectFlight {
   bool IsForce = false;
   bool IsBloom = true;
   std::string LoadPath;
+
+  // What the run's projectiles did, for the run summary: hits played on arrival, and instances
+  // given back to the pool at their end.
+  struct Flights {
+    int64_t hits = 0;
+    int64_t returned = 0;
+  };
+  static inline engine::PerEngine<Flights> Record;
 
   void Init(float time, float staytime, engine::Transform* target, RoleObject* attrole, RoleObject* targetrole,
             std::shared_ptr<const RoleActionRow> tab, bool nohit, bool add, bool ispos, bool grab, bool force,

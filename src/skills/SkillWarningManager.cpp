@@ -68,6 +68,7 @@ SkillWarningManager::MeshBase::MeshBase(const std::string& matpath) {
                     if (!material || !shown || !r) return;
                     r->set_sharedMaterial(material);
                     shown->SetActive(true);
+                    ++Record.value().shown;
                   }));
 }
 

@@ -33,6 +33,7 @@ class SkillWarningManager : public engine::Behaviour {
     int64_t ground = 0;     // warnings made on the ground
     int64_t roleRings = 0;  // rings made around roles
     int64_t skipped = 0;    // refused for their sizes
+    int64_t shown = 0;      // shown once their material arrived
   };
   static inline engine::PerEngine<Activity> Record;
 

@@ -117,12 +117,16 @@ TEST_F(FireBallTest, OnArrivalTheHitPlaysOnceThenTheStayThenTheCountersAndThePoo
   EXPECT_NEAR((hit.position - Vector3(10, 0, 0)).magnitude(), 0, 1e-3);
   EXPECT_TRUE(ball->activeSelf());  // staying
   EXPECT_EQ(effects->effectCount, 3);
+  EXPECT_EQ(FireBall::Record.value().hits, 1);
+  EXPECT_EQ(FireBall::Record.value().returned, 0);
   Until(start + 0.9f);
   EXPECT_EQ(RecordingActionPlayer::Of(attacker->ActionPlayer).Played.size(), 1u);  // once
   EXPECT_FALSE(ball->activeSelf());
   EXPECT_EQ(effects->effectCount, 2);
   EXPECT_EQ(effects->effectBloomCount, 1);
   EXPECT_EQ(effects->grabEffectCount, 0);
+  EXPECT_EQ(FireBall::Record.value().hits, 1);
+  EXPECT_EQ(FireBall::Record.value().returned, 1);
   EXPECT_EQ(ball->GetComponent<FireBall>(), nullptr);  // the pool took it off
   ASSERT_EQ(effects->EffectCloseList.count(ball->GetInstanceID()), 1u);
   EXPECT_EQ(effects->EffectCloseList[ball->GetInstanceID()].path, "fx/ball.prefab");
@@ -165,6 +169,8 @@ TEST_F(FireBallTest, ATargetGoneMidFlightEndsItAtOnceAndAnAttackerThatIsNotLoadi
   Step(10);
   EXPECT_EQ(other->GetComponent<FireBall>(), nullptr);
   EXPECT_TRUE(idle->ActionPlayer == nullptr || RecordingActionPlayer::Of(idle->ActionPlayer).Played.empty());
+  EXPECT_EQ(FireBall::Record.value().hits, 1) << "the idle attacker's projectile played none";
+  EXPECT_EQ(FireBall::Record.value().returned, 2);
 }
 
 TEST_F(FireBallTest, ASoundProjectileFadesDuringItsStayAndReleasesItsSoundAndTemporaryNode) {
