@@ -2383,8 +2383,30 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
     EXPECT_GE(started, ended);
     EXPECT_GE(shown, 4) << "the two bites' and bolts' hits and the buttons' two, each through its damage event";
     EXPECT_GE(sounds, 2) << "the buttons' use sounds: " << actions;
+    // The skills' effects: the bolt's hit on its target, the strike's line, the blast's fire-ball
+    // and the hit it plays where it lands. Every instance asked of the pool came back and none is
+    // counted live at the end; every projectile hit; the training ring's warning was shown.
+    const std::string effects = SummaryLine(out, "mmoclient: skill effects: ");
+    long requested = 0, accepted = 0, returned = 0, live = -1, projectiles = 0, projectileHits = 0, warnings = 0;
+    ASSERT_EQ(std::sscanf(effects.c_str(),
+                          "mmoclient: skill effects: requested %ld, shown %ld, returned %ld, live at end %ld; "
+                          "projectiles %ld hits %ld; warnings %ld",
+                          &requested, &accepted, &returned, &live, &projectiles, &projectileHits, &warnings),
+              7)
+        << Diagnosis(out);
+    EXPECT_GE(accepted, 4) << effects;
+    EXPECT_EQ(returned, requested) << effects;
+    EXPECT_EQ(live, 0) << effects;
+    // The bolt's burst on another player's hit is not forced: the pool counted it live meanwhile.
+    const std::string pool = SummaryLine(out, "mmoclient: item fly: ");
+    const std::size_t peakAt = pool.find("peak effectCount ");
+    ASSERT_NE(peakAt, std::string::npos) << pool;
+    EXPECT_GE(std::stol(pool.substr(peakAt + 17)), 1) << pool;
+    EXPECT_GE(projectiles, 1) << effects;
+    EXPECT_EQ(projectileHits, projectiles) << effects;
+    EXPECT_GE(warnings, 1) << effects;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels);
+    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels + "\n" + effects);
   }
   EXPECT_EQ(summaries[0], summaries[1]);
 }
