@@ -2710,7 +2710,7 @@ TEST_F(EndToEndTest, TheMainPlayerDrivesTheSampleVehicleAndTheSecondVehicleRepla
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
     std::string out, serverLog, clientLog;
-    ASSERT_TRUE(CombatInputRun(out, serverLog, clientLog, 45));
+    ASSERT_TRUE(CombatInputRun(out, serverLog, clientLog, 47));
     const std::size_t at = serverLog.find("; driving: ");
     ASSERT_NE(at, std::string::npos) << Diagnosis(out);
     int boarded = 0, left = 0, points = 0, reports = 0, state = 0;

@@ -17,9 +17,9 @@ constexpr int kStart[2] = {22, 20};
 // Where the main player leaves the vehicle: by the spot the vehicle stood on.
 constexpr int kLeaveAt[2] = {18, 12};
 // Beats count heartbeat answers, forced ones among them: beat 46 comes a little after 34 s of a
-// fixed-clock run, once the fights, the rides and the stick's walk are over, and beat 61 before
-// the cutscene's reconnection at 46 s. A leg waits for a second of server time since the last.
-constexpr int kCreateBeat = 45, kBoardBeat = 46, kFirstLegBeat = 47, kLegs = 8, kLeaveBeat = 61;
+// fixed-clock run, once the fights, the rides and the stick's walk are over, and beat 62 a little
+// before the cutscene's reconnection at 46 s. A leg waits for a second of server time since the last.
+constexpr int kCreateBeat = 45, kBoardBeat = 46, kFirstLegBeat = 47, kLegs = 8, kLeaveBeat = 62;
 constexpr std::int64_t kLegMs = 900;
 // The square the second vehicle drives, a leg an answer: north, east, south, west, twice round.
 constexpr int kSquare[4][2] = {{22, 24}, {26, 24}, {26, 20}, {22, 20}};
@@ -90,18 +90,17 @@ std::vector<SampleDriving::Message> SampleDriving::Beat(int beat, std::int64_t n
 
 bool SampleDriving::NoteSpeedReport(std::string_view body) {
   std::string_view fields[4];
-  std::size_t n = 0, from = 0;
-  while (n < std::size(fields)) {
+  if (std::count(body.begin(), body.end(), '|') != 3) return false;
+  for (std::size_t n = 0, from = 0; n < std::size(fields); ++n) {
     const std::size_t bar = body.find('|', from);
-    fields[n++] = body.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from);
-    if (bar == std::string_view::npos) break;
+    fields[n] = body.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from);
     from = bar + 1;
   }
   double stamp = 0, speed = 0, max = 0;
   long long word = 0;
-  if (n != 4 || body.find('|', from) != std::string_view::npos || !ReadDouble(fields[0], stamp) ||
-      !ReadDouble(fields[1], speed) || !ReadInt(fields[2], word) || !ReadDouble(fields[3], max) ||
-      word < std::numeric_limits<std::int32_t>::min() || word > std::numeric_limits<std::int32_t>::max())
+  if (!ReadDouble(fields[0], stamp) || !ReadDouble(fields[1], speed) || !ReadInt(fields[2], word) ||
+      !ReadDouble(fields[3], max) || word < std::numeric_limits<std::int32_t>::min() ||
+      word > std::numeric_limits<std::int32_t>::max())
     return false;
   const auto bits = static_cast<std::int32_t>(word);
   std::lock_guard lock(mutex_);
