@@ -28,6 +28,10 @@
 # the server then seats the main player on the sample vehicle and lets it off; the summary's
 # "battle" line counts the targets, the skill checks passed and refused, the hit-point changes,
 # the teleport's reports and the vehicle's boarding and leaving.
+# After the fights the server seats the main player as the driver of the sample vehicle and a
+# second player on another, whose points it sends; the combat input drives forward, turns, lets go
+# and reverses, and the summary's "vehicle" line tells the time driven, the top speed, the speed
+# reports sent and the other vehicle's points replayed.
 # The field is dressed from its scene-change row (the server opens its gate, the scripts make the
 # lever's gear ready and the lantern is placed), and after the battle walk the main player walks
 # east from the meadow into the riverbank; the summary's "area map" line lists the area changes,

@@ -93,6 +93,7 @@ constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
 constexpr std::string_view kSelectionReport = "selection: taps on roles ";
+constexpr std::string_view kVehicleReport = "vehicle: driven ";
 constexpr std::string_view kPathRecorderReport = "path recorder: ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
 constexpr std::string_view kMovieReport = "movie 1: ";
@@ -179,6 +180,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kQuestReport, questReport);
   TakeSampleReport(type, message, kBattleReport, battleReport);
   TakeSampleReport(type, message, kSelectionReport, selectionReport);
+  TakeSampleReport(type, message, kVehicleReport, vehicleReport);
   TakeSampleReport(type, message, kPathRecorderReport, pathRecorderReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
   TakeSampleReport(type, message, kMovieReport, movieReport);
@@ -473,6 +475,7 @@ std::string RunReport::Summary() const {
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!selectionReport.empty()) s += "mmoclient: " + selectionReport + "\n";
+  if (!vehicleReport.empty()) s += "mmoclient: " + vehicleReport + "\n";
   if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
   if (!pathRecorderReport.empty()) s += "mmoclient: " + pathRecorderReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/sample_server/PatchFolder.h"
+#include "tools/sample_server/SampleDriving.h"
 #include "tools/sample_server/SampleGame.h"
 #include "tools/sample_server/SampleServer.h"
 #include "tools/sample_server/ServerOptions.h"
@@ -416,6 +417,46 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   EXPECT_TRUE(answer(SampleGame::kSkillRequestId, "303|20102|6200").empty());
   EXPECT_NE(game.Report().find("; training monster: ring casts 1; killed: 20102"), std::string::npos) << game.Report();
   game.Stop();
+}
+
+// The driven vehicles of the sample game: the second player and its vehicle are created an answer
+// before both boardings, the second vehicle's legs come a second of server time apart round its
+// square with their headings in the speed word's high half, the main player leaves later; the
+// speed reports are decoded (state, heading), their least stamp gap and top speed kept, and a
+// report that does not read is not counted.
+TEST(SampleServerTestGame, TheDrivenVehiclesBoardDriveTheirSquareAndDecodeTheSpeedReports) {
+  SampleDriving driving(10001);
+  auto beat = [&](int n, std::int64_t ms) {
+    std::vector<std::string> out;
+    for (const SampleDriving::Message& m : driving.Beat(n, ms)) out.push_back(std::to_string(m.id) + ":" + m.body);
+    return out;
+  };
+  using Frames = std::vector<std::string>;
+  EXPECT_EQ(beat(44, 1000), Frames{});
+  EXPECT_EQ(driving.Report(), "");
+  EXPECT_EQ(beat(45, 2000), (Frames{"54:0|20005|30005|22|20", "54:2|20107|103|22|20"}));
+  EXPECT_EQ(beat(46, 3000), (Frames{"69:10001|20105|2|2|18|12|1", "69:20005|20107|2|3|22|20|1",
+                                    "72:20005|22|0|20|0.0|1|4.0|300"}));
+  EXPECT_EQ(beat(47, 3070), Frames{}) << "a forced heartbeat's answer waits for the next second";
+  EXPECT_EQ(beat(48, 4000), Frames{"72:20005|22|0|24|4.0|1|4.0|400"});  // north, speeding up
+  EXPECT_EQ(beat(49, 5000), Frames{"72:20005|26|0|24|4.0|" + std::to_string(3 | (900 << 16)) + "|4.0|500"});
+  EXPECT_EQ(beat(50, 6000), Frames{"72:20005|26|0|20|4.0|" + std::to_string(3 | (1800 << 16)) + "|4.0|600"});
+  EXPECT_EQ(beat(51, 7000), Frames{"72:20005|22|0|20|4.0|" + std::to_string(3 | (2700 << 16)) + "|4.0|700"});
+  for (int n = 52; n < 56; ++n) EXPECT_EQ(beat(n, n * 1000).size(), 1u) << n;
+  EXPECT_EQ(beat(56, 56000), Frames{}) << "two rounds of the square";
+  EXPECT_EQ(beat(61, 61000), Frames{});
+  EXPECT_EQ(beat(62, 62000), Frames{"69:10001|20105|2|2|18|12|0"});
+  // The speed word (1800 << 16) | 1: speeding up at heading 180; then 359.9 at full speed.
+  EXPECT_TRUE(driving.NoteSpeedReport("1735689637.5|1.5|" + std::to_string((1800 << 16) | 1) + "|3.000"));
+  EXPECT_TRUE(driving.NoteSpeedReport("1735689637.875|-3|" + std::to_string((3599 << 16) | 4) + "|3.000"));
+  for (const char* bad : {"x|1|2|3", "1735689638.2|1|2", "1735689638.2|1|2|3|4", "1735689638.2|1|99999999999|3", ""})
+    EXPECT_FALSE(driving.NoteSpeedReport(bad)) << bad;
+  const std::string report = driving.Report();
+  EXPECT_NE(report.find("; driving: the main player boarded 1, left 1; other vehicle: 9 points sent; speed reports 2, "
+                        "least stamp gap 0.375000000 s"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(", top speed 3.00, last state 4, heading 359.9, states seen 1 4"), std::string::npos) << report;
 }
 
 TEST(SampleServerTestGame, OnTheMachinesClockAnswersCarryNoEndFrame) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/sample_server/SampleDriving.h"
 #include "tools/sample_server/ServerClock.h"
 
 // The sample game's server on the game port: a tiny scripted game over the client's frames
@@ -40,6 +41,9 @@
 //      the first heartbeat answer after a main player's report carries the training dummy's ring
 //      skill (64, skill 305) at the reported ground point; 70 body: "<door id>|<1 open,
 //      else closed>", the field's door 5 opened in the answer to the "entered" message
+//   after the fights the driven vehicles of SampleDriving: the main player boards the sample
+//      vehicle as its driver and reports its speed (73), a second player's vehicle drives a square
+//      (72)
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -76,7 +80,8 @@ class SampleGame {
   // removed, burst <b>, <w> walking", then once combat was sent "; combat: <u> skill uses, <h>
   // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
   // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ...", once the main player was
-  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once the training
+  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>", once it drove
+  // SampleDriving's "; driving: ..."; once the training
   // monster cast its ring "; training monster: ring casts <n>"; once a monster died "; killed:
   // <uid>, ..."; once a chat line came
   // "; chat lines echoed: <n>"; once the field's door was opened "; doors opened: <n>"; once the
@@ -158,4 +163,5 @@ class SampleGame {
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
   int replayRecords_ = 0, lateBursts_ = 0;
   std::map<int, std::pair<int, int>> replayLast_;  // each showcase role's last point
+  SampleDriving driving_{kPlayerId};  // the driven vehicles after the fights (ids 72, 73)
 };
