@@ -28,6 +28,9 @@
 # the server then seats the main player on the sample vehicle and lets it off; the summary's
 # "battle" line counts the targets, the skill checks passed and refused, the hit-point changes,
 # the teleport's reports and the vehicle's boarding and leaving.
+# On every 15th heartbeat answer the server announces the bear's rotating blades, an area skill the
+# client tests the main player against; the summary's "hit tests" line counts the skills and the hits
+# reported, which the server applies.
 # The field is dressed from its scene-change row (the server opens its gate, the scripts make the
 # lever's gear ready and the lantern is placed), and after the battle walk the main player walks
 # east from the meadow into the riverbank; the summary's "area map" line lists the area changes,

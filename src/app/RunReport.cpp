@@ -91,6 +91,7 @@ constexpr std::string_view kGroundReport = "ground at y = ";
 constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
+constexpr std::string_view kHitTestReport = "hit tests: area skills ";
 constexpr std::string_view kSelectionReport = "selection: taps on roles ";
 constexpr std::string_view kPathRecorderReport = "path recorder: ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
@@ -177,6 +178,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kWalkMapReport, walkMapReport);
   TakeSampleReport(type, message, kQuestReport, questReport);
   TakeSampleReport(type, message, kBattleReport, battleReport);
+  TakeSampleReport(type, message, kHitTestReport, hitTestReport);
   TakeSampleReport(type, message, kSelectionReport, selectionReport);
   TakeSampleReport(type, message, kPathRecorderReport, pathRecorderReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
@@ -464,6 +466,7 @@ std::string RunReport::Summary() const {
   if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
+  if (!hitTestReport.empty()) s += "mmoclient: " + hitTestReport + "\n";
   if (!selectionReport.empty()) s += "mmoclient: " + selectionReport + "\n";
   if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
   if (!pathRecorderReport.empty()) s += "mmoclient: " + pathRecorderReport + "\n";

@@ -244,6 +244,9 @@ struct RunReport {
   // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ..., vehicle
   // boarded <b> left <l>".
   std::string battleReport;
+  // The sample world's hit tests, their last line: "hit tests: area skills <n>, hits reported <h>,
+  // shots <s> hits <k>".
+  std::string hitTestReport;
   // The sample world's selection, its last line: "selection: taps on roles <n>, targets selected
   // <k>, last <uid>, cycles <c>".
   std::string selectionReport;

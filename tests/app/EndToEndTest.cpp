@@ -2324,6 +2324,8 @@ TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSe
 // reaches "OnBattleDamage" exactly once and takes one pooled label. The two skills kill their
 // target, which the client reports dead once. The training monster's ring lands where the main
 // player was reported last, which the player hears it step into and out of before the ring goes.
+// The bear's rotating blades, announced on every 15th heartbeat answer, hit the main player, and
+// sample-server applies every hit the client reports and refuses none.
 // Two fixed-clock runs print the same summary lines.
 TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
   std::vector<std::string> summaries;
@@ -2383,8 +2385,28 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
     EXPECT_GE(started, ended);
     EXPECT_GE(shown, 4) << "the two bites' and bolts' hits and the buttons' two, each through its damage event";
     EXPECT_GE(sounds, 2) << "the buttons' use sounds: " << actions;
+    const std::string hitTests = SummaryLine(out, "mmoclient: hit tests: ");
+    int areaSkills = 0, reported = 0, shots = 0, shotHits = 0;
+    ASSERT_EQ(std::sscanf(hitTests.c_str(), "mmoclient: hit tests: area skills %d, hits reported %d, shots %d hits %d",
+                          &areaSkills, &reported, &shots, &shotHits),
+              4)
+        << Diagnosis(out);
+    const std::size_t served = serverLog.find("; hit tests: ");
+    ASSERT_NE(served, std::string::npos) << serverLog;
+    int announced = 0, applied = 0, hitPoints = 0, refusedHits = 0;
+    ASSERT_EQ(std::sscanf(serverLog.c_str() + served,
+                          "; hit tests: area skills %d announced, hits applied %d (main player %d), refused %d",
+                          &announced, &applied, &hitPoints, &refusedHits),
+              4)
+        << serverLog;
+    EXPECT_GE(areaSkills, 1) << hitTests;
+    EXPECT_EQ(areaSkills, announced) << hitTests;
+    EXPECT_GE(reported, 1) << "the blades sweep over the main player: " << hitTests;
+    EXPECT_EQ(applied, reported) << serverLog;
+    EXPECT_EQ(refusedHits, 0) << serverLog;
+    EXPECT_EQ(hitPoints, 1000 - 10 * applied) << serverLog;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels);
+    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels + "\n" + hitTests);
   }
   EXPECT_EQ(summaries[0], summaries[1]);
 }
