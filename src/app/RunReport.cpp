@@ -93,6 +93,7 @@ constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
 constexpr std::string_view kHitTestReport = "hit tests: area skills ";
 constexpr std::string_view kSelectionReport = "selection: taps on roles ";
+constexpr std::string_view kVehicleReport = "vehicle: driven ";
 constexpr std::string_view kPathRecorderReport = "path recorder: ";
 constexpr std::string_view kStarChestReport = "star chest: traced ";
 constexpr std::string_view kMovieReport = "movie 1: ";
@@ -180,6 +181,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kBattleReport, battleReport);
   TakeSampleReport(type, message, kHitTestReport, hitTestReport);
   TakeSampleReport(type, message, kSelectionReport, selectionReport);
+  TakeSampleReport(type, message, kVehicleReport, vehicleReport);
   TakeSampleReport(type, message, kPathRecorderReport, pathRecorderReport);
   TakeSampleReport(type, message, kStarChestReport, starChestReport);
   TakeSampleReport(type, message, kMovieReport, movieReport);
@@ -468,6 +470,7 @@ std::string RunReport::Summary() const {
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!hitTestReport.empty()) s += "mmoclient: " + hitTestReport + "\n";
   if (!selectionReport.empty()) s += "mmoclient: " + selectionReport + "\n";
+  if (!vehicleReport.empty()) s += "mmoclient: " + vehicleReport + "\n";
   if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
   if (!pathRecorderReport.empty()) s += "mmoclient: " + pathRecorderReport + "\n";
   if (!starChestReport.empty()) s += "mmoclient: " + starChestReport + "\n";

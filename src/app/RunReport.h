@@ -250,6 +250,9 @@ struct RunReport {
   // The sample world's selection, its last line: "selection: taps on roles <n>, targets selected
   // <k>, last <uid>, cycles <c>".
   std::string selectionReport;
+  // The sample world's driven vehicles, their last line: "vehicle: driven <s> s, top speed <v>,
+  // speed reports <n>, replayed points <k>".
+  std::string vehicleReport;
   // The map dressing of the run, once a map was dressed: "area map: changes <old> -> <new>, ...;
   // music started <m>; doors changed <d>, gears changed <g>; particle systems stopped <p>".
   std::string areaMapReport;

@@ -191,10 +191,11 @@ class EndToEndTest : public ::testing::Test {
     serverLog = ReadText(dir / "server.log");
     return true;
   }
-  // One fixed-clock run (seed 1, 28 s) of the field's combat input (sample/input/combat.input)
-  // against a game server on the fixed clock's start date: the client's output and, once the server
-  // stopped, its log and the client's. False when the server did not start.
-  bool CombatInputRun(std::string& out, std::string& serverLog, std::string& clientLog) {
+  // One fixed-clock run (seed 1, 28 s unless `seconds` says) of the field's combat input
+  // (sample/input/combat.input) against a game server on the fixed clock's start date: the
+  // client's output and, once the server stopped, its log and the client's. False when the server
+  // did not start.
+  bool CombatInputRun(std::string& out, std::string& serverLog, std::string& clientLog, int seconds = 28) {
     ClearDataInEnglish();
     StartServer({}, {"--game-port", "0", "--start-time", "2025-01-01"});
     std::string gameLine;
@@ -203,7 +204,10 @@ class EndToEndTest : public ::testing::Test {
       return false;
     }
     std::ofstream(dir / "taps.txt") << ReadText(fs::path(MM_SOURCE_DIR) / "sample" / "input" / "combat.input");
-    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", "28", "--input", (dir / "taps.txt").string()}, out), 0)
+    EXPECT_EQ(RunClient({"--fixed-clock", "--seed", "1", "--seconds", std::to_string(seconds), "--input",
+                         (dir / "taps.txt").string()},
+                        out),
+              0)
         << Diagnosis(out);
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(), 0);
@@ -2714,6 +2718,60 @@ TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGear
     EXPECT_NE(line.find("; doors changed 1, gears changed 1; "), std::string::npos) << line;
     EXPECT_EQ(line.find("particle systems stopped 0"), std::string::npos) << line;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
+// After the fights sample-server seats the main player as the driver of the sample vehicle on its
+// free-operation row and a second player on a second vehicle. The combat input's stick drives
+// forward, turns, lets go and reverses: the speed reports reach the server no closer than 0.3 s
+// of server time, through every speed state, at the vehicle's full speed, and the heading the
+// server decodes from the last one is the client's. The second vehicle replays the points of its
+// square and ends where the square began. Two fixed-clock runs print the same vehicle line.
+TEST_F(EndToEndTest, TheMainPlayerDrivesTheSampleVehicleAndTheSecondVehicleReplaysItsSquare) {
+  std::vector<std::string> lines;
+  for (int run = 0; run < 2; ++run) {
+    std::string out, serverLog, clientLog;
+    ASSERT_TRUE(CombatInputRun(out, serverLog, clientLog, 45));
+    const std::size_t at = serverLog.find("; driving: ");
+    ASSERT_NE(at, std::string::npos) << Diagnosis(out);
+    int boarded = 0, left = 0, points = 0, reports = 0, state = 0;
+    double gap = 0, top = 0, heading = 0;
+    char seen[32] = {};
+    ASSERT_EQ(std::sscanf(serverLog.c_str() + at,
+                          "; driving: the main player boarded %d, left %d; other vehicle: %d points sent; speed reports "
+                          "%d, least stamp gap %lf s, top speed %lf, last state %d, heading %lf, states seen %31[0-9 ]",
+                          &boarded, &left, &points, &reports, &gap, &top, &state, &heading, seen),
+              9)
+        << serverLog;
+    EXPECT_EQ(boarded, 1);
+    EXPECT_EQ(left, 1);
+    EXPECT_GT(gap, 0.3) << "reports come no closer than 0.3 s of server time";
+    EXPECT_LT(gap, 0.4);
+    EXPECT_NEAR(top, 3, 1e-3) << "the vehicle's own speed, reached by the 3 s forward";
+    EXPECT_STREQ(seen, "1 2 3 4 5") << "speeding up, braking, at full speed, reversing at the limit and stopping";
+    const std::string line = SummaryLine(out, "mmoclient: vehicle: ");
+    double driven = 0, clientTop = 0;
+    int clientReports = 0, replayed = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "mmoclient: vehicle: driven %lf s, top speed %lf, speed reports %d, replayed points %d",
+                          &driven, &clientTop, &clientReports, &replayed),
+              4)
+        << Diagnosis(out);
+    EXPECT_EQ(clientReports, reports) << "every report reached the server";
+    EXPECT_GT(reports, 20);
+    EXPECT_EQ(replayed, points);
+    EXPECT_NEAR(clientTop, top, 0.05);
+    EXPECT_GT(driven, 8);
+    const std::string said = "[sample] vehicle: the last speed report's heading ";
+    const std::size_t headingAt = clientLog.find(said);
+    ASSERT_NE(headingAt, std::string::npos) << Diagnosis(out);
+    const double clientHeading = std::atof(clientLog.c_str() + headingAt + said.size());
+    EXPECT_NEAR(heading, clientHeading, 0.1);
+    EXPECT_GT(std::fabs(clientHeading - 180), 30) << "the diagonal turned the vehicle from its start heading";
+    for (const char* end : {"[sample] vehicle: 20005 at (22.0, 20.0)\n", "[sample] vehicle: 20107 at (22.0, 20.0)\n"})
+      EXPECT_NE(clientLog.find(end), std::string::npos) << end << Diagnosis(out);
+    EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
+    lines.push_back(line);
   }
   EXPECT_EQ(lines[0], lines[1]);
 }

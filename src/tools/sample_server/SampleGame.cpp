@@ -247,6 +247,9 @@ void SampleGame::Serve(int fd, int connection) {
         if (beatsSinceEntered >= 1) answer += Moves(beatsSinceEntered, answers, std::stoll(nowMs));
         if (beatsSinceEntered >= 1) answer += Combat(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered >= 1) answer += Vehicle(beatsSinceEntered);
+        if (beatsSinceEntered >= 1)
+          for (const SampleDriving::Message& m : driving_.Beat(beatsSinceEntered, std::stoll(nowMs)))
+            answer += Frame(m.id, m.body);
         if (beatsSinceEntered >= 1) answer += Replay(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered >= 1 && reportedGround && !ringCast) {
           answer += TrainingCast(*reportedGround, std::stoll(nowMs));
@@ -280,6 +283,11 @@ void SampleGame::Serve(int fd, int connection) {
         // The main player's move reports: the position is the 3rd to 5th field of a walk report
         // ("type|time|x|y|z") and the 4th to 6th of a force report ("type|time|speed|x|y|z|dir|ismove").
         if (auto ground = NoteMainPlayerReport(id == kForceMoveReqId, body)) reportedGround = ground;
+        if (!end.empty() && !SendAll(fd, end)) close = true;
+      } else if (id == SampleDriving::kSpeedReportId) {
+        if (!driving_.NoteSpeedReport(body))
+          std::fprintf(stderr, "sample-server: game connection %d: a speed report that does not read ('%s')\n", connection,
+                       body.c_str());
         if (!end.empty() && !SendAll(fd, end)) close = true;
       } else if (id >= kAreaHitId && id <= kClientSkillId) {
         NoteHitTest(id, body, areaSkillsAnnounced);
@@ -679,8 +687,8 @@ std::string SampleGame::Report() const {
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (4 players, 6 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
                          ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + ReplayReport() +
-                         MovesReport() + VehicleReport() + MotionReport() + SelectionReport() + TrainingReport() +
-                         HitTestReport()
+                         MovesReport() + VehicleReport() + driving_.Report() + MotionReport() + SelectionReport() +
+                         TrainingReport() + HitTestReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
          (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());

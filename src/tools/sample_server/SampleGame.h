@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/sample_server/SampleDriving.h"
 #include "tools/sample_server/ServerClock.h"
 
 // The sample game's server on the game port: a tiny scripted game over the client's frames
@@ -40,14 +41,17 @@
 //      the first heartbeat answer after a main player's report carries the training dummy's ring
 //      skill (64, skill 305) at the reported ground point; 70 body: "<door id>|<1 open,
 //      else closed>", the field's door 5 opened in the answer to the "entered" message
+//   after the fights the driven vehicles of SampleDriving: the main player boards the sample
+//      vehicle as its driver and reports its speed (73), a second player's vehicle drives a square
+//      (72)
 //   every 15th heartbeat answer after the map was entered carries the bear's rotating blades, an
 //      area skill the client hit-tests (90 body: "<uid>|<row>|<start ms>|<seed>|<attacker>|<x1>|
 //      <z1>|<x2>|<z2>|<role1>|<role2>|<param>", about the bear, first toward the main player's last
-//      reported ground point); the client's reports come back: 91 "<hit skill>|<attacker>|<client ms>" a hit of an
-//      announced area skill (applied to the main player, else refused), 92 "<uid>|<1 in, 0
-//      out>|<client ms>" a beam's in and out, 93 "<hit skill>|<target>|<x>|<z>|<client ms>" a
-//      weapon hit, 94 "<skill>|<stage>|<attacker>|<target>|<ms>|<six coordinates>|<client ms>" a
-//      weapon skill's stage
+//      reported ground point); the client's reports come back: 91 "<hit skill>|<attacker>|<client
+//      ms>" a hit of an announced area skill (applied to the main player, else refused), 92
+//      "<uid>|<1 in, 0 out>|<client ms>" a beam's in and out, 93 "<hit skill>|<target>|<x>|<z>|
+//      <client ms>" a weapon hit, 94 "<skill>|<stage>|<attacker>|<target>|<ms>|<six coordinates>|
+//      <client ms>" a weapon skill's stage
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -87,7 +91,8 @@ class SampleGame {
   // removed, burst <b>, <w> walking", then once combat was sent "; combat: <u> skill uses, <h>
   // hits, <b> buff changes, <c> hit-point changes; damages: <attacker>><target> <value>, ...", then "; moves: <l> legs
   // sent, <t> teleports, <r> rides; last legs: <id> (<x>, <y>), ...", once the main player was
-  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>"; once the training
+  // put on the vehicle "; vehicle: the main player boarded <b>, left <l>", once it drove
+  // SampleDriving's "; driving: ..."; once the training
   // monster cast its ring "; training monster: ring casts <n>"; once a monster died "; killed:
   // <uid>, ..."; once an area skill was announced "; hit tests: area skills <n> announced, hits
   // applied <h> (main player <hp>), refused <r>, in/out reports <i>, weapon hits <w>, stages <s>";
@@ -182,4 +187,5 @@ class SampleGame {
   std::array<std::optional<std::pair<int, int>>, 4> lastLegs_;
   int replayRecords_ = 0, lateBursts_ = 0;
   std::map<int, std::pair<int, int>> replayLast_;  // each showcase role's last point
+  SampleDriving driving_{kPlayerId};  // the driven vehicles after the fights (ids 72, 73)
 };
