@@ -1,4 +1,5 @@
 #include "app/RunReport.h"
+#include "skills/ClientSkillActionManager.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/SkillRangeManager.h"
 #include "skills/SkillWarningManager.h"
@@ -469,6 +470,9 @@ std::string RunReport::Summary() const {
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
   if (!hitTestReport.empty()) s += "mmoclient: " + hitTestReport + "\n";
+  if (weaponStagesShown > 0)
+    s += "mmoclient: weapon stages: shown " + std::to_string(weaponStagesShown) + ", bullet effects " +
+         std::to_string(weaponBulletEffects) + "\n";
   if (!selectionReport.empty()) s += "mmoclient: " + selectionReport + "\n";
   if (!vehicleReport.empty()) s += "mmoclient: " + vehicleReport + "\n";
   if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
@@ -849,6 +853,8 @@ void NoteSkillShapes(RunReport& report) {
   const SkillWarningManager::Activity& warnings = SkillWarningManager::Record.value();
   report.groundWarnings = static_cast<long>(warnings.ground);
   report.roleRings = static_cast<long>(warnings.roleRings);
+  report.weaponStagesShown = static_cast<long>(ClientSkillActionManager::Record.value().stages);
+  report.weaponBulletEffects = static_cast<long>(ClientSkillActionManager::Record.value().bulletEffects);
   report.monstersDead = 0;
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
   if (!pool) return;

@@ -251,6 +251,7 @@ void SampleGame::Serve(int fd, int connection) {
           for (const SampleDriving::Message& m : driving_.Beat(beatsSinceEntered, std::stoll(nowMs)))
             answer += Frame(m.id, m.body);
         if (beatsSinceEntered >= 1) answer += Replay(beatsSinceEntered, std::stoll(nowMs));
+        if (beatsSinceEntered >= 1) answer += OtherVehicleShots(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered >= 1 && reportedGround && !ringCast) {
           answer += TrainingCast(*reportedGround, std::stoll(nowMs));
           ringCast = true;
@@ -568,6 +569,29 @@ std::string SampleGame::AreaSkill(int answer, std::optional<std::pair<double, do
   return Frame(kAreaSkillId, body);
 }
 
+std::string SampleGame::OtherVehicleShots(int beat, std::int64_t nowMs) {
+  // The second vehicle (monster 20107, driven by player 20005 from beat 46) fires the seat's bullet
+  // gun twice as it drives its square: its Begin and Bullet stages in one answer, from (24, 1, 22)
+  // along +x, and its Hit 6 units on in the next. Stages name the vehicle as attacker and target.
+  constexpr int kGun = 4001, kOtherVehicle = 20107, kBegin = 0, kBullet = 1, kHit = 3;
+  constexpr int kShotBeats[] = {49, 53};
+  std::vector<std::pair<int, const char*>> stages;
+  for (int shot : kShotBeats) {
+    if (beat == shot) stages = {{kBegin, "0|0|0|0|0|0"}, {kBullet, "24|1|22|1|0|0"}};
+    if (beat == shot + 1) stages = {{kHit, "30|1|22|0|0|0"}};
+  }
+  if (stages.empty()) return {};
+  std::lock_guard lock(mutex_);
+  std::string frames;
+  for (const auto& [stage, points] : stages) {
+    frames += Frame(kOtherStageId, std::to_string(kGun) + "|" + std::to_string(stage) + "|" +
+                                       std::to_string(kOtherVehicle) + "|" + std::to_string(kOtherVehicle) + "|" +
+                                       std::to_string(nowMs) + "|" + points);
+    ++otherStagesSent_;
+  }
+  return frames;
+}
+
 void SampleGame::NoteHitTest(std::int16_t id, const std::string& body, const std::vector<std::pair<int, int>>& announced) {
   constexpr int kAreaDamage = 10;  // what one hit of the blades takes from the main player
   std::lock_guard lock(mutex_);
@@ -592,11 +616,13 @@ void SampleGame::NoteHitTest(std::int16_t id, const std::string& body, const std
 
 std::string SampleGame::HitTestReport() const {
   std::lock_guard lock(mutex_);
-  if (areaSkills_ + areaHitsApplied_ + areaHitsRefused_ + inOutReports_ + weaponHits_ + stages_ == 0) return {};
+  if (areaSkills_ + areaHitsApplied_ + areaHitsRefused_ + inOutReports_ + weaponHits_ + stages_ + otherStagesSent_ == 0)
+    return {};
   return "; hit tests: area skills " + std::to_string(areaSkills_) + " announced, hits applied " +
          std::to_string(areaHitsApplied_) + " (main player " + std::to_string(areaHitPoints_) + "), refused " +
          std::to_string(areaHitsRefused_) + ", in/out reports " + std::to_string(inOutReports_) + ", weapon hits " +
-         std::to_string(weaponHits_) + ", stages " + std::to_string(stages_);
+         std::to_string(weaponHits_) + ", stages " + std::to_string(stages_) + ", other vehicle's stages sent " +
+         std::to_string(otherStagesSent_);
 }
 
 std::string SampleGame::Vehicle(int beat) {
