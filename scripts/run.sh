@@ -32,6 +32,12 @@
 # second player on another, whose points it sends; the combat input drives forward, turns, lets go
 # and reverses, and the summary's "vehicle" line tells the time driven, the top speed, the speed
 # reports sent and the other vehicle's points replayed.
+# On every 15th heartbeat answer the server announces the bear's rotating blades, an area skill the
+# client tests the main player against; the summary's "hit tests" line counts the skills and the hits
+# reported, which the server applies.
+# While the main player drives the sample vehicle the combat input fires the seat's gun three
+# times, and the second vehicle's shots replay from the stages the server sends; the "hit tests"
+# and "weapon stages" lines count them.
 # The field is dressed from its scene-change row (the server opens its gate, the scripts make the
 # lever's gear ready and the lantern is placed), and after the battle walk the main player walks
 # east from the meadow into the riverbank; the summary's "area map" line lists the area changes,

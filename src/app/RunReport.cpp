@@ -1,4 +1,5 @@
 #include "app/RunReport.h"
+#include "skills/ClientSkillActionManager.h"
 #include "skills/SkillActionPlayer.h"
 #include "skills/SkillRangeManager.h"
 #include "skills/SkillWarningManager.h"
@@ -92,6 +93,7 @@ constexpr std::string_view kGroundReport = "ground at y = ";
 constexpr std::string_view kWalkMapReport = "walk map: map ";
 constexpr std::string_view kQuestReport = "quest area: ";
 constexpr std::string_view kBattleReport = "battle: targets selected ";
+constexpr std::string_view kHitTestReport = "hit tests: area skills ";
 constexpr std::string_view kSelectionReport = "selection: taps on roles ";
 constexpr std::string_view kVehicleReport = "vehicle: driven ";
 constexpr std::string_view kPathRecorderReport = "path recorder: ";
@@ -179,6 +181,7 @@ void RunReport::OnLog(engine::LogType type, std::string_view message) {
   TakeSampleReport(type, message, kWalkMapReport, walkMapReport);
   TakeSampleReport(type, message, kQuestReport, questReport);
   TakeSampleReport(type, message, kBattleReport, battleReport);
+  TakeSampleReport(type, message, kHitTestReport, hitTestReport);
   TakeSampleReport(type, message, kSelectionReport, selectionReport);
   TakeSampleReport(type, message, kVehicleReport, vehicleReport);
   TakeSampleReport(type, message, kPathRecorderReport, pathRecorderReport);
@@ -474,6 +477,10 @@ std::string RunReport::Summary() const {
   if (!redPointReport.empty()) s += "mmoclient: " + redPointReport + "\n";
   if (!questReport.empty()) s += "mmoclient: " + questReport + "\n";
   if (!battleReport.empty()) s += "mmoclient: " + battleReport + "\n";
+  if (!hitTestReport.empty()) s += "mmoclient: " + hitTestReport + "\n";
+  if (weaponStagesShown > 0)
+    s += "mmoclient: weapon stages: shown " + std::to_string(weaponStagesShown) + ", bullet effects " +
+         std::to_string(weaponBulletEffects) + "\n";
   if (!selectionReport.empty()) s += "mmoclient: " + selectionReport + "\n";
   if (!vehicleReport.empty()) s += "mmoclient: " + vehicleReport + "\n";
   if (!areaMapReport.empty()) s += "mmoclient: " + areaMapReport + "\n";
@@ -870,6 +877,8 @@ void NoteSkillShapes(RunReport& report) {
   const SkillWarningManager::Activity& warnings = SkillWarningManager::Record.value();
   report.groundWarnings = static_cast<long>(warnings.ground);
   report.roleRings = static_cast<long>(warnings.roleRings);
+  report.weaponStagesShown = static_cast<long>(ClientSkillActionManager::Record.value().stages);
+  report.weaponBulletEffects = static_cast<long>(ClientSkillActionManager::Record.value().bulletEffects);
   report.monstersDead = 0;
   const RoleObjectPool* pool = RoleObjectPool::Instance.get();
   if (!pool) return;

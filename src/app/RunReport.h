@@ -250,6 +250,12 @@ struct RunReport {
   // checks passed <p> refused <r>, hit-point changes applied <h>, teleport entered <t> ..., vehicle
   // boarded <b> left <l>".
   std::string battleReport;
+  // The sample world's hit tests, their last line: "hit tests: area skills <n>, hits reported <h>,
+  // shots <s> hits <k>".
+  std::string hitTestReport;
+  // The vehicle weapon stages the weapon-stage player showed (the main player's shots and the ones
+  // the server replays) and the bullet effects they started.
+  long weaponStagesShown = 0, weaponBulletEffects = 0;
   // The sample world's selection, its last line: "selection: taps on roles <n>, targets selected
   // <k>, last <uid>, cycles <c>".
   std::string selectionReport;

@@ -512,8 +512,10 @@ class SceneManager : public engine::Behaviour {
                         const std::string& warningMat);
   void StartBuffRingChecker(uint32_t id, int32_t buffid, int32_t param);
   void StopBuffRingChecker(uint32_t id);
-  // A stage of the weapon of vehicle `att`; type 10000 turns its turret to heading `x1`.
-  void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, float time, float x1, float y1,
+  // A stage of the weapon of vehicle `att`; type 10000 turns its turret to heading `x1`. `time` is
+  // the stage's stamp on the server clock in seconds, kept in double precision: a float of today's
+  // server clock is 128 s coarse, which would replay a queued stage far too early or late.
+  void PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, double time, float x1, float y1,
                              float z1, float x2, float y2, float z2);
   // `time` is the area skill's start on the server clock, in seconds; the offset from the server's
   // now is taken in double precision, which a float of a server clock past a few days loses.

@@ -157,7 +157,7 @@ void SceneManager::StopBuffRingChecker(uint32_t id) {
   if (RoleObject* ro = Live(allRole, id)) ScenePorts::RingCheckers().Stop(*ro->gameObject());
 }
 
-void SceneManager::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, float time,
+void SceneManager::PlayClientSkillAction(int32_t skill, int32_t type, uint32_t att, uint32_t target, double time,
                                          float x1, float y1, float z1, float x2, float y2, float z2) {
   RoleObject* vehicle = Live(allRole, att);
   if (!vehicle) return;

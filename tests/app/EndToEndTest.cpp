@@ -92,6 +92,13 @@ std::string SummaryLine(const std::string& out, const std::string& start) {
   return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
 }
 
+// The figures of the summary's "hit tests: area skills <n>, hits reported <h>, shots <s> hits <k>"
+// line; false when the line does not read so.
+bool ReadHitTests(const std::string& line, int& areaSkills, int& hitsReported, int& shots, int& shotHits) {
+  return std::sscanf(line.c_str(), "mmoclient: hit tests: area skills %d, hits reported %d, shots %d hits %d", &areaSkills,
+                     &hitsReported, &shots, &shotHits) == 4;
+}
+
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -2328,6 +2335,8 @@ TEST_F(EndToEndTest, TheGuardPetFollowsAndJumpsOnceAndTheMainPlayerRidesTheTwoSe
 // reaches "OnBattleDamage" exactly once and takes one pooled label. The two skills kill their
 // target, which the client reports dead once. The training monster's ring lands where the main
 // player was reported last, which the player hears it step into and out of before the ring goes.
+// The bear's rotating blades, announced on every 15th heartbeat answer, hit the main player, and
+// sample-server applies every hit the client reports and refuses none.
 // Two fixed-clock runs print the same summary lines.
 TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
   std::vector<std::string> summaries;
@@ -2409,8 +2418,26 @@ TEST_F(EndToEndTest, TheSkillButtonsPlayTheirActionsAndEveryDamageIsShownOnce) {
     EXPECT_GE(projectiles, 1) << effects;
     EXPECT_EQ(projectileHits, projectiles) << effects;
     EXPECT_GE(warnings, 1) << effects;
+    const std::string hitTests = SummaryLine(out, "mmoclient: hit tests: ");
+    int areaSkills = 0, reported = 0, shots = 0, shotHits = 0;
+    ASSERT_TRUE(ReadHitTests(hitTests, areaSkills, reported, shots, shotHits)) << Diagnosis(out);
+    const std::size_t served = serverLog.find("; hit tests: ");
+    ASSERT_NE(served, std::string::npos) << serverLog;
+    int announced = 0, applied = 0, hitPoints = 0, refusedHits = 0;
+    ASSERT_EQ(std::sscanf(serverLog.c_str() + served,
+                          "; hit tests: area skills %d announced, hits applied %d (main player %d), refused %d",
+                          &announced, &applied, &hitPoints, &refusedHits),
+              4)
+        << serverLog;
+    EXPECT_GE(areaSkills, 1) << hitTests;
+    EXPECT_EQ(areaSkills, announced) << hitTests;
+    EXPECT_GE(reported, 1) << "the blades sweep over the main player: " << hitTests;
+    EXPECT_EQ(applied, reported) << serverLog;
+    EXPECT_EQ(refusedHits, 0) << serverLog;
+    EXPECT_EQ(hitPoints, 1000 - 10 * applied) << serverLog;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels + "\n" + effects);
+    summaries.push_back(actions + "\n" + SummaryLine(out, "mmoclient: combat: ") + "\n" + labels + "\n" + effects +
+                        "\n" + hitTests);
   }
   EXPECT_EQ(summaries[0], summaries[1]);
 }
@@ -2727,7 +2754,10 @@ TEST_F(EndToEndTest, TheMainPlayerCrossesIntoTheRiverbankAndTheFieldsDoorAndGear
 // forward, turns, lets go and reverses: the speed reports reach the server no closer than 0.3 s
 // of server time, through every speed state, at the vehicle's full speed, and the heading the
 // server decodes from the last one is the client's. The second vehicle replays the points of its
-// square and ends where the square began. Two fixed-clock runs print the same vehicle line.
+// square and ends where the square began. The battle panel's gun fires the seat's bullet gun three
+// times while driving, its stages and hits reported to the server, and the other vehicle's shots
+// replay from the stages the server sends. Two fixed-clock runs print the same vehicle and
+// hit-test lines.
 TEST_F(EndToEndTest, TheMainPlayerDrivesTheSampleVehicleAndTheSecondVehicleReplaysItsSquare) {
   std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
@@ -2770,8 +2800,35 @@ TEST_F(EndToEndTest, TheMainPlayerDrivesTheSampleVehicleAndTheSecondVehicleRepla
     EXPECT_GT(std::fabs(clientHeading - 180), 30) << "the diagonal turned the vehicle from its start heading";
     for (const char* end : {"[sample] vehicle: 20005 at (22.0, 20.0)\n", "[sample] vehicle: 20107 at (22.0, 20.0)\n"})
       EXPECT_NE(clientLog.find(end), std::string::npos) << end << Diagnosis(out);
+    // The seat's gun, pressed three times while driving: every stage and hit reaches the server;
+    // the stages shown are the gun's own and the other vehicle's, which the server sent.
+    const std::string hitTests = SummaryLine(out, "mmoclient: hit tests: ");
+    int areaSkills = 0, areaHits = 0, shots = 0, shotHits = 0;
+    ASSERT_TRUE(ReadHitTests(hitTests, areaSkills, areaHits, shots, shotHits)) << Diagnosis(out);
+    const std::size_t served = serverLog.find(", weapon hits ");
+    ASSERT_NE(served, std::string::npos) << serverLog;
+    int weaponHits = 0, stages = 0, otherStages = 0;
+    ASSERT_EQ(std::sscanf(serverLog.c_str() + served, ", weapon hits %d, stages %d, other vehicle's stages sent %d",
+                          &weaponHits, &stages, &otherStages),
+              3)
+        << serverLog;
+    EXPECT_EQ(shots, 3) << hitTests;
+    EXPECT_EQ(weaponHits, shotHits) << serverLog;
+    EXPECT_GE(stages, 2 * shots) << "each shot's Begin and Bullet stages at least: " << serverLog;
+    EXPECT_EQ(otherStages, 6) << serverLog;
+    std::size_t otherSeen = 0;
+    for (std::size_t k = clientLog.find("[sample] hit tests: the other vehicle's stage "); k != std::string::npos;
+         k = clientLog.find("[sample] hit tests: the other vehicle's stage ", k + 1))
+      ++otherSeen;
+    EXPECT_EQ(otherSeen, static_cast<std::size_t>(otherStages)) << Diagnosis(out);
+    const std::string weaponStages = SummaryLine(out, "mmoclient: weapon stages: ");
+    long shown = 0, bullets = 0;
+    ASSERT_EQ(std::sscanf(weaponStages.c_str(), "mmoclient: weapon stages: shown %ld, bullet effects %ld", &shown, &bullets), 2)
+        << Diagnosis(out);
+    EXPECT_EQ(shown, stages + otherStages) << weaponStages;
+    EXPECT_EQ(bullets, shots + 2) << "one a shot, the other vehicle's two among them: " << weaponStages;
     EXPECT_NE(out.find("errors reported: 0\n"), std::string::npos) << Diagnosis(out);
-    lines.push_back(line);
+    lines.push_back(line + "\n" + hitTests + "\n" + weaponStages);
   }
   EXPECT_EQ(lines[0], lines[1]);
 }

@@ -322,6 +322,14 @@ class GameClient {
     std::memcpy(&length, header.data() + 2, 4);
     return std::to_string(id) + ":" + Read(static_cast<std::size_t>(length - 6));
   }
+  // The frames of the fixed clock's answer to one request, up to its end frame.
+  std::vector<std::string> Answer(std::int16_t id, const std::string& body) {
+    Send(id, body);
+    const std::string end = std::to_string(SampleGame::kAnswerEndId) + ":" + std::to_string(id);
+    std::vector<std::string> frames;
+    for (std::string f = Next(); f != end && f != "closed"; f = Next()) frames.push_back(f);
+    return frames;
+  }
 
  private:
   std::string Read(std::size_t n) {
@@ -338,6 +346,14 @@ class GameClient {
   int fd_ = -1;
   bool connected_ = false;
 };
+
+// The frames of id `id` among `frames`.
+std::vector<std::string> FramesOf(int id, const std::vector<std::string>& frames) {
+  std::vector<std::string> found;
+  for (const std::string& f : frames)
+    if (f.rfind(std::to_string(id) + ":", 0) == 0) found.push_back(f);
+  return found;
+}
 
 TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheEndFrame) {
   constexpr std::int64_t kStart = 1735689600000;
@@ -387,19 +403,8 @@ TEST(SampleServerTestGame, OnAFixedClockAnswersReadTheClientsClockAndEndWithTheE
   }
   EXPECT_NE(game.Report().find("; selection: 5 reported, targets selected 20106, 20101"), std::string::npos)
       << game.Report();
-  // The frames of one answer, up to its end frame.
-  auto answer = [&](std::int16_t id, const std::string& body) {
-    c.Send(id, body);
-    std::vector<std::string> frames;
-    for (std::string f = c.Next(); f != end + std::to_string(id) && f != "closed"; f = c.Next()) frames.push_back(f);
-    return frames;
-  };
-  auto skillUses = [](const std::vector<std::string>& frames) {
-    std::vector<std::string> uses;
-    for (const std::string& f : frames)
-      if (f.rfind("64:", 0) == 0) uses.push_back(f);
-    return uses;
-  };
+  auto answer = [&](std::int16_t id, const std::string& body) { return c.Answer(id, body); };
+  auto skillUses = [](const std::vector<std::string>& frames) { return FramesOf(64, frames); };
   // The first heartbeat answer after a report has the training monster cast its ring where the
   // main player was reported last; the next answers do not.
   EXPECT_EQ(skillUses(answer(3, "4000")),
@@ -457,6 +462,46 @@ TEST(SampleServerTestGame, TheDrivenVehiclesBoardDriveTheirSquareAndDecodeTheSpe
             std::string::npos)
       << report;
   EXPECT_NE(report.find(", top speed 3.00, last state 4, heading 359.9, states seen 1 4"), std::string::npos) << report;
+}
+
+// Every 15th heartbeat answer after the map was entered announces the bear's blades about itself,
+// first toward the main player's reported ground point, on the server's clock; a hit is applied
+// only when it names the hit skill and attacker of an area skill announced on its connection; the
+// other reports are counted.
+TEST(SampleServerTestGame, TheBearsBladesComeEveryFifteenthAnswerAndOnlyTheirHitsApply) {
+  constexpr std::int64_t kStart = 1735689600000;
+  SampleGame game("", 0, ServerClock(kStart));
+  std::string error;
+  ASSERT_TRUE(game.Start(error, 0)) << error;
+  GameClient c(game.port());
+  ASSERT_TRUE(c.connected());
+  auto answer = [&](std::int16_t id, const std::string& body) { return c.Answer(id, body); };
+  auto areaSkills = [](const std::vector<std::string>& frames) { return FramesOf(SampleGame::kAreaSkillId, frames); };
+  answer(1, "sample-player|1000");
+  answer(56, "");
+  // No hit counts before any area skill was announced.
+  EXPECT_TRUE(answer(SampleGame::kAreaHitId, "306|20105|1500").empty());
+  answer(80, "1|1.500|4.000|0.000|5.000");
+  for (int beat = 1; beat < SampleGame::kAreaSkillEvery; ++beat)
+    EXPECT_TRUE(areaSkills(answer(3, std::to_string(2000 + beat * 1000))).empty()) << beat;
+  EXPECT_EQ(areaSkills(answer(3, "17000")),
+            std::vector<std::string>{"90:6901|1|" + std::to_string(kStart + 17500) +
+                                     "|15|20105|18.000|12.000|4.000|5.000|0|0|0"});
+  struct Report {
+    std::int16_t id;
+    const char* body;
+  };
+  for (const Report r : {Report{SampleGame::kAreaHitId, "306|20105|18000"}, Report{SampleGame::kAreaHitId, "306|20105|19000"},
+                         Report{SampleGame::kAreaHitId, "306|20003|19100"}, Report{SampleGame::kAreaHitId, "301|20105|19200"},
+                         Report{SampleGame::kAreaHitId, "garbage"}, Report{SampleGame::kAreaInOutId, "6901|1|19300"},
+                         Report{SampleGame::kUseSkillId, "401|20101|3.000|4.000|19400"},
+                         Report{SampleGame::kClientSkillId, "4001|0|20105|20105|19500|0|0|0|0|0|0|19500"}})
+    EXPECT_TRUE(answer(r.id, r.body).empty()) << r.body;
+  EXPECT_NE(game.Report().find("; hit tests: area skills 1 announced, hits applied 2 (main player 980), refused 4, "
+                               "in/out reports 1, weapon hits 1, stages 1"),
+            std::string::npos)
+      << game.Report();
+  game.Stop();
 }
 
 TEST(SampleServerTestGame, OnTheMachinesClockAnswersCarryNoEndFrame) {

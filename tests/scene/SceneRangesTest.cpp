@@ -214,6 +214,18 @@ TEST_F(SceneRangesTest, TheTurretTurnsEvenWithTheMainPlayerAboardAndOtherStagesP
   auto* part = dynamic_cast<PendingRolePart*>(driver->PlayerController.get());
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->Count("AddClientSkill(3,2)"), 1);
+
+  // The queued stage keeps its server stamp whole: today's clock does not fit a float.
+  struct StampRecorder : IRoleReplay {
+    double time = 0;
+    void AddClientSkill(engine::Component&, Vector3, Vector3, int32_t, int32_t, RoleObject*, double t) override {
+      time = t;
+    }
+  } stamps;
+  RolesPorts::SetReplay(&stamps);
+  sm->PlayClientSkillAction(3, 2, 40, 0, 1735689634.25, 0, 0, 0, 0, 0, 0);
+  RolesPorts::SetReplay(nullptr);
+  EXPECT_DOUBLE_EQ(stamps.time, 1735689634.25);
 }
 
 }  // namespace

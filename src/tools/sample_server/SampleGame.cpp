@@ -186,6 +186,7 @@ void SampleGame::Serve(int fd, int connection) {
   std::int64_t lastClientMs = 0;  // the client's clock as its last request carried it
   std::optional<std::pair<double, double>> reportedGround;  // the main player's last reported ground point
   bool ringCast = false;  // the training monster cast its ring on this connection
+  std::vector<std::pair<int, int>> areaSkillsAnnounced;  // hit skill and attacker of each area skill sent
   // The server's time for a request whose client clock is `text`; a fixed clock reads the last
   // one known when the request carries none.
   auto serverMs = [&](std::string_view text) {
@@ -250,10 +251,13 @@ void SampleGame::Serve(int fd, int connection) {
           for (const SampleDriving::Message& m : driving_.Beat(beatsSinceEntered, std::stoll(nowMs)))
             answer += Frame(m.id, m.body);
         if (beatsSinceEntered >= 1) answer += Replay(beatsSinceEntered, std::stoll(nowMs));
+        if (beatsSinceEntered >= 1) answer += OtherVehicleShots(beatsSinceEntered, std::stoll(nowMs));
         if (beatsSinceEntered >= 1 && reportedGround && !ringCast) {
           answer += TrainingCast(*reportedGround, std::stoll(nowMs));
           ringCast = true;
         }
+        if (beatsSinceEntered >= 1 && answers % kAreaSkillEvery == 0)
+          answer += AreaSkill(answers, reportedGround, std::stoll(nowMs), areaSkillsAnnounced);
         if (beatsSinceEntered == 2) {
           answer += Frame(55, std::to_string(kMapRoles[0].id) + "|" + std::to_string(kMapRoles[0].idOrType));
           ++removed_;
@@ -285,6 +289,9 @@ void SampleGame::Serve(int fd, int connection) {
         if (!driving_.NoteSpeedReport(body))
           std::fprintf(stderr, "sample-server: game connection %d: a speed report that does not read ('%s')\n", connection,
                        body.c_str());
+        if (!end.empty() && !SendAll(fd, end)) close = true;
+      } else if (id >= kAreaHitId && id <= kClientSkillId) {
+        NoteHitTest(id, body, areaSkillsAnnounced);
         if (!end.empty() && !SendAll(fd, end)) close = true;
       } else if (id == kSelectId) {
         NoteSelection(body);
@@ -541,6 +548,83 @@ std::string SampleGame::TrainingReport() const {
   return s;
 }
 
+std::string SampleGame::AreaSkill(int answer, std::optional<std::pair<double, double>> ground, std::int64_t nowMs,
+                                  std::vector<std::pair<int, int>>& announced) {
+  // The bear, the boss by the field, turns its blades about itself: row 1 of client_aoe_skill.txt,
+  // whose hits report skill 306. They start half a second after the answer that announces them,
+  // pointing first toward where the main player was reported last (else along +x).
+  constexpr int kBear = 20105, kBladesRow = 1, kBladesHitSkill = 306;
+  constexpr double kBearAt[2] = {18, 12};
+  constexpr std::int64_t kLeadMs = 500;
+  std::pair<double, double> toward = ground.value_or(std::pair(kBearAt[0] + 1, kBearAt[1]));
+  if (std::hypot(toward.first - kBearAt[0], toward.second - kBearAt[1]) < 0.5) toward = {kBearAt[0] + 1, kBearAt[1]};
+  std::lock_guard lock(mutex_);
+  const int uid = 6900 + ++areaSkills_;
+  char body[192];
+  std::snprintf(body, sizeof body, "%d|%d|%lld|%d|%d|%.3f|%.3f|%.3f|%.3f|0|0|0", uid, kBladesRow,
+                static_cast<long long>(nowMs + kLeadMs), answer, kBear, kBearAt[0], kBearAt[1], toward.first,
+                toward.second);
+  const std::pair<int, int> blades(kBladesHitSkill, kBear);
+  if (std::find(announced.begin(), announced.end(), blades) == announced.end()) announced.push_back(blades);
+  return Frame(kAreaSkillId, body);
+}
+
+std::string SampleGame::OtherVehicleShots(int beat, std::int64_t nowMs) {
+  // The second vehicle (monster 20107, driven by player 20005 from beat 46) fires the seat's bullet
+  // gun twice as it drives its square: its Begin and Bullet stages in one answer, from (24, 1, 22)
+  // along +x, and its Hit 6 units on in the next. Stages name the vehicle as attacker and target.
+  constexpr int kGun = 4001, kOtherVehicle = 20107, kBegin = 0, kBullet = 1, kHit = 3;
+  constexpr int kShotBeats[] = {49, 53};
+  std::vector<std::pair<int, const char*>> stages;
+  for (int shot : kShotBeats) {
+    if (beat == shot) stages = {{kBegin, "0|0|0|0|0|0"}, {kBullet, "24|1|22|1|0|0"}};
+    if (beat == shot + 1) stages = {{kHit, "30|1|22|0|0|0"}};
+  }
+  if (stages.empty()) return {};
+  std::lock_guard lock(mutex_);
+  std::string frames;
+  for (const auto& [stage, points] : stages) {
+    frames += Frame(kOtherStageId, std::to_string(kGun) + "|" + std::to_string(stage) + "|" +
+                                       std::to_string(kOtherVehicle) + "|" + std::to_string(kOtherVehicle) + "|" +
+                                       std::to_string(nowMs) + "|" + points);
+    ++otherStagesSent_;
+  }
+  return frames;
+}
+
+void SampleGame::NoteHitTest(std::int16_t id, const std::string& body, const std::vector<std::pair<int, int>>& announced) {
+  constexpr int kAreaDamage = 10;  // what one hit of the blades takes from the main player
+  std::lock_guard lock(mutex_);
+  if (id == kAreaHitId) {
+    int skill = 0, attacker = 0;
+    const bool known = std::sscanf(body.c_str(), "%d|%d|", &skill, &attacker) == 2 &&
+                       std::find(announced.begin(), announced.end(), std::pair(skill, attacker)) != announced.end();
+    if (!known) {
+      ++areaHitsRefused_;  // no area skill of that attacker was announced on this connection
+      return;
+    }
+    ++areaHitsApplied_;
+    areaHitPoints_ = std::max(0, areaHitPoints_ - kAreaDamage);
+  } else if (id == kAreaInOutId) {
+    ++inOutReports_;
+  } else if (id == kUseSkillId) {
+    ++weaponHits_;
+  } else {
+    ++stages_;
+  }
+}
+
+std::string SampleGame::HitTestReport() const {
+  std::lock_guard lock(mutex_);
+  if (areaSkills_ + areaHitsApplied_ + areaHitsRefused_ + inOutReports_ + weaponHits_ + stages_ + otherStagesSent_ == 0)
+    return {};
+  return "; hit tests: area skills " + std::to_string(areaSkills_) + " announced, hits applied " +
+         std::to_string(areaHitsApplied_) + " (main player " + std::to_string(areaHitPoints_) + "), refused " +
+         std::to_string(areaHitsRefused_) + ", in/out reports " + std::to_string(inOutReports_) + ", weapon hits " +
+         std::to_string(weaponHits_) + ", stages " + std::to_string(stages_) + ", other vehicle's stages sent " +
+         std::to_string(otherStagesSent_);
+}
+
 std::string SampleGame::Vehicle(int beat) {
   if (beat != kBoardBeat && beat != kLeaveBeat) return {};
   const bool board = beat == kBoardBeat;
@@ -629,7 +713,8 @@ std::string SampleGame::Report() const {
          (entered_ ? "; roles: " + std::to_string(created_.load()) + " created (4 players, 6 monsters, an NPC, a teleport), " +
                          std::to_string(removed_.load()) + " removed, burst " + std::to_string(burst_.load()) +
                          ", " + std::to_string(walks_.load()) + " walking" + CombatReport() + ReplayReport() +
-                         MovesReport() + VehicleReport() + driving_.Report() + MotionReport() + SelectionReport() + TrainingReport()
+                         MovesReport() + VehicleReport() + driving_.Report() + MotionReport() + SelectionReport() +
+                         TrainingReport() + HitTestReport()
                    : std::string()) +
          (chats_ > 0 ? "; chat lines echoed: " + std::to_string(chats_.load()) : std::string()) +
          (doorsOpened_ > 0 ? "; doors opened: " + std::to_string(doorsOpened_.load()) : std::string());

@@ -44,6 +44,14 @@
 //   after the fights the driven vehicles of SampleDriving: the main player boards the sample
 //      vehicle as its driver and reports its speed (73), a second player's vehicle drives a square
 //      (72)
+//   every 15th heartbeat answer after the map was entered carries the bear's rotating blades, an
+//      area skill the client hit-tests (90 body: "<uid>|<row>|<start ms>|<seed>|<attacker>|<x1>|
+//      <z1>|<x2>|<z2>|<role1>|<role2>|<param>", about the bear, first toward the main player's last
+//      reported ground point); the client's reports come back: 91 "<hit skill>|<attacker>|<client
+//      ms>" a hit of an announced area skill (applied to the main player, else refused), 92
+//      "<uid>|<1 in, 0 out>|<client ms>" a beam's in and out, 93 "<hit skill>|<target>|<x>|<z>|
+//      <client ms>" a weapon hit, 94 "<skill>|<stage>|<attacker>|<target>|<ms>|<six coordinates>|
+//      <client ms>" a weapon skill's stage; while the second vehicle drives, its gun's stages (74)
 // Bodies are decimal text; <client ms> is the client's elapsed time, which the server's clock
 // reads on a fixed clock (ServerClock). On a fixed clock every answer, also an empty one, ends
 // with the end frame 32767 (body: the id it answers), so the client knows the answer is whole
@@ -65,6 +73,9 @@ class SampleGame {
   static constexpr std::int16_t kSkillRequestId = 84;
   static constexpr std::int16_t kSelectId = 83;
   static constexpr std::int16_t kAliveId = 95;
+  static constexpr std::int16_t kAreaSkillId = 90, kAreaHitId = 91, kAreaInOutId = 92, kUseSkillId = 93,
+                                kClientSkillId = 94, kOtherStageId = 74;
+  static constexpr int kAreaSkillEvery = 15;
 
   explicit SampleGame(std::string fault, int crowd = 0, ServerClock clock = {});
   ~SampleGame();
@@ -83,7 +94,10 @@ class SampleGame {
   // put on the vehicle "; vehicle: the main player boarded <b>, left <l>", once it drove
   // SampleDriving's "; driving: ..."; once the training
   // monster cast its ring "; training monster: ring casts <n>"; once a monster died "; killed:
-  // <uid>, ..."; once a chat line came
+  // <uid>, ..."; once an area skill was announced "; hit tests: area skills <n> announced, hits
+  // applied <h> (main player <hp>), refused <r>, in/out reports <i>, weapon hits <w>, stages <s>,
+  // other vehicle's stages sent <o>";
+  // once a chat line came
   // "; chat lines echoed: <n>"; once the field's door was opened "; doors opened: <n>"; once the
   // client reported a target "; selection: <n> reported, targets selected <uid>, ..." (each
   // target once, in the order first reported; clearings are counted, not listed)
@@ -116,6 +130,18 @@ class SampleGame {
   // `nowMs`: the first heartbeat answer of a connection after its main player reported one.
   std::string TrainingCast(std::pair<double, double> ground, std::int64_t nowMs);
   std::string TrainingReport() const;
+  // The bear's rotating blades (90) of answer `answer` at server time `nowMs`, turning about the bear
+  // from the main player's reported ground point: every kAreaSkillEvery-th answer. Each one
+  // announced is noted in `announced` (the connection's hit skills and attackers).
+  std::string AreaSkill(int answer, std::optional<std::pair<double, double>> ground, std::int64_t nowMs,
+                        std::vector<std::pair<int, int>>& announced);
+  // One hit-test report of the client (91 to 94); a hit (91) is applied only when it names the hit
+  // skill and attacker of an area skill announced on its connection.
+  void NoteHitTest(std::int16_t id, const std::string& body, const std::vector<std::pair<int, int>>& announced);
+  std::string HitTestReport() const;
+  // The second vehicle's shots (74: "<skill>|<stage>|<vehicle>|<target>|<server ms>|<x>|<y>|<z>|<x2>|
+  // <y2>|<z2>"), the stages answer `beat` after the map was entered carries at server time `nowMs`.
+  std::string OtherVehicleShots(int beat, std::int64_t nowMs);
   // The frame of the main player's boarding or leaving of the sample vehicle (69) that answer
   // `beat` after the map was entered carries, if any.
   std::string Vehicle(int beat);
@@ -157,6 +183,9 @@ class SampleGame {
   std::map<int, int> hitPoints_;  // the hit points the server's damages left each role
   std::vector<int> killed_;  // the roles the main player's skills killed, in the order they died
   int trainingCasts_ = 0;
+  int areaSkills_ = 0, areaHitsApplied_ = 0, areaHitsRefused_ = 0, inOutReports_ = 0, weaponHits_ = 0, stages_ = 0;
+  int otherStagesSent_ = 0;
+  int areaHitPoints_ = 1000;  // the main player's hit points under the area skills' hits
   int skillRequests_ = 0;
   int selections_ = 0;
   std::vector<std::string> selected_;
