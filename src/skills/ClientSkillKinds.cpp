@@ -106,6 +106,9 @@ bool Manager::ClientSkillBullet::OnUpdate() {
   }
   if (!nearest) return false;
   hit = *nearest;
+  // A sweep that starts inside a collider gives no contact point (distance 0, point zero): the
+  // bullet hit where it was, not at the world's origin.
+  if (hit.distance <= 0) hit.point = LastPosition;
   OnHit(nearestRole);
   return true;
 }

@@ -133,6 +133,16 @@ TEST_F(ClientSkillTest, AnEnemyBulletPassesAFriendAndHitsTheEnemyBehindButNeverT
   EXPECT_FALSE(ClientSkillManager::CanAttack(main, ClientSkillConfig::Instance.value()->GetTab(1).get()));
 }
 
+TEST_F(ClientSkillTest, ABulletThatStartsInsideAnEnemyHitsItWhereTheBulletIsNotAtTheOrigin) {
+  Rows({WeaponRow(1, 1, {0, 100, 50, 0.5f, 0}, "1")});
+  main->transform()->set_position(Vector3(4, 5, 0));
+  camera->transform()->set_position(Vector3(4, 5, 0));
+  Standing(32, Vector3(4, 5, 0.2f));
+  weapons->ClickClientSkill(1);
+  Frames(2);
+  EXPECT_EQ(Reports("use:"), "use:601:32:4.0:0.0");
+}
+
 TEST_F(ClientSkillTest, TheFlameConeHitsWithinHalfItsAngleOnEachTickPastArgu3) {
   // Cone 60, a tick once more than 0.25 s has gathered, burning 1 s.
   Rows({WeaponRow(2, 2, {0, 10, 60, 1, 0.25f})});
